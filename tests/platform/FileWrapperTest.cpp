@@ -1,0 +1,102 @@
+#include "platform/FileWrapper.h"
+#include "platform/FileError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace bw;
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList entries(const QString& path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+} // namespace
+
+TEST(FileWrapper, ReadsFoldersInNameOrderAndFilesLazily)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("b.textbundle/assets"));
+    const QString bundle = dir.filePath(QStringLiteral("b.textbundle"));
+    writeFile(bundle + QStringLiteral("/text.md"), "one");
+    writeFile(bundle + QStringLiteral("/assets/p.png"), "png");
+    const FileWrapper wrapper = FileWrapper::read(bundle);
+    ASSERT_TRUE(wrapper.isDirectory());
+    QStringList names;
+    for (const auto& [name, member] : wrapper.members())
+        names << name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("assets"), QStringLiteral("text.md")}));
+    writeFile(bundle + QStringLiteral("/text.md"), "two");
+    EXPECT_EQ(wrapper.members().at(QStringLiteral("text.md")).contents(), QByteArray("two"));
+    EXPECT_THROW(FileWrapper::read(dir.filePath(QStringLiteral("missing"))), FileError);
+}
+
+TEST(FileWrapper, ReplacesAFileAtomicallyKeepingItsPermissions)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.md"));
+    writeFile(path, "old");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    FileWrapper::regularFile("new").write(path);
+    EXPECT_EQ(readAll(path), QByteArray("new"));
+    const auto userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    EXPECT_EQ(QFile::permissions(path) & ~userBits, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("a.md")});
+}
+
+TEST(FileWrapper, SavingAFolderOverAnOldOneSwapsItIn)
+{
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath(QStringLiteral("d"));
+    QDir().mkpath(bundle);
+    writeFile(bundle + QStringLiteral("/gone.txt"), "x");
+    FileWrapper::directory({{QStringLiteral("new.txt"), FileWrapper::regularFile("n")}}).write(bundle);
+    EXPECT_EQ(entries(bundle), QStringList{QStringLiteral("new.txt")});
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("d")});
+}
+
+TEST(FileWrapper, AFailureMidwayLeavesTheOldFolderIntact)
+{
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath(QStringLiteral("doc.textbundle"));
+    QDir().mkpath(bundle);
+    writeFile(bundle + QStringLiteral("/text.markdown"), "precious");
+    writeFile(dir.filePath(QStringLiteral("big.mov")), "movie");
+
+    // The second member's original disappears before the save reaches it.
+    FileWrapper lazy = FileWrapper::read(dir.filePath(QStringLiteral("big.mov")));
+    QFile::remove(dir.filePath(QStringLiteral("big.mov")));
+    const FileWrapper updated = FileWrapper::directory(
+        {{QStringLiteral("a.txt"), FileWrapper::regularFile("a")}, {QStringLiteral("b.mov"), lazy}});
+    EXPECT_THROW(updated.write(bundle), FileError);
+    EXPECT_EQ(entries(bundle), QStringList{QStringLiteral("text.markdown")});
+    EXPECT_EQ(readAll(bundle + QStringLiteral("/text.markdown")), QByteArray("precious"));
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("doc.textbundle")});
+}
+
+TEST(FileWrapper, RefusesMemberNamesThatLeaveTheFolder)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"..", ".", "a/b", ""}) {
+        const FileWrapper bad = FileWrapper::directory({{QString::fromLatin1(name), FileWrapper::regularFile("x")}});
+        EXPECT_THROW(bad.write(dir.filePath(QStringLiteral("out"))), FileError) << name;
+    }
+    EXPECT_TRUE(entries(dir.path()).isEmpty());
+}
