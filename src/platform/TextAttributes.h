@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/ParagraphStyle.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace bw {
+
+// The keys of the attributes a text run can carry.
+enum class TextAttribute {
+    font,
+    foregroundColor,
+    backgroundColor,
+    paragraphStyle,
+    kern,
+    baselineOffset,
+    underlineStyle,
+    underlineColor,
+    strikethroughStyle,
+    obliqueness,
+    link,
+    spellingState,
+    footnote,
+    commentThread,
+    screenplayTint,
+};
+
+enum class LineStyle { none = 0, single = 1, thick = 2, doubleLine = 9 };
+
+enum class SpellingState { spelling = 1, grammar = 2 };
+
+// The attributes of one run of text. An absent field means the attribute is not set; drawing then
+// uses its default (the body font, black, no decoration).
+struct TextAttributes {
+    std::optional<QFont> font;
+    std::optional<QColor> foregroundColor;
+    std::optional<QColor> backgroundColor;
+    std::optional<ParagraphStyle> paragraphStyle;
+    // Points added after the character's advance.
+    std::optional<qreal> kern;
+    // Points the glyphs are raised above the baseline (negative lowers them).
+    std::optional<qreal> baselineOffset;
+    std::optional<LineStyle> underlineStyle;
+    std::optional<QColor> underlineColor;
+    std::optional<LineStyle> strikethroughStyle;
+    // Horizontal skew of the glyphs, as a slope.
+    std::optional<qreal> obliqueness;
+    std::optional<QUrl> link;
+    std::optional<SpellingState> spellingState;
+    // "BrellonwickFootnote": the label of the footnote reference.
+    std::optional<QString> footnote;
+    // "BrellonwickCommentThread": words of a comment thread.
+    std::optional<bool> commentThread;
+    // "BrellonwickScreenplayTint": the colour painted behind a screenplay element.
+    std::optional<QColor> screenplayTint;
+
+    bool isEmpty() const { return *this == TextAttributes{}; }
+    bool has(TextAttribute key) const;
+    void remove(TextAttribute key);
+    // Whether both hold the same value (or both nothing) for the key.
+    bool sameValue(TextAttribute key, const TextAttributes& other) const;
+    // Takes every attribute that other sets; the others stay.
+    void merge(const TextAttributes& other);
+
+    friend bool operator==(const TextAttributes&, const TextAttributes&) = default;
+};
+
+// The system's names of the custom keys ("BrellonwickFootnote", …); other keys have
+// descriptive names for messages.
+QString attributeName(TextAttribute key);
+
+} // namespace bw
