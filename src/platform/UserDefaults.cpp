@@ -773,7 +773,8 @@ std::optional<QVariantMap> UserDefaults::readFile()
                        .arg(m_filePath, file.errorString());
             return std::nullopt;
         }
-        const QByteArray bytes = file.read(kMaxFileBytes + 1);
+        // Read no more than the file holds (plus one byte to see it grew), not the whole limit.
+        const QByteArray bytes = file.read(std::min(info.size(), kMaxFileBytes) + 1);
         if (bytes.size() > kMaxFileBytes)
             problem = QStringLiteral("it is larger than %1 bytes").arg(kMaxFileBytes);
         else if (std::optional<QVariantMap> values = parsed(bytes, problem))
