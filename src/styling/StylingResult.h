@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/TextRange.h"
+#include "styling/CalloutBox.h"
+#include "styling/Checkbox.h"
+#include "styling/ImagePlacement.h"
+#include "styling/InlineElement.h"
+#include "styling/MathPlacement.h"
+#include "styling/TableRule.h"
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace bw {
+
+// What one styling run found: the markup it hid and everything the text view draws over the text.
+struct StylingResult {
+    // Markup drawn invisible; the caret steps over it.
+    std::vector<TextRange> hiddenRanges;
+    // In the order the passes found them.
+    std::vector<InlineElement> inlineElements;
+    // Character index → the UTF-16 unit drawn in its place.
+    std::map<qsizetype, char16_t> glyphSubstitutions;
+    std::vector<Checkbox> checkboxes;
+    // The block that holds the caret, only while focus highlighting is on.
+    std::optional<TextRange> focusRange;
+    // Hidden thematic-break lines drawn as rules.
+    std::vector<TextRange> thematicBreaks;
+    std::vector<TextRange> pageBreaks;
+    // Code blocks and inline code, which later passes leave alone.
+    std::vector<TextRange> codeRanges;
+    std::vector<TextRange> codeBlockBackgrounds;
+    std::vector<ImagePlacement> images;
+    std::vector<TableRule> tableRules;
+    std::vector<CalloutBox> callouts;
+    std::vector<MathPlacement> math;
+
+    // Appends an inline element together with its two delimiter entries in hiddenRanges, the
+    // opening one first; an empty closing delimiter gives an empty entry.
+    void recordDelimiters(TextRange fullRange, qsizetype openLength, qsizetype closeLength);
+
+    // Whether the range shares a unit with a code range.
+    bool overlapsCode(TextRange range) const;
+
+    // Whether the block was placed as a display formula.
+    bool isPlacedFormula(TextRange block) const;
+
+    friend bool operator==(const StylingResult&, const StylingResult&) = default;
+};
+
+// Whether the range shares a unit with any of the ranges.
+bool overlapsAny(const std::vector<TextRange>& ranges, TextRange range);
+
+} // namespace bw
