@@ -1,0 +1,113 @@
+#pragma once
+
+#include "analytics/HangWatchdog.h"
+#include "analytics/UsageDay.h"
+#include "analytics/UsageFeature.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QTimeZone>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace bw {
+
+class ProcessFacts;
+class UserDefaults;
+
+// The usage recorder: anonymous, opt-out tallies kept per calendar day until each finished day
+// has been sent. Every other subsystem reaches it through count() on the shared instance. It
+// never blocks and never fails visibly: a failure costs at most the measurement concerned.
+// Main thread only.
+class UsageData : public QObject {
+    Q_OBJECT
+
+public:
+    // What the recorder reads of the world; tests replace any of it.
+    struct Environment {
+        UserDefaults* defaults = nullptr;
+        std::function<QDateTime()> now;
+        // Days are counted in this zone, always in the Gregorian calendar.
+        QTimeZone timeZone;
+        const ProcessFacts* facts = nullptr;
+        std::function<bool()> isApplicationActive;
+        QString crashReportsDirectory;
+        HangWatchdog::Timing watchdogTiming;
+    };
+
+    // The standard defaults, the system clock and zone, this process and the application's state.
+    static Environment systemEnvironment();
+
+    explicit UsageData(Environment environment, QObject* parent = nullptr);
+    ~UsageData() override;
+
+    static UsageData& shared();
+
+    // The "shareUsageData" switch: its value when it is a Boolean, else on.
+    bool isEnabled() const;
+    bool isRecording() const { return m_isRecording; }
+    // This run's identity, a fresh upper-case UUID.
+    const QString& launchID() const { return m_launchID; }
+
+    void start();
+    // Stops recording and removes what was recorded; the installation identity and the moment
+    // up to which crash reports were read stay.
+    void forgetEverything();
+
+    void count(UsageFeature feature);
+    // One text change and its restyle, measured from the change to the end of the restyle.
+    void noteStyling(double seconds, qint64 documentLength);
+    // An edit in the editor identified by `in` (only a weak reference is kept); `words` counts
+    // that document's words and may be called later, as long as `in` lives.
+    void noteEdit(QObject* in, std::function<qint64()> words);
+    void closeSession();
+    void save();
+
+    // The minute's housekeeping: close a stale session, note the memory peak, save.
+    void minuteTick();
+
+    // "yyyy-MM-dd" of the Gregorian date of `date` in the recorder's zone.
+    QString dayKey(const QDateTime& date) const;
+
+    const QMap<QString, UsageDay>& days() const { return m_days; }
+    // The running watchdog; present exactly while recording.
+    HangWatchdog* watchdog() const { return m_watchdog.get(); }
+
+private:
+    struct SessionDocument {
+        QPointer<QObject> source;
+        std::function<qint64()> words;
+        qint64 start = 0;
+        qint64 latest = 0;
+        QDateTime counted;
+    };
+    struct Session {
+        QDateTime start;
+        QDateTime last;
+        std::vector<SessionDocument> documents;
+    };
+
+    QDateTime now() const { return m_environment.now(); }
+    UsageDay& today();
+    void load();
+    void closeStaleSession();
+    void noteLaunchTime();
+    void notePeakMemory();
+    void noteHang(double seconds);
+
+    Environment m_environment;
+    bool m_isRecording = false;
+    const QString m_launchID;
+    QMap<QString, UsageDay> m_days;
+    std::optional<Session> m_session;
+    std::unique_ptr<QTimer> m_tick;
+    std::unique_ptr<HangWatchdog> m_watchdog;
+};
+
+} // namespace bw
