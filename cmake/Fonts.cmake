@@ -16,10 +16,6 @@ set(BW_SYSTEM_FONTS
   /usr/share/fonts/opentype/inter/Inter-SemiBoldItalic.otf
   /usr/share/fonts/opentype/inter/Inter-Bold.otf
   /usr/share/fonts/opentype/inter/Inter-BoldItalic.otf
-  "/usr/share/fonts/opentype/courier-prime/Courier Prime.otf"
-  "/usr/share/fonts/opentype/courier-prime/Courier Prime Italic.otf"
-  "/usr/share/fonts/opentype/courier-prime/Courier Prime Bold.otf"
-  "/usr/share/fonts/opentype/courier-prime/Courier Prime Bold Italic.otf"
   /usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf
   /usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Italic.otf
   /usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Bold.otf
@@ -34,7 +30,7 @@ set(BW_SYSTEM_FONTS
 
 list(LENGTH BW_FETCHED_FONTS fetched_count)
 if(fetched_count EQUAL 0)
-  message(FATAL_ERROR "Gelasio and IBM Plex Mono are missing from ${BW_FONT_CACHE}/fonts: run scripts/setup")
+  message(FATAL_ERROR "Gelasio, IBM Plex Mono and Courier Prime are missing from ${BW_FONT_CACHE}/fonts: run scripts/setup")
 endif()
 foreach(font IN LISTS BW_SYSTEM_FONTS)
   if(NOT EXISTS "${font}")
