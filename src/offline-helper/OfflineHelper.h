@@ -1,0 +1,62 @@
+#pragma once
+
+#include "offline-helper/Clock.h"
+#include "offline-helper/EventLoop.h"
+#include "offline-helper/NetworkCut.h"
+#include "offline-helper/protocol/OfflineService.h"
+
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace bw {
+
+// The helper's whole behaviour behind the protocol: it takes the network down through its cut for a
+// bounded time, keeps the deadline on disk, brings the network back when the time is up even if the
+// application has quit, repairs a cut left by an earlier run, and ends the process when there is
+// nothing to guard. All its work runs on the one event loop.
+class OfflineHelper : public OfflineServiceProtocol {
+public:
+    static constexpr qint64 shortestCut = 1;
+    static constexpr qint64 longestCut = 14400;
+    static constexpr std::chrono::seconds idleExitDelay{30};
+    // A restore that fails at the deadline is tried again, waiting twice as long each time up to the last.
+    static constexpr std::chrono::seconds firstRetryDelay{5};
+    static constexpr std::chrono::seconds longestRetryDelay{300};
+
+    OfflineHelper(NetworkCut& cut, const QString& stateDirectory, EventLoop& loop, const Clock& clock);
+    ~OfflineHelper() override;
+
+    void report(ReportReply reply) override;
+    void goOffline(qint64 seconds, CommandReply reply) override;
+    void goOnline(CommandReply reply) override;
+    void setRehearsalMode(bool enabled, CommandReply reply) override;
+    void simulateCrash() override;
+
+    // Runs once at start-up: finishes, resumes or undoes whatever an earlier run left behind.
+    void reconcileAfterLaunch();
+
+private:
+    qint64 secondsLeft() const;
+    void start(std::chrono::duration<double> length);
+    void stop();
+    std::optional<OfflineError> restore();
+    void restoreOrRetry(std::chrono::seconds nextDelay);
+    void armIdleExit();
+    void cancelTimer();
+    void onLoop(std::function<void()> work);
+
+    NetworkCut& m_cut;
+    QString m_stateDirectory;
+    EventLoop& m_loop;
+    const Clock& m_clock;
+
+    std::optional<EventLoop::TimerId> m_timer;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    bool m_mustStayAlive = false;
+    std::optional<EventLoop::TimerId> m_idleExit;
+    // Work posted to the loop runs only while the helper still exists.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+};
+
+} // namespace bw

@@ -1,0 +1,274 @@
+#include "offline-helper/OfflineHelper.h"
+#include "FakeCut.h"
+#include "ManualClock.h"
+#include "ManualEventLoop.h"
+#include "QStringPrinting.h"
+#include "offline-helper/OfflineState.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+using namespace bw;
+using namespace bw::test;
+using namespace std::chrono;
+using namespace std::chrono_literals;
+
+namespace {
+
+class OfflineHelperTest : public ::testing::Test {
+protected:
+    OfflineHelperTest() { startHelper(); }
+
+    void startHelper() { helper = std::make_unique<OfflineHelper>(cut, stateDirectory(), loop, clock); }
+
+    QString stateDirectory() const { return folder.filePath(QStringLiteral("state")); }
+
+    OfflineCommandReply goOffline(qint64 seconds)
+    {
+        OfflineCommandReply answer{false, QStringLiteral("no reply")};
+        helper->goOffline(seconds, [&](const OfflineCommandReply& r) { answer = r; });
+        loop.runPending();
+        return answer;
+    }
+
+    OfflineCommandReply goOnline()
+    {
+        OfflineCommandReply answer{false, QStringLiteral("no reply")};
+        helper->goOnline([&](const OfflineCommandReply& r) { answer = r; });
+        loop.runPending();
+        return answer;
+    }
+
+    OfflineReport report()
+    {
+        OfflineReport answer{false, false, -1, QStringLiteral("no reply")};
+        helper->report([&](const OfflineReport& r) { answer = r; });
+        loop.runPending();
+        return answer;
+    }
+
+    std::optional<OfflineState> record() const { return OfflineState::read(stateDirectory()); }
+
+    QTemporaryDir folder;
+    ManualClock clock;
+    ManualEventLoop loop{clock};
+    FakeCut cut;
+    std::unique_ptr<OfflineHelper> helper;
+};
+
+TEST_F(OfflineHelperTest, ClampsTheLengthOfACut)
+{
+    const struct {
+        qint64 requested;
+        qint64 length;
+    } cases[] = {{0, 1}, {-5, 1}, {90, 90}, {14400, 14400}, {20000, 14400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.requested);
+        const auto answer = goOffline(c.requested);
+        EXPECT_TRUE(answer.ok);
+        EXPECT_EQ(answer.message, QStringLiteral("offline for %1s").arg(c.length));
+        EXPECT_EQ(report().secondsLeft, c.length);
+    }
+}
+
+TEST_F(OfflineHelperTest, AnswersWhenIdle)
+{
+    EXPECT_EQ(goOnline().message, QStringLiteral("online"));
+    EXPECT_EQ(cut.calls, QStringList{QStringLiteral("remove")});
+
+    const OfflineReport idle = report();
+    EXPECT_EQ(idle.isRoot, getuid() == 0);
+    EXPECT_FALSE(idle.isOffline);
+    EXPECT_EQ(idle.secondsLeft, 0);
+    EXPECT_EQ(idle.summary, QStringLiteral("uid=%1 pid=%2 applied=false").arg(getuid()).arg(getpid()));
+
+    // Rehearsal mode answers at once, before the loop runs, and changes nothing.
+    for (bool enabled : {true, false}) {
+        OfflineCommandReply answer{true, {}};
+        helper->setRehearsalMode(enabled, [&](const OfflineCommandReply& r) { answer = r; });
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(answer.message, QStringLiteral("not available"));
+    }
+    helper->simulateCrash();
+    loop.runPending();
+    EXPECT_FALSE(cut.applied);
+    EXPECT_FALSE(record());
+}
+
+TEST_F(OfflineHelperTest, GoingOfflineRecordsTheDeadlineAndHoldsOffTheIdleExit)
+{
+    report(); // arms the idle exit
+    loop.advance(10s);
+    const auto wallAtCut = clock.wallNow();
+    EXPECT_EQ(goOffline(90).message, QStringLiteral("offline for 90s"));
+
+    ASSERT_TRUE(record());
+    EXPECT_EQ(record()->deadline, wallAtCut + 90s);
+    const OfflineReport running = report();
+    EXPECT_TRUE(running.isOffline);
+    EXPECT_EQ(running.secondsLeft, 90);
+    EXPECT_TRUE(running.summary.endsWith(QStringLiteral(" applied=true")));
+
+    loop.advance(89s);
+    EXPECT_FALSE(loop.exitStatus());
+    EXPECT_TRUE(cut.applied);
+}
+
+TEST_F(OfflineHelperTest, ASecondCutReplacesTheDeadline)
+{
+    goOffline(90);
+    loop.advance(30s);
+    EXPECT_EQ(goOffline(100).message, QStringLiteral("offline for 100s"));
+    EXPECT_EQ(report().secondsLeft, 100);
+    loop.advance(99s); // past the first deadline
+    EXPECT_TRUE(cut.applied);
+    loop.advance(1s);
+    EXPECT_FALSE(cut.applied);
+}
+
+TEST_F(OfflineHelperTest, TheDeadlineRestoresAndTheHelperLeavesWhenIdle)
+{
+    goOffline(90);
+    loop.advance(90s);
+    EXPECT_FALSE(cut.applied);
+    EXPECT_FALSE(record());
+    EXPECT_EQ(report().secondsLeft, 0);
+    loop.advance(29s);
+    EXPECT_FALSE(loop.exitStatus());
+    loop.advance(1s);
+    EXPECT_EQ(loop.exitStatus(), 0);
+    EXPECT_TRUE(QDir(stateDirectory()).isEmpty());
+}
+
+TEST_F(OfflineHelperTest, AFailedRestoreAtTheDeadlineIsTriedAgain)
+{
+    cut.removeFailures = {OfflineError::nmcli(QStringLiteral("busy")), OfflineError::nmcli(QStringLiteral("busy"))};
+    goOffline(10);
+    loop.advance(10s);
+    EXPECT_TRUE(cut.applied);
+    EXPECT_TRUE(record());
+    loop.advance(OfflineHelper::firstRetryDelay); // fails a second time
+    EXPECT_TRUE(cut.applied);
+    loop.advance(2 * OfflineHelper::firstRetryDelay - 1s);
+    EXPECT_TRUE(cut.applied);
+    loop.advance(1s);
+    EXPECT_FALSE(cut.applied);
+    EXPECT_FALSE(record());
+    EXPECT_FALSE(loop.exitStatus()); // it stayed for the whole time the network was cut
+    loop.advance(OfflineHelper::idleExitDelay);
+    EXPECT_EQ(loop.exitStatus(), 0);
+}
+
+TEST_F(OfflineHelperTest, AFailedCutIsUndoneAndTheHelperMayLeave)
+{
+    cut.applyFailures = {OfflineError::nft(QStringLiteral("loading rules: syntax error"))};
+    const auto answer = goOffline(60);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.message, QStringLiteral("nft: loading rules: syntax error"));
+    EXPECT_EQ(cut.calls, (QStringList{QStringLiteral("apply"), QStringLiteral("remove")}));
+    EXPECT_FALSE(record());
+    EXPECT_EQ(report().secondsLeft, 0);
+    loop.advance(OfflineHelper::idleExitDelay);
+    EXPECT_EQ(loop.exitStatus(), 0);
+}
+
+TEST_F(OfflineHelperTest, AFailedGoOnlineKeepsCountingDown)
+{
+    goOffline(100);
+    loop.advance(10s);
+    cut.removeFailures = {OfflineError::nmcli(QStringLiteral("could not switch back on: eth0"))};
+    const auto answer = goOnline();
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.message, QStringLiteral("nmcli: could not switch back on: eth0"));
+    EXPECT_EQ(report().secondsLeft, 90);
+    EXPECT_TRUE(record());
+    loop.advance(OfflineHelper::idleExitDelay);
+    EXPECT_FALSE(loop.exitStatus());
+    loop.advance(60s);
+    EXPECT_FALSE(cut.applied);
+}
+
+TEST_F(OfflineHelperTest, TheIdleExitCountsFromTheLastCall)
+{
+    report();
+    loop.advance(20s);
+    report();
+    loop.advance(29s);
+    EXPECT_FALSE(loop.exitStatus());
+    loop.advance(1s);
+    EXPECT_EQ(loop.exitStatus(), 0);
+}
+
+TEST_F(OfflineHelperTest, ARestartTakesARunningCutBackOver)
+{
+    goOffline(90);
+    helper.reset(); // the process dies; the network stays cut
+    loop.advance(30s);
+    startHelper();
+    helper->reconcileAfterLaunch();
+    EXPECT_EQ(cut.calls.last(), QStringLiteral("apply"));
+    EXPECT_EQ(report().secondsLeft, 60);
+    loop.advance(59s);
+    EXPECT_TRUE(cut.applied);
+    loop.advance(1s);
+    EXPECT_FALSE(cut.applied);
+}
+
+TEST(OfflineHelper, ReconcilesWhatAnEarlierRunLeft)
+{
+    const struct {
+        const char* name;
+        std::optional<seconds> recordAhead; // where the record's deadline stands from now
+        bool appliedAtStart;
+        bool appliedAfter;
+        qint64 secondsLeft;
+        bool exitsWhenIdle;
+    } cases[] = {
+        {"time left", 60s, false, true, 60, false},
+        {"record beyond the longest cut", 100000s, true, true, 14400, false},
+        {"deadline passed", -5s, true, false, 0, true},
+        {"deadline just now", 0s, true, false, 0, true},
+        {"cut without a record", std::nullopt, true, false, 0, true},
+        {"nothing to undo", std::nullopt, false, false, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        ManualClock clock;
+        ManualEventLoop loop{clock};
+        FakeCut cut;
+        cut.applied = c.appliedAtStart;
+        if (c.recordAhead) {
+            ASSERT_FALSE(OfflineState::makeDirectory(folder.path()));
+            ASSERT_FALSE(OfflineState{clock.wallNow() + *c.recordAhead}.write(folder.path()));
+        }
+        OfflineHelper helper(cut, folder.path(), loop, clock);
+        helper.reconcileAfterLaunch();
+        EXPECT_EQ(cut.applied, c.appliedAfter);
+        EXPECT_EQ(OfflineState::read(folder.path()).has_value(), c.appliedAfter);
+        qint64 secondsLeft = -1;
+        helper.report([&](const OfflineReport& r) { secondsLeft = r.secondsLeft; });
+        loop.runPending();
+        EXPECT_EQ(secondsLeft, c.secondsLeft);
+        loop.advance(OfflineHelper::idleExitDelay);
+        EXPECT_EQ(loop.exitStatus().has_value(), c.exitsWhenIdle);
+    }
+}
+
+TEST_F(OfflineHelperTest, AFailedRestoreAtStartUpIsTriedAgain)
+{
+    cut.applied = true;
+    cut.removeFailures = {OfflineError::nft(QStringLiteral("could not remove the rules"))};
+    helper->reconcileAfterLaunch();
+    EXPECT_TRUE(cut.applied);
+    loop.advance(OfflineHelper::firstRetryDelay);
+    EXPECT_FALSE(cut.applied);
+    EXPECT_FALSE(loop.exitStatus());
+    loop.advance(OfflineHelper::idleExitDelay);
+    EXPECT_EQ(loop.exitStatus(), 0);
+}
+
+} // namespace
