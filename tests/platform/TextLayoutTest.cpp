@@ -1,0 +1,404 @@
+#include "platform/TextLayout.h"
+
+#include "platform/Font.h"
+#include "support/TextRendering.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace bw {
+namespace {
+
+const QColor kClear(0, 0, 0, 0);
+
+TextAttributes body(qreal points = 16)
+{
+    TextAttributes a;
+    a.font = Font::system(points);
+    a.foregroundColor = QColor(Qt::black);
+    return a;
+}
+
+TextAttributes bold()
+{
+    TextAttributes a;
+    a.font = Font::system(16, Font::Weight::bold);
+    return a;
+}
+
+TextAttributes hidden(const QFont& font = Font::system(16))
+{
+    TextAttributes a;
+    a.font = Font::sized(font, 0.01);
+    a.foregroundColor = kClear;
+    return a;
+}
+
+TextAttributes styled(const ParagraphStyle& style)
+{
+    TextAttributes a;
+    a.paragraphStyle = style;
+    return a;
+}
+
+ParagraphStyle fixedLines(qreal height)
+{
+    ParagraphStyle style;
+    style.minimumLineHeight = height;
+    style.maximumLineHeight = height;
+    return style;
+}
+
+// The width of the text's single line, glyphs only.
+qreal lineWidth(AttributedText& text)
+{
+    TextLayout layout(&text);
+    return layout.lineFragment(0).usedRect.width() - 2 * layout.lineFragmentPadding();
+}
+
+std::vector<TextRange> lineRanges(const TextLayout& layout, qsizetype length)
+{
+    std::vector<TextRange> lines;
+    layout.enumerateLineFragments(
+        {0, length}, [&](const TextLayout::LineFragment& f) { lines.push_back(f.characters); });
+    return lines;
+}
+
+TEST(TextLayout, HiddenMarkupTakesNoRoomAndKernsAddAfterTheirCharacter)
+{
+    AttributedText plain(QStringLiteral("a bold b"), body());
+    plain.addAttributes(bold(), {2, 4});
+
+    AttributedText marked(QStringLiteral("a **bold** b"), body());
+    marked.addAttributes(bold(), {2, 8});
+    marked.addAttributes(hidden(Font::system(16, Font::Weight::bold)), {2, 2});
+    marked.addAttributes(hidden(Font::system(16, Font::Weight::bold)), {8, 2});
+    const qreal plainWidth = lineWidth(plain);
+    EXPECT_GT(plainWidth, 40);
+    EXPECT_NEAR(lineWidth(marked), plainWidth, 0.01);
+
+    TextAttributes kern;
+    kern.kern = 40;
+    marked.addAttributes(kern, {9, 1});
+    EXPECT_NEAR(lineWidth(marked), plainWidth + 40, 0.01);
+    TextLayout layout(&marked);
+    // The room comes after the kerned character: the space after it moves, the "d" before it does not.
+    EXPECT_NEAR(layout.glyphLocation(10).x() - layout.glyphLocation(9).x(), 40, 0.01);
+}
+
+TEST(TextLayout, LineHeightsFollowTheParagraphStyle)
+{
+    const QString words = QStringLiteral("words and more words, then larger words, and still more words to wrap");
+    AttributedText text(words + QStringLiteral("\n**\n") + words, body());
+    const qsizetype second = words.size() + 1;
+    const qsizetype third = second + 3;
+    text.addAttributes(styled(fixedLines(30)), {0, second});
+    text.addAttributes(body(40), {20, 6}); // larger than the fixed height
+    ParagraphStyle collapsed = fixedLines(0.01);
+    text.addAttributes(styled(collapsed), {second, 3});
+    text.addAttributes(hidden(), {second, 3});
+
+    TextLayout layout(&text);
+    layout.setContainerWidth(200);
+    std::vector<TextLayout::LineFragment> lines;
+    layout.enumerateLineFragments({0, second}, [&](const TextLayout::LineFragment& f) { lines.push_back(f); });
+    ASSERT_GE(lines.size(), 3u);
+    for (const auto& line : lines)
+        EXPECT_DOUBLE_EQ(line.rect.height(), 30);
+    EXPECT_DOUBLE_EQ(lines.back().rect.bottom(), 30.0 * qreal(lines.size()));
+
+    // The hidden line takes no room: the third paragraph starts where the first ended.
+    EXPECT_DOUBLE_EQ(layout.lineFragment(second).rect.height(), 0);
+    EXPECT_DOUBLE_EQ(layout.lineFragment(third).rect.top(), lines.back().rect.bottom());
+
+    // Unstyled lines are as high as their font: ascender − descender + leading.
+    const QFont font = Font::system(16);
+    EXPECT_NEAR(layout.lineFragment(third).rect.height(),
+        Font::ascender(font) - Font::descender(font) + Font::leading(font), 0.01);
+}
+
+TEST(TextLayout, SpacingAddsUpBetweenParagraphs)
+{
+    AttributedText text(QStringLiteral("one\ntwo\nthree"), body());
+    ParagraphStyle style = fixedLines(20);
+    style.paragraphSpacing = 10;
+    style.paragraphSpacingBefore = 6;
+    style.lineSpacing = 4;
+    text.addAttributes(styled(style), {0, text.length()});
+    TextLayout layout(&text);
+
+    struct Case {
+        qsizetype index;
+        qreal top;
+        qreal usedTop;
+        qreal height;
+    };
+    // The text's start gets no spacing before; every line gets its line spacing; a paragraph's
+    // spacing after and the next one's spacing before add up.
+    const Case cases[] = {{0, 0, 0, 20 + 4 + 10}, {4, 34, 40, 6 + 20 + 4 + 10}, {8, 74, 80, 6 + 20 + 4 + 10}};
+    for (const Case& c : cases) {
+        const auto line = layout.lineFragment(c.index);
+        EXPECT_DOUBLE_EQ(line.rect.top(), c.top) << c.index;
+        EXPECT_DOUBLE_EQ(line.usedRect.top(), c.usedTop) << c.index;
+        EXPECT_DOUBLE_EQ(line.usedRect.height(), 24) << c.index;
+        EXPECT_DOUBLE_EQ(line.rect.height(), c.height) << c.index;
+    }
+    EXPECT_DOUBLE_EQ(layout.height(), 114);
+}
+
+TEST(TextLayout, IndentsPlaceAndWrapLines)
+{
+    const QString words
+        = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho");
+    const qreal width = 400;
+    const auto layOut = [&](ParagraphStyle style) {
+        auto text = std::make_unique<AttributedText>(words, body());
+        text->addAttributes(styled(style), {0, words.size()});
+        return text;
+    };
+
+    ParagraphStyle indented;
+    indented.firstLineHeadIndent = 40;
+    indented.headIndent = 20;
+    auto text = layOut(indented);
+    TextLayout layout(text.get());
+    layout.setContainerWidth(width);
+    const auto lines = lineRanges(layout, words.size());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_DOUBLE_EQ(layout.glyphLocation(0).x(), 40 + layout.lineFragmentPadding());
+    EXPECT_DOUBLE_EQ(layout.glyphLocation(lines[1].location).x(), 20 + layout.lineFragmentPadding());
+
+    // A positive tail indent of 200 and a negative one of −200 both end lines 200 points in.
+    std::vector<std::vector<TextRange>> breaks;
+    for (qreal tail : {0.0, 200.0, -200.0}) {
+        ParagraphStyle style;
+        style.tailIndent = tail;
+        auto tailed = layOut(style);
+        TextLayout tailLayout(tailed.get());
+        tailLayout.setContainerWidth(width);
+        breaks.push_back(lineRanges(tailLayout, words.size()));
+        tailLayout.enumerateLineFragments({0, words.size()}, [&](const TextLayout::LineFragment& f) {
+            EXPECT_LE(f.usedRect.right(), (tail == 0 ? width : 200) + 0.01) << tail;
+        });
+    }
+    EXPECT_GT(breaks[1].size(), breaks[0].size());
+    EXPECT_EQ(breaks[1], breaks[2]);
+}
+
+TEST(TextLayout, PositionsFollowTheStringAcrossEveryLineBreak)
+{
+    const QString string = QStringLiteral("ab\r\ncd\ref") + QChar(0x2028) + QStringLiteral("gh") + QChar(0x2029)
+        + QStringLiteral("ij\n");
+    AttributedText text(string, body());
+    ParagraphStyle style;
+    style.paragraphSpacing = 10;
+    text.addAttributes(styled(style), {0, text.length()});
+    TextLayout layout(&text);
+
+    EXPECT_EQ(text.string(), string);
+    EXPECT_EQ(lineRanges(layout, text.length()), (std::vector<TextRange>{{0, 4}, {4, 3}, {7, 3}, {10, 3}, {13, 3}}));
+    // After the last terminator stands an empty line for the caret.
+    EXPECT_EQ(layout.lineFragment(16).characters, (TextRange{16, 0}));
+    EXPECT_DOUBLE_EQ(layout.lineFragment(16).rect.top(), layout.lineFragment(13).rect.bottom());
+    // Each line starts at the column's start, and characters keep their own indexes.
+    for (qsizetype start : {0, 4, 7, 10, 13})
+        EXPECT_DOUBLE_EQ(layout.glyphLocation(start).x(), layout.lineFragmentPadding()) << start;
+    EXPECT_GT(layout.glyphLocation(5).x(), layout.glyphLocation(4).x());
+
+    // U+2028 breaks the line inside its paragraph: no paragraph spacing between its two lines.
+    EXPECT_DOUBLE_EQ(layout.lineFragment(10).rect.top(), layout.lineFragment(7).usedRect.bottom());
+    EXPECT_DOUBLE_EQ(layout.lineFragment(7).rect.top(), layout.lineFragment(4).usedRect.bottom() + 10);
+}
+
+TEST(TextLayout, SubstitutedGlyphsAreDrawnOnlyWhenTheFontHasThem)
+{
+    AttributedText dash(QStringLiteral("- item"), body());
+    AttributedText bullet(QStringLiteral("\u2022 item"), body());
+    const QImage asBullet = test::renderText(bullet, 200);
+    const QImage asDash = test::renderText(dash, 200);
+    ASSERT_NE(asBullet, asDash);
+    EXPECT_EQ(test::renderText(dash, 200, {{0, u'\u2022'}}), asBullet);
+    // Inter has no Hebrew: the hyphen stays, and no fallback face draws the letter.
+    EXPECT_EQ(test::renderText(dash, 200, {{0, u'\u05D0'}}), asDash);
+
+    TextLayout layout(&dash);
+    const qreal hyphenAdvance = layout.glyphRect(0).width();
+    layout.setGlyphSubstitutions({{0, u'\u2022'}});
+    TextLayout bulletLayout(&bullet);
+    EXPECT_DOUBLE_EQ(layout.glyphRect(0).width(), bulletLayout.glyphRect(0).width());
+    EXPECT_NE(layout.glyphRect(0).width(), hyphenAdvance);
+}
+
+TEST(TextLayout, PointsInsideGlyphsMapBackToTheirCharacters)
+{
+    AttributedText text(QStringLiteral("Mixed sizes wrap over several lines here\nand a second paragraph"), body());
+    text.addAttributes(body(28), {6, 5});
+    text.addAttributes(bold(), {18, 7});
+    TextLayout layout(&text);
+    layout.setContainerWidth(180);
+    for (qsizetype i = 0; i < text.length(); ++i) {
+        const QRectF glyph = layout.glyphRect(i);
+        if (glyph.width() < 1)
+            continue;
+        EXPECT_EQ(layout.characterIndexAt(glyph.center()), i);
+        EXPECT_EQ(layout.caretPositionAt({glyph.left() + 0.5, glyph.center().y()}), i);
+        EXPECT_DOUBLE_EQ(layout.caretRect(i).left(), glyph.left());
+    }
+}
+
+// A styled sample in the shape the styler makes: a heading, emphasis, a link, list items with
+// bullets drawn over their markers, a quote and an indented paragraph.
+struct Sample {
+    struct Piece {
+        QString text;
+        TextAttributes attributes;
+        bool markup = false;
+        char16_t substitute = 0;
+    };
+    std::vector<Piece> pieces;
+
+    // The text with its markup hidden in place, or left out altogether.
+    std::pair<AttributedText, GlyphSubstitutions> build(bool withMarkup) const
+    {
+        AttributedText text;
+        GlyphSubstitutions substitutions;
+        for (const Piece& piece : pieces) {
+            if (piece.markup && !withMarkup)
+                continue;
+            AttributedText part(piece.text, piece.attributes);
+            if (piece.markup)
+                part.addAttributes(hidden(piece.attributes.font.value_or(Font::system(16))), {0, part.length()});
+            if (piece.substitute)
+                substitutions[text.length()] = piece.substitute;
+            text.replaceCharacters({text.length(), 0}, part);
+        }
+        return {text, substitutions};
+    }
+};
+
+Sample mixedSample()
+{
+    const QFont heading = Font::system(28, Font::Weight::bold);
+    const auto with = [](TextAttributes a, const ParagraphStyle& style) {
+        a.paragraphStyle = style;
+        return a;
+    };
+    ParagraphStyle headingStyle = fixedLines(std::ceil(Font::lineHeight(heading)));
+    ParagraphStyle bodyStyle = fixedLines(Font::lineHeight(Font::system(16)));
+    bodyStyle.paragraphSpacingBefore = 8;
+    ParagraphStyle listStyle = bodyStyle;
+    listStyle.headIndent = 18;
+    ParagraphStyle quoteStyle = bodyStyle;
+    quoteStyle.firstLineHeadIndent = quoteStyle.headIndent = 24;
+    quoteStyle.tailIndent = -24;
+    ParagraphStyle indentedStyle = bodyStyle;
+    indentedStyle.firstLineHeadIndent = 30;
+
+    TextAttributes headingAttributes = body();
+    headingAttributes.font = heading;
+    headingAttributes.foregroundColor = QColor(40, 60, 140);
+    TextAttributes strong = with(body(), bodyStyle);
+    strong.font = Font::system(16, Font::Weight::bold);
+    TextAttributes link = with(body(), bodyStyle);
+    link.foregroundColor = QColor(0, 90, 200);
+    link.underlineStyle = LineStyle::single;
+    TextAttributes quote = with(body(), quoteStyle);
+    quote.foregroundColor = QColor(90, 90, 90);
+    TextAttributes thread = with(body(), indentedStyle);
+    thread.backgroundColor = QColor(255, 165, 0, 46);
+    thread.underlineStyle = LineStyle::thick;
+    thread.underlineColor = QColor(255, 140, 0);
+    const TextAttributes plain = with(body(), bodyStyle);
+    const TextAttributes item = with(body(), listStyle);
+
+    Sample sample;
+    sample.pieces = {
+        {QStringLiteral("# "), with(headingAttributes, headingStyle), true},
+        {QStringLiteral("A mixed sample\n"), with(headingAttributes, headingStyle)},
+        {QStringLiteral("Body text with "), plain},
+        {QStringLiteral("**"), strong, true},
+        {QStringLiteral("strong words"), strong},
+        {QStringLiteral("**"), strong, true},
+        {QStringLiteral(" and a "), plain},
+        {QStringLiteral("["), link, true},
+        {QStringLiteral("link"), link},
+        {QStringLiteral("](https://example.org)"), link, true},
+        {QStringLiteral(" that wraps onto a second line.\n"), plain},
+        {QStringLiteral("-"), item, false, u'\u2022'},
+        {QStringLiteral(" a list item long enough to wrap under its own text\n"), item},
+        {QStringLiteral("-"), item, false, u'\u2022'},
+        {QStringLiteral(" a second item\n"), item},
+        {QStringLiteral("> "), quote, true},
+        {QStringLiteral("A quotation set in from both edges of the column, wrapping twice or more.\n"), quote},
+        {QStringLiteral("An indented paragraph with "), with(body(), indentedStyle)},
+        {QStringLiteral("commented words"), thread},
+        {QStringLiteral(" in it."), with(body(), indentedStyle)},
+    };
+    return sample;
+}
+
+TEST(TextLayout, HiddenMarkupDrawsExactlyLikeTextWithout)
+{
+    const Sample sample = mixedSample();
+    const auto [marked, markedSubstitutions] = sample.build(true);
+    const auto [bare, bareSubstitutions] = sample.build(false);
+    const QImage picture = test::renderText(marked, 360, markedSubstitutions);
+    test::writeTextPng(marked, 360, QStringLiteral("TextLayout-mixed-sample.png"), markedSubstitutions);
+    EXPECT_EQ(picture, test::renderText(bare, 360, bareSubstitutions));
+    // Every line carries ink, the last one included.
+    AttributedText copy = marked;
+    TextLayout layout(&copy);
+    layout.setContainerWidth(360);
+    layout.enumerateLineFragments({0, copy.length()}, [&](const TextLayout::LineFragment& line) {
+        const QRect band = QRectF(10, 10 + line.usedRect.top(), 360, line.usedRect.height()).toRect();
+        const QImage pixels = picture.copy(QRect(band.topLeft() * 2, band.size() * 2));
+        bool ink = false;
+        for (int y = 0; y < pixels.height() && !ink; ++y)
+            for (int x = 0; x < pixels.width() && !ink; ++x)
+                ink = qGray(pixels.pixel(x, y)) < 128;
+        EXPECT_TRUE(ink) << line.characters.location;
+    });
+}
+
+// Random edits and restyles keep the incremental layout equal to a layout made afresh.
+TEST(TextLayout, IncrementalLayoutMatchesAFreshOne)
+{
+    std::mt19937 random(11);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const QString pieces[] = {QStringLiteral("word "), QStringLiteral("\n"), QStringLiteral("\r"),
+        QStringLiteral("\r\n"), QStringLiteral("longer words here "), QString(QChar(0x2028)), QString()};
+    AttributedText text(QStringLiteral("first paragraph\nsecond one is longer and wraps\r\nthird\n"), body());
+    TextLayout layout(&text);
+    layout.setContainerWidth(120);
+    for (int step = 0; step < 300; ++step) {
+        const int length = int(text.length());
+        const int start = pick(length + 1);
+        const TextRange range{start, std::min(pick(4), length - start)};
+        if (pick(3) == 0) {
+            ParagraphStyle style = fixedLines(12 + pick(3) * 10);
+            style.paragraphSpacingBefore = pick(2) * 5;
+            text.addAttributes(pick(2) ? styled(style) : body(10 + pick(3) * 8), range);
+        } else {
+            text.replaceCharacters(range, pieces[pick(7)]);
+        }
+        layout.height(); // lays out what changed
+
+        AttributedText copy = text;
+        TextLayout fresh(&copy);
+        fresh.setContainerWidth(120);
+        std::vector<TextLayout::LineFragment> expected, actual;
+        fresh.enumerateLineFragments({0, copy.length()}, [&](const auto& f) { expected.push_back(f); });
+        layout.enumerateLineFragments({0, text.length()}, [&](const auto& f) { actual.push_back(f); });
+        ASSERT_EQ(actual.size(), expected.size()) << "step " << step;
+        for (size_t i = 0; i < actual.size(); ++i) {
+            ASSERT_EQ(actual[i].characters, expected[i].characters) << "step " << step;
+            ASSERT_EQ(actual[i].rect, expected[i].rect) << "step " << step;
+            ASSERT_EQ(actual[i].usedRect, expected[i].usedRect) << "step " << step;
+        }
+    }
+}
+
+} // namespace
+} // namespace bw
