@@ -1,0 +1,813 @@
+#include "document/MarkdownParser.h"
+
+#include "document/MarkdownTree.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace bw {
+
+namespace {
+
+struct Extensions {
+    cmark_syntax_extension* table = nullptr;
+    cmark_syntax_extension* strikethrough = nullptr;
+    cmark_syntax_extension* tasklist = nullptr;
+};
+
+const Extensions& extensions()
+{
+    static const Extensions found = [] {
+        cmark_gfm_core_extensions_ensure_registered();
+        return Extensions{cmark_find_syntax_extension("table"), cmark_find_syntax_extension("strikethrough"),
+            cmark_find_syntax_extension("tasklist")};
+    }();
+    return found;
+}
+
+bool isLoneSurrogate(QStringView text, qsizetype i)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate())
+        return i + 1 >= text.size() || !text[i + 1].isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i == 0 || !text[i - 1].isHighSurrogate();
+    return false;
+}
+
+bool needsParserCopy(QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > u'\r' && (c < 0xD800 || c > 0xDFFF))
+            continue;
+        if (c == u'\0' || (c == u'\r' && (i + 1 == n || text[i + 1] != u'\n')))
+            return true;
+        if (c >= 0xD800 && isLoneSurrogate(text, i))
+            return true;
+    }
+    return false;
+}
+
+// What the parser reads. Its positions must count like the text's line index, which counts a
+// lone surrogate as two bytes, so lone surrogates become a two-byte letter and NUL (which the
+// parser would widen to three bytes) a one-byte control character. The parser ends lines at a
+// lone carriage return and the line index does not: it reads a line feed there, and its positions
+// are carried back to the text's own lines. The user's text is never changed.
+struct ParserInput {
+    QByteArray bytes;
+    // Byte offsets of the text's own line starts, when they differ from the parser's.
+    std::vector<int> textLineStarts;
+};
+
+std::vector<int> lineFeedStarts(const QByteArray& bytes)
+{
+    std::vector<int> starts{0};
+    const char* data = bytes.constData();
+    const char* end = data + bytes.size();
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p)
+        starts.push_back(int(p - data + 1));
+    return starts;
+}
+
+ParserInput parserInput(QStringView text)
+{
+    if (!needsParserCopy(text))
+        return {text.toUtf8(), {}};
+    QString copy = text.toString();
+    bool hasLoneReturn = false;
+    for (qsizetype i = 0; i < copy.size(); ++i) {
+        const char16_t c = copy[i].unicode();
+        if (c == u'\0')
+            copy[i] = QChar(0x01);
+        else if (c >= 0xD800 && c <= 0xDFFF && isLoneSurrogate(copy, i))
+            copy[i] = QChar(0x00C0);
+        else if (c == u'\r' && (i + 1 == copy.size() || copy[i + 1] != u'\n'))
+            hasLoneReturn = true;
+    }
+    if (!hasLoneReturn)
+        return {copy.toUtf8(), {}};
+    std::vector<int> textLineStarts = lineFeedStarts(copy.toUtf8());
+    for (qsizetype i = 0; i < copy.size(); ++i) {
+        if (copy[i] == u'\r' && (i + 1 == copy.size() || copy[i + 1] != u'\n'))
+            copy[i] = QChar(u'\n');
+    }
+    return {copy.toUtf8(), std::move(textLineStarts)};
+}
+
+MarkdownNodeKind kindOf(cmark_node* node)
+{
+    switch (cmark_node_get_type(node)) {
+    case CMARK_NODE_DOCUMENT:
+        return MarkdownNodeKind::document;
+    case CMARK_NODE_BLOCK_QUOTE:
+        return MarkdownNodeKind::blockQuote;
+    case CMARK_NODE_LIST:
+        return cmark_node_get_list_type(node) == CMARK_ORDERED_LIST ? MarkdownNodeKind::orderedList
+                                                                    : MarkdownNodeKind::unorderedList;
+    case CMARK_NODE_ITEM:
+        return MarkdownNodeKind::listItem;
+    case CMARK_NODE_CODE_BLOCK:
+        return MarkdownNodeKind::codeBlock;
+    case CMARK_NODE_HTML_BLOCK:
+        return MarkdownNodeKind::htmlBlock;
+    case CMARK_NODE_PARAGRAPH:
+        return MarkdownNodeKind::paragraph;
+    case CMARK_NODE_HEADING:
+        return MarkdownNodeKind::heading;
+    case CMARK_NODE_THEMATIC_BREAK:
+        return MarkdownNodeKind::thematicBreak;
+    case CMARK_NODE_TEXT:
+        return MarkdownNodeKind::text;
+    case CMARK_NODE_SOFTBREAK:
+        return MarkdownNodeKind::softBreak;
+    case CMARK_NODE_LINEBREAK:
+        return MarkdownNodeKind::lineBreak;
+    case CMARK_NODE_CODE:
+        return MarkdownNodeKind::inlineCode;
+    case CMARK_NODE_HTML_INLINE:
+        return MarkdownNodeKind::inlineHtml;
+    case CMARK_NODE_EMPH:
+        return MarkdownNodeKind::emphasis;
+    case CMARK_NODE_STRONG:
+        return MarkdownNodeKind::strong;
+    case CMARK_NODE_LINK:
+        return MarkdownNodeKind::link;
+    case CMARK_NODE_IMAGE:
+        return MarkdownNodeKind::image;
+    default:
+        break;
+    }
+    const char* name = cmark_node_get_type_string(node);
+    if (std::strcmp(name, "table") == 0)
+        return MarkdownNodeKind::table;
+    if (std::strcmp(name, "table_row") == 0 || std::strcmp(name, "table_header") == 0)
+        return MarkdownNodeKind::tableRow;
+    if (std::strcmp(name, "table_cell") == 0)
+        return MarkdownNodeKind::tableCell;
+    if (std::strcmp(name, "strikethrough") == 0)
+        return MarkdownNodeKind::strikethrough;
+    return (cmark_node_get_type(node) & CMARK_NODE_TYPE_MASK) == CMARK_NODE_TYPE_INLINE ? MarkdownNodeKind::otherInline
+                                                                                        : MarkdownNodeKind::otherBlock;
+}
+
+bool holdsInlines(MarkdownNodeKind kind)
+{
+    return kind == MarkdownNodeKind::paragraph || kind == MarkdownNodeKind::heading
+        || kind == MarkdownNodeKind::tableCell;
+}
+
+bool isInlineContainer(MarkdownNodeKind kind)
+{
+    switch (kind) {
+    case MarkdownNodeKind::emphasis:
+    case MarkdownNodeKind::strong:
+    case MarkdownNodeKind::strikethrough:
+    case MarkdownNodeKind::link:
+    case MarkdownNodeKind::image:
+    case MarkdownNodeKind::otherInline:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isSpaceOrTab(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The parsed text as lines of bytes.
+class SourceLines {
+public:
+    SourceLines(const QByteArray& bytes, std::vector<int> textLineStarts)
+        : m_bytes(bytes)
+        , m_starts(lineFeedStarts(bytes))
+        , m_textStarts(std::move(textLineStarts))
+    {
+    }
+
+    // A position in the parser's lines as a position in the text's own lines.
+    SourcePosition inText(SourcePosition position) const
+    {
+        if (m_textStarts.empty() || position.line <= 0)
+            return position;
+        const int byte = start(position.line) + position.column - 1;
+        const auto it = std::upper_bound(m_textStarts.begin(), m_textStarts.end(), byte);
+        const int line = int(it - m_textStarts.begin());
+        return {line, byte - m_textStarts[line - 1] + 1};
+    }
+
+    int lineCount() const { return int(m_starts.size()); }
+    // Byte offset of a 1-based line's start.
+    int start(int line) const { return m_starts[std::clamp(line, 1, lineCount()) - 1]; }
+    // Bytes of a line, its line feed included.
+    int length(int line) const
+    {
+        if (line < 1 || line > lineCount())
+            return 0;
+        return (line < lineCount() ? m_starts[line] : int(m_bytes.size())) - m_starts[line - 1];
+    }
+    char at(int offset) const { return offset >= 0 && offset < m_bytes.size() ? m_bytes[offset] : '\0'; }
+
+private:
+    const QByteArray& m_bytes;
+    std::vector<int> m_starts;
+    std::vector<int> m_textStarts;
+};
+
+// The inline content of one paragraph, heading or table cell as the parser sees it: its lines
+// joined, each from where its content begins (after container markers and indentation).
+//
+// The parser places inline nodes by an offset into that content and a line count that it keeps
+// itself. It starts a new count ("frame") at each soft or spaced hard break and at line feeds
+// inside code spans and inline HTML, but not after a backslash hard break or a line feed inside
+// a link destination, and it measures columns of later lines as if every line began where the
+// first one does. Replaying its frames gives back the content offset of every reported position.
+class InlineContent {
+public:
+    InlineContent(const SourceLines& source, int firstLine, int lastLine, int firstColumn, int quoteDepth)
+        : m_source(source)
+        , m_firstLine(firstLine)
+        , m_base(firstColumn)
+    {
+        for (int line = firstLine; line <= std::max(firstLine, lastLine); ++line) {
+            const int skip = line == firstLine ? firstColumn - 1 : continuationIndent(line, quoteDepth);
+            m_lines.push_back({line, skip, m_length});
+            m_length += std::max(0, source.length(line) - skip);
+        }
+        m_frames.push_back(0);
+    }
+
+    int length() const { return m_length; }
+    int cursor() const { return m_cursor; }
+    void advanceCursor(int offset) { m_cursor = std::max(m_cursor, offset); }
+
+    // Content offset of a position as the parser reported it.
+    int offsetOf(int line, int column) const
+    {
+        const int frame = std::clamp(line - m_firstLine, 0, int(m_frames.size()) - 1);
+        return m_frames[frame] + column - m_base;
+    }
+
+    char at(int offset) const
+    {
+        if (offset < 0 || offset >= m_length)
+            return '\0';
+        const Line& line = lineAt(offset);
+        return m_source.at(m_source.start(line.number) + line.skip + offset - line.offset);
+    }
+
+    SourcePosition position(int offset, bool isEnd) const
+    {
+        const Line& line = lineAt(isEnd && offset > 0 ? offset - 1 : offset);
+        return {line.number, line.skip + offset - line.offset + 1};
+    }
+
+    // A soft or hard break at the cursor: it ends the line the cursor is on.
+    void breakLine(bool isHardBreak)
+    {
+        const int lineFeed = nextLineFeed(m_cursor);
+        if (lineFeed < 0)
+            return;
+        int before = lineFeed - 1;
+        if (at(before) == '\r')
+            --before;
+        const bool isBackslashBreak = isHardBreak && at(before) == '\\';
+        if (!isBackslashBreak)
+            m_frames.push_back(lineFeed + 1);
+        m_cursor = lineFeed + 1;
+    }
+
+    // Code spans and inline HTML: the parser counts the line feeds inside them.
+    void countLineFeeds(int start, int end)
+    {
+        for (int i = start; i < end; ++i) {
+            if (at(i) == '\n')
+                m_frames.push_back(i + 1);
+        }
+    }
+
+    // A link or image starts where its "[" (or "![") stands; the parser reports that column
+    // but the line of its closing bracket.
+    int linkStart(int line, int column, bool isImage) const
+    {
+        const int reported = offsetOf(line, column);
+        if (!isImage && at(reported) == '<')
+            return reported;
+        for (const int frame : m_frames) {
+            const int offset = frame + column - m_base;
+            if (offset < m_cursor)
+                continue;
+            if (isImage ? at(offset) == '!' && at(offset + 1) == '[' : at(offset) == '[')
+                return offset;
+        }
+        return reported;
+    }
+
+    // The strikethrough extension reports the column of its closing tildes but the line of its
+    // opening ones.
+    int strikethroughEnd(int line, int column) const
+    {
+        for (const int frame : m_frames) {
+            const int offset = frame + column - m_base;
+            if (offset >= m_cursor && at(offset) == '~')
+                return offset;
+        }
+        return offsetOf(line, column);
+    }
+
+    // A code span's range from the offset just after its opening backticks.
+    std::pair<int, int> codeSpan(int contentStart, int reportedEnd) const
+    {
+        int start = contentStart;
+        while (at(start - 1) == '`')
+            --start;
+        const int run = contentStart - start;
+        if (run == 0)
+            return {contentStart, reportedEnd};
+        for (int i = contentStart; i < m_length;) {
+            if (at(i) != '`') {
+                ++i;
+                continue;
+            }
+            int j = i;
+            while (at(j) == '`')
+                ++j;
+            if (j - i == run)
+                return {start, j};
+            i = j;
+        }
+        return {start, reportedEnd};
+    }
+
+private:
+    struct Line {
+        int number;
+        int skip;
+        int offset;
+    };
+
+    int continuationIndent(int line, int quoteDepth) const
+    {
+        const int start = m_source.start(line);
+        const int length = m_source.length(line);
+        int i = 0;
+        auto skipSpaces = [&] {
+            while (i < length && isSpaceOrTab(m_source.at(start + i)))
+                ++i;
+        };
+        for (int depth = 0; depth < quoteDepth; ++depth) {
+            skipSpaces();
+            if (i >= length || m_source.at(start + i) != '>')
+                break;
+            ++i;
+        }
+        skipSpaces();
+        return i;
+    }
+
+    const Line& lineAt(int offset) const
+    {
+        auto it = std::upper_bound(
+            m_lines.begin(), m_lines.end(), offset, [](int value, const Line& line) { return value < line.offset; });
+        return it == m_lines.begin() ? m_lines.front() : *(it - 1);
+    }
+
+    int nextLineFeed(int offset) const
+    {
+        for (int i = std::max(offset, 0); i < m_length; ++i) {
+            const Line& line = lineAt(i);
+            const int lineEnd = &line == &m_lines.back() ? m_length : (&line + 1)->offset;
+            if (at(lineEnd - 1) == '\n')
+                return lineEnd - 1;
+            i = lineEnd - 1;
+        }
+        return -1;
+    }
+
+    const SourceLines& m_source;
+    int m_firstLine;
+    int m_base;
+    std::vector<Line> m_lines;
+    int m_length = 0;
+    std::vector<int> m_frames;
+    int m_cursor = 0;
+};
+
+// Where a heading's text begins on its first line.
+int headingContentColumn(const SourceLines& source, int line, int column)
+{
+    const int start = source.start(line);
+    const int length = source.length(line);
+    int i = column - 1;
+    int hashes = 0;
+    while (i < length && source.at(start + i) == '#') {
+        ++i;
+        ++hashes;
+    }
+    if (hashes == 0 || hashes > 6)
+        return column;
+    const char after = i < length ? source.at(start + i) : '\n';
+    if (!isSpaceOrTab(after) && after != '\n' && after != '\r')
+        return column;
+    while (i < length && isSpaceOrTab(source.at(start + i)))
+        ++i;
+    return i + 1;
+}
+
+bool isAscii(const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class MarkdownTreeBuilder {
+public:
+    explicit MarkdownTreeBuilder(const ParserInput& input)
+        : m_source(input.bytes, input.textLineStarts)
+        , m_tree(std::make_shared<MarkdownTree>())
+    {
+    }
+
+    MarkdownNode::Pointer build(cmark_node* document)
+    {
+        m_tree->nodes.emplace_back();
+        std::vector<Frame> stack;
+        stack.push_back(enter(document, 0, 0));
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (cmark_node* child = top.next) {
+                top.next = cmark_node_next(child);
+                const int slot = top.firstChild + top.childIndex;
+                const int index = top.childIndex++;
+                stack.push_back(enter(child, slot, index));
+            } else {
+                exit(top);
+                stack.pop_back();
+            }
+        }
+        return m_tree->root();
+    }
+
+private:
+    struct Frame {
+        cmark_node* node;
+        int slot;
+        int firstChild;
+        int childIndex;
+        cmark_node* next;
+        MarkdownNodeKind kind;
+        int startOffset;
+    };
+
+    Frame enter(cmark_node* cnode, int slot, int index)
+    {
+        const MarkdownNodeKind kind = kindOf(cnode);
+        MarkdownNode node;
+        node.m_tree = m_tree.get();
+        node.m_kind = kind;
+        node.m_indexInParent = index;
+        readAttributes(cnode, node);
+
+        int startOffset = 0;
+        if (node.isBlock()) {
+            setRange(node, blockRange(cnode, kind));
+            if (kind == MarkdownNodeKind::blockQuote)
+                ++m_quoteDepth;
+            if (holdsInlines(kind))
+                beginInlines(cnode, kind);
+        } else if (m_content) {
+            startOffset = enterInline(cnode, node);
+        }
+
+        int childCount = 0;
+        for (cmark_node* child = cmark_node_first_child(cnode); child; child = cmark_node_next(child))
+            ++childCount;
+        node.m_firstChild = int(m_tree->nodes.size());
+        node.m_childCount = childCount;
+        m_tree->nodes[slot] = node;
+        m_tree->nodes.resize(m_tree->nodes.size() + childCount);
+        return {cnode, slot, node.m_firstChild, 0, cmark_node_first_child(cnode), kind, startOffset};
+    }
+
+    void exit(const Frame& frame)
+    {
+        if (frame.kind == MarkdownNodeKind::blockQuote)
+            --m_quoteDepth;
+        else if (holdsInlines(frame.kind))
+            m_content.reset();
+        else if (isInlineContainer(frame.kind) && m_content) {
+            const int line = cmark_node_get_end_line(frame.node);
+            const int column = cmark_node_get_end_column(frame.node);
+            const int end = (frame.kind == MarkdownNodeKind::strikethrough ? m_content->strikethroughEnd(line, column)
+                                                                           : m_content->offsetOf(line, column))
+                + 1;
+            setInlineRange(m_tree->nodes[frame.slot], frame.startOffset, end);
+            m_content->advanceCursor(end);
+        }
+    }
+
+    void beginInlines(cmark_node* cnode, MarkdownNodeKind kind)
+    {
+        const int line = cmark_node_get_start_line(cnode);
+        int column = cmark_node_get_start_column(cnode);
+        if (line <= 0)
+            return;
+        if (kind == MarkdownNodeKind::heading)
+            column = headingContentColumn(m_source, line, column);
+        else if (kind == MarkdownNodeKind::tableCell)
+            column = 1;
+        const int lastLine = kind == MarkdownNodeKind::tableCell ? line : cmark_node_get_end_line(cnode);
+        m_content.emplace(m_source, line, lastLine, column, m_quoteDepth);
+    }
+
+    // Places an inline node; gives the start offset of a container, whose end comes at its exit.
+    int enterInline(cmark_node* cnode, MarkdownNode& node)
+    {
+        InlineContent& content = *m_content;
+        const int startLine = cmark_node_get_start_line(cnode);
+        const int startColumn = cmark_node_get_start_column(cnode);
+        const int endLine = cmark_node_get_end_line(cnode);
+        const int endColumn = cmark_node_get_end_column(cnode);
+        switch (node.m_kind) {
+        case MarkdownNodeKind::softBreak:
+        case MarkdownNodeKind::lineBreak:
+            content.breakLine(node.m_kind == MarkdownNodeKind::lineBreak);
+            return 0;
+        case MarkdownNodeKind::link:
+        case MarkdownNodeKind::image:
+            return content.linkStart(startLine, startColumn, node.m_kind == MarkdownNodeKind::image);
+        case MarkdownNodeKind::inlineCode: {
+            if (startLine <= 0)
+                return 0;
+            const auto [start, end]
+                = content.codeSpan(content.offsetOf(startLine, startColumn), content.offsetOf(endLine, endColumn) + 1);
+            setInlineRange(node, start, end);
+            content.countLineFeeds(start, end);
+            content.advanceCursor(end);
+            return 0;
+        }
+        case MarkdownNodeKind::inlineHtml: {
+            if (startLine <= 0)
+                return 0;
+            const int start = content.offsetOf(startLine, startColumn);
+            const int end = start + int(std::strlen(cmark_node_get_literal(cnode)));
+            setInlineRange(node, start, end);
+            content.countLineFeeds(start, end);
+            content.advanceCursor(end);
+            return 0;
+        }
+        default:
+            break;
+        }
+        if (startLine <= 0)
+            return 0;
+        const int start = content.offsetOf(startLine, startColumn);
+        if (isInlineContainer(node.m_kind))
+            return start;
+        int end = content.offsetOf(endLine, endColumn) + 1;
+        if (node.m_kind == MarkdownNodeKind::text)
+            end = trimmedTextEnd(cnode, start, end);
+        setInlineRange(node, start, end);
+        content.advanceCursor(end);
+        return 0;
+    }
+
+    // Text before a hard break is reported with the spaces that make the break.
+    int trimmedTextEnd(cmark_node* cnode, int start, int end) const
+    {
+        const char* literal = cmark_node_get_literal(cnode);
+        const size_t length = literal ? std::strlen(literal) : 0;
+        if (length > 0 && isSpaceOrTab(literal[length - 1]))
+            return end;
+        while (end > start && isSpaceOrTab(m_content->at(end - 1)))
+            --end;
+        return end;
+    }
+
+    void setInlineRange(MarkdownNode& node, int start, int end)
+    {
+        if (end <= start || start < 0)
+            return;
+        setRange(node, SourceRange{m_content->position(start, false), m_content->position(end, true)});
+    }
+
+    void setRange(MarkdownNode& node, std::optional<SourceRange> range) const
+    {
+        if (!range || range->start.line <= 0 || !(range->start < range->end))
+            return;
+        node.m_range = {m_source.inText(range->start), m_source.inText(range->end)};
+        node.m_flags |= MarkdownNode::hasRangeFlag;
+    }
+
+    std::optional<SourceRange> blockRange(cmark_node* cnode, MarkdownNodeKind kind) const
+    {
+        const SourcePosition start{cmark_node_get_start_line(cnode), cmark_node_get_start_column(cnode)};
+        if (start.line <= 0)
+            return std::nullopt;
+        if (kind == MarkdownNodeKind::htmlBlock)
+            return SourceRange{start, htmlBlockEnd(cnode, start.line)};
+        return SourceRange{start, {cmark_node_get_end_line(cnode), cmark_node_get_end_column(cnode) + 1}};
+    }
+
+    // The parser often reports an HTML block's end as 0:0 or before its start; its text holds
+    // every line it covers, to the end of the last one.
+    SourcePosition htmlBlockEnd(cmark_node* cnode, int startLine) const
+    {
+        const char* literal = cmark_node_get_literal(cnode);
+        const size_t length = literal ? std::strlen(literal) : 0;
+        int lines = length > 0 ? int(std::count(literal, literal + length, '\n')) : 0;
+        if (length > 0 && literal[length - 1] != '\n')
+            ++lines;
+        const int lastLine = std::min(startLine + std::max(lines, 1) - 1, m_source.lineCount());
+        int lastLength = m_source.length(lastLine);
+        const int lineStart = m_source.start(lastLine);
+        while (lastLength > 0
+            && (m_source.at(lineStart + lastLength - 1) == '\n' || m_source.at(lineStart + lastLength - 1) == '\r'))
+            --lastLength;
+        return {lastLine, lastLength + 1};
+    }
+
+    void readAttributes(cmark_node* cnode, MarkdownNode& node)
+    {
+        switch (node.m_kind) {
+        case MarkdownNodeKind::text:
+        case MarkdownNodeKind::inlineCode:
+        case MarkdownNodeKind::inlineHtml:
+        case MarkdownNodeKind::htmlBlock:
+            node.m_literal = addString(cmark_node_get_literal(cnode));
+            break;
+        case MarkdownNodeKind::codeBlock: {
+            node.m_literal = addString(cmark_node_get_literal(cnode));
+            node.m_second = addString(cmark_node_get_fence_info(cnode));
+            int fenceLength = 0;
+            int fenceOffset = 0;
+            char fenceCharacter = 0;
+            if (cmark_node_get_fenced(cnode, &fenceLength, &fenceOffset, &fenceCharacter))
+                node.m_flags |= MarkdownNode::fencedFlag;
+            break;
+        }
+        case MarkdownNodeKind::heading:
+            node.m_number = cmark_node_get_heading_level(cnode);
+            break;
+        case MarkdownNodeKind::orderedList:
+            node.m_number = cmark_node_get_list_start(cnode);
+            [[fallthrough]];
+        case MarkdownNodeKind::unorderedList:
+            if (cmark_node_get_list_tight(cnode))
+                node.m_flags |= MarkdownNode::tightFlag;
+            break;
+        case MarkdownNodeKind::listItem:
+            if (std::strcmp(cmark_node_get_type_string(cnode), "tasklist") == 0) {
+                node.m_flags |= MarkdownNode::taskFlag;
+                if (cmark_gfm_extensions_get_tasklist_item_checked(cnode))
+                    node.m_flags |= MarkdownNode::checkedFlag;
+            }
+            break;
+        case MarkdownNodeKind::link:
+        case MarkdownNodeKind::image:
+            node.m_second = addString(cmark_node_get_url(cnode));
+            node.m_third = addString(cmark_node_get_title(cnode));
+            break;
+        case MarkdownNodeKind::table:
+            node.m_table = addTable(cnode);
+            break;
+        case MarkdownNodeKind::tableRow:
+            if (cmark_gfm_extensions_get_table_row_is_header(cnode))
+                node.m_flags |= MarkdownNode::headerRowFlag;
+            break;
+        default:
+            break;
+        }
+    }
+
+    MarkdownNode::Slice addString(const char* text)
+    {
+        if (!text || !*text)
+            return {};
+        const size_t length = std::strlen(text);
+        const int offset = int(m_tree->strings.size());
+        if (isAscii(text, length))
+            m_tree->strings.append(QLatin1StringView(text, qsizetype(length)));
+        else
+            m_tree->strings.append(QString::fromUtf8(text, qsizetype(length)));
+        return {offset, int(m_tree->strings.size()) - offset};
+    }
+
+    int addTable(cmark_node* table)
+    {
+        MarkdownTree::Table info;
+        const int columns = cmark_gfm_extensions_get_table_columns(table);
+        const uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(table);
+        for (int column = 0; column < columns; ++column) {
+            switch (alignments ? alignments[column] : 0) {
+            case 'l':
+                info.alignments.push_back(TableAlignment::left);
+                break;
+            case 'c':
+                info.alignments.push_back(TableAlignment::center);
+                break;
+            case 'r':
+                info.alignments.push_back(TableAlignment::right);
+                break;
+            default:
+                info.alignments.push_back(TableAlignment::none);
+            }
+        }
+        info.spans = cellSpans(table);
+        m_tree->tables.push_back(std::move(info));
+        return int(m_tree->tables.size()) - 1;
+    }
+
+    // An empty cell widens the cell to its left; a body cell holding only "^" joins the cell
+    // above it. Spans stay rectangular: a cell joins only a single-column cell, and widens only a
+    // cell of its own row. Cells the parser added to fill a short row are never empty cells.
+    static std::vector<std::vector<TableCellSpan>> cellSpans(cmark_node* table)
+    {
+        struct Origin {
+            int row = -1;
+            int cell = -1;
+        };
+        std::vector<std::vector<TableCellSpan>> spans;
+        std::vector<std::vector<Origin>> origins;
+        std::vector<bool> headers;
+        for (cmark_node* row = cmark_node_first_child(table); row; row = cmark_node_next(row)) {
+            const int r = int(spans.size());
+            spans.emplace_back();
+            origins.emplace_back();
+            headers.push_back(cmark_gfm_extensions_get_table_row_is_header(row));
+            auto originOf = [&](int atRow, int atCell) {
+                const Origin o = origins[atRow][atCell];
+                return o.row < 0 ? Origin{atRow, atCell} : o;
+            };
+            int c = 0;
+            for (cmark_node* cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell), ++c) {
+                spans[r].push_back({});
+                origins[r].push_back({});
+                cmark_node* only = cmark_node_first_child(cell);
+                const bool written = cmark_node_get_start_column(cell) > 0;
+                const bool empty = written && !only;
+                const char* literal = only && !cmark_node_next(only) && cmark_node_get_type(only) == CMARK_NODE_TEXT
+                    ? cmark_node_get_literal(only)
+                    : nullptr;
+                const bool caret = literal && std::strcmp(literal, "^") == 0;
+                if (caret && r > 0 && !headers[r] && !headers[r - 1] && c < int(spans[r - 1].size())) {
+                    const Origin above = originOf(r - 1, c);
+                    TableCellSpan& target = spans[above.row][above.cell];
+                    if (above.cell == c && target.columnSpan == 1) {
+                        target.rowSpan = r - above.row + 1;
+                        spans[r][c] = {0, 0};
+                        origins[r][c] = above;
+                        continue;
+                    }
+                }
+                if (empty && c > 0) {
+                    const Origin left = originOf(r, c - 1);
+                    if (left.row == r) {
+                        spans[r][left.cell].columnSpan = c - left.cell + 1;
+                        spans[r][c] = {0, 0};
+                        origins[r][c] = left;
+                    }
+                }
+            }
+        }
+        return spans;
+    }
+
+    SourceLines m_source;
+    std::shared_ptr<MarkdownTree> m_tree;
+    std::optional<InlineContent> m_content;
+    int m_quoteDepth = 0;
+};
+
+namespace MarkdownParser {
+
+MarkdownNode::Pointer parse(QStringView text)
+{
+    const ParserInput input = parserInput(text);
+    const Extensions& found = extensions();
+    cmark_parser* parser = cmark_parser_new(CMARK_OPT_SOURCEPOS | CMARK_OPT_SMART);
+    cmark_parser_attach_syntax_extension(parser, found.table);
+    cmark_parser_attach_syntax_extension(parser, found.strikethrough);
+    cmark_parser_attach_syntax_extension(parser, found.tasklist);
+    cmark_parser_feed(parser, input.bytes.constData(), size_t(input.bytes.size()));
+    cmark_node* document = cmark_parser_finish(parser);
+    MarkdownNode::Pointer root = MarkdownTreeBuilder(input).build(document);
+    cmark_node_free(document);
+    cmark_parser_free(parser);
+    return root;
+}
+
+} // namespace MarkdownParser
+} // namespace bw

@@ -1,0 +1,81 @@
+#include "document/LineIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace bw;
+
+namespace {
+
+struct OffsetCase {
+    const char16_t* text;
+    int line;
+    int column;
+    std::optional<qsizetype> expected;
+};
+
+} // namespace
+
+TEST(LineIndex, OffsetsOfLinesAndColumns)
+{
+    const OffsetCase cases[] = {
+        {u"", 1, 1, std::nullopt},
+        {u"", 0, 1, std::nullopt},
+        {u"a\nb", 1, 1, 0},
+        {u"a\nb", 2, 1, 2},
+        {u"a\nb", 3, 1, std::nullopt},
+        {u"a\nb", 0, 1, std::nullopt},
+        {u"a\n", 2, 1, 2},
+        {u"a\n", 3, 1, std::nullopt},
+        // Column 0 and below count as column 1.
+        {u"ab\ncd", 2, 0, 3},
+        {u"ab\ncd", 2, -5, 3},
+        // Past the end of a line: the next line's start, never past the text.
+        {u"ab\ncd", 1, 9, 3},
+        {u"ab\ncd", 2, 9, 5},
+        // "é" is one unit and two bytes.
+        {u"\u00e9x", 1, 3, 1},
+        {u"\u00e9x", 1, 2, 1},
+        {u"\u00e9x", 1, 4, 2},
+        // "€" is one unit and three bytes.
+        {u"\u20acx", 1, 4, 1},
+        // An emoji outside the BMP: two units, four bytes.
+        {u"\U0001F600x", 1, 5, 2},
+        {u"\U0001F600x", 1, 6, 3},
+        // A carriage return is an ordinary character of its line.
+        {u"a\r\nb", 1, 3, 2},
+        {u"a\r\nb", 2, 1, 3},
+        {u"a\rb", 1, 3, 2},
+        {u"a\rb", 2, 1, std::nullopt},
+        // An ASCII line after a wide one.
+        {u"\u00e9\nab", 2, 2, 3},
+    };
+    for (const OffsetCase& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(LineIndex(text).offset(c.line, c.column), c.expected)
+            << text.toStdString() << " line " << c.line << " column " << c.column;
+    }
+}
+
+TEST(LineIndex, LineStartingAtOffset)
+{
+    const LineIndex index(QStringLiteral("ab\ncd\n"));
+    EXPECT_EQ(index.lineStarts(), (std::vector<qsizetype>{0, 3, 6}));
+    EXPECT_EQ(index.line(0), 1);
+    EXPECT_EQ(index.line(3), 2);
+    EXPECT_EQ(index.line(6), 3);
+    EXPECT_EQ(index.line(1), std::nullopt);
+    EXPECT_EQ(index.line(7), std::nullopt);
+    EXPECT_EQ(LineIndex(QString()).lineStarts(), std::vector<qsizetype>{0});
+}
+
+TEST(LineIndex, RecordsWideLines)
+{
+    const LineIndex index(QString::fromUtf16(u"ab\nc\u00e9\n\nd\U0001F600"));
+    EXPECT_FALSE(index.isWideLine(1));
+    EXPECT_TRUE(index.isWideLine(2));
+    EXPECT_FALSE(index.isWideLine(3));
+    EXPECT_TRUE(index.isWideLine(4));
+    EXPECT_FALSE(index.isWideLine(5));
+}
