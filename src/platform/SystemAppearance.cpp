@@ -18,7 +18,7 @@ constexpr int kPortalTimeoutMs = 250;
 QVariant unwrapped(QVariant value)
 {
     // Older portals wrap the setting's variant in a second variant.
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
+    while (value.userType() == qMetaTypeId<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
     return value;
 }

@@ -18,12 +18,6 @@ bool hasFace(const QString& family, bool bold, bool italic)
 
 } // namespace
 
-const QString& tintKey()
-{
-    static const QString key = QStringLiteral("BrellonwickScreenplayTint");
-    return key;
-}
-
 std::optional<QFont> firstFace(const QStringList& families, qreal size, bool bold, bool italic)
 {
     for (const QString& name : families) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextAttributes.h"
+
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -11,8 +13,8 @@ namespace bw {
 // Screenplay typography: the typewriter faces and the attribute that marks tinted ranges.
 namespace ScreenplayType {
 
-// The attribute whose value (a QColor) is painted behind its range.
-const QString& tintKey();
+// The attribute ("BrellonwickScreenplayTint") whose colour is painted behind its range.
+inline constexpr TextAttribute tintKey = TextAttribute::screenplayTint;
 
 // Courier Prime in the asked face, else Courier, else the monospaced system font (which drops
 // italic). Never fails.
