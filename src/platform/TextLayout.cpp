@@ -270,17 +270,16 @@ void TextLayout::layOutDirtyParagraphs() const
         m_paragraphs[i].top = top;
         top += m_paragraphs[i].height;
     }
-    trimLayoutCache();
 }
 
 void TextLayout::layOut(Paragraph& paragraph) const
 {
-    if (!paragraph.layout)
-        ++m_cachedLayouts;
+    // Only the lines are kept: painting and queries build the few layouts they need again, which
+    // keeps a long text's layout small.
+    if (paragraph.layout)
+        --m_cachedLayouts;
     paragraph.layout.reset();
-    paragraph.lines.clear();
-    paragraph.layout = makeLayout(paragraph);
-    paragraph.lastUse = ++m_useClock;
+    makeLayout(paragraph);
     paragraph.dirty = false;
 }
 
@@ -323,7 +322,6 @@ std::unique_ptr<QTextLayout> TextLayout::makeLayout(const Paragraph& paragraph) 
     const QFont terminatorFont = fontOf(m_text->attributesAt(hasTerminator ? content.max() : paragraph.start - 1));
 
     auto layout = std::make_unique<QTextLayout>(display, content.isEmpty() ? terminatorFont : fontOf(first));
-    layout->setCacheEnabled(true);
     layout->setFormats(formats);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -398,6 +396,7 @@ QTextLayout& TextLayout::layoutOf(const Paragraph& paragraph) const
         // Laid out before and evicted since: the same input gives the same lines again.
         paragraph.layout = makeLayout(paragraph);
         ++m_cachedLayouts;
+        trimLayoutCache();
     }
     return *paragraph.layout;
 }

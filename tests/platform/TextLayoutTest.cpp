@@ -3,6 +3,7 @@
 #include "platform/Font.h"
 #include "support/TextRendering.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -117,6 +118,29 @@ TEST(TextLayout, LineHeightsFollowTheParagraphStyle)
     const QFont font = Font::system(16);
     EXPECT_NEAR(layout.lineFragment(third).rect.height(),
         Font::ascender(font) - Font::descender(font) + Font::leading(font), 0.01);
+}
+
+TEST(TextLayout, RaisedRunsAndLineRoomGrowTheirLine)
+{
+    const QFont font = Font::system(16);
+    const QFont small = Font::system(11);
+    AttributedText text(QStringLiteral("note1\nnext"), body());
+    TextAttributes raised;
+    raised.font = small;
+    raised.baselineOffset = 7;
+    text.addAttributes(raised, {4, 1});
+    TextLayout layout(&text);
+
+    const qreal ascent = std::max(Font::ascender(font), Font::ascender(small) + 7);
+    const qreal descent = std::max(-Font::descender(font), -Font::descender(small) - 7);
+    const auto first = layout.lineFragment(0);
+    EXPECT_NEAR(first.rect.height(), ascent + descent + Font::leading(font), 0.01);
+    EXPECT_NEAR(first.baseline, ascent + Font::leading(font), 0.01);
+
+    layout.setLineRoom([](TextRange characters, qreal) { return characters.contains(0) ? 10.0 : 0.0; });
+    EXPECT_NEAR(layout.lineFragment(0).rect.height(), first.rect.height() + 10, 0.01);
+    EXPECT_NEAR(layout.lineFragment(0).baseline, first.baseline + 10, 0.01);
+    EXPECT_NEAR(layout.lineFragment(6).rect.top(), first.rect.height() + 10, 0.01);
 }
 
 TEST(TextLayout, SpacingAddsUpBetweenParagraphs)
@@ -248,6 +272,36 @@ TEST(TextLayout, PointsInsideGlyphsMapBackToTheirCharacters)
     }
 }
 
+TEST(TextLayout, PaintsSelectionAndCaretInsideTheClip)
+{
+    AttributedText text(QStringLiteral("first line\nsecond line"), body());
+    text.addAttributes(styled(fixedLines(40)), {0, text.length()}); // room above the glyphs
+    TextLayout layout(&text);
+    layout.setContainerWidth(200);
+    QImage image(220, 100, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TextLayout::PaintOptions options;
+    options.selection = {2, 5};
+    options.selectionColor = QColor(Qt::yellow);
+    options.caret = 8;
+    options.caretColor = QColor(Qt::red);
+    options.caretWidth = 2;
+    layout.paint(painter, {10, 0}, QRectF(0, 0, 220, 40), options);
+    painter.end();
+
+    const auto pixelAt = [&](qreal x, qreal y) { return QColor(image.pixel(int(x), int(y))); };
+    const QRectF selected = layout.boundingRect({2, 5});
+    EXPECT_EQ(pixelAt(10 + selected.center().x(), selected.top() + 2), QColor(Qt::yellow));
+    EXPECT_EQ(pixelAt(10 + selected.left() - 2, selected.top() + 2), QColor(Qt::white));
+    const QRectF caret = layout.caretRect(8);
+    EXPECT_EQ(pixelAt(10 + caret.left() + 1, caret.top() + 2), QColor(Qt::red));
+    // The second line lies outside the clip: nothing of it is drawn.
+    for (int y = 41; y < 80; ++y)
+        for (int x = 0; x < 220; ++x)
+            ASSERT_EQ(QColor(image.pixel(x, y)), QColor(Qt::white)) << x << "," << y;
+}
+
 // A styled sample in the shape the styler makes: a heading, emphasis, a link, list items with
 // bullets drawn over their markers, a quote and an indented paragraph.
 struct Sample {
@@ -311,6 +365,10 @@ Sample mixedSample()
     thread.underlineStyle = LineStyle::thick;
     thread.underlineColor = QColor(255, 140, 0);
     const TextAttributes plain = with(body(), bodyStyle);
+    TextAttributes footnote = with(body(), bodyStyle);
+    footnote.font = Font::system(11);
+    footnote.baselineOffset = 5;
+    footnote.foregroundColor = QColor(0, 90, 200);
     const TextAttributes item = with(body(), listStyle);
 
     Sample sample;
@@ -325,7 +383,11 @@ Sample mixedSample()
         {QStringLiteral("["), link, true},
         {QStringLiteral("link"), link},
         {QStringLiteral("](https://example.org)"), link, true},
-        {QStringLiteral(" that wraps onto a second line.\n"), plain},
+        {QStringLiteral(" that wraps onto a second line"), plain},
+        {QStringLiteral("[^"), footnote, true},
+        {QStringLiteral("1"), footnote},
+        {QStringLiteral("]"), footnote, true},
+        {QStringLiteral(".\n"), plain},
         {QStringLiteral("-"), item, false, u'\u2022'},
         {QStringLiteral(" a list item long enough to wrap under its own text\n"), item},
         {QStringLiteral("-"), item, false, u'\u2022'},
