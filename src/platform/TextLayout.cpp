@@ -662,7 +662,9 @@ void TextLayout::paintParagraph(
                 painter.restore();
             }
             const QFontMetricsF metrics(font);
-            const auto [x0, x1] = span(r);
+            const auto extent = span(r);
+            const qreal x0 = extent.first;
+            const qreal x1 = extent.second;
             const auto rule = [&](LineStyle style, qreal y, const QColor& ruleColour) {
                 if (style == LineStyle::none || ruleColour.alpha() == 0 || x1 <= x0)
                     return;
