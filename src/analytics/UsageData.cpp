@@ -7,9 +7,13 @@
 #include "analytics/UsageRange.h"
 #include "platform/UserDefaults.h"
 
+#include <QCryptographicHash>
 #include <QGuiApplication>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QUuid>
 
 namespace bw {
@@ -39,6 +43,7 @@ UsageData::Environment UsageData::systemEnvironment()
     environment.facts = &ProcessFacts::live();
     environment.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     environment.crashReportsDirectory = UsageIdentity::crashReportsDirectory();
+    environment.builtInEndpoint = QString::fromUtf8(BW_USAGE_ENDPOINT);
     return environment;
 }
 
@@ -49,7 +54,10 @@ UsageData::UsageData(Environment environment, QObject* parent)
 {
 }
 
-UsageData::~UsageData() = default;
+UsageData::~UsageData()
+{
+    cancelTransfer();
+}
 
 UsageData& UsageData::shared()
 {
@@ -98,6 +106,7 @@ void UsageData::start()
     closeStaleSession();
     notePeakMemory();
     save();
+    sendFinishedDays();
 }
 
 void UsageData::minuteTick()
@@ -105,11 +114,18 @@ void UsageData::minuteTick()
     closeStaleSession();
     notePeakMemory();
     save();
+    sendFinishedDays();
+}
+
+void UsageData::setSettingsSources(UsageSettings::Sources sources)
+{
+    m_environment.settingsSources = std::move(sources);
 }
 
 void UsageData::forgetEverything()
 {
     m_isRecording = false;
+    cancelTransfer();
     m_tick.reset();
     m_watchdog.reset();
     m_session.reset();
@@ -241,6 +257,169 @@ void UsageData::noteHang(double seconds)
         || !m_environment.isApplicationActive())
         return;
     ++today().hangs[UsageRange::hangSeconds(seconds)];
+}
+
+std::optional<QUrl> UsageData::endpoint() const
+{
+    const QVariant stored = m_environment.defaults->objectForKey(UsageKeys::endpoint);
+    const QString address = stored.typeId() == QMetaType::QString && !stored.toString().trimmed().isEmpty()
+        ? stored.toString().trimmed()
+        : m_environment.builtInEndpoint;
+    QUrl url(address, QUrl::StrictMode);
+    if (address.isEmpty() || !url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    // Signals cross the network only encrypted; a service on this machine may listen in the clear.
+    const bool local = url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback();
+    if (url.scheme() != QLatin1String("https") && !(url.scheme() == QLatin1String("http") && local))
+        return std::nullopt;
+    url.setUserInfo(QString());
+    url.setPath(endpointPath);
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url;
+}
+
+QString UsageData::appID() const
+{
+    const QVariant stored = m_environment.defaults->objectForKey(UsageKeys::appID);
+    return stored.typeId() == QMetaType::QString ? stored.toString() : QString(defaultAppID);
+}
+
+bool UsageData::isTestMode() const
+{
+    const QVariant stored = m_environment.defaults->objectForKey(UsageKeys::testMode);
+    return stored.typeId() == QMetaType::Bool && stored.toBool();
+}
+
+QString UsageData::clientUser()
+{
+    const QVariant stored = m_environment.defaults->objectForKey(UsageKeys::installID);
+    QString installID = stored.typeId() == QMetaType::QString ? stored.toString() : QString();
+    if (installID.isEmpty()) {
+        installID = upperCaseUuid();
+        m_environment.defaults->setString(installID, UsageKeys::installID);
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(installID.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QMap<QString, QString> UsageData::commonPayload() const
+{
+    const QString unknown = QStringLiteral("?");
+    return {
+        {QStringLiteral("appVersion"), UsageIdentity::appVersion()},
+        {QStringLiteral("buildNumber"), UsageIdentity::buildNumber()},
+        {QStringLiteral("majorMinorSystemVersion"), m_environment.facts->systemVersion().value_or(unknown)},
+        {QStringLiteral("modelName"), m_environment.facts->modelName().value_or(unknown)},
+        {QStringLiteral("platform"), QStringLiteral("Linux")},
+    };
+}
+
+std::optional<QDateTime> UsageData::noon(const QString& day) const
+{
+    QList<int> parts;
+    for (const QString& piece : day.split(QLatin1Char('-'))) {
+        bool isNumber = false;
+        const int value = piece.toInt(&isNumber);
+        if (isNumber)
+            parts.append(value);
+    }
+    if (parts.size() != 3)
+        return std::nullopt;
+    const QDate date(parts[0], parts[1], parts[2]);
+    if (!date.isValid())
+        return std::nullopt;
+    return QDateTime(date, QTime(12, 0), m_environment.timeZone);
+}
+
+UsageSignal UsageData::dailySignal(const QString& day, const UsageDay& tally)
+{
+    QMap<QString, QString> payload = commonPayload();
+    payload.insert(UsageSignal::dailyPayload(day, tally));
+    payload.insert(UsageSettings::snapshot(*m_environment.defaults, m_environment.settingsSources));
+    return UsageSignal{
+        noon(day).value_or(now()), appID(), clientUser(), m_launchID, QStringLiteral("Daily"), payload, isTestMode()};
+}
+
+void UsageData::sendFinishedDays()
+{
+    if (!m_isRecording || m_transfer)
+        return;
+    const QString today = dayKey(now());
+    Transfer transfer;
+    for (auto it = m_days.begin(); it != m_days.end() && it.key() < today; ++it)
+        transfer.days.insert(it.key(), it.value());
+    transfer.crashes = CrashCollector::pending(*m_environment.defaults);
+    if (transfer.days.isEmpty() && transfer.crashes.isEmpty())
+        return;
+    const auto url = endpoint();
+    const QString application = appID();
+    if (!url || application.isEmpty())
+        return;
+
+    QList<UsageSignal> signalList;
+    for (auto it = transfer.days.begin(); it != transfer.days.end(); ++it)
+        signalList.append(dailySignal(it.key(), it.value()));
+    for (const auto& crash : transfer.crashes) {
+        QMap<QString, QString> payload = commonPayload();
+        payload.insert(crash);
+        signalList.append(
+            UsageSignal{now(), application, clientUser(), m_launchID, QStringLiteral("Crash"), payload, isTestMode()});
+    }
+
+    QNetworkRequest request(*url);
+    request.setTransferTimeout(int(m_environment.transferTimeout.count()));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    transfer.reply = m_network.post(request, UsageSignal::encode(signalList));
+    QNetworkReply* reply = transfer.reply;
+    m_transfer = std::move(transfer);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { finishTransfer(reply); });
+}
+
+void UsageData::finishTransfer(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    if (!m_transfer || m_transfer->reply != reply)
+        return;
+    const Transfer transfer = std::move(*m_transfer);
+    m_transfer.reset();
+    if (!m_isRecording)
+        return;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->error() != QNetworkReply::NoError || !status.isValid() || status.toInt() < 200 || status.toInt() > 299)
+        return;
+    removeSent(transfer);
+    save();
+}
+
+void UsageData::removeSent(const Transfer& transfer)
+{
+    // Only what this request carried goes: a session closed into a sent day, or a crash
+    // queued, while the request was on its way stays for the next one.
+    for (auto it = transfer.days.begin(); it != transfer.days.end(); ++it) {
+        const auto current = m_days.find(it.key());
+        if (current == m_days.end())
+            continue;
+        const UsageDay rest = current->without(it.value());
+        if (rest.isEmpty())
+            m_days.erase(current);
+        else
+            *current = rest;
+    }
+    QList<QMap<QString, QString>> queue = CrashCollector::pending(*m_environment.defaults);
+    for (const auto& sent : transfer.crashes)
+        queue.removeOne(sent);
+    CrashCollector::storePending(*m_environment.defaults, queue);
+}
+
+void UsageData::cancelTransfer()
+{
+    if (!m_transfer)
+        return;
+    QNetworkReply* reply = m_transfer->reply;
+    m_transfer.reset();
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
 }
 
 } // namespace bw

@@ -3,13 +3,17 @@
 #include "analytics/HangWatchdog.h"
 #include "analytics/UsageDay.h"
 #include "analytics/UsageFeature.h"
+#include "analytics/UsageSettings.h"
+#include "analytics/UsageSignal.h"
 
 #include <QDateTime>
 #include <QMap>
+#include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
 #include <QTimeZone>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -39,7 +43,16 @@ public:
         std::function<bool()> isApplicationActive;
         QString crashReportsDirectory;
         HangWatchdog::Timing watchdogTiming;
+        UsageSettings::Sources settingsSources;
+        // The service's address when the "usageEndpoint" setting holds none; empty sends nothing.
+        QString builtInEndpoint;
+        std::chrono::milliseconds transferTimeout{15000};
     };
+
+    // The service's identifier of this application when none is set.
+    static constexpr QLatin1String defaultAppID{"6B2E9A41-07DC-4E58-A3F9-1D8C52B07E6A"};
+    // Where signals go on the service, whatever its host.
+    static constexpr QLatin1String endpointPath{"/v2/namespace/com.osterlaine/"};
 
     // The standard defaults, the system clock and zone, this process and the application's state.
     static Environment systemEnvironment();
@@ -69,8 +82,24 @@ public:
     void closeSession();
     void save();
 
-    // The minute's housekeeping: close a stale session, note the memory peak, save.
+    // The minute's housekeeping: close a stale session, note the memory peak, save, and send
+    // the finished days and queued crashes unless a transfer is in flight.
     void minuteTick();
+    bool isSending() const { return m_transfer.has_value(); }
+
+    // The subsystems that tell the settings snapshot what is not a setting.
+    void setSettingsSources(UsageSettings::Sources sources);
+
+    // The address signals are posted to: the "usageEndpoint" setting, else the one built in,
+    // with the service's path. Nothing when neither is set, or when the address is not HTTPS
+    // (plain HTTP only to this machine).
+    std::optional<QUrl> endpoint() const;
+    // The installation's anonymous user: the SHA-256 of its random identity, in hexadecimal.
+    QString clientUser();
+    QMap<QString, QString> commonPayload() const;
+    UsageSignal dailySignal(const QString& day, const UsageDay& tally);
+    // Local noon of the day a key names, in the recorder's zone.
+    std::optional<QDateTime> noon(const QString& day) const;
 
     // "yyyy-MM-dd" of the Gregorian date of `date` in the recorder's zone.
     QString dayKey(const QDateTime& date) const;
@@ -100,6 +129,19 @@ private:
     void noteLaunchTime();
     void notePeakMemory();
     void noteHang(double seconds);
+    void sendFinishedDays();
+    void finishTransfer(QNetworkReply* reply);
+    void cancelTransfer();
+    QString appID() const;
+    bool isTestMode() const;
+
+    // What one request carries, so that exactly that is removed when it arrives.
+    struct Transfer {
+        QNetworkReply* reply = nullptr;
+        QMap<QString, UsageDay> days;
+        QList<QMap<QString, QString>> crashes;
+    };
+    void removeSent(const Transfer& transfer);
 
     Environment m_environment;
     bool m_isRecording = false;
@@ -108,6 +150,8 @@ private:
     std::optional<Session> m_session;
     std::unique_ptr<QTimer> m_tick;
     std::unique_ptr<HangWatchdog> m_watchdog;
+    QNetworkAccessManager m_network;
+    std::optional<Transfer> m_transfer;
 };
 
 } // namespace bw

@@ -14,5 +14,10 @@ inline constexpr QLatin1String pendingCrashes{"usagePendingCrashes"};
 inline constexpr QLatin1String crashesReadUntil{"usageCrashesReadUntil"};
 // The installation's random identity, never changed once made.
 inline constexpr QLatin1String installID{"usageInstallID"};
+// The analytics service's address (scheme, host and port); the build's address when absent.
+inline constexpr QLatin1String endpoint{"usageEndpoint"};
+// The service's identifier of this application, and whether signals are marked as tests.
+inline constexpr QLatin1String appID{"usageAppID"};
+inline constexpr QLatin1String testMode{"usageTestMode"};
 
 } // namespace bw::UsageKeys

@@ -53,11 +53,10 @@ TEST(HangWatchdog, StoppingEndsThePings)
             answered = true;
             answeredAfterStop = answeredAfterStop || stopped;
         });
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
         stopped = true;
     }
     QTest::qWait(50);
-    EXPECT_TRUE(answered);
     EXPECT_FALSE(answeredAfterStop);
 }
 

@@ -1,0 +1,158 @@
+#include "analytics/UsageSettings.h"
+
+#include "platform/UserDefaults.h"
+#include "styling/AppTheme.h"
+#include "styling/TypeKeys.h"
+
+#include <QVariant>
+
+#include <algorithm>
+#include <array>
+
+namespace bw::UsageSettings {
+
+namespace {
+
+// A sprint replaces these settings while it runs and keeps the writer's own in its snapshot.
+constexpr std::array<const char*, 7> sprintOverridden{"typewriterScrollingEnabled", "focusHighlightingEnabled",
+    "statisticsEnabled", "writingToolsEnabled", "spellingEnabled", "grammarEnabled", "autocompleteEnabled"};
+
+const QString defaultPrompt = QStringLiteral("Write like nobody's reading.");
+
+class Reader {
+public:
+    explicit Reader(const UserDefaults& defaults)
+        : m_defaults(defaults)
+    {
+        const QVariant active = defaults.objectForKey(QStringLiteral("sprintActive"));
+        const QVariant snapshot = defaults.objectForKey(QStringLiteral("sprintSnapshot"));
+        m_inSprint
+            = active.typeId() == QMetaType::Bool && active.toBool() && snapshot.typeId() == QMetaType::QVariantMap;
+        if (m_inSprint)
+            m_sprintSnapshot = snapshot.toMap();
+    }
+
+    QVariant stored(const QString& key) const
+    {
+        const auto isKey = [&key](const char* overridden) { return key == QLatin1String(overridden); };
+        if (m_inSprint && std::any_of(sprintOverridden.begin(), sprintOverridden.end(), isKey))
+            return m_sprintSnapshot.value(key);
+        return m_defaults.objectForKey(key);
+    }
+
+    QString boolean(const QString& key, bool fallback) const
+    {
+        const QVariant value = stored(key);
+        return text(value.typeId() == QMetaType::Bool ? value.toBool() : fallback);
+    }
+
+    QString number(const QString& key, double fallback) const
+    {
+        const QVariant value = stored(key);
+        const bool isNumber = value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double
+            || value.typeId() == QMetaType::Int;
+        return QString::asprintf("%g", isNumber ? value.toDouble() : fallback);
+    }
+
+    QString font(const QString& key, const QString& fallback) const
+    {
+        const QVariant value = stored(key);
+        const QString family = value.typeId() == QMetaType::QString ? value.toString() : fallback;
+        if (family.isEmpty())
+            return QStringLiteral("system");
+        if (family == QLatin1String("Inter") || family == QLatin1String("Gelasio")
+            || family == QLatin1String("IBM Plex Mono"))
+            return family;
+        return QStringLiteral("other");
+    }
+
+    QString theme() const
+    {
+        const QVariant value = stored(QStringLiteral("appTheme"));
+        const auto theme
+            = value.typeId() == QMetaType::QString ? AppThemes::fromRawValue(value.toString()) : std::nullopt;
+        return AppThemes::rawValue(theme.value_or(AppTheme::automatic));
+    }
+
+    QString promptChanged() const
+    {
+        const QVariant value = stored(QStringLiteral("writingPrompt"));
+        const QString prompt = value.typeId() == QMetaType::QString ? value.toString() : defaultPrompt;
+        return text(prompt != defaultPrompt);
+    }
+
+    static QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+private:
+    const UserDefaults& m_defaults;
+    bool m_inSprint = false;
+    QVariantMap m_sprintSnapshot;
+};
+
+void addTypeSettings(QMap<QString, QString>& entries, const Reader& read, const QString& prefix, const TypeKeys& keys)
+{
+    const QString key = QStringLiteral("setting.") + prefix;
+    entries.insert(key + QStringLiteral("font"), read.font(keys.fontFamily, keys.defaults.fontFamily));
+    entries.insert(key + QStringLiteral("fontSize"), read.number(keys.baseSize, keys.defaults.baseSize));
+    entries.insert(key + QStringLiteral("lineHeight"), read.number(keys.lineHeight, keys.defaults.lineHeight));
+    entries.insert(
+        key + QStringLiteral("paragraphSpacing"), read.number(keys.paragraphSpacing, keys.defaults.paragraphSpacing));
+    entries.insert(key + QStringLiteral("measure"), read.number(keys.measure, keys.defaults.measure));
+    entries.insert(
+        key + QStringLiteral("bookFormatting"), read.boolean(keys.bookFormatting, keys.defaults.bookFormatting));
+}
+
+bool ask(const std::function<bool()>& source)
+{
+    return source && source();
+}
+
+} // namespace
+
+QMap<QString, QString> snapshot(const UserDefaults& defaults, const Sources& sources)
+{
+    const Reader read(defaults);
+    QMap<QString, QString> entries;
+    entries.insert(QStringLiteral("setting.theme"), read.theme());
+    addTypeSettings(entries, read, QString(), TypeKeys::screen());
+    addTypeSettings(entries, read, QStringLiteral("print."), TypeKeys::printing());
+
+    struct BooleanSetting {
+        const char* name;
+        const char* key;
+        bool fallback;
+    };
+    static constexpr BooleanSetting booleans[] = {
+        {"writingTools", "writingToolsEnabled", false},
+        {"spelling", "spellingEnabled", false},
+        {"grammar", "grammarEnabled", false},
+        {"autocomplete", "autocompleteEnabled", false},
+        {"fadeToolbar", "uiFadeoutEnabled", true},
+        {"typewriterScrolling", "typewriterScrollingEnabled", false},
+        {"focusHighlighting", "focusHighlightingEnabled", false},
+        {"statistics", "statisticsEnabled", true},
+        {"writingPrompt", "writingPromptEnabled", true},
+        {"sprint.typewriterScrolling", "sprintTypewriterScrolling", true},
+        {"sprint.focusHighlighting", "sprintFocusHighlighting", true},
+        {"sprint.offline", "sprintOffline", false},
+        {"sprint.statistics", "sprintStatistics", false},
+        {"sprint.writingAssistance", "sprintWritingAssistance", false},
+        {"sprint.scrolling", "sprintScrolling", false},
+        {"sprint.paste", "sprintPaste", false},
+        {"sprint.earlierParagraphs", "sprintEarlierParagraphs", false},
+        {"sprint.toolbar", "sprintToolbar", false},
+        {"sprint.fullScreen", "sprintFullScreen", true},
+        {"sprint.warn", "sprintWarn", true},
+        {"offline.warn", "offlineWarn", true},
+    };
+    for (const BooleanSetting& setting : booleans)
+        entries.insert(QStringLiteral("setting.") + QLatin1String(setting.name),
+            read.boolean(QLatin1String(setting.key), setting.fallback));
+    entries.insert(QStringLiteral("setting.writingPromptChanged"), read.promptChanged());
+    entries.insert(QStringLiteral("setting.sprint.minutes"), read.number(QStringLiteral("sprintMinutes"), 25));
+    entries.insert(QStringLiteral("setting.offline.setUp"), Reader::text(ask(sources.offlineHelperEnabled)));
+    entries.insert(QStringLiteral("setting.autoUpdate"), Reader::text(ask(sources.checksForUpdatesAutomatically)));
+    return entries;
+}
+
+} // namespace bw::UsageSettings
