@@ -491,13 +491,14 @@ MathBox MathLayout::symbol(const MathAtom& atom, Style style, const QColor& colo
     if (atom.negated) {
         if (const quint32 slash = m_font.glyph(0x338)) {
             MathBox stroke = glyphBox(slash, sizeOf(style), colour);
-            // Centre the stroke's ink over the symbol's advance.
+            // Centre the stroke's ink on the symbol's (outlines run y upwards).
             const QRectF ink = m_font.outline(slash).boundingRect();
             const qreal scale = sizeOf(style) / m_font.unitsPerEm();
-            const qreal x = box.width / 2 - (ink.left() + ink.width() / 2) * scale;
-            box.place(stroke, x, 0);
-            box.ascent = std::max(box.ascent, stroke.ascent);
-            box.descent = std::max(box.descent, stroke.descent);
+            const qreal x = box.width / 2 - ink.center().x() * scale;
+            const qreal rise = (box.ascent - box.descent) / 2 - ink.center().y() * scale;
+            box.place(stroke, x, rise);
+            box.ascent = std::max(box.ascent, stroke.ascent + rise);
+            box.descent = std::max(box.descent, stroke.descent - rise);
         }
     }
     return box;

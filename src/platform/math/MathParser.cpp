@@ -51,8 +51,12 @@ public:
         table.kind = Kind::table;
         table.cells = std::move(rows);
         table.tableStyle = Style::display;
-        table.alternateAlign = true;
         table.rowGap = 0.3;
+        // Lines with & align like "aligned"; lines without are centred like "gathered".
+        table.alternateAlign = std::any_of(
+            table.cells.begin(), table.cells.end(), [](const std::vector<MathList>& row) { return row.size() > 1; });
+        if (table.alternateAlign)
+            table.columnGap = 2;
         return {std::move(table)};
     }
 
@@ -237,6 +241,9 @@ private:
                     stop = Stop::newline;
                     break;
                 }
+                if (name == u"relax" || name == u"nobreak" || name == u"allowbreak" || name == u"nonumber"
+                    || name == u"notag")
+                    continue;
                 if (name == u"right" || name == u"middle" || name == u"end") {
                     m_pos = mark;
                     stop = name == u"right" ? Stop::right : name == u"middle" ? Stop::middle : Stop::endEnvironment;

@@ -140,6 +140,38 @@ TEST(MathParser, StructuresKeepTheirParts)
     EXPECT_EQ(uint(binom.left), uint('('));
 }
 
+TEST(MathParser, LineBreaksOutsideAnEnvironmentMakeRows)
+{
+    const struct {
+        const char* latex;
+        size_t rows;
+        bool aligned;
+    } cases[] = {
+        {"a \\\\ b", 2, false},
+        {"a &= b \\\\ &= c \\\\", 2, true},
+    };
+    for (const auto& c : cases) {
+        const MathParser::Result result = MathParser::parse(QString::fromUtf8(c.latex));
+        ASSERT_TRUE(result.error.isEmpty()) << c.latex << ": " << result.error.toStdString();
+        ASSERT_EQ(result.list.size(), 1u) << c.latex;
+        EXPECT_EQ(result.list[0].kind, Kind::table) << c.latex;
+        EXPECT_EQ(result.list[0].cells.size(), c.rows) << c.latex;
+        EXPECT_EQ(result.list[0].alternateAlign, c.aligned) << c.latex;
+    }
+}
+
+TEST(MathParser, NegationComposesOrStrikesThrough)
+{
+    const MathParser::Result result = MathParser::parse(QStringLiteral("\\not\\equiv \\not\\perp"));
+    ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    ASSERT_EQ(result.list.size(), 2u);
+    EXPECT_EQ(uint(result.list[0].character), 0x2262u);
+    EXPECT_FALSE(result.list[0].negated);
+    EXPECT_EQ(uint(result.list[1].character), 0x27C2u);
+    EXPECT_TRUE(result.list[1].negated);
+    EXPECT_FALSE(MathParser::parse(QStringLiteral("\\not{ab}")).error.isEmpty());
+}
+
 TEST(MathParser, ColourReachesTheEndOfItsGroupOnly)
 {
     MathParser::Result result = MathParser::parse(QStringLiteral("{\\color{red} a b} c \\textcolor{#00f}{d} e"));
