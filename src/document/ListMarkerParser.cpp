@@ -1,0 +1,86 @@
+#include "document/ListMarkerParser.h"
+
+#include "platform/LineRule.h"
+
+#include <limits>
+
+namespace bw::ListMarkerParser {
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+std::optional<qint64> decimal(QStringView digits)
+{
+    qint64 value = 0;
+    for (const QChar digit : digits) {
+        if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
+            return std::nullopt;
+        value = value * 10 + (digit.unicode() - u'0');
+    }
+    return value;
+}
+
+void readTaskBox(const QString& text, ListMarker& marker)
+{
+    const qsizetype open = marker.contentStart;
+    if (open + 2 >= marker.contentsEnd || text[open] != u'[' || text[open + 2] != u']')
+        return;
+    const QChar mark = text[open + 1];
+    if (mark == u'\t' || mark == u'[' || mark == u']')
+        return;
+    marker.boxStart = open;
+    marker.boxTail = {open + 1, 2};
+    marker.checked = mark != u' ';
+    marker.contentStart = open + 3;
+    if (marker.contentStart < marker.contentsEnd && text[marker.contentStart] == u' ')
+        ++marker.contentStart;
+}
+
+} // namespace
+
+std::optional<ListMarker> marker(const QString& text, qsizetype lineContaining)
+{
+    if (lineContaining < 0 || lineContaining > text.size())
+        return std::nullopt;
+    const LineRule::Bounds line = LineRule::lineBounds(text, {lineContaining, 0});
+    const qsizetype end = line.contentsEnd;
+    qsizetype p = line.start;
+    while (p < end && (text[p] == u' ' || text[p] == u'\t'))
+        ++p;
+    if (p >= end)
+        return std::nullopt;
+
+    ListMarker marker;
+    marker.lineStart = line.start;
+    marker.indent = p - line.start;
+    marker.markerStart = p;
+    marker.contentsEnd = end;
+    const QChar first = text[p];
+    if (first == u'-' || first == u'*' || first == u'+') {
+        if (p + 1 >= end || text[p + 1] != u' ')
+            return std::nullopt;
+        marker.kind = ListMarker::Kind::bullet;
+        marker.markerRange = {p, 2};
+        marker.contentStart = p + 2;
+        readTaskBox(text, marker);
+        return marker;
+    }
+    if (!isDigit(first))
+        return std::nullopt;
+    qsizetype q = p;
+    while (q < end && isDigit(text[q]))
+        ++q;
+    if (q + 1 >= end || (text[q] != u'.' && text[q] != u')') || text[q + 1] != u' ')
+        return std::nullopt;
+    marker.kind = ListMarker::Kind::ordered;
+    marker.markerRange = {p, q + 2 - p};
+    marker.number = decimal(QStringView(text).sliced(p, q - p));
+    marker.contentStart = q + 2;
+    return marker;
+}
+
+} // namespace bw::ListMarkerParser

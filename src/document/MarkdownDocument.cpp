@@ -1,0 +1,292 @@
+#include "document/MarkdownDocument.h"
+
+#include "document/FrontMatter.h"
+#include "document/MarkdownParser.h"
+#include "platform/Regex.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace bw {
+
+namespace {
+
+const Regex& referenceDefinition()
+{
+    static const Regex pattern(QStringLiteral(
+        "(?m)\\[(?!\\^)[^\\]\\n]+\\]:|\\[\\^[^\\]\\n]+\\]:[ \\t]*(?:$|<|\\S+[ \\t]*$|\\S+[ \\t]+[\"'(])"));
+    return pattern;
+}
+
+constexpr qsizetype chunk = 4096;
+
+bool isContinuing(BlockKind kind)
+{
+    switch (kind) {
+    case BlockKind::list:
+    case BlockKind::blockquote:
+    case BlockKind::codeBlock:
+    case BlockKind::htmlBlock:
+    case BlockKind::table:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The start of the line (ended by line feeds) that holds the offset.
+qsizetype lineStartHolding(const LineIndex& index, qsizetype offset)
+{
+    const auto& starts = index.lineStarts();
+    const auto it = std::upper_bound(starts.begin(), starts.end(), offset);
+    return *(it - 1);
+}
+
+bool endsWithBlankLine(const QString& text, qsizetype end)
+{
+    return end >= 2 && text[end - 1] == u'\n' && text[end - 2] == u'\n';
+}
+
+} // namespace
+
+MarkdownDocument::MarkdownDocument(const QString& text, bool screenplay)
+    : m_state(reparseFully(text, screenplay))
+{
+}
+
+std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::reparseFully(const QString& text, bool screenplay)
+{
+    auto state = std::make_shared<State>();
+    state->text = text;
+    state->lineIndex = LineIndex(text);
+    if (screenplay) {
+        state->screenplay = Screenplay::parse(text);
+        return state;
+    }
+    std::vector<BlockRange> blocks;
+    qsizetype bodyStart = 0;
+    if (const auto frontMatter = FrontMatter::range(text)) {
+        blocks.push_back({*frontMatter, BlockKind::frontMatter,
+            MarkdownNode::makeCodeBlock(QStringLiteral("yaml"), text.mid(frontMatter->location, frontMatter->length)),
+            0});
+        const auto& starts = state->lineIndex.lineStarts();
+        const auto next = std::upper_bound(starts.begin(), starts.end(), frontMatter->max());
+        bodyStart = next == starts.end() ? text.size() : *next;
+    }
+    if (bodyStart < text.size()) {
+        if (const auto line = state->lineIndex.line(bodyStart)) {
+            const auto document = MarkdownParser::parse(QStringView(text).sliced(bodyStart));
+            auto body = MarkdownDocument::blocks(document, state->lineIndex, *line - 1);
+            blocks.insert(blocks.end(), body.begin(), body.end());
+        }
+    }
+    state->blockRanges = clamped(std::move(blocks));
+    state->hasReferenceDefinitions = referenceDefinition().hasMatch(text);
+    return state;
+}
+
+MarkdownDocument MarkdownDocument::updated(const QString& newText) const
+{
+    if (newText == text())
+        return *this;
+    if (screenplay())
+        return MarkdownDocument(newText, true);
+    if (auto state = incremental(*m_state, newText))
+        return MarkdownDocument(std::move(state));
+    return MarkdownDocument(newText);
+}
+
+MarkdownDocument::ChangedRange MarkdownDocument::changedRange(const QString& oldText, const QString& newText)
+{
+    const char16_t* a = reinterpret_cast<const char16_t*>(oldText.utf16());
+    const char16_t* b = reinterpret_cast<const char16_t*>(newText.utf16());
+    const qsizetype shorter = std::min(oldText.size(), newText.size());
+
+    qsizetype start = 0;
+    while (start < shorter) {
+        const qsizetype count = std::min(chunk, shorter - start);
+        if (std::memcmp(a + start, b + start, size_t(count) * sizeof(char16_t)) == 0) {
+            start += count;
+            continue;
+        }
+        while (a[start] == b[start])
+            ++start;
+        break;
+    }
+
+    const qsizetype limit = shorter - start;
+    const char16_t* aEnd = a + oldText.size();
+    const char16_t* bEnd = b + newText.size();
+    qsizetype suffix = 0;
+    while (suffix < limit) {
+        const qsizetype count = std::min(chunk, limit - suffix);
+        if (std::memcmp(aEnd - suffix - count, bEnd - suffix - count, size_t(count) * sizeof(char16_t)) == 0) {
+            suffix += count;
+            continue;
+        }
+        while (aEnd[-suffix - 1] == bEnd[-suffix - 1])
+            ++suffix;
+        break;
+    }
+    return {start, oldText.size() - suffix, newText.size() - suffix};
+}
+
+std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::incremental(const State& old, const QString& newText)
+{
+    const QString& oldText = old.text;
+    const std::vector<BlockRange>& blocks = old.blockRanges;
+    const qsizetype n = qsizetype(blocks.size());
+    if (old.hasReferenceDefinitions || n == 0 || oldText.isEmpty() || newText.isEmpty())
+        return nullptr;
+
+    const auto [start, oldEnd, newEnd] = changedRange(oldText, newText);
+    const qsizetype delta = newText.size() - oldText.size();
+
+    if (oldText.startsWith(QLatin1String("---")) || newText.startsWith(QLatin1String("---"))) {
+        const auto oldFrontMatter = FrontMatter::range(oldText);
+        const auto newFrontMatter = FrontMatter::range(newText);
+        if (bool(oldFrontMatter) != bool(newFrontMatter))
+            return nullptr;
+        if (oldFrontMatter && start <= oldFrontMatter->max() + 1)
+            return nullptr;
+    }
+
+    const qsizetype lead = blocks.front().kind == BlockKind::frontMatter ? 1 : 0;
+    const auto firstTouched = std::find_if(
+        blocks.begin(), blocks.end(), [&](const BlockRange& block) { return block.utf16Range.max() >= start; });
+    const auto firstAfter = std::find_if(
+        firstTouched, blocks.end(), [&](const BlockRange& block) { return block.utf16Range.location > oldEnd; });
+    const qsizetype j = firstTouched - blocks.begin();
+    const qsizetype k = firstAfter - blocks.begin();
+    qsizetype f = std::max(j - 1, lead);
+    if (f >= n)
+        return nullptr;
+    qsizetype e = std::min(k + 1, n);
+
+    std::optional<LineIndex> newIndex;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 6)
+            return nullptr;
+        const qsizetype regionStart = f == 0 ? 0 : lineStartHolding(old.lineIndex, blocks[f].utf16Range.location);
+        const qsizetype regionEnd
+            = e == n ? oldText.size() : lineStartHolding(old.lineIndex, blocks[e].utf16Range.location);
+        if (start < regionStart || regionEnd < oldEnd) {
+            if (start < regionStart && f > lead)
+                --f;
+            else if (e == n)
+                return nullptr;
+            else
+                ++e;
+            continue;
+        }
+        if (f != 0 && !(f == 1 && lead == 1)) {
+            if (isContinuing(blocks[f - 1].kind) || regionStart == 1
+                || (regionStart >= 2 && !endsWithBlankLine(oldText, regionStart))) {
+                --f;
+                continue;
+            }
+        }
+        const qsizetype newRegionEnd = regionEnd + delta;
+        if (newRegionEnd < regionStart)
+            return nullptr;
+        const TextRange region{regionStart, newRegionEnd - regionStart};
+        if (referenceDefinition().hasMatch(newText, region))
+            return nullptr;
+        const auto document = MarkdownParser::parse(QStringView(newText).sliced(region.location, region.length));
+        if (e != n) {
+            const bool blankEnd = newRegionEnd == 0 || endsWithBlankLine(newText, newRegionEnd);
+            const bool continuingEnd
+                = document->childCount() > 0 && isContinuing(blockKind(document->child(document->childCount() - 1)));
+            if (!blankEnd || continuingEnd) {
+                ++e;
+                continue;
+            }
+        }
+
+        if (!newIndex)
+            newIndex.emplace(newText);
+        const auto line = newIndex->line(regionStart);
+        if (!line)
+            return nullptr;
+        const qsizetype lineShift = newlineCount(newText, start, newEnd) - newlineCount(oldText, start, oldEnd);
+
+        auto state = std::make_shared<State>();
+        state->text = newText;
+        state->lineIndex = *newIndex;
+        std::vector<BlockRange> result;
+        result.reserve(blocks.size() + 8);
+        result.insert(result.end(), blocks.begin(), blocks.begin() + f);
+        auto region_blocks = MarkdownDocument::blocks(document, *newIndex, *line - 1);
+        result.insert(result.end(), region_blocks.begin(), region_blocks.end());
+        for (qsizetype i = e; i < n; ++i) {
+            BlockRange moved = blocks[i];
+            moved.utf16Range.location += delta;
+            moved.lineOffset += int(lineShift);
+            result.push_back(std::move(moved));
+        }
+        state->blockRanges = clamped(std::move(result));
+        return state;
+    }
+}
+
+std::vector<BlockRange> MarkdownDocument::blocks(
+    const MarkdownNode::Pointer& document, const LineIndex& lineIndex, int lineOffset)
+{
+    std::vector<BlockRange> result;
+    result.reserve(document->childCount());
+    for (qsizetype i = 0; i < document->childCount(); ++i) {
+        const MarkdownNode& node = document->child(i);
+        const auto range = node.sourceRange();
+        if (!range)
+            continue;
+        const auto start = lineIndex.offset(lineOffset + range->start.line, range->start.column);
+        const auto end = lineIndex.offset(lineOffset + range->end.line, range->end.column);
+        if (!start || !end || *start >= *end)
+            continue;
+        result.push_back({{*start, *end - *start}, blockKind(node), document->sharedChild(i), lineOffset});
+    }
+    return result;
+}
+
+BlockKind MarkdownDocument::blockKind(const MarkdownNode& node)
+{
+    switch (node.kind()) {
+    case MarkdownNodeKind::heading:
+        return BlockKind::heading;
+    case MarkdownNodeKind::codeBlock:
+        return BlockKind::codeBlock;
+    case MarkdownNodeKind::blockQuote:
+        return BlockKind::blockquote;
+    case MarkdownNodeKind::unorderedList:
+    case MarkdownNodeKind::orderedList:
+        return BlockKind::list;
+    case MarkdownNodeKind::thematicBreak:
+        return BlockKind::thematicBreak;
+    case MarkdownNodeKind::htmlBlock:
+        return BlockKind::htmlBlock;
+    case MarkdownNodeKind::table:
+        return BlockKind::table;
+    default:
+        return BlockKind::paragraph;
+    }
+}
+
+std::vector<BlockRange> MarkdownDocument::clamped(std::vector<BlockRange> blocks)
+{
+    for (size_t i = 0; i + 1 < blocks.size(); ++i) {
+        TextRange& a = blocks[i].utf16Range;
+        const qsizetype next = blocks[i + 1].utf16Range.location;
+        if (a.location < next && next < a.max())
+            a.length = next - a.location;
+    }
+    return blocks;
+}
+
+qsizetype MarkdownDocument::newlineCount(const QString& text, qsizetype from, qsizetype to)
+{
+    if (to <= from)
+        return 0;
+    return QStringView(text).sliced(from, to - from).count(u'\n');
+}
+
+} // namespace bw

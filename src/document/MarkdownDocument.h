@@ -1,0 +1,68 @@
+#pragma once
+
+#include "document/BlockRange.h"
+#include "document/LineIndex.h"
+#include "document/Screenplay.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace bw {
+
+// The parsed model of one document's text: its top-level Markdown blocks, or for a Fountain
+// document its screenplay. A value: copies share one immutable state, and an update returns a
+// new document that shares the nodes of the blocks it did not reparse.
+class MarkdownDocument {
+public:
+    struct ChangedRange {
+        qsizetype start = 0;
+        qsizetype oldEnd = 0;
+        qsizetype newEnd = 0;
+        friend bool operator==(const ChangedRange&, const ChangedRange&) = default;
+    };
+
+    explicit MarkdownDocument(const QString& text = QString(), bool screenplay = false);
+
+    const QString& text() const { return m_state->text; }
+    const std::vector<BlockRange>& blockRanges() const { return m_state->blockRanges; }
+    const LineIndex& lineIndex() const { return m_state->lineIndex; }
+    bool hasReferenceDefinitions() const { return m_state->hasReferenceDefinitions; }
+    // Present exactly for a Fountain document.
+    const std::optional<Screenplay>& screenplay() const { return m_state->screenplay; }
+
+    // The document of the new text; only the changed blank-line-delimited region is parsed again
+    // when that is safe.
+    MarkdownDocument updated(const QString& newText) const;
+
+    // The common prefix's length, and where the changed span ends in each text.
+    static ChangedRange changedRange(const QString& oldText, const QString& newText);
+
+private:
+    struct State {
+        QString text;
+        std::vector<BlockRange> blockRanges;
+        LineIndex lineIndex;
+        bool hasReferenceDefinitions = false;
+        std::optional<Screenplay> screenplay;
+    };
+
+    explicit MarkdownDocument(std::shared_ptr<const State> state)
+        : m_state(std::move(state))
+    {
+    }
+
+    static std::shared_ptr<const State> reparseFully(const QString& text, bool screenplay);
+    static std::shared_ptr<const State> incremental(const State& old, const QString& newText);
+    static std::vector<BlockRange> blocks(
+        const MarkdownNode::Pointer& document, const LineIndex& lineIndex, int lineOffset);
+    static BlockKind blockKind(const MarkdownNode& node);
+    static std::vector<BlockRange> clamped(std::vector<BlockRange> blocks);
+    static qsizetype newlineCount(const QString& text, qsizetype from, qsizetype to);
+
+    std::shared_ptr<const State> m_state;
+};
+
+} // namespace bw

@@ -1,0 +1,96 @@
+#include "document/ListMarkerParser.h"
+
+#include <gtest/gtest.h>
+
+using namespace bw;
+
+namespace {
+
+ListMarker bullet(qsizetype indent, qsizetype contentStart, qsizetype contentsEnd)
+{
+    ListMarker marker;
+    marker.indent = indent;
+    marker.markerStart = indent;
+    marker.markerRange = {indent, 2};
+    marker.contentStart = contentStart;
+    marker.contentsEnd = contentsEnd;
+    return marker;
+}
+
+ListMarker withBox(ListMarker marker, bool checked, qsizetype contentStart)
+{
+    marker.boxStart = marker.markerRange.max();
+    marker.boxTail = {marker.boxStart + 1, 2};
+    marker.checked = checked;
+    marker.contentStart = contentStart;
+    return marker;
+}
+
+ListMarker ordered(std::optional<qint64> number, qsizetype markerLength, qsizetype contentsEnd)
+{
+    ListMarker marker;
+    marker.kind = ListMarker::Kind::ordered;
+    marker.markerRange = {0, markerLength};
+    marker.number = number;
+    marker.contentStart = markerLength;
+    marker.contentsEnd = contentsEnd;
+    return marker;
+}
+
+} // namespace
+
+TEST(ListMarkerParser, ReadsMarkersAndTaskBoxes)
+{
+    const struct {
+        const char* line;
+        std::optional<ListMarker> expected;
+    } cases[] = {
+        {"- item", bullet(0, 2, 6)},
+        {"+ item", bullet(0, 2, 6)},
+        {"- ", bullet(0, 2, 2)},
+        {"-", std::nullopt},
+        {"-x", std::nullopt},
+        {"-\tx", std::nullopt},
+        {"  * [x] done", withBox(bullet(2, 4, 12), true, 8)},
+        {"\t- [ ] open", withBox(bullet(1, 3, 11), false, 7)},
+        {"- [ ]", withBox(bullet(0, 2, 5), false, 5)},
+        {"- [X] a", withBox(bullet(0, 2, 7), true, 6)},
+        {"- [-] a", withBox(bullet(0, 2, 7), true, 6)},
+        {"- [ ]x", withBox(bullet(0, 2, 6), false, 5)},
+        {"- [[]", bullet(0, 2, 5)},
+        {"- [\t] a", bullet(0, 2, 7)},
+        {"- []", bullet(0, 2, 4)},
+        {"12) item", ordered(12, 4, 8)},
+        {"1. x", ordered(1, 3, 4)},
+        {"1.item", std::nullopt},
+        {"1.", std::nullopt},
+        {"1x. a", std::nullopt},
+        // Ordered markers never carry a box.
+        {"1. [ ] x", ordered(1, 3, 8)},
+        {"99999999999999999999. big", ordered(std::nullopt, 22, 25)},
+        {"   ", std::nullopt},
+        {"text", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.line);
+        EXPECT_EQ(ListMarkerParser::marker(text, 0), c.expected) << c.line;
+    }
+}
+
+TEST(ListMarkerParser, FindsTheLineOfALocation)
+{
+    const QString text = QStringLiteral("intro\r\n- [x] middle\n3. end");
+    const auto middle = ListMarkerParser::marker(text, 12);
+    ASSERT_TRUE(middle);
+    EXPECT_EQ(middle->lineStart, 7);
+    EXPECT_EQ(middle->markerRange, (TextRange{7, 2}));
+    EXPECT_EQ(middle->contentStart, 13);
+    EXPECT_EQ(middle->contentsEnd, 19);
+    EXPECT_EQ(ListMarkerParser::marker(text, 2), std::nullopt);
+    const auto last = ListMarkerParser::marker(text, text.size());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->number, 3);
+    EXPECT_EQ(last->lineStart, 20);
+    EXPECT_EQ(ListMarkerParser::marker(text, text.size() + 1), std::nullopt);
+    EXPECT_EQ(ListMarkerParser::marker(text, -1), std::nullopt);
+}
