@@ -139,7 +139,10 @@ std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::incremental(con
     if (old.hasReferenceDefinitions || n == 0 || oldText.isEmpty() || newText.isEmpty())
         return nullptr;
 
-    const auto [start, oldEnd, newEnd] = changedRange(oldText, newText);
+    const ChangedRange changed = changedRange(oldText, newText);
+    const qsizetype start = changed.start;
+    const qsizetype oldEnd = changed.oldEnd;
+    const qsizetype newEnd = changed.newEnd;
     const qsizetype delta = newText.size() - oldText.size();
 
     if (oldText.startsWith(QLatin1String("---")) || newText.startsWith(QLatin1String("---"))) {

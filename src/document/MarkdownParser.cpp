@@ -4,9 +4,13 @@
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
+// The node layout of the installed library: literals read in place, without the copy that
+// cmark_node_get_literal makes of each.
+#include <cmark-gfm/node.h>
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace bw {
@@ -221,6 +225,27 @@ private:
     std::vector<int> m_textStarts;
 };
 
+// Bytes before a line's content inside its containers: the quote markers of the enclosing
+// block quotes (fewer on a lazy line) and the indentation.
+int contentIndent(const SourceLines& source, int line, int quoteDepth)
+{
+    const int start = source.start(line);
+    const int length = source.length(line);
+    int i = 0;
+    auto skipSpaces = [&] {
+        while (i < length && isSpaceOrTab(source.at(start + i)))
+            ++i;
+    };
+    for (int depth = 0; depth < quoteDepth; ++depth) {
+        skipSpaces();
+        if (i >= length || source.at(start + i) != '>')
+            break;
+        ++i;
+    }
+    skipSpaces();
+    return i;
+}
+
 // The inline content of one paragraph, heading or table cell as the parser sees it: its lines
 // joined, each from where its content begins (after container markers and indentation).
 //
@@ -237,7 +262,7 @@ public:
         , m_base(firstColumn)
     {
         for (int line = firstLine; line <= std::max(firstLine, lastLine); ++line) {
-            const int skip = line == firstLine ? firstColumn - 1 : continuationIndent(line, quoteDepth);
+            const int skip = line == firstLine ? firstColumn - 1 : contentIndent(source, line, quoteDepth);
             m_lines.push_back({line, skip, m_length});
             m_length += std::max(0, source.length(line) - skip);
         }
@@ -247,6 +272,21 @@ public:
     int length() const { return m_length; }
     int cursor() const { return m_cursor; }
     void advanceCursor(int offset) { m_cursor = std::max(m_cursor, offset); }
+
+    // Link reference definitions at the start are taken out of the content, and the parser
+    // places what follows as if it began at the first line. They always end with a line.
+    void skipDefinitions(int length)
+    {
+        if (length <= 0)
+            return;
+        for (const Line& line : m_lines) {
+            if (line.offset == length) {
+                m_frames.front() = length;
+                m_cursor = length;
+                return;
+            }
+        }
+    }
 
     // Content offset of a position as the parser reported it.
     int offsetOf(int line, int column) const
@@ -298,8 +338,6 @@ public:
     int linkStart(int line, int column, bool isImage) const
     {
         const int reported = offsetOf(line, column);
-        if (!isImage && at(reported) == '<')
-            return reported;
         for (const int frame : m_frames) {
             const int offset = frame + column - m_base;
             if (offset < m_cursor)
@@ -352,25 +390,6 @@ private:
         int skip;
         int offset;
     };
-
-    int continuationIndent(int line, int quoteDepth) const
-    {
-        const int start = m_source.start(line);
-        const int length = m_source.length(line);
-        int i = 0;
-        auto skipSpaces = [&] {
-            while (i < length && isSpaceOrTab(m_source.at(start + i)))
-                ++i;
-        };
-        for (int depth = 0; depth < quoteDepth; ++depth) {
-            skipSpaces();
-            if (i >= length || m_source.at(start + i) != '>')
-                break;
-            ++i;
-        }
-        skipSpaces();
-        return i;
-    }
 
     const Line& lineAt(int offset) const
     {
@@ -440,8 +459,11 @@ public:
     {
     }
 
-    MarkdownNode::Pointer build(cmark_node* document)
+    MarkdownNode::Pointer build(cmark_node* document, qsizetype textBytes)
     {
+        // About one node for every 30 bytes of ordinary prose; the reserve only costs address space.
+        m_tree->nodes.reserve(textBytes / 16 + 64);
+        m_tree->strings.reserve(textBytes);
         m_tree->nodes.emplace_back();
         std::vector<Frame> stack;
         stack.push_back(enter(document, 0, 0));
@@ -457,6 +479,7 @@ public:
                 stack.pop_back();
             }
         }
+        m_tree->strings.squeeze();
         return m_tree->root();
     }
 
@@ -469,6 +492,7 @@ private:
         cmark_node* next;
         MarkdownNodeKind kind;
         int startOffset;
+        int fixedEnd;
     };
 
     Frame enter(cmark_node* cnode, int slot, int index)
@@ -481,14 +505,22 @@ private:
         readAttributes(cnode, node);
 
         int startOffset = 0;
+        int fixedEnd = -1;
         if (node.isBlock()) {
             setRange(node, blockRange(cnode, kind));
             if (kind == MarkdownNodeKind::blockQuote)
                 ++m_quoteDepth;
+            else if (kind == MarkdownNodeKind::table)
+                m_table = tableContext(cnode);
+            else if (kind == MarkdownNodeKind::tableRow) {
+                m_inHeaderRow = node.isHeaderRow();
+                if (m_inHeaderRow && m_table.startLine > 0 && m_table.startLine < m_table.headerLine)
+                    setRange(node, headerRowRange());
+            }
             if (holdsInlines(kind))
-                beginInlines(cnode, kind);
+                beginInlines(cnode, node);
         } else if (m_content) {
-            startOffset = enterInline(cnode, node);
+            std::tie(startOffset, fixedEnd) = enterInline(cnode, node);
         }
 
         int childCount = 0;
@@ -498,7 +530,7 @@ private:
         node.m_childCount = childCount;
         m_tree->nodes[slot] = node;
         m_tree->nodes.resize(m_tree->nodes.size() + childCount);
-        return {cnode, slot, node.m_firstChild, 0, cmark_node_first_child(cnode), kind, startOffset};
+        return {cnode, slot, node.m_firstChild, 0, cmark_node_first_child(cnode), kind, startOffset, fixedEnd};
     }
 
     void exit(const Frame& frame)
@@ -510,30 +542,45 @@ private:
         else if (isInlineContainer(frame.kind) && m_content) {
             const int line = cmark_node_get_end_line(frame.node);
             const int column = cmark_node_get_end_column(frame.node);
-            const int end = (frame.kind == MarkdownNodeKind::strikethrough ? m_content->strikethroughEnd(line, column)
-                                                                           : m_content->offsetOf(line, column))
-                + 1;
+            const int end = frame.fixedEnd >= 0                 ? frame.fixedEnd
+                : frame.kind == MarkdownNodeKind::strikethrough ? m_content->strikethroughEnd(line, column) + 1
+                                                                : m_content->offsetOf(line, column) + 1;
             setInlineRange(m_tree->nodes[frame.slot], frame.startOffset, end);
             m_content->advanceCursor(end);
         }
     }
 
-    void beginInlines(cmark_node* cnode, MarkdownNodeKind kind)
+    void beginInlines(cmark_node* cnode, MarkdownNode& node)
     {
+        const MarkdownNodeKind kind = node.m_kind;
         const int line = cmark_node_get_start_line(cnode);
         int column = cmark_node_get_start_column(cnode);
-        if (line <= 0)
+        if (line <= 0 || column <= 0)
             return;
+        if (kind == MarkdownNodeKind::tableCell) {
+            if (m_inHeaderRow && m_table.startLine > 0) {
+                m_content.emplace(m_source, m_table.startLine, m_table.headerLine, m_table.startColumn, m_quoteDepth);
+                const int end = m_content->offsetOf(cmark_node_get_end_line(cnode), cmark_node_get_end_column(cnode));
+                node.m_flags &= ~MarkdownNode::hasRangeFlag;
+                setInlineRange(node, m_content->offsetOf(line, column), end + 1);
+            } else {
+                m_content.emplace(m_source, line, line, 1, m_quoteDepth);
+            }
+            return;
+        }
         if (kind == MarkdownNodeKind::heading)
             column = headingContentColumn(m_source, line, column);
-        else if (kind == MarkdownNodeKind::tableCell)
-            column = 1;
-        const int lastLine = kind == MarkdownNodeKind::tableCell ? line : cmark_node_get_end_line(cnode);
-        m_content.emplace(m_source, line, lastLine, column, m_quoteDepth);
+        m_content.emplace(m_source, line, cmark_node_get_end_line(cnode), column, m_quoteDepth);
+        if (m_content->at(0) == '[') {
+            // The parser's copy of the content always ends with a line feed.
+            const int length = m_content->length() + (m_content->at(m_content->length() - 1) == '\n' ? 0 : 1);
+            m_content->skipDefinitions(length - cnode->content.size);
+        }
     }
 
-    // Places an inline node; gives the start offset of a container, whose end comes at its exit.
-    int enterInline(cmark_node* cnode, MarkdownNode& node)
+    // Places an inline node; gives the start offset of a container, whose end comes at its exit,
+    // and that end when it is known now (else -1).
+    std::pair<int, int> enterInline(cmark_node* cnode, MarkdownNode& node)
     {
         InlineContent& content = *m_content;
         const int startLine = cmark_node_get_start_line(cnode);
@@ -544,52 +591,72 @@ private:
         case MarkdownNodeKind::softBreak:
         case MarkdownNodeKind::lineBreak:
             content.breakLine(node.m_kind == MarkdownNodeKind::lineBreak);
-            return 0;
+            return {};
         case MarkdownNodeKind::link:
         case MarkdownNodeKind::image:
-            return content.linkStart(startLine, startColumn, node.m_kind == MarkdownNodeKind::image);
+            if (startLine <= 0)
+                return {};
+            if (node.m_kind == MarkdownNodeKind::link) {
+                if (const auto range = autolinkRange(cnode))
+                    return *range;
+            }
+            return {content.linkStart(startLine, startColumn, node.m_kind == MarkdownNodeKind::image), -1};
         case MarkdownNodeKind::inlineCode: {
             if (startLine <= 0)
-                return 0;
+                return {};
             const auto [start, end]
                 = content.codeSpan(content.offsetOf(startLine, startColumn), content.offsetOf(endLine, endColumn) + 1);
             setInlineRange(node, start, end);
             content.countLineFeeds(start, end);
             content.advanceCursor(end);
-            return 0;
+            return {};
         }
         case MarkdownNodeKind::inlineHtml: {
             if (startLine <= 0)
-                return 0;
+                return {};
             const int start = content.offsetOf(startLine, startColumn);
-            const int end = start + int(std::strlen(cmark_node_get_literal(cnode)));
+            const int end = start + std::max(cnode->as.literal.len, 0);
             setInlineRange(node, start, end);
             content.countLineFeeds(start, end);
             content.advanceCursor(end);
-            return 0;
+            return {};
         }
         default:
             break;
         }
         if (startLine <= 0)
-            return 0;
+            return {};
         const int start = content.offsetOf(startLine, startColumn);
         if (isInlineContainer(node.m_kind))
-            return start;
+            return {start, -1};
         int end = content.offsetOf(endLine, endColumn) + 1;
         if (node.m_kind == MarkdownNodeKind::text)
             end = trimmedTextEnd(cnode, start, end);
         setInlineRange(node, start, end);
         content.advanceCursor(end);
-        return 0;
+        return {};
+    }
+
+    // The parser places autolinks erratically but their text exactly: the link is that text
+    // between "<" and ">", which autolinks take literally.
+    std::optional<std::pair<int, int>> autolinkRange(cmark_node* link) const
+    {
+        cmark_node* text = cmark_node_first_child(link);
+        if (!text || cmark_node_next(text) || cmark_node_get_type(text) != CMARK_NODE_TEXT
+            || cmark_node_get_start_line(text) <= 0)
+            return std::nullopt;
+        const int start = m_content->offsetOf(cmark_node_get_start_line(text), cmark_node_get_start_column(text));
+        const int end = start + text->as.literal.len;
+        if (m_content->at(start - 1) != '<' || m_content->at(end) != '>')
+            return std::nullopt;
+        return std::pair{start - 1, end + 1};
     }
 
     // Text before a hard break is reported with the spaces that make the break.
     int trimmedTextEnd(cmark_node* cnode, int start, int end) const
     {
-        const char* literal = cmark_node_get_literal(cnode);
-        const size_t length = literal ? std::strlen(literal) : 0;
-        if (length > 0 && isSpaceOrTab(literal[length - 1]))
+        const cmark_chunk& literal = cnode->as.literal;
+        if (literal.len > 0 && isSpaceOrTab(char(literal.data[literal.len - 1])))
             return end;
         while (end > start && isSpaceOrTab(m_content->at(end - 1)))
             --end;
@@ -614,7 +681,7 @@ private:
     std::optional<SourceRange> blockRange(cmark_node* cnode, MarkdownNodeKind kind) const
     {
         const SourcePosition start{cmark_node_get_start_line(cnode), cmark_node_get_start_column(cnode)};
-        if (start.line <= 0)
+        if (start.line <= 0 || start.column <= 0)
             return std::nullopt;
         if (kind == MarkdownNodeKind::htmlBlock)
             return SourceRange{start, htmlBlockEnd(cnode, start.line)};
@@ -625,8 +692,8 @@ private:
     // every line it covers, to the end of the last one.
     SourcePosition htmlBlockEnd(cmark_node* cnode, int startLine) const
     {
-        const char* literal = cmark_node_get_literal(cnode);
-        const size_t length = literal ? std::strlen(literal) : 0;
+        const char* literal = reinterpret_cast<const char*>(cnode->as.literal.data);
+        const size_t length = size_t(std::max(cnode->as.literal.len, 0));
         int lines = length > 0 ? int(std::count(literal, literal + length, '\n')) : 0;
         if (length > 0 && literal[length - 1] != '\n')
             ++lines;
@@ -646,18 +713,14 @@ private:
         case MarkdownNodeKind::inlineCode:
         case MarkdownNodeKind::inlineHtml:
         case MarkdownNodeKind::htmlBlock:
-            node.m_literal = addString(cmark_node_get_literal(cnode));
+            node.m_literal = addString(cnode->as.literal);
             break;
-        case MarkdownNodeKind::codeBlock: {
-            node.m_literal = addString(cmark_node_get_literal(cnode));
-            node.m_second = addString(cmark_node_get_fence_info(cnode));
-            int fenceLength = 0;
-            int fenceOffset = 0;
-            char fenceCharacter = 0;
-            if (cmark_node_get_fenced(cnode, &fenceLength, &fenceOffset, &fenceCharacter))
+        case MarkdownNodeKind::codeBlock:
+            node.m_literal = addString(cnode->as.code.literal);
+            node.m_second = addString(cnode->as.code.info);
+            if (cnode->as.code.fenced)
                 node.m_flags |= MarkdownNode::fencedFlag;
             break;
-        }
         case MarkdownNodeKind::heading:
             node.m_number = cmark_node_get_heading_level(cnode);
             break;
@@ -677,8 +740,8 @@ private:
             break;
         case MarkdownNodeKind::link:
         case MarkdownNodeKind::image:
-            node.m_second = addString(cmark_node_get_url(cnode));
-            node.m_third = addString(cmark_node_get_title(cnode));
+            node.m_second = addString(cnode->as.link.url);
+            node.m_third = addString(cnode->as.link.title);
             break;
         case MarkdownNodeKind::table:
             node.m_table = addTable(cnode);
@@ -692,11 +755,12 @@ private:
         }
     }
 
-    MarkdownNode::Slice addString(const char* text)
+    MarkdownNode::Slice addString(const cmark_chunk& chunk)
     {
-        if (!text || !*text)
+        if (chunk.len <= 0)
             return {};
-        const size_t length = std::strlen(text);
+        const char* text = reinterpret_cast<const char*>(chunk.data);
+        const size_t length = size_t(chunk.len);
         const int offset = int(m_tree->strings.size());
         if (isAscii(text, length))
             m_tree->strings.append(QLatin1StringView(text, qsizetype(length)));
@@ -785,8 +849,37 @@ private:
         return spans;
     }
 
+    // A table takes in the paragraph lines right above its header row, and the parser places the
+    // header row and its cells as if they followed on from the table's first line.
+    struct TableContext {
+        int startLine = 0;
+        int startColumn = 0;
+        int headerLine = 0;
+    };
+
+    static TableContext tableContext(cmark_node* table)
+    {
+        int bodyRows = 0;
+        for (cmark_node* row = cmark_node_first_child(table); row; row = cmark_node_next(row))
+            bodyRows += !cmark_gfm_extensions_get_table_row_is_header(row);
+        return {cmark_node_get_start_line(table), cmark_node_get_start_column(table),
+            cmark_node_get_end_line(table) - bodyRows - 1};
+    }
+
+    SourceRange headerRowRange() const
+    {
+        const int line = m_table.headerLine;
+        int length = m_source.length(line);
+        const int start = m_source.start(line);
+        while (length > 0 && (m_source.at(start + length - 1) == '\n' || m_source.at(start + length - 1) == '\r'))
+            --length;
+        return {{line, contentIndent(m_source, line, m_quoteDepth) + 1}, {line, length + 1}};
+    }
+
     SourceLines m_source;
     std::shared_ptr<MarkdownTree> m_tree;
+    TableContext m_table;
+    bool m_inHeaderRow = false;
     std::optional<InlineContent> m_content;
     int m_quoteDepth = 0;
 };
@@ -803,7 +896,7 @@ MarkdownNode::Pointer parse(QStringView text)
     cmark_parser_attach_syntax_extension(parser, found.tasklist);
     cmark_parser_feed(parser, input.bytes.constData(), size_t(input.bytes.size()));
     cmark_node* document = cmark_parser_finish(parser);
-    MarkdownNode::Pointer root = MarkdownTreeBuilder(input).build(document);
+    MarkdownNode::Pointer root = MarkdownTreeBuilder(input).build(document, input.bytes.size());
     cmark_node_free(document);
     cmark_parser_free(parser);
     return root;

@@ -135,6 +135,19 @@ TEST(MarkdownParser, RepairsSourcePositions)
             {"paragraph 1:1-1:10", "strikethrough 1:1-1:4", "text 1:2-1:3", "text 1:4-1:5", "strikethrough 1:5-1:10",
                 "text 1:7-1:8"}},
         {u"~~a  \nb~~", {"paragraph 1:1-2:4", "strikethrough 1:1-2:4", "text 1:3-1:4", "lineBreak -", "text 2:1-2:2"}},
+        // Reference definitions taken out of the start of a paragraph.
+        {u"[x]: /u\n[y]: /v\n  abc *d*\ne",
+            {"paragraph 1:1-4:2", "text 3:3-3:7", "emphasis 3:7-3:10", "text 3:8-3:9", "softBreak -", "text 4:1-4:2"}},
+        // A table takes in the line above its header row, which the parser places from there.
+        {u"para\n| a | **b** |\n|---|---|\n| c | d |",
+            {"paragraph -", "text -", "table 1:1-4:10", "tableRow 2:1-2:14", "tableCell 2:2-2:5", "text 2:3-2:4",
+                "tableCell 2:6-2:13", "strong 2:7-2:12", "text 2:9-2:10", "tableRow 4:1-4:10", "tableCell 4:2-4:5",
+                "text 4:3-4:4", "tableCell 4:6-4:9", "text 4:7-4:8"}},
+        // Autolinks, which the parser places erratically.
+        {u"## h <http://x>", {"heading 1:1-1:16", "text 1:4-1:6", "link 1:6-1:16", "text 1:7-1:15"}},
+        {u"- > a\n  > <http://a.b/x> b",
+            {"unorderedList 1:1-2:21", "listItem 1:1-2:21", "blockQuote 1:3-2:21", "paragraph 1:5-2:21", "text 1:5-1:6",
+                "softBreak -", "link 2:5-2:19", "text 2:6-2:18", "text 2:19-2:21"}},
         // A lone carriage return does not end a line of the text.
         {u"a\r**b**\nc",
             {"paragraph 1:1-2:2", "text 1:1-1:2", "softBreak -", "strong 1:3-1:8", "text 1:5-1:6", "softBreak -",
@@ -253,6 +266,13 @@ public:
         return body;
     }
 
+    QString table()
+    {
+        auto cell = [&] { return paragraphBody().replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(u'|', u'/'); };
+        return QStringLiteral("| ") + cell() + QStringLiteral(" | ") + cell() + QStringLiteral(" |\n|---|:-:|\n| ")
+            + cell() + QStringLiteral(" | ") + cell() + QStringLiteral(" |");
+    }
+
     // The body's lines placed in a container, the first line with its marker.
     QString inContainer(const QString& body)
     {
@@ -334,7 +354,16 @@ private:
         case 6:
             return QStringLiteral("![") + inner(0) + QStringLiteral("](p.png)");
         case 7:
-            return QStringLiteral("<span>") + word() + QStringLiteral("</span>");
+            switch (pick(4)) {
+            case 0:
+                return QStringLiteral("<span>") + word() + QStringLiteral("</span>");
+            case 1:
+                return QStringLiteral("<http://a.b/") + word().left(1) + QStringLiteral(">");
+            case 2:
+                return QStringLiteral("&amp;") + word();
+            default:
+                return QStringLiteral("\\*") + word();
+            }
         default:
             return word();
         }
@@ -365,7 +394,7 @@ bool hasDelimiters(MarkdownNodeKind kind, const QString& source)
     case MarkdownNodeKind::inlineCode:
         return either({"`"}, {"`"});
     case MarkdownNodeKind::link:
-        return either({"["}, {")"});
+        return either({"["}, {")"}) || either({"<"}, {">"});
     case MarkdownNodeKind::image:
         return either({"!["}, {")"});
     default:
@@ -414,9 +443,15 @@ TEST(MarkdownParser, InlineRangesBeginAndEndWithTheirDelimiters)
         for (int b = 0; b < blocks; ++b) {
             if (b > 0)
                 text += QStringLiteral("\n\n");
-            text += round % 7 == 0 && b == 0 ? QStringLiteral("## ") + generator.paragraphBody().split(u'\n').join(u' ')
-                                             : generator.inContainer(generator.paragraphBody());
+            if (round % 7 == 0 && b == 0)
+                text += QStringLiteral("## ") + generator.paragraphBody().split(u'\n').join(u' ');
+            else if (round % 7 == 1 && b == 0)
+                text += generator.table();
+            else
+                text += generator.inContainer(generator.paragraphBody());
         }
+        if (round % 5 == 0)
+            text.prepend(QStringLiteral("[r]: http://x.y\n"));
         checkDelimiters(text, *MarkdownParser::parse(text));
     }
 }
