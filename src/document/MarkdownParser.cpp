@@ -256,21 +256,24 @@ int contentIndent(const SourceLines& source, int line, int quoteDepth)
 // first one does. Replaying its frames gives back the content offset of every reported position.
 class InlineContent {
 public:
-    InlineContent(const SourceLines& source, int firstLine, int lastLine, int firstColumn, int quoteDepth)
-        : m_source(source)
-        , m_firstLine(firstLine)
-        , m_base(firstColumn)
+    // Starts over for another block, keeping the storage.
+    void reset(const SourceLines& source, int firstLine, int lastLine, int firstColumn, int quoteDepth)
     {
+        m_source = &source;
+        m_firstLine = firstLine;
+        m_base = firstColumn;
+        m_lines.clear();
+        m_length = 0;
         for (int line = firstLine; line <= std::max(firstLine, lastLine); ++line) {
             const int skip = line == firstLine ? firstColumn - 1 : contentIndent(source, line, quoteDepth);
             m_lines.push_back({line, skip, m_length});
             m_length += std::max(0, source.length(line) - skip);
         }
-        m_frames.push_back(0);
+        m_frames.assign(1, 0);
+        m_cursor = 0;
     }
 
     int length() const { return m_length; }
-    int cursor() const { return m_cursor; }
     void advanceCursor(int offset) { m_cursor = std::max(m_cursor, offset); }
 
     // Link reference definitions at the start are taken out of the content, and the parser
@@ -300,7 +303,7 @@ public:
         if (offset < 0 || offset >= m_length)
             return '\0';
         const Line& line = lineAt(offset);
-        return m_source.at(m_source.start(line.number) + line.skip + offset - line.offset);
+        return m_source->at(m_source->start(line.number) + line.skip + offset - line.offset);
     }
 
     SourcePosition position(int offset, bool isEnd) const
@@ -337,24 +340,21 @@ public:
     // but the line of its closing bracket.
     int linkStart(int line, int column, bool isImage) const
     {
-        const int reported = offsetOf(line, column);
-        for (const int frame : m_frames) {
-            const int offset = frame + column - m_base;
-            if (offset < m_cursor)
-                continue;
+        for (auto frame = firstFrameReaching(column); frame != m_frames.end(); ++frame) {
+            const int offset = *frame + column - m_base;
             if (isImage ? at(offset) == '!' && at(offset + 1) == '[' : at(offset) == '[')
                 return offset;
         }
-        return reported;
+        return offsetOf(line, column);
     }
 
     // The strikethrough extension reports the column of its closing tildes but the line of its
     // opening ones.
     int strikethroughEnd(int line, int column) const
     {
-        for (const int frame : m_frames) {
-            const int offset = frame + column - m_base;
-            if (offset >= m_cursor && at(offset) == '~')
+        for (auto frame = firstFrameReaching(column); frame != m_frames.end(); ++frame) {
+            const int offset = *frame + column - m_base;
+            if (at(offset) == '~')
                 return offset;
         }
         return offsetOf(line, column);
@@ -391,6 +391,12 @@ private:
         int offset;
     };
 
+    // The first frame in which a column lies at or after the cursor.
+    std::vector<int>::const_iterator firstFrameReaching(int column) const
+    {
+        return std::lower_bound(m_frames.begin(), m_frames.end(), m_cursor - column + m_base);
+    }
+
     const Line& lineAt(int offset) const
     {
         auto it = std::upper_bound(
@@ -410,9 +416,9 @@ private:
         return -1;
     }
 
-    const SourceLines& m_source;
-    int m_firstLine;
-    int m_base;
+    const SourceLines* m_source = nullptr;
+    int m_firstLine = 0;
+    int m_base = 1;
     std::vector<Line> m_lines;
     int m_length = 0;
     std::vector<int> m_frames;
@@ -519,7 +525,7 @@ private:
             }
             if (holdsInlines(kind))
                 beginInlines(cnode, node);
-        } else if (m_content) {
+        } else if (m_inInlines) {
             std::tie(startOffset, fixedEnd) = enterInline(cnode, node);
         }
 
@@ -538,15 +544,15 @@ private:
         if (frame.kind == MarkdownNodeKind::blockQuote)
             --m_quoteDepth;
         else if (holdsInlines(frame.kind))
-            m_content.reset();
-        else if (isInlineContainer(frame.kind) && m_content) {
+            m_inInlines = false;
+        else if (isInlineContainer(frame.kind) && m_inInlines) {
             const int line = cmark_node_get_end_line(frame.node);
             const int column = cmark_node_get_end_column(frame.node);
             const int end = frame.fixedEnd >= 0                 ? frame.fixedEnd
-                : frame.kind == MarkdownNodeKind::strikethrough ? m_content->strikethroughEnd(line, column) + 1
-                                                                : m_content->offsetOf(line, column) + 1;
+                : frame.kind == MarkdownNodeKind::strikethrough ? m_inline.strikethroughEnd(line, column) + 1
+                                                                : m_inline.offsetOf(line, column) + 1;
             setInlineRange(m_tree->nodes[frame.slot], frame.startOffset, end);
-            m_content->advanceCursor(end);
+            m_inline.advanceCursor(end);
         }
     }
 
@@ -559,22 +565,25 @@ private:
             return;
         if (kind == MarkdownNodeKind::tableCell) {
             if (m_inHeaderRow && m_table.startLine > 0) {
-                m_content.emplace(m_source, m_table.startLine, m_table.headerLine, m_table.startColumn, m_quoteDepth);
-                const int end = m_content->offsetOf(cmark_node_get_end_line(cnode), cmark_node_get_end_column(cnode));
+                m_inline.reset(m_source, m_table.startLine, m_table.headerLine, m_table.startColumn, m_quoteDepth);
+                m_inInlines = true;
+                const int end = m_inline.offsetOf(cmark_node_get_end_line(cnode), cmark_node_get_end_column(cnode));
                 node.m_flags &= ~MarkdownNode::hasRangeFlag;
-                setInlineRange(node, m_content->offsetOf(line, column), end + 1);
+                setInlineRange(node, m_inline.offsetOf(line, column), end + 1);
             } else {
-                m_content.emplace(m_source, line, line, 1, m_quoteDepth);
+                m_inline.reset(m_source, line, line, 1, m_quoteDepth);
+                m_inInlines = true;
             }
             return;
         }
         if (kind == MarkdownNodeKind::heading)
             column = headingContentColumn(m_source, line, column);
-        m_content.emplace(m_source, line, cmark_node_get_end_line(cnode), column, m_quoteDepth);
-        if (m_content->at(0) == '[') {
+        m_inline.reset(m_source, line, cmark_node_get_end_line(cnode), column, m_quoteDepth);
+        m_inInlines = true;
+        if (m_inline.at(0) == '[') {
             // The parser's copy of the content always ends with a line feed.
-            const int length = m_content->length() + (m_content->at(m_content->length() - 1) == '\n' ? 0 : 1);
-            m_content->skipDefinitions(length - cnode->content.size);
+            const int length = m_inline.length() + (m_inline.at(m_inline.length() - 1) == '\n' ? 0 : 1);
+            m_inline.skipDefinitions(length - cnode->content.size);
         }
     }
 
@@ -582,7 +591,7 @@ private:
     // and that end when it is known now (else -1).
     std::pair<int, int> enterInline(cmark_node* cnode, MarkdownNode& node)
     {
-        InlineContent& content = *m_content;
+        InlineContent& content = m_inline;
         const int startLine = cmark_node_get_start_line(cnode);
         const int startColumn = cmark_node_get_start_column(cnode);
         const int endLine = cmark_node_get_end_line(cnode);
@@ -645,9 +654,9 @@ private:
         if (!text || cmark_node_next(text) || cmark_node_get_type(text) != CMARK_NODE_TEXT
             || cmark_node_get_start_line(text) <= 0)
             return std::nullopt;
-        const int start = m_content->offsetOf(cmark_node_get_start_line(text), cmark_node_get_start_column(text));
+        const int start = m_inline.offsetOf(cmark_node_get_start_line(text), cmark_node_get_start_column(text));
         const int end = start + text->as.literal.len;
-        if (m_content->at(start - 1) != '<' || m_content->at(end) != '>')
+        if (m_inline.at(start - 1) != '<' || m_inline.at(end) != '>')
             return std::nullopt;
         return std::pair{start - 1, end + 1};
     }
@@ -658,7 +667,7 @@ private:
         const cmark_chunk& literal = cnode->as.literal;
         if (literal.len > 0 && isSpaceOrTab(char(literal.data[literal.len - 1])))
             return end;
-        while (end > start && isSpaceOrTab(m_content->at(end - 1)))
+        while (end > start && isSpaceOrTab(m_inline.at(end - 1)))
             --end;
         return end;
     }
@@ -667,7 +676,7 @@ private:
     {
         if (end <= start || start < 0)
             return;
-        setRange(node, SourceRange{m_content->position(start, false), m_content->position(end, true)});
+        setRange(node, SourceRange{m_inline.position(start, false), m_inline.position(end, true)});
     }
 
     void setRange(MarkdownNode& node, std::optional<SourceRange> range) const
@@ -880,7 +889,8 @@ private:
     std::shared_ptr<MarkdownTree> m_tree;
     TableContext m_table;
     bool m_inHeaderRow = false;
-    std::optional<InlineContent> m_content;
+    InlineContent m_inline;
+    bool m_inInlines = false;
     int m_quoteDepth = 0;
 };
 
