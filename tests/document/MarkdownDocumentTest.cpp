@@ -78,6 +78,9 @@ TEST(MarkdownDocument, ParsesTopLevelBlocks)
     EXPECT_EQ(document.blockRanges()[1].markup->sourceRange()->start.line, 1);
     EXPECT_FALSE(document.hasReferenceDefinitions());
     EXPECT_FALSE(document.screenplay());
+    // The paragraph line a table takes in has no position of its own and makes no block.
+    EXPECT_EQ(describeBlocks(MarkdownDocument(QStringLiteral("para\n| a |\n|---|\n"))),
+        std::vector<std::string>{"table 0+16"});
 }
 
 TEST(MarkdownDocument, ChangedRange)
