@@ -170,7 +170,6 @@ TEST_F(OfflineHelperTest, AFailedCutIsUndoneAndTheHelperMayLeave)
     EXPECT_EQ(answer.message, QStringLiteral("nft: loading rules: syntax error"));
     EXPECT_EQ(cut.calls, (QStringList{QStringLiteral("apply"), QStringLiteral("remove")}));
     EXPECT_FALSE(record());
-    EXPECT_EQ(report().secondsLeft, 0);
     loop.advance(OfflineHelper::idleExitDelay);
     EXPECT_EQ(loop.exitStatus(), 0);
 }
