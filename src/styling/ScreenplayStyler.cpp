@@ -233,14 +233,19 @@ private:
             m_result.inlineElements.push_back({full, content, delimiter, delimiter});
     }
 
+    // Most lines hold no inline markup: a plain search for its characters spares the patterns.
     void styleInlines(TextRange range)
     {
-        for (const Screenplay::Emphasis& run : Screenplay::emphases(m_text, range))
-            styleEmphasis(run);
-        for (const TextRange note : Screenplay::notes(m_text, range))
-            styleNote(note);
-        for (const Screenplay::Link& link : Screenplay::links(m_text, range))
-            styleLink(link);
+        const QStringView line = QStringView(m_text).mid(range.location, range.length);
+        if (line.contains(u'*') || line.contains(u'_'))
+            for (const Screenplay::Emphasis& run : Screenplay::emphases(m_text, range))
+                styleEmphasis(run);
+        if (line.contains(u"[["))
+            for (const TextRange note : Screenplay::notes(m_text, range))
+                styleNote(note);
+        if (line.contains(u"]("))
+            for (const Screenplay::Link& link : Screenplay::links(m_text, range))
+                styleLink(link);
     }
 
     void styleEmphasis(const Screenplay::Emphasis& run)
