@@ -130,7 +130,9 @@ private:
         const TextRange paragraph{line.location, std::min(line.length + 1, length() - line.location)};
         switch (element.kind) {
         case Kind::section: {
+            // Only the line height: a section keeps the default alignment.
             ParagraphStyle style = lineStyle(std::max(m_lineHeight, Font::lineHeight(m_sectionFont)));
+            style.alignment = TextAlignment::natural;
             setParagraphStyle(style, paragraph);
             QColor tint = SystemAppearance::color(SystemAppearance::SystemColor::green, m_theme.prefersDarkAppearance);
             tint.setAlphaF(m_theme.prefersDarkAppearance ? 0.45f : 0.3f);
