@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSysInfo>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -38,6 +40,19 @@ std::optional<qint64> startTicksAfterBoot()
     return ok ? std::optional<qint64>(ticks) : std::nullopt;
 }
 
+std::optional<qint64> residentBytes()
+{
+    const auto statm = readSmallFile(QStringLiteral("/proc/self/statm"));
+    if (!statm)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 pages = statm->split(' ').value(1).toLongLong(&ok);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (!ok || pageSize <= 0)
+        return std::nullopt;
+    return pages * pageSize;
+}
+
 class LiveProcessFacts final : public ProcessFacts {
 public:
     std::optional<double> secondsSinceStart() const override
@@ -57,7 +72,10 @@ public:
         rusage usage{};
         if (getrusage(RUSAGE_SELF, &usage) != 0)
             return std::nullopt;
-        return qint64(usage.ru_maxrss) * 1024; // the kernel reports KiB
+        const qint64 highWater = qint64(usage.ru_maxrss) * 1024; // the kernel reports KiB
+        // The kernel folds recent growth into its high-water mark lazily, so it can trail what
+        // is resident right now.
+        return std::max(highWater, residentBytes().value_or(0));
     }
 
     std::optional<QString> systemVersion() const override
