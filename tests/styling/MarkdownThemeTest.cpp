@@ -193,6 +193,25 @@ TEST(MarkdownTheme, HighlightColours)
     }
 }
 
+// Takes the bundled faces out of the font database while it lives.
+class WithoutBundledFonts {
+public:
+    WithoutBundledFonts() { QFontDatabase::removeAllApplicationFonts(); }
+    ~WithoutBundledFonts()
+    {
+        for (const QString& path : BundledFonts::searchPaths()) {
+            const QDir dir(path);
+            const QStringList files = dir.entryList({"*.otf", "*.ttf", "*.woff"}, QDir::Files);
+            for (const QString& file : files)
+                QFontDatabase::addApplicationFont(dir.filePath(file));
+            if (!files.isEmpty())
+                return;
+        }
+    }
+    WithoutBundledFonts(const WithoutBundledFonts&) = delete;
+    WithoutBundledFonts& operator=(const WithoutBundledFonts&) = delete;
+};
+
 TEST(MarkdownTheme, CurrentRebuildsOnlyWhenItsInputsChange)
 {
     test::ScopedDefaults defaults;
@@ -201,24 +220,19 @@ TEST(MarkdownTheme, CurrentRebuildsOnlyWhenItsInputsChange)
     EXPECT_EQ(first.bodyFont.family(), QStringLiteral("Gelasio"));
     EXPECT_EQ(first.backgroundColor, ColorTheme::light().page);
 
-    // With the bundled faces gone, a fresh build could no longer find Gelasio: only the cache
-    // can still answer with it.
-    QFontDatabase::removeAllApplicationFonts();
-    ASSERT_FALSE(Font::hasFamily(QStringLiteral("Gelasio")));
-    EXPECT_EQ(MarkdownTheme::current(false), first);
-    EXPECT_EQ(MarkdownTheme::current(true), first) << "a fixed choice ignores the desktop";
-
-    defaults.standard().setString(QStringLiteral("dark"), QStringLiteral("appTheme"));
-    const MarkdownTheme rebuilt = MarkdownTheme::current(false);
-    EXPECT_EQ(rebuilt.backgroundColor, ColorTheme::dark().page);
-    EXPECT_EQ(rebuilt.bodyFont.family(), Font::systemFamily());
-
-    for (const QString& path : BundledFonts::searchPaths()) {
-        const QDir dir(path);
-        for (const QString& file : dir.entryList({"*.otf", "*.ttf", "*.woff"}, QDir::Files))
-            QFontDatabase::addApplicationFont(dir.filePath(file));
+    {
+        // With the bundled faces gone, a fresh build could no longer find Gelasio: only the
+        // cache can still answer with it.
+        const WithoutBundledFonts gone;
         if (Font::hasFamily(QStringLiteral("Gelasio")))
-            break;
+            GTEST_SKIP() << "Gelasio is installed on this machine, so removing the bundled faces shows nothing";
+        EXPECT_EQ(MarkdownTheme::current(false), first);
+        EXPECT_EQ(MarkdownTheme::current(true), first) << "a fixed choice ignores the desktop";
+
+        defaults.standard().setString(QStringLiteral("dark"), QStringLiteral("appTheme"));
+        const MarkdownTheme rebuilt = MarkdownTheme::current(false);
+        EXPECT_EQ(rebuilt.backgroundColor, ColorTheme::dark().page);
+        EXPECT_EQ(rebuilt.bodyFont.family(), Font::systemFamily());
     }
     ASSERT_TRUE(Font::hasFamily(QStringLiteral("Gelasio")));
 
