@@ -88,15 +88,20 @@ void BM_TextLayoutFromScratch(benchmark::State& state)
 }
 BENCHMARK(BM_TextLayoutFromScratch)->Unit(benchmark::kMillisecond);
 
-// One character typed in (or taken out of) the middle of the laid-out document, then laid out.
+// One character typed in (or taken out of) the middle of the laid-out document, the restyled
+// substitutions handed over, and the layout brought up to date.
 void BM_TextLayoutOneCharacterEdit(benchmark::State& state)
 {
     AttributedText text = corpus().text;
     TextLayout layout(&text);
     layout.setContainerWidth(660);
-    layout.setGlyphSubstitutions(corpus().substitutions);
+    const GlyphSubstitutions& before = corpus().substitutions;
+    layout.setGlyphSubstitutions(before);
     layout.height();
     const qsizetype middle = text.length() / 2;
+    GlyphSubstitutions after;
+    for (const auto& [index, unit] : before)
+        after.emplace(index < middle ? index : index + 1, unit);
     bool inserted = false;
     for (auto _ : state) {
         if (inserted)
@@ -104,6 +109,7 @@ void BM_TextLayoutOneCharacterEdit(benchmark::State& state)
         else
             text.replaceCharacters({middle, 0}, QStringLiteral("x"));
         inserted = !inserted;
+        layout.setGlyphSubstitutions(inserted ? after : before);
         benchmark::DoNotOptimize(layout.height());
     }
 }

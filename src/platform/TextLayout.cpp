@@ -126,7 +126,11 @@ void TextLayout::setDefaultFont(const QFont& font)
 
 void TextLayout::setGlyphSubstitutions(const GlyphSubstitutions& substitutions)
 {
-    // Only the paragraphs whose substitutions differ are laid out again.
+    // The text's pending edits move the present substitutions first, so that after an edit and a
+    // restyle only the paragraphs whose substitutions really differ are laid out again.
+    if (m_split)
+        if (const auto edit = m_text->takeEdit())
+            applyEdit(*edit);
     auto mine = m_substitutions.begin();
     auto theirs = substitutions.begin();
     while (mine != m_substitutions.end() || theirs != substitutions.end()) {
@@ -251,6 +255,21 @@ void TextLayout::applyEdit(const AttributedText::Edit& edit) const
         m_paragraphs[k].start += edit.changeInLength;
     const auto at = m_paragraphs.erase(m_paragraphs.begin() + qsizetype(first), m_paragraphs.begin() + qsizetype(next));
     m_paragraphs.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    moveSubstitutions(changed.location, changed.max() - edit.changeInLength, edit.changeInLength);
+}
+
+void TextLayout::moveSubstitutions(qsizetype from, qsizetype oldEnd, qsizetype change) const
+{
+    // Substitutions of replaced characters go; those after them move with the text.
+    m_substitutions.erase(m_substitutions.lower_bound(from), m_substitutions.lower_bound(oldEnd));
+    if (change == 0)
+        return;
+    GlyphSubstitutions moved;
+    const auto after = m_substitutions.lower_bound(oldEnd);
+    for (auto it = after; it != m_substitutions.end(); ++it)
+        moved.emplace_hint(moved.end(), it->first + change, it->second);
+    m_substitutions.erase(after, m_substitutions.end());
+    m_substitutions.merge(moved);
 }
 
 void TextLayout::layOutDirtyParagraphs() const

@@ -74,7 +74,8 @@ public:
     // The font of characters that have none.
     void setDefaultFont(const QFont& font);
     QFont defaultFont() const { return m_defaultFont; }
-    // A substitution is drawn only when the character's font has a glyph for it.
+    // A substitution is drawn only when the character's font has a glyph for it. Substitutions move
+    // with edits of the text until they are set again.
     void setGlyphSubstitutions(const GlyphSubstitutions& substitutions);
     void setLineRoom(LineRoom room);
 
@@ -118,6 +119,7 @@ private:
 
     void applyEdit(const AttributedText::Edit& edit) const;
     void splitParagraphs() const;
+    void moveSubstitutions(qsizetype from, qsizetype oldEnd, qsizetype change) const;
     void layOutDirtyParagraphs() const;
     void layOut(Paragraph& paragraph) const;
     std::unique_ptr<QTextLayout> makeLayout(const Paragraph& paragraph) const;
@@ -136,7 +138,7 @@ private:
     qreal m_containerWidth = 10000;
     qreal m_padding = 5;
     QFont m_defaultFont;
-    GlyphSubstitutions m_substitutions;
+    mutable GlyphSubstitutions m_substitutions;
     LineRoom m_lineRoom;
 
     mutable std::vector<Paragraph> m_paragraphs;

@@ -255,6 +255,29 @@ TEST(TextLayout, SubstitutedGlyphsAreDrawnOnlyWhenTheFontHasThem)
     EXPECT_NE(layout.glyphRect(0).width(), hyphenAdvance);
 }
 
+TEST(TextLayout, SubstitutionsMoveWithTheText)
+{
+    AttributedText text(QStringLiteral("- a\n- b\n- c"), body());
+    TextLayout layout(&text);
+    layout.setGlyphSubstitutions({{0, u'\u2022'}, {4, u'\u2022'}, {8, u'\u2022'}});
+    layout.height();
+    text.replaceCharacters({4, 1}, QStringLiteral("new\n-")); // the second marker is replaced
+    layout.height();
+    text.replaceCharacters({0, 0}, QStringLiteral("xy"));
+
+    AttributedText expected(text.string(), body());
+    const QImage picture = test::renderText(expected, 200, {{2, u'\u2022'}, {14, u'\u2022'}});
+    QImage image(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    layout.setContainerWidth(200);
+    layout.paint(painter, {10, 10}, QRectF(0, 0, 220, 1000));
+    painter.end();
+    EXPECT_EQ(image, picture);
+}
+
 TEST(TextLayout, PointsInsideGlyphsMapBackToTheirCharacters)
 {
     AttributedText text(QStringLiteral("Mixed sizes wrap over several lines here\nand a second paragraph"), body());
