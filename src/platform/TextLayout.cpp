@@ -632,7 +632,6 @@ void TextLayout::paintParagraph(
         const QTextLine qtLine = layout.lineAt(int(l));
         const TextRange glyphs = TextRange{paragraph.start + line.start, qtLine.textLength()}.intersection(content);
         const auto x = [&](qsizetype index) { return xOf(paragraph, line, index); };
-        const auto span = [&](TextRange range) { return std::pair{x(range.location), x(range.max())}; };
 
         // Behind the text: screenplay tints, backgrounds, the selection.
         m_text->enumerateAttribute(TextAttribute::screenplayTint, glyphs, [&](const TextAttributes& a, TextRange r) {
@@ -652,7 +651,8 @@ void TextLayout::paintParagraph(
         m_text->enumerateAttribute(TextAttribute::backgroundColor, glyphs, [&](const TextAttributes& a, TextRange r) {
             if (!a.backgroundColor)
                 return;
-            const auto [x0, x1] = span(r);
+            const qreal x0 = x(r.location);
+            const qreal x1 = x(r.max());
             painter.fillRect(
                 QRectF(x0, fragment.usedRect.top(), x1 - x0, fragment.usedRect.height()), *a.backgroundColor);
         });
@@ -681,9 +681,8 @@ void TextLayout::paintParagraph(
                 painter.restore();
             }
             const QFontMetricsF metrics(font);
-            const auto extent = span(r);
-            const qreal x0 = extent.first;
-            const qreal x1 = extent.second;
+            const qreal x0 = x(r.location);
+            const qreal x1 = x(r.max());
             const auto rule = [&](LineStyle style, qreal y, const QColor& ruleColour) {
                 if (style == LineStyle::none || ruleColour.alpha() == 0 || x1 <= x0)
                     return;
