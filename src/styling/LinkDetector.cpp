@@ -51,6 +51,9 @@ bool hasBody(const QString& text, qsizetype bodyStart, qsizetype end, bool web)
 std::vector<Link> links(const QString& text, TextRange range)
 {
     std::vector<Link> found;
+    const QStringView searched = QStringView(text).mid(range.location, range.length);
+    if (!searched.contains(u"://") && !searched.contains(u"www.", Qt::CaseInsensitive))
+        return found;
     candidatePattern().enumerateMatches(text, range, [&](const RegexMatch& match, bool&) {
         const TextRange whole = match.range();
         const TextRange prefix = match.range(1).isFound() ? match.range(1) : match.range(2);

@@ -1,0 +1,45 @@
+#include "Corpus.h"
+
+#include "document/MarkdownDocument.h"
+#include "platform/AttributedText.h"
+#include "styling/ColorTheme.h"
+#include "styling/MarkdownStyler.h"
+#include "styling/TypeSettings.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString& document1m()
+{
+    static const QString text = bw::bench::corpus(QStringLiteral("markdown"), QStringLiteral("1m"));
+    return text;
+}
+
+// The parse the styler's figure stands beside.
+void BM_ParseDocument1M(benchmark::State& state)
+{
+    const QString& text = document1m();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bw::MarkdownDocument(text));
+    state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+BENCHMARK(BM_ParseDocument1M)->Unit(benchmark::kMillisecond);
+
+// A full style of the whole text into fresh storage, as when a document is opened.
+void BM_StyleDocument1M(benchmark::State& state)
+{
+    const QString& text = document1m();
+    const bw::MarkdownDocument document(text);
+    bw::MarkdownStyler styler(bw::MarkdownTheme::make(bw::TypeSettings{}, bw::ColorTheme::light()));
+    for (auto _ : state) {
+        state.PauseTiming();
+        bw::AttributedText storage(text);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(styler.applyStyles(storage, document, 0));
+    }
+    state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+BENCHMARK(BM_StyleDocument1M)->Unit(benchmark::kMillisecond);
+
+} // namespace

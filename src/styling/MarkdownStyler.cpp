@@ -1,0 +1,225 @@
+#include "styling/MarkdownStyler.h"
+
+#include "document/MarkdownDocument.h"
+#include "platform/AttributedText.h"
+#include "platform/Font.h"
+#include "platform/Regex.h"
+#include "styling/AutolinkStyles.h"
+#include "styling/EscapeStyles.h"
+#include "styling/FinishingPasses.h"
+#include "styling/InlineStyles.h"
+#include "styling/LineHelpers.h"
+#include "styling/StylingRun.h"
+
+#include <array>
+#include <cmath>
+
+namespace bw {
+
+namespace {
+
+using DocumentPass = void (*)(StylingRun&);
+
+// The passes over the whole scope, in the order they must run: comments, comment threads,
+// footnotes, wiki links, escapes, inline math, inline pictures, highlights, autolinks.
+constexpr std::array<DocumentPass, 2> documentPasses{
+    &EscapeStyles::apply,
+    &AutolinkStyles::apply,
+};
+
+// Leaves typingCursor empty however the run ends.
+struct TypingCursorReset {
+    std::optional<qsizetype>& cursor;
+    ~TypingCursorReset() { cursor.reset(); }
+};
+
+const QFont& headingFont(const MarkdownTheme& theme, int level)
+{
+    switch (level) {
+    case 1:
+        return theme.h1Font;
+    case 2:
+        return theme.h2Font;
+    case 3:
+        return theme.h3Font;
+    default:
+        return theme.h4Font;
+    }
+}
+
+// The heading marker "## ": the hashes and the space right after them. A heading whose hashes
+// are followed by anything else keeps its marker in view.
+std::optional<TextRange> headingMarker(const QString& text, TextRange block)
+{
+    qsizetype position = block.location;
+    while (position < block.max() && text[position] == u'#')
+        ++position;
+    if (position == block.location || position >= block.max() || text[position] != u' ')
+        return std::nullopt;
+    return TextRange{block.location, position + 1 - block.location};
+}
+
+} // namespace
+
+MarkdownStyler::MarkdownStyler(MarkdownTheme theme)
+    : theme(std::move(theme))
+{
+}
+
+ParagraphStyle MarkdownStyler::lineStyle(const QFont& font) const
+{
+    ParagraphStyle style;
+    style.lineSpacing = theme.lineSpacing;
+    style.paragraphSpacingBefore = std::max<qreal>(theme.paragraphSpacing, 0);
+    style.minimumLineHeight = style.maximumLineHeight = Font::lineHeight(font);
+    return style;
+}
+
+ParagraphStyle MarkdownStyler::baseParagraphStyle() const
+{
+    return lineStyle(theme.bodyFont);
+}
+
+ParagraphStyle MarkdownStyler::indentedParagraphStyle() const
+{
+    ParagraphStyle style = baseParagraphStyle();
+    style.firstLineHeadIndent = theme.firstLineIndent;
+    return style;
+}
+
+const Regex& MarkdownStyler::inlineMath()
+{
+    static const Regex pattern(QStringLiteral(R"((?<![\\$])\$(?![\s$])([^$\n]*?[^\s\\$])\$(?![\d$]))"));
+    return pattern;
+}
+
+StylingResult MarkdownStyler::applyStyles(AttributedText& storage, const MarkdownDocument& document,
+    std::optional<qsizetype> cursorPosition, std::optional<TextRange> limit)
+{
+    const qsizetype length = storage.length();
+    const TextRange whole{0, length};
+    const TextRange scope = limit ? whole.intersection(*limit) : whole;
+
+    lineIndex = document.lineIndex;
+    typingCursor = cursorPosition;
+    const TypingCursorReset reset{typingCursor};
+    pendingTables.clear();
+    threadsThisPass.clear();
+
+    TextAttributes body;
+    body.font = theme.bodyFont;
+    body.foregroundColor = theme.textColor;
+    body.paragraphStyle = baseParagraphStyle();
+    storage.setAttributes(body, scope);
+
+    StylingResult result;
+    StylingRun run{*this, storage, document, scope, result};
+
+    const BlockRange* previous = nullptr;
+    for (const BlockRange& block : document.blockRanges) {
+        const TextRange range = block.utf16Range;
+        if (range.max() <= length && range.location >= scope.location && range.location < scope.max()) {
+            lineOffset = block.lineOffset;
+            styleBlock(run, block, previous);
+            lineOffset = 0;
+        }
+        previous = &block;
+    }
+
+    for (const DocumentPass pass : documentPasses)
+        pass(run);
+
+    finish(run);
+    return result;
+}
+
+void MarkdownStyler::styleBlock(StylingRun& run, const BlockRange& block, const BlockRange* previous)
+{
+    // Blocks without a pass of their own keep the body style.
+    switch (block.kind) {
+    case BlockKind::heading:
+        styleHeading(run, block);
+        break;
+    case BlockKind::paragraph:
+        styleParagraph(run, block, previous);
+        break;
+    case BlockKind::thematicBreak:
+        styleThematicBreak(run, block);
+        break;
+    default:
+        break;
+    }
+}
+
+void MarkdownStyler::styleHeading(StylingRun& run, const BlockRange& block)
+{
+    const QString& text = run.text();
+    const TextRange range = block.utf16Range;
+    const std::optional<TextRange> underline = LineHelpers::setextUnderlineRange(range, text);
+    if (underline && LineHelpers::cursorIsOnLines(*underline, text, typingCursor)) {
+        InlineStyles::apply(run, *block.markup);
+        return;
+    }
+
+    const QFont& font = headingFont(theme, block.markup->headingLevel());
+    TextAttributes heading;
+    heading.font = font;
+    heading.foregroundColor = theme.headingColor;
+    heading.paragraphStyle = lineStyle(font);
+    run.storage.addAttributes(heading, range);
+
+    if (const auto marker = headingMarker(text, range))
+        run.result.hiddenRanges.push_back(*marker);
+
+    if (underline) {
+        const qsizetype start = std::max(underline->location - 1, range.location);
+        const TextRange hidden{start, underline->max() - start};
+        if (!hidden.isEmpty() && hidden.max() <= text.size()) {
+            run.result.hiddenRanges.push_back(hidden);
+            TextAttributes collapsed;
+            collapsed.paragraphStyle = LineHelpers::collapsedLineStyle();
+            run.storage.addAttributes(collapsed, hidden);
+        }
+    }
+
+    InlineStyles::apply(run, *block.markup);
+}
+
+void MarkdownStyler::styleParagraph(StylingRun& run, const BlockRange& block, const BlockRange* previous)
+{
+    if (theme.firstLineIndent > 0 && previous && previous->kind != BlockKind::heading) {
+        TextAttributes indented;
+        indented.paragraphStyle = indentedParagraphStyle();
+        run.storage.addAttributes(indented, block.utf16Range);
+    }
+    InlineStyles::apply(run, *block.markup);
+}
+
+void MarkdownStyler::styleThematicBreak(StylingRun& run, const BlockRange& block)
+{
+    ParagraphStyle style;
+    style.paragraphSpacingBefore = theme.paragraphSpacing;
+    style.minimumLineHeight = style.maximumLineHeight = Font::lineHeight(theme.bodyFont);
+    TextAttributes attributes;
+    attributes.paragraphStyle = style;
+    run.storage.addAttributes(attributes, block.utf16Range);
+    run.result.hiddenRanges.push_back(block.utf16Range);
+    run.result.thematicBreaks.push_back(block.utf16Range);
+}
+
+void MarkdownStyler::finish(StylingRun& run)
+{
+    if (showsMarkdown) {
+        FinishingPasses::showAllMarkdown(run);
+    } else {
+        if (theme.blankLineScale < 1)
+            FinishingPasses::shrinkBlankLines(run);
+        FinishingPasses::collapseHiddenSyntax(run);
+        FinishingPasses::layOutTables(run);
+        FinishingPasses::layOutMath(run);
+    }
+    if (dimsUnfocusedBlocks && typingCursor)
+        run.result.focusRange = FinishingPasses::dimBlocksAway(run, *typingCursor);
+}
+
+} // namespace bw

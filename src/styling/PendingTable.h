@@ -1,0 +1,22 @@
+#pragma once
+
+#include "document/MarkdownNode.h"
+#include "platform/TextRange.h"
+
+#include <vector>
+
+namespace bw {
+
+// A table that fits the column, recorded by the table pass and lined up once hiding is done.
+struct PendingTable {
+    // Per row the cell content ranges: the header row first; the delimiter row is no row.
+    std::vector<std::vector<TextRange>> rows;
+    // One per column; empty when the node is no table.
+    std::vector<TableAlignment> alignments;
+    // The delimiter row's line content, without its line break.
+    TextRange delimiter;
+
+    friend bool operator==(const PendingTable&, const PendingTable&) = default;
+};
+
+} // namespace bw

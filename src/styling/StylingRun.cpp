@@ -1,0 +1,65 @@
+#include "styling/StylingRun.h"
+
+#include "document/MarkdownDocument.h"
+#include "platform/AttributedText.h"
+#include "styling/MarkdownStyler.h"
+
+namespace bw {
+
+const QString& StylingRun::text() const
+{
+    return storage.string();
+}
+
+const MarkdownTheme& StylingRun::theme() const
+{
+    return styler.theme;
+}
+
+std::optional<qsizetype> StylingRun::offsetOf(SourcePosition position) const
+{
+    return styler.lineIndex.offset(position.line + styler.lineOffset, position.column);
+}
+
+std::optional<TextRange> StylingRun::rangeOf(const MarkdownNode& node) const
+{
+    const auto source = node.sourceRange();
+    if (!source)
+        return std::nullopt;
+    const auto start = offsetOf(source->start);
+    const auto end = offsetOf(source->end);
+    if (!start || !end)
+        return std::nullopt;
+    return TextRange{*start, *end - *start};
+}
+
+bool StylingRun::scopeContains(QStringView needle) const
+{
+    return QStringView(text()).mid(scope.location, scope.length).contains(needle);
+}
+
+std::vector<const BlockRange*> StylingRun::passBlocks(bool includeHtmlBlocks) const
+{
+    std::vector<const BlockRange*> blocks;
+    for (const BlockRange& block : document.blockRanges) {
+        const TextRange range = block.utf16Range;
+        if (range.location < scope.location || range.location >= scope.max() || range.max() > storage.length())
+            continue;
+        switch (block.kind) {
+        case BlockKind::frontMatter:
+        case BlockKind::codeBlock:
+        case BlockKind::thematicBreak:
+            continue;
+        case BlockKind::htmlBlock:
+            if (!includeHtmlBlocks)
+                continue;
+            break;
+        default:
+            break;
+        }
+        blocks.push_back(&block);
+    }
+    return blocks;
+}
+
+} // namespace bw

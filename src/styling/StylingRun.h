@@ -1,0 +1,46 @@
+#pragma once
+
+#include "document/MarkdownNode.h"
+#include "platform/TextRange.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+namespace bw {
+
+class AttributedText;
+class MarkdownStyler;
+struct BlockRange;
+struct MarkdownDocument;
+struct MarkdownTheme;
+struct StylingResult;
+
+// What every pass of one styling run works on: the styler with its settings and pass fields,
+// the storage being styled, the parsed document, the stretch being styled and the result so far.
+struct StylingRun {
+    MarkdownStyler& styler;
+    AttributedText& storage;
+    const MarkdownDocument& document;
+    TextRange scope;
+    StylingResult& result;
+
+    const QString& text() const;
+    const MarkdownTheme& theme() const;
+
+    // The UTF-16 range of a node of the block being styled (the styler's lineOffset applies);
+    // nothing when the node has no source range or a position does not map.
+    std::optional<qsizetype> offsetOf(SourcePosition position) const;
+    std::optional<TextRange> rangeOf(const MarkdownNode& node) const;
+
+    // Whether the scope's text holds the needle.
+    bool scopeContains(QStringView needle) const;
+
+    // The blocks a document-wide pass searches: starting inside the scope, ending within the
+    // storage, and neither front matter, code, a thematic break nor (unless asked) an HTML block.
+    std::vector<const BlockRange*> passBlocks(bool includeHtmlBlocks = false) const;
+};
+
+} // namespace bw
