@@ -3,6 +3,7 @@
 #include "document/MarkdownDocument.h"
 #include "platform/AttributedText.h"
 #include "platform/Font.h"
+#include "styling/FootnoteHits.h"
 #include "styling/LineHelpers.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingResult.h"
@@ -81,7 +82,7 @@ void showAllMarkdown(StylingRun& run)
     TextAttributes base;
     base.paragraphStyle = run.styler.baseParagraphStyle();
     storage.addAttributes(base, scope);
-    for (const TextAttribute key : {TextAttribute::baselineOffset, TextAttribute::kern, TextAttribute::footnote})
+    for (const TextAttribute key : {TextAttribute::baselineOffset, TextAttribute::kern, FootnoteHits::key})
         storage.removeAttribute(key, scope);
 
     StylingResult& result = run.result;

@@ -1,6 +1,7 @@
 #include "styling/support/StylingDump.h"
 #include "styling/support/StylingHarness.h"
 #include "support/TestOutput.h"
+#include "support/TextRendering.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,9 @@ QString styledDump(const Fixture& fixture)
     }
     const test::Styled styled = test::style(styler, fixture.input, caret, limit);
     EXPECT_FALSE(styler.typingCursor.has_value()) << fixture.name.toStdString();
+    // The same fixture drawn, for a reviewer.
+    test::writeTextPng(
+        styled.storage, 500, QStringLiteral("styling-%1.png").arg(fixture.name), styled.result.glyphSubstitutions);
     return QStringLiteral("== result\n") + StylingDump::result(styled.result, fixture.input)
         + QStringLiteral("== attributes\n") + StylingDump::attributes(styled.storage, styler.theme);
 }
