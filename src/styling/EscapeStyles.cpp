@@ -14,6 +14,8 @@ namespace {
 std::vector<TextRange> formulaRanges(const QString& text, TextRange block)
 {
     std::vector<TextRange> ranges;
+    if (!QStringView(text).mid(block.location, block.length).contains(u'$'))
+        return ranges;
     for (const RegexMatch& match : MarkdownStyler::inlineMath().matches(text, block))
         ranges.push_back(match.range());
     return ranges;
