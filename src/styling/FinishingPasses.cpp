@@ -138,7 +138,7 @@ void shrinkBlankLines(StylingRun& run)
     TextAttributes attributes;
     attributes.paragraphStyle = blank;
 
-    const std::vector<BlockRange>& blocks = run.document.blockRanges;
+    const std::vector<BlockRange>& blocks = run.document.blockRanges();
     for (size_t i = 1; i < blocks.size(); ++i) {
         if (blocks[i - 1].kind != BlockKind::paragraph || blocks[i].kind != BlockKind::paragraph)
             continue;
@@ -233,7 +233,7 @@ TextRange dimBlocksAway(StylingRun& run, qsizetype caret)
 
 TextRange focusRange(qsizetype caret, const MarkdownDocument& document, qsizetype length)
 {
-    const std::vector<BlockRange>& blocks = document.blockRanges;
+    const std::vector<BlockRange>& blocks = document.blockRanges();
     if (blocks.empty())
         return {0, length};
     for (const BlockRange& block : blocks) {

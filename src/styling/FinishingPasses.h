@@ -9,7 +9,7 @@
 namespace bw {
 
 class AttributedText;
-struct MarkdownDocument;
+class MarkdownDocument;
 struct StylingRun;
 
 // What a styling run does last: either put all markup back in view, or shrink blank lines,

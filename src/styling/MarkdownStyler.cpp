@@ -9,6 +9,7 @@
 #include "styling/FinishingPasses.h"
 #include "styling/InlineStyles.h"
 #include "styling/LineHelpers.h"
+#include "styling/ScreenplayStyler.h"
 #include "styling/StylingRun.h"
 
 #include <array>
@@ -96,11 +97,15 @@ const Regex& MarkdownStyler::inlineMath()
 StylingResult MarkdownStyler::applyStyles(AttributedText& storage, const MarkdownDocument& document,
     std::optional<qsizetype> cursorPosition, std::optional<TextRange> limit)
 {
+    if (const auto& screenplay = document.screenplay())
+        return ScreenplayStyler::apply(
+            storage, *screenplay, cursorPosition, {theme, showsMarkdown, dimsUnfocusedBlocks, columnWidth});
+
     const qsizetype length = storage.length();
     const TextRange whole{0, length};
     const TextRange scope = limit ? whole.intersection(*limit) : whole;
 
-    lineIndex = document.lineIndex;
+    lineIndex = document.lineIndex();
     typingCursor = cursorPosition;
     const TypingCursorReset reset{typingCursor};
     pendingTables.clear();
@@ -116,7 +121,7 @@ StylingResult MarkdownStyler::applyStyles(AttributedText& storage, const Markdow
     StylingRun run{*this, storage, document, scope, result};
 
     const BlockRange* previous = nullptr;
-    for (const BlockRange& block : document.blockRanges) {
+    for (const BlockRange& block : document.blockRanges()) {
         const TextRange range = block.utf16Range;
         if (range.max() <= length && range.location >= scope.location && range.location < scope.max()) {
             lineOffset = block.lineOffset;

@@ -19,7 +19,7 @@ namespace bw {
 class AttributedText;
 class Regex;
 struct BlockRange;
-struct MarkdownDocument;
+class MarkdownDocument;
 struct StylingRun;
 
 // Puts fonts, colours, paragraph styles and hidden markup on a text from its parsed document,

@@ -41,7 +41,7 @@ bool StylingRun::scopeContains(QStringView needle) const
 std::vector<const BlockRange*> StylingRun::passBlocks(bool includeHtmlBlocks) const
 {
     std::vector<const BlockRange*> blocks;
-    for (const BlockRange& block : document.blockRanges) {
+    for (const BlockRange& block : document.blockRanges()) {
         const TextRange range = block.utf16Range;
         if (range.location < scope.location || range.location >= scope.max() || range.max() > storage.length())
             continue;

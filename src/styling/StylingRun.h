@@ -14,7 +14,7 @@ namespace bw {
 class AttributedText;
 class MarkdownStyler;
 struct BlockRange;
-struct MarkdownDocument;
+class MarkdownDocument;
 struct MarkdownTheme;
 struct StylingResult;
 

@@ -1,6 +1,8 @@
 #include "styling/FinishingPasses.h"
 #include "styling/InlineStyles.h"
+#include "styling/ScreenplayStyler.h"
 #include "styling/StylingRun.h"
+#include "styling/support/StylingDump.h"
 #include "styling/support/StylingHarness.h"
 
 #include "platform/Font.h"
@@ -64,7 +66,7 @@ TEST(MarkdownStyler, FocusRangeIsTheCaretsBlockOrTheOneBeforeTheGap)
 {
     // Blocks: "one" (1,3) and "two" (7,3); the text starts with a blank line.
     const MarkdownDocument document(QStringLiteral("\none\n\n\ntwo\n"));
-    const qsizetype length = document.text.size();
+    const qsizetype length = document.text().size();
     const struct {
         qsizetype caret;
         TextRange expected;
@@ -212,6 +214,31 @@ TEST(FinishingPasses, LayOutTablesKernsCellsToTheirAlignedColumnStarts)
     EXPECT_EQ(result.tableRules[0].range, (TextRange{3, 1}));
     EXPECT_DOUBLE_EQ(result.tableRules[0].width, longWidth + gap + second);
     EXPECT_TRUE(styler.pendingTables.empty());
+}
+
+} // namespace
+} // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(MarkdownStyler, HandsAScreenplayWholeToTheScreenplayStylingWhateverTheLimit)
+{
+    const QString text = QStringLiteral("INT. HOUSE - DAY\n\nBOB\nHello there.\n");
+    const MarkdownDocument document(text, true);
+    ASSERT_TRUE(document.screenplay());
+    MarkdownStyler styler(test::stylingTheme().forScreenplay());
+    styler.dimsUnfocusedBlocks = true;
+    AttributedText storage(text);
+    const StylingResult result = styler.applyStyles(storage, document, 20, TextRange{0, 1});
+
+    AttributedText expectedStorage(text);
+    const StylingResult expected = ScreenplayStyler::apply(
+        expectedStorage, *document.screenplay(), 20, {styler.theme, false, true, std::nullopt});
+    EXPECT_EQ(result, expected);
+    EXPECT_EQ(StylingDump::attributes(storage, styler.theme), StylingDump::attributes(expectedStorage, styler.theme));
+    EXPECT_TRUE(result.focusRange);
+    EXPECT_FALSE(styler.typingCursor);
 }
 
 } // namespace
