@@ -42,4 +42,19 @@ void BM_StyleDocument1M(benchmark::State& state)
 }
 BENCHMARK(BM_StyleDocument1M)->Unit(benchmark::kMillisecond);
 
+// One block in the middle of a styled document, as after a keystroke.
+void BM_RestyleMiddleBlock1M(benchmark::State& state)
+{
+    const QString& text = document1m();
+    const bw::MarkdownDocument document(text);
+    bw::MarkdownStyler styler(bw::MarkdownTheme::make(bw::TypeSettings{}, bw::ColorTheme::light()));
+    bw::AttributedText storage(text);
+    styler.applyStyles(storage, document, 0);
+    const auto& blocks = document.blockRanges();
+    const bw::TextRange block = blocks[blocks.size() / 2].utf16Range;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(styler.applyStyles(storage, document, block.location, block));
+}
+BENCHMARK(BM_RestyleMiddleBlock1M)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -120,15 +120,13 @@ StylingResult MarkdownStyler::applyStyles(AttributedText& storage, const Markdow
     StylingResult result;
     StylingRun run{*this, storage, document, scope, result};
 
-    const BlockRange* previous = nullptr;
-    for (const BlockRange& block : document.blockRanges()) {
-        const TextRange range = block.utf16Range;
-        if (range.max() <= length && range.location >= scope.location && range.location < scope.max()) {
-            lineOffset = block.lineOffset;
-            styleBlock(run, block, previous);
-            lineOffset = 0;
-        }
-        previous = &block;
+    const BlockRange* const firstBlock = document.blockRanges().data();
+    for (const BlockRange& block : run.scopeBlocks()) {
+        if (block.utf16Range.max() > length)
+            continue;
+        lineOffset = block.lineOffset;
+        styleBlock(run, block, &block == firstBlock ? nullptr : &block - 1);
+        lineOffset = 0;
     }
 
     for (const DocumentPass pass : documentPasses)

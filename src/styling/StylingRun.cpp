@@ -4,6 +4,8 @@
 #include "platform/AttributedText.h"
 #include "styling/MarkdownStyler.h"
 
+#include <algorithm>
+
 namespace bw {
 
 const QString& StylingRun::text() const
@@ -38,12 +40,21 @@ bool StylingRun::scopeContains(QStringView needle) const
     return QStringView(text()).mid(scope.location, scope.length).contains(needle);
 }
 
+std::span<const BlockRange> StylingRun::scopeBlocks() const
+{
+    const std::vector<BlockRange>& blocks = document.blockRanges();
+    const auto startsBefore
+        = [](const BlockRange& block, qsizetype position) { return block.utf16Range.location < position; };
+    const auto first = std::lower_bound(blocks.begin(), blocks.end(), scope.location, startsBefore);
+    const auto last = std::lower_bound(first, blocks.end(), scope.max(), startsBefore);
+    return {first, last};
+}
+
 std::vector<const BlockRange*> StylingRun::passBlocks(bool includeHtmlBlocks) const
 {
     std::vector<const BlockRange*> blocks;
-    for (const BlockRange& block : document.blockRanges()) {
-        const TextRange range = block.utf16Range;
-        if (range.location < scope.location || range.location >= scope.max() || range.max() > storage.length())
+    for (const BlockRange& block : scopeBlocks()) {
+        if (block.utf16Range.max() > storage.length())
             continue;
         switch (block.kind) {
         case BlockKind::frontMatter:

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace bw {
@@ -37,6 +38,9 @@ struct StylingRun {
 
     // Whether the scope's text holds the needle.
     bool scopeContains(QStringView needle) const;
+
+    // The document's blocks that start inside the scope, in order.
+    std::span<const BlockRange> scopeBlocks() const;
 
     // The blocks a document-wide pass searches: starting inside the scope, ending within the
     // storage, and neither front matter, code, a thematic break nor (unless asked) an HTML block.
