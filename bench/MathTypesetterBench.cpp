@@ -69,7 +69,7 @@ void BM_MathTypesetCorpusFormula(benchmark::State& state)
     state.SetLabel(formulas[index].latex.left(40).toStdString());
     typeset(state, formulas[index]);
 }
-BENCHMARK(BM_MathTypesetCorpusFormula)->DenseRange(0, 42)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MathTypesetCorpusFormula)->DenseRange(0, 43)->Unit(benchmark::kMicrosecond);
 
 // The whole corpus, per formula on average.
 void BM_MathTypesetCorpus(benchmark::State& state)

@@ -54,6 +54,10 @@ struct MathAtom {
         styleChange, // forcedStyle for the rest of the list
         phantom, // body takes its room but is not drawn; phantomWidth/phantomHeight choose
         framed, // body inside a rectangle (\boxed)
+        cancel, // body struck through: amount 1 "/", 2 "\\", 3 both, 4 horizontally
+        lap, // body drawn but taking no width: amount −1 to the left, 0 centred, 1 to the right
+        smash, // body drawn without its height (unless phantomHeight) and depth (unless phantomWidth)
+        rule, // a filled rectangle amount wide and ruleHeight high, raised by ruleRaise (all in em)
         arrow, // character stretched under body and over other (\xrightarrow)
     };
     enum class Style { none, display, text, script, scriptScript };
@@ -79,6 +83,10 @@ struct MathAtom {
     bool phantomWidth = true;
     bool phantomHeight = true;
     qreal amount = 0;
+    qreal ruleHeight = 0;
+    qreal ruleRaise = 0;
+    qreal barThickness = -1; // em; negative for the font's own
+    qreal sizeScale = 0; // \large and the other sizes, relative to the request; 0 inherits
     Style forcedStyle = Style::none;
     QColor color; // invalid: the surrounding colour
     // Tables: rows of cells; per column 'l', 'c' or 'r', with '|' for a vertical rule.
@@ -90,6 +98,8 @@ struct MathAtom {
     qreal columnGap = 1; // em between columns
     qreal rowGap = 0; // extra em between rows
     bool alternateAlign = false; // columns right, left, right, left … with no gap inside a pair
+    bool outerPadding = false; // half a column gap before the first column and after the last
+    QChar defaultAlign = u'c'; // for columns the specification does not name
 };
 
 } // namespace bw::math

@@ -3,6 +3,7 @@
 #include "MathFont.h"
 
 #include <QPainter>
+#include <QPen>
 
 #include <cmath>
 
@@ -27,6 +28,10 @@ void MathBox::draw(QPainter* painter, QPointF baselineOrigin) const
     painter->setTransform(base);
     for (const Rule& rule : rules)
         painter->fillRect(rule.rect.translated(baselineOrigin), rule.colour);
+    for (const Stroke& stroke : strokes) {
+        painter->setPen(QPen(stroke.colour, stroke.width, Qt::SolidLine, Qt::FlatCap));
+        painter->drawLine(stroke.line.translated(baselineOrigin));
+    }
     painter->restore();
 }
 
@@ -59,6 +64,10 @@ void MathBox::place(const MathBox& other, qreal x, qreal rise)
         rule.rect.translate(offset);
         rules.push_back(rule);
     }
+    for (Stroke stroke : other.strokes) {
+        stroke.line.translate(offset);
+        strokes.push_back(stroke);
+    }
 }
 
 void MathBox::append(const MathBox& other)
@@ -82,6 +91,8 @@ void MathBox::raise(qreal rise)
         glyph.origin.ry() -= rise;
     for (Rule& rule : rules)
         rule.rect.translate(0, -rise);
+    for (Stroke& stroke : strokes)
+        stroke.line.translate(0, -rise);
     ascent += rise;
     descent -= rise;
 }

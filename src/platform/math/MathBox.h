@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLineF>
 #include <QPointF>
 #include <QRectF>
 
@@ -26,12 +27,18 @@ public:
         QRectF rect;
         QColor colour;
     };
+    struct Stroke {
+        QLineF line;
+        qreal width = 0;
+        QColor colour;
+    };
 
     qreal width = 0;
     qreal ascent = 0; // above the baseline
     qreal descent = 0; // below the baseline, positive downwards
     std::vector<Glyph> glyphs;
     std::vector<Rule> rules;
+    std::vector<Stroke> strokes;
 
     qreal height() const { return ascent + descent; }
 

@@ -72,8 +72,9 @@ quint32 MathFont::glyph(char32_t character) const
 
 quint32 MathFont::scriptGlyph(char32_t character, int level) const
 {
-    if (level <= 0)
-        return glyph(character);
+    const quint32 nominal = glyph(character);
+    if (level <= 0 || !nominal)
+        return nominal;
     const quint64 key = (quint64(character) << 2) | quint64(level);
     {
         QMutexLocker lock(&m_cacheLock);
@@ -90,7 +91,7 @@ quint32 MathFont::scriptGlyph(char32_t character, int level) const
     hb_shape(m_font, buffer, &feature, 1);
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-    const quint32 result = count == 1 ? infos[0].codepoint : glyph(character);
+    const quint32 result = count == 1 ? infos[0].codepoint : nominal;
     hb_buffer_destroy(buffer);
     QMutexLocker lock(&m_cacheLock);
     m_scriptGlyphs.insert(key, result);

@@ -88,13 +88,14 @@ MathBox MathLayout::layout(const MathList& list, Style style, const QColor& colo
 
 qreal MathLayout::sizeOf(Style style) const
 {
+    const qreal size = m_fontSize * style.scale;
     switch (style.level) {
     case Level::script:
-        return m_fontSize * m_font.constant(HB_OT_MATH_CONSTANT_SCRIPT_PERCENT_SCALE_DOWN) / 100;
+        return size * m_font.constant(HB_OT_MATH_CONSTANT_SCRIPT_PERCENT_SCALE_DOWN) / 100;
     case Level::scriptScript:
-        return m_fontSize * m_font.constant(HB_OT_MATH_CONSTANT_SCRIPT_SCRIPT_PERCENT_SCALE_DOWN) / 100;
+        return size * m_font.constant(HB_OT_MATH_CONSTANT_SCRIPT_SCRIPT_PERCENT_SCALE_DOWN) / 100;
     default:
-        return m_fontSize;
+        return size;
     }
 }
 
@@ -112,12 +113,12 @@ MathLayout::Style MathLayout::superscriptStyle(Style style)
 {
     const Level level
         = style.level == Level::display || style.level == Level::text ? Level::script : Level::scriptScript;
-    return {level, style.cramped};
+    return {level, style.cramped, style.scale};
 }
 
 MathLayout::Style MathLayout::subscriptStyle(Style style)
 {
-    return {superscriptStyle(style).level, true};
+    return {superscriptStyle(style).level, true, style.scale};
 }
 
 MathLayout::Style MathLayout::numeratorStyle(Style style)
@@ -125,12 +126,12 @@ MathLayout::Style MathLayout::numeratorStyle(Style style)
     const Level level = style.level == Level::display ? Level::text
         : style.level == Level::text                  ? Level::script
                                                       : Level::scriptScript;
-    return {level, style.cramped};
+    return {level, style.cramped, style.scale};
 }
 
 MathLayout::Style MathLayout::denominatorStyle(Style style)
 {
-    return {numeratorStyle(style).level, true};
+    return {numeratorStyle(style).level, true, style.scale};
 }
 
 // ---- lists ----
@@ -150,16 +151,16 @@ MathBox MathLayout::layoutList(
         if (atom.kind == Kind::styleChange) {
             switch (atom.forcedStyle) {
             case MathAtom::Style::display:
-                style = {Level::display, style.cramped};
+                style = {Level::display, style.cramped, style.scale};
                 break;
             case MathAtom::Style::text:
-                style = {Level::text, style.cramped};
+                style = {Level::text, style.cramped, style.scale};
                 break;
             case MathAtom::Style::script:
-                style = {Level::script, style.cramped};
+                style = {Level::script, style.cramped, style.scale};
                 break;
             case MathAtom::Style::scriptScript:
-                style = {Level::scriptScript, style.cramped};
+                style = {Level::scriptScript, style.cramped, style.scale};
                 break;
             case MathAtom::Style::none:
                 break;
@@ -174,7 +175,10 @@ MathBox MathLayout::layoutList(
             continue;
         }
         const QColor& atomColour = atom.color.isValid() ? atom.color : colour;
-        items.push_back({layoutAtom(atom, style, atomColour, fence), effectiveClass(atom), true, style});
+        Style atomStyle = style;
+        if (atom.sizeScale > 0)
+            atomStyle.scale = atom.sizeScale;
+        items.push_back({layoutAtom(atom, atomStyle, atomColour, fence), effectiveClass(atom), true, atomStyle});
     }
 
     // A binary operator with nothing to combine on either side becomes ordinary.
@@ -297,6 +301,29 @@ MathLayout::Nucleus MathLayout::layoutNucleus(
     case Kind::framed:
         nucleus.box = framed(atom, style, colour);
         break;
+    case Kind::cancel:
+        nucleus.box = cancelled(atom, style, colour);
+        break;
+    case Kind::lap:
+        nucleus.box = lapped(atom, style, colour);
+        break;
+    case Kind::smash:
+        nucleus.box = layoutList(atom.body, style, colour, nullptr);
+        if (!atom.phantomHeight)
+            nucleus.box.ascent = 0;
+        if (!atom.phantomWidth)
+            nucleus.box.descent = 0;
+        break;
+    case Kind::rule: {
+        const qreal em = sizeOf(style);
+        const qreal bottom = atom.ruleRaise * em;
+        const qreal top = bottom + atom.ruleHeight * em;
+        nucleus.box.width = atom.amount * em;
+        nucleus.box.ascent = std::max(0.0, top);
+        nucleus.box.descent = std::max(0.0, -bottom);
+        nucleus.box.addRule(QRectF(0, -top, atom.amount * em, atom.ruleHeight * em), colour);
+        break;
+    }
     case Kind::phantom: {
         MathBox box = layoutList(atom.body, style, colour, nullptr);
         nucleus.box.width = atom.phantomWidth ? box.width : 0;
@@ -566,19 +593,33 @@ MathBox MathLayout::text(const MathAtom& atom, Style style, const QColor& colour
 MathBox MathLayout::fraction(const MathAtom& atom, Style outer, const QColor& colour) const
 {
     Style style = outer;
-    if (atom.forcedStyle == MathAtom::Style::display)
+    switch (atom.forcedStyle) {
+    case MathAtom::Style::display:
         style.level = Level::display;
-    else if (atom.forcedStyle == MathAtom::Style::text)
+        break;
+    case MathAtom::Style::text:
         style.level = Level::text;
+        break;
+    case MathAtom::Style::script:
+        style.level = Level::script;
+        break;
+    case MathAtom::Style::scriptScript:
+        style.level = Level::scriptScript;
+        break;
+    case MathAtom::Style::none:
+        break;
+    }
     const bool display = isDisplay(style);
     const MathBox numerator = layoutList(atom.body, numeratorStyle(style), colour, nullptr);
     const MathBox denominator = layoutList(atom.other, denominatorStyle(style), colour, nullptr);
     const qreal axisHeight = axis(style);
-    const qreal thickness = atom.hasBar ? ruleThickness(style) : 0;
+    const qreal thickness = !atom.hasBar ? 0
+        : atom.barThickness >= 0         ? atom.barThickness * sizeOf(style)
+                                         : ruleThickness(style);
 
     qreal u = 0;
     qreal v = 0;
-    if (atom.hasBar) {
+    if (thickness > 0) {
         u = constant(display ? HB_OT_MATH_CONSTANT_FRACTION_NUMERATOR_DISPLAY_STYLE_SHIFT_UP
                              : HB_OT_MATH_CONSTANT_FRACTION_NUMERATOR_SHIFT_UP,
             style);
@@ -615,7 +656,7 @@ MathBox MathLayout::fraction(const MathAtom& atom, Style outer, const QColor& co
     stackBox.place(denominator, (stackBox.width - denominator.width) / 2, -v);
     stackBox.ascent = std::max(u + numerator.ascent, axisHeight + thickness / 2);
     stackBox.descent = std::max(v + denominator.descent, thickness / 2 - axisHeight);
-    if (atom.hasBar)
+    if (thickness > 0)
         stackBox.addRule(QRectF(0, -(axisHeight + thickness / 2), stackBox.width, thickness), colour);
 
     const qreal em = sizeOf(style);
@@ -648,7 +689,7 @@ MathBox MathLayout::radical(const MathAtom& atom, Style style, const QColor& col
 
     MathBox result;
     if (!atom.other.empty()) {
-        const MathBox degree = layoutList(atom.other, {Level::scriptScript, true}, colour, nullptr);
+        const MathBox degree = layoutList(atom.other, {Level::scriptScript, true, style.scale}, colour, nullptr);
         const qreal before = constant(HB_OT_MATH_CONSTANT_RADICAL_KERN_BEFORE_DEGREE, style);
         const qreal after = constant(HB_OT_MATH_CONSTANT_RADICAL_KERN_AFTER_DEGREE, style);
         const qreal raisePercent = m_font.constant(HB_OT_MATH_CONSTANT_RADICAL_DEGREE_BOTTOM_RAISE_PERCENT);
@@ -947,16 +988,16 @@ MathBox MathLayout::table(const MathAtom& atom, Style style, const QColor& colou
     Style cellStyle = style;
     switch (atom.tableStyle) {
     case MathAtom::Style::display:
-        cellStyle = {Level::display, false};
+        cellStyle = {Level::display, false, style.scale};
         break;
     case MathAtom::Style::text:
-        cellStyle = {Level::text, false};
+        cellStyle = {Level::text, false, style.scale};
         break;
     case MathAtom::Style::script:
-        cellStyle = {Level::script, false};
+        cellStyle = {Level::script, false, style.scale};
         break;
     case MathAtom::Style::scriptScript:
-        cellStyle = {Level::scriptScript, false};
+        cellStyle = {Level::scriptScript, false, style.scale};
         break;
     case MathAtom::Style::none:
         break;
@@ -983,7 +1024,7 @@ MathBox MathLayout::table(const MathAtom& atom, Style style, const QColor& colou
             return aligns[column];
         if (atom.alternateAlign)
             return column % 2 == 0 ? QChar(u'r') : QChar(u'l');
-        return QChar(u'c');
+        return atom.defaultAlign;
     };
 
     const size_t rowCount = atom.cells.size();
@@ -1003,8 +1044,7 @@ MathBox MathLayout::table(const MathAtom& atom, Style style, const QColor& colou
     }
 
     const qreal rule = ruleThickness(cellStyle);
-    const bool isArray = !atom.columns.isEmpty() && !atom.alternateAlign && atom.columns != u"ll";
-    const qreal pad = isArray ? 0.5 * em : 0;
+    const qreal pad = atom.outerPadding ? 0.5 * atom.columnGap * em : 0;
     std::vector<qreal> columnX(columnCount, 0);
     std::vector<qreal> ruleX;
     qreal x = 0;
@@ -1079,6 +1119,37 @@ MathBox MathLayout::framed(const MathAtom& atom, Style style, const QColor& colo
     result.addRule(QRectF(0, result.descent - rule, result.width, rule), colour);
     result.addRule(QRectF(0, -result.ascent, rule, height), colour);
     result.addRule(QRectF(result.width - rule, -result.ascent, rule, height), colour);
+    return result;
+}
+
+MathBox MathLayout::cancelled(const MathAtom& atom, Style style, const QColor& colour) const
+{
+    MathBox result = layoutList(atom.body, style, colour, nullptr);
+    const qreal pad = 0.1 * sizeOf(style);
+    const qreal width = ruleThickness(style);
+    const QPointF bottomLeft(0, result.descent + pad);
+    const QPointF topRight(result.width, -result.ascent - pad);
+    const QPointF topLeft(0, -result.ascent - pad);
+    const QPointF bottomRight(result.width, result.descent + pad);
+    const int kind = int(atom.amount);
+    if (kind == 1 || kind == 3)
+        result.strokes.push_back({QLineF(bottomLeft, topRight), width, colour});
+    if (kind == 2 || kind == 3)
+        result.strokes.push_back({QLineF(topLeft, bottomRight), width, colour});
+    if (kind == 4) {
+        const qreal y = -axis(style);
+        result.strokes.push_back({QLineF(0, y, result.width, y), width, colour});
+    }
+    return result;
+}
+
+MathBox MathLayout::lapped(const MathAtom& atom, Style style, const QColor& colour) const
+{
+    const MathBox body = layoutList(atom.body, style, colour, nullptr);
+    MathBox result;
+    result.ascent = body.ascent;
+    result.descent = body.descent;
+    result.place(body, atom.amount < 0 ? -body.width : atom.amount == 0 ? -body.width / 2 : 0, 0);
     return result;
 }
 

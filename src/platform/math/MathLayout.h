@@ -14,6 +14,7 @@ public:
     struct Style {
         Level level = Level::text;
         bool cramped = false;
+        qreal scale = 1; // \large and the other sizes
     };
 
     // Thrown for a character the font cannot draw.
@@ -51,6 +52,8 @@ private:
     MathBox fenced(const MathAtom& atom, Style style, const QColor& colour) const;
     MathBox table(const MathAtom& atom, Style style, const QColor& colour) const;
     MathBox framed(const MathAtom& atom, Style style, const QColor& colour) const;
+    MathBox cancelled(const MathAtom& atom, Style style, const QColor& colour) const;
+    MathBox lapped(const MathAtom& atom, Style style, const QColor& colour) const;
 
     // A delimiter grown to at least the height, centred on the math axis.
     MathBox delimiter(char32_t character, qreal height, Style style, const QColor& colour) const;
@@ -73,7 +76,7 @@ private:
     static Style subscriptStyle(Style style);
     static Style numeratorStyle(Style style);
     static Style denominatorStyle(Style style);
-    static Style cramped(Style style) { return {style.level, true}; }
+    static Style cramped(Style style) { return {style.level, true, style.scale}; }
 
     const MathFont& m_font;
     qreal m_fontSize;

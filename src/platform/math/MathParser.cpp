@@ -18,6 +18,10 @@ struct ParseError {
     QString message;
 };
 
+// Deep enough for any formula a person writes; shallow enough that parsing and layout, which
+// recurse once per level, stay far from the end of a thread's stack.
+constexpr int maximumDepth = 100;
+
 class Parser {
 public:
     explicit Parser(const QString& source)
@@ -61,6 +65,22 @@ public:
     }
 
 private:
+    class Nesting {
+    public:
+        explicit Nesting(int& depth)
+            : m_depth(depth)
+        {
+            if (++m_depth > maximumDepth)
+                throw ParseError{QStringLiteral("The formula nests more than %1 levels deep").arg(maximumDepth)};
+        }
+        ~Nesting() { --m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        int& m_depth;
+    };
+
     // ---- reading the source ----
 
     bool atEnd() const { return m_pos >= m_source.size(); }
@@ -145,8 +165,17 @@ private:
             const QChar c = m_source.at(m_pos++);
             if (c == u'\\' && !atEnd()) {
                 const QChar next = m_source.at(m_pos);
+                if (const char16_t mark = textAccent(next); mark && !isLetter(next)) {
+                    ++m_pos;
+                    text += accented(mark, command);
+                    continue;
+                }
                 if (isLetter(next)) {
                     const QString name = takeCommandName();
+                    if (name.size() == 1 && textAccent(name.front())) {
+                        text += accented(textAccent(name.front()), command);
+                        continue;
+                    }
                     if (const auto symbol = MathSymbols::command(name))
                         text += QString::fromUcs4(&symbol->character, 1);
                     else
@@ -168,6 +197,51 @@ private:
             text += c == u'~' ? QChar(0xA0) : c;
         }
         throw ParseError{QStringLiteral("Missing } after %1").arg(command)};
+    }
+
+    // The combining mark of a text accent command such as \' or \v, or 0.
+    static char16_t textAccent(QChar command)
+    {
+        switch (command.unicode()) {
+        case u'\'':
+            return 0x301;
+        case u'`':
+            return 0x300;
+        case u'^':
+            return 0x302;
+        case u'~':
+            return 0x303;
+        case u'"':
+            return 0x308;
+        case u'=':
+            return 0x304;
+        case u'.':
+            return 0x307;
+        case u'u':
+            return 0x306;
+        case u'v':
+            return 0x30C;
+        case u'H':
+            return 0x30B;
+        case u'r':
+            return 0x30A;
+        case u'c':
+            return 0x327;
+        default:
+            return 0;
+        }
+    }
+
+    // The letter after a text accent command, composed with its mark.
+    QString accented(char16_t mark, const QString& command)
+    {
+        const bool braced = takeIf(u'{');
+        if (atEnd() || m_source.at(m_pos) == u'}')
+            throw missingArgument(command);
+        const char32_t letter = takeChar();
+        if (braced && !takeIf(u'}'))
+            throw ParseError{QStringLiteral("An accent in %1 takes one letter").arg(command)};
+        return (QString::fromUcs4(&letter, 1) + QChar(mark)).normalized(QString::NormalizationForm_C);
     }
 
     static ParseError missingArgument(const QString& command)
@@ -204,7 +278,9 @@ private:
     // \atop and \choose turn the whole list into a fraction.
     Stop parseList(MathList& list, bool inBrackets)
     {
+        const Nesting nesting(m_depth);
         const QColor savedColour = m_colour;
+        const qreal savedSize = m_sizeScale;
         const MathVariant savedVariant = m_variant;
         std::optional<MathAtom> infix;
         MathList* target = &list;
@@ -270,6 +346,7 @@ private:
             parseCharacter(*target);
         }
         m_colour = savedColour;
+        m_sizeScale = savedSize;
         m_variant = savedVariant;
         if (infix) {
             infix->body = std::move(list);
@@ -282,6 +359,7 @@ private:
     // A braced group's contents, or a single token as an argument.
     MathList parseArgument(const QString& command)
     {
+        const Nesting nesting(m_depth);
         skipSpaces();
         if (atEnd())
             throw missingArgument(command);
@@ -347,6 +425,8 @@ private:
     {
         if (!atom.color.isValid())
             atom.color = m_colour;
+        if (atom.sizeScale == 0)
+            atom.sizeScale = m_sizeScale;
         list.push_back(std::move(atom));
     }
 
@@ -533,6 +613,38 @@ private:
             return true;
         }
         return false;
+    }
+
+    QString takeUntil(char16_t end, const QString& command)
+    {
+        const qsizetype close = m_source.indexOf(QChar(end), m_pos);
+        if (close < 0)
+            throw ParseError{QStringLiteral("Missing %1 after %2").arg(QChar(end), command)};
+        const QString text = m_source.mid(m_pos, close - m_pos);
+        m_pos = close + 1;
+        return text;
+    }
+
+    // A dimension written out in an argument, in em.
+    static qreal dimensionOf(const QString& text, const QString& command)
+    {
+        Parser parser(text);
+        const qreal value = parser.parseDimension(command.mid(1));
+        parser.skipSpaces();
+        if (!parser.atEnd())
+            throw ParseError{QStringLiteral("Invalid dimension for %1").arg(command)};
+        return value;
+    }
+
+    static char32_t genfracDelimiter(const QString& text)
+    {
+        const QString token = text.trimmed();
+        if (token.isEmpty())
+            return 0;
+        const auto delimiter = MathSymbols::delimiter(token);
+        if (!delimiter)
+            throw ParseError{QStringLiteral("Missing delimiter in \\genfrac (found \"%1\")").arg(token)};
+        return *delimiter;
     }
 
     // A length such as "1em", "-3mu" or "2.5pt", in em (a point being a tenth of the em, as at
@@ -731,21 +843,130 @@ private:
             push(list, std::move(atom));
             return true;
         }
-        if (name == u"xrightarrow" || name == u"xleftarrow" || name == u"xRightarrow" || name == u"xLeftarrow"
-            || name == u"xleftrightarrow" || name == u"xmapsto") {
+        static const QHash<QString, char32_t> extensibleArrows = {
+            {QStringLiteral("xrightarrow"), 0x2192},
+            {QStringLiteral("xleftarrow"), 0x2190},
+            {QStringLiteral("xRightarrow"), 0x21D2},
+            {QStringLiteral("xLeftarrow"), 0x21D0},
+            {QStringLiteral("xleftrightarrow"), 0x2194},
+            {QStringLiteral("xLeftrightarrow"), 0x21D4},
+            {QStringLiteral("xmapsto"), 0x21A6},
+            {QStringLiteral("xhookleftarrow"), 0x21A9},
+            {QStringLiteral("xhookrightarrow"), 0x21AA},
+            {QStringLiteral("xtwoheadrightarrow"), 0x21A0},
+            {QStringLiteral("xtwoheadleftarrow"), 0x219E},
+            {QStringLiteral("xrightharpoonup"), 0x21C0},
+            {QStringLiteral("xrightharpoondown"), 0x21C1},
+            {QStringLiteral("xleftharpoonup"), 0x21BC},
+            {QStringLiteral("xleftharpoondown"), 0x21BD},
+            {QStringLiteral("xrightleftharpoons"), 0x21CC},
+            {QStringLiteral("xleftrightharpoons"), 0x21CB},
+            {QStringLiteral("xlongequal"), '='},
+            {QStringLiteral("xtofrom"), 0x21C4},
+        };
+        if (const auto arrow = extensibleArrows.constFind(name); arrow != extensibleArrows.constEnd()) {
             MathAtom atom;
             atom.kind = Kind::arrow;
             atom.atomClass = AtomClass::rel;
-            atom.character = name == u"xrightarrow" ? 0x2192
-                : name == u"xleftarrow"             ? 0x2190
-                : name == u"xRightarrow"            ? 0x21D2
-                : name == u"xLeftarrow"             ? 0x21D0
-                : name == u"xmapsto"                ? 0x21A6
-                                                    : 0x2194;
+            atom.character = *arrow;
             if (auto below = parseOptionalArgument())
                 atom.other = std::move(*below);
             atom.body = parseArgument(command);
             push(list, std::move(atom));
+            return true;
+        }
+        if (name == u"genfrac") {
+            MathAtom atom;
+            atom.kind = Kind::fraction;
+            atom.left = genfracDelimiter(takeRawGroup(command));
+            atom.right = genfracDelimiter(takeRawGroup(command));
+            const QString thickness = takeRawGroup(command).trimmed();
+            if (!thickness.isEmpty())
+                atom.barThickness = dimensionOf(thickness, command);
+            atom.hasBar = atom.barThickness != 0;
+            const QString style = takeRawGroup(command).trimmed();
+            if (!style.isEmpty()) {
+                static const MathAtom::Style styles[]
+                    = {Style::display, Style::text, Style::script, Style::scriptScript};
+                const int index = style.toInt();
+                if (style.size() != 1 || index < 0 || index > 3)
+                    throw ParseError{QStringLiteral("The style of \\genfrac must be 0, 1, 2 or 3")};
+                atom.forcedStyle = styles[index];
+            }
+            atom.body = parseArgument(command);
+            atom.other = parseArgument(command);
+            push(list, std::move(atom));
+            return true;
+        }
+        static const QHash<QString, int> cancels = {{QStringLiteral("cancel"), 1}, {QStringLiteral("bcancel"), 2},
+            {QStringLiteral("xcancel"), 3}, {QStringLiteral("sout"), 4}};
+        if (const auto it = cancels.constFind(name); it != cancels.constEnd()) {
+            MathAtom atom;
+            atom.kind = Kind::cancel;
+            atom.amount = *it;
+            atom.body = parseArgument(command);
+            push(list, std::move(atom));
+            return true;
+        }
+        static const QHash<QString, int> laps = {
+            {QStringLiteral("llap"), -1},
+            {QStringLiteral("mathllap"), -1},
+            {QStringLiteral("clap"), 0},
+            {QStringLiteral("mathclap"), 0},
+            {QStringLiteral("rlap"), 1},
+            {QStringLiteral("mathrlap"), 1},
+        };
+        if (const auto it = laps.constFind(name); it != laps.constEnd()) {
+            MathAtom atom;
+            atom.kind = Kind::lap;
+            atom.amount = *it;
+            atom.body = parseArgument(command);
+            push(list, std::move(atom));
+            return true;
+        }
+        if (name == u"smash") {
+            // phantomHeight and phantomWidth say whether the height and the depth are kept.
+            MathAtom atom;
+            atom.kind = Kind::smash;
+            atom.phantomHeight = false;
+            atom.phantomWidth = false;
+            if (takeIf(u'[')) {
+                const QString which = takeUntil(u']', command).trimmed();
+                if (which == u"t")
+                    atom.phantomWidth = true;
+                else if (which == u"b")
+                    atom.phantomHeight = true;
+                else if (which != u"tb")
+                    throw ParseError{QStringLiteral("\\smash takes [t], [b] or [tb]")};
+            }
+            atom.body = parseArgument(command);
+            push(list, std::move(atom));
+            return true;
+        }
+        if (name == u"rule") {
+            MathAtom atom;
+            atom.kind = Kind::rule;
+            if (takeIf(u'['))
+                atom.ruleRaise = dimensionOf(takeUntil(u']', command), command);
+            atom.amount = dimensionOf(takeRawGroup(command), command);
+            atom.ruleHeight = dimensionOf(takeRawGroup(command), command);
+            push(list, std::move(atom));
+            return true;
+        }
+        static const QHash<QString, qreal> sizes = {
+            {QStringLiteral("tiny"), 0.5},
+            {QStringLiteral("scriptsize"), 0.7},
+            {QStringLiteral("footnotesize"), 0.8},
+            {QStringLiteral("small"), 0.9},
+            {QStringLiteral("normalsize"), 1},
+            {QStringLiteral("large"), 1.2},
+            {QStringLiteral("Large"), 1.44},
+            {QStringLiteral("LARGE"), 1.728},
+            {QStringLiteral("huge"), 2.074},
+            {QStringLiteral("Huge"), 2.488},
+        };
+        if (const auto it = sizes.constFind(name); it != sizes.constEnd()) {
+            m_sizeScale = *it;
             return true;
         }
         static const QHash<QString, AtomClass> classes = {
@@ -977,18 +1198,31 @@ private:
             {QStringLiteral("split"), {0, 0}},
             {QStringLiteral("equation"), {0, 0}},
             {QStringLiteral("equation*"), {0, 0}},
+            {QStringLiteral("subarray"), {0, 0}},
+            {QStringLiteral("drcases"), {0, '}'}},
         };
-        const auto it = matrices.constFind(environment);
+        // The starred matrices take the alignment of every column: pmatrix*[r].
+        const bool starredMatrix = environment.endsWith(u"matrix*");
+        const QString kind = starredMatrix ? environment.chopped(1) : environment;
+        const auto it = matrices.constFind(kind);
         if (it == matrices.constEnd())
             throw ParseError{QStringLiteral("Unknown environment \"%1\"").arg(environment)};
         QString columns;
-        if (environment == u"array" || environment == u"darray")
-            columns = takeRawGroup(QStringLiteral("\\begin{array}")).remove(u' ');
-        else if (environment == u"alignedat")
+        QChar align = u'c';
+        if (kind == u"array" || kind == u"darray" || kind == u"subarray")
+            columns = takeRawGroup(QStringLiteral("\\begin{%1}").arg(kind)).remove(u' ');
+        else if (kind == u"alignedat")
             takeRawGroup(QStringLiteral("\\begin{alignedat}"));
+        if (starredMatrix && takeIf(u'[')) {
+            const QString which = takeUntil(u']', QStringLiteral("\\begin{%1}").arg(environment)).trimmed();
+            if (which != u"l" && which != u"c" && which != u"r")
+                throw ParseError{QStringLiteral("Unknown column alignment \"%1\"").arg(which)};
+            align = which.front();
+        }
         MathAtom table = parseTableBody(environment, Stop::endEnvironment);
         table.columns = columns;
-        configureTable(table, environment);
+        table.defaultAlign = align;
+        configureTable(table, kind);
         const auto [left, right] = *it;
         if (!left && !right) {
             push(list, std::move(table));
@@ -1021,15 +1255,20 @@ private:
             table.columns = QStringLiteral("ll");
             table.columnGap = 1;
             table.rowStretch = 1.2;
-            table.tableStyle = environment == u"dcases" ? Style::display : Style::text;
+            table.tableStyle = environment.startsWith(u'd') ? Style::display : Style::text;
         } else if (environment == u"smallmatrix") {
             table.tableStyle = Style::script;
             table.columnGap = 0.5;
             table.rowStretch = 0.6;
+        } else if (environment == u"subarray") {
+            table.tableStyle = Style::none;
+            table.columnGap = 0.5;
+            table.rowStretch = 0.6;
         } else if (environment.endsWith(u"array")) {
             table.tableStyle = environment == u"darray" ? Style::display : Style::text;
+            table.outerPadding = true;
         }
-        if (environment == u"array" || environment == u"darray") {
+        if (environment.endsWith(u"array")) {
             if (table.columns.isEmpty())
                 throw ParseError{QStringLiteral("\\begin{array} needs a column specification")};
             for (QChar c : table.columns)
@@ -1090,8 +1329,10 @@ private:
     const QString& m_source;
     qsizetype m_pos = 0;
     QColor m_colour;
+    qreal m_sizeScale = 0;
     MathVariant m_variant = MathVariant::normal;
     bool m_primeOnly = false;
+    int m_depth = 0;
 };
 
 } // namespace

@@ -39,6 +39,17 @@ TEST(MathParser, FailuresNameTheProblem)
     }
 }
 
+TEST(MathParser, DeepNestingFailsInsteadOfExhaustingTheStack)
+{
+    const int levels = 20000;
+    for (const QString& latex : {QString(levels, u'{') + u'x' + QString(levels, u'}'),
+             QStringLiteral("\\sqrt").repeated(levels) + u'x', QStringLiteral("\\frac{1}{").repeated(levels)}) {
+        const MathParser::Result result = MathParser::parse(latex);
+        EXPECT_TRUE(result.error.startsWith(u"The formula nests more than")) << result.error.toStdString();
+    }
+    EXPECT_TRUE(MathParser::parse(QString(50, u'{') + u'x' + QString(50, u'}')).error.isEmpty());
+}
+
 TEST(MathParser, LettersTakeTheirAlphabetAndCharactersTheirClass)
 {
     const struct {
@@ -170,6 +181,42 @@ TEST(MathParser, NegationComposesOrStrikesThrough)
     EXPECT_EQ(uint(result.list[1].character), 0x27C2u);
     EXPECT_TRUE(result.list[1].negated);
     EXPECT_FALSE(MathParser::parse(QStringLiteral("\\not{ab}")).error.isEmpty());
+}
+
+TEST(MathParser, BoxesRulesAndSizesKeepTheirSettings)
+{
+    auto single = [](const char* latex) {
+        MathParser::Result result = MathParser::parse(QString::fromUtf8(latex));
+        EXPECT_TRUE(result.error.isEmpty()) << latex << ": " << result.error.toStdString();
+        EXPECT_EQ(result.list.size(), 1u) << latex;
+        return result.list.empty() ? MathAtom{} : result.list.front();
+    };
+    const MathAtom cancel = single("\\bcancel{x}");
+    EXPECT_EQ(cancel.kind, Kind::cancel);
+    EXPECT_EQ(cancel.amount, 2);
+    const MathAtom lap = single("\\mathllap{x}");
+    EXPECT_EQ(lap.kind, Kind::lap);
+    EXPECT_EQ(lap.amount, -1);
+    const MathAtom smash = single("\\smash[b]{y}");
+    EXPECT_EQ(smash.kind, Kind::smash);
+    EXPECT_TRUE(smash.phantomHeight);
+    EXPECT_FALSE(smash.phantomWidth);
+    const MathAtom rule = single("\\rule[-1pt]{2em}{5pt}");
+    EXPECT_EQ(rule.kind, Kind::rule);
+    EXPECT_DOUBLE_EQ(rule.amount, 2);
+    EXPECT_DOUBLE_EQ(rule.ruleHeight, 0.5);
+    EXPECT_DOUBLE_EQ(rule.ruleRaise, -0.1);
+    const MathAtom genfrac = single("\\genfrac{[}{]}{0pt}{1}{a}{b}");
+    EXPECT_EQ(genfrac.kind, Kind::fraction);
+    EXPECT_FALSE(genfrac.hasBar);
+    EXPECT_EQ(genfrac.forcedStyle, MathAtom::Style::text);
+    EXPECT_EQ(uint(genfrac.left), uint('['));
+    const MathAtom text = single("\\text{caf\\'e na\\\"ive}");
+    EXPECT_EQ(text.text, QStringLiteral("caf\u00e9 na\u00efve"));
+    const MathAtom large = single("{\\large x}");
+    EXPECT_DOUBLE_EQ(large.body.front().sizeScale, 1.2);
+    const MathAtom matrix = single("\\begin{pmatrix*}[r] 1 & -1 \\end{pmatrix*}");
+    EXPECT_EQ(matrix.body.front().defaultAlign, QChar(u'r'));
 }
 
 TEST(MathParser, ColourReachesTheEndOfItsGroupOnly)
