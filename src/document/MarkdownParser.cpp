@@ -9,6 +9,7 @@
 #include <cmark-gfm/node.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <tuple>
 #include <vector>
@@ -448,7 +449,14 @@ int headingContentColumn(const SourceLines& source, int line, int column)
 
 bool isAscii(const char* text, size_t length)
 {
-    for (size_t i = 0; i < length; ++i) {
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        if (word & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < length; ++i) {
         if (static_cast<unsigned char>(text[i]) >= 0x80)
             return false;
     }
