@@ -328,6 +328,17 @@ public:
         m_cursor = lineFeed + 1;
     }
 
+    // Text never crosses a line feed, though the parser reports an unmatched backtick run at
+    // the end of a line as reaching past it.
+    int lineContentEnd(int start, int end) const
+    {
+        for (int i = start; i < end; ++i) {
+            if (at(i) == '\n')
+                return at(i - 1) == '\r' ? i - 1 : i;
+        }
+        return end;
+    }
+
     // Code spans and inline HTML: the parser counts the line feeds inside them.
     void countLineFeeds(int start, int end)
     {
@@ -648,7 +659,7 @@ private:
             return {start, -1};
         int end = content.offsetOf(endLine, endColumn) + 1;
         if (node.m_kind == MarkdownNodeKind::text)
-            end = trimmedTextEnd(cnode, start, end);
+            end = trimmedTextEnd(cnode, start, content.lineContentEnd(start, end));
         setInlineRange(node, start, end);
         content.advanceCursor(end);
         return {};

@@ -143,6 +143,8 @@ TEST(MarkdownParser, RepairsSourcePositions)
             {"paragraph -", "text -", "table 1:1-4:10", "tableRow 2:1-2:14", "tableCell 2:2-2:5", "text 2:3-2:4",
                 "tableCell 2:6-2:13", "strong 2:7-2:12", "text 2:9-2:10", "tableRow 4:1-4:10", "tableCell 4:2-4:5",
                 "text 4:3-4:4", "tableCell 4:6-4:9", "text 4:7-4:8"}},
+        // An unmatched backtick run at the end of a line.
+        {u"ab``\ncd", {"paragraph 1:1-2:3", "text 1:1-1:5", "softBreak -", "text 2:1-2:3"}},
         // Autolinks, which the parser places erratically.
         {u"## h <http://x>", {"heading 1:1-1:16", "text 1:4-1:6", "link 1:6-1:16", "text 1:7-1:15"}},
         {u"- > a\n  > <http://a.b/x> b",
