@@ -85,10 +85,10 @@ TEST_F(MarkdownFileTest, ScreenplaysAreFountainFilesOnly)
     writeFile(path(QStringLiteral("Pilot.FOUNTAIN")), fountain);
     writeFile(path(QStringLiteral("Pilot.txt")), fountain);
     writeFile(path(QStringLiteral("Pilot.textbundle/text.fountain")), fountain);
-    EXPECT_TRUE(MarkdownFile::read(path(QStringLiteral("Pilot.FOUNTAIN")), ContentType::plainText).document.isScreenplay());
-    EXPECT_FALSE(MarkdownFile::read(path(QStringLiteral("Pilot.txt"))).document.isScreenplay());
-    EXPECT_TRUE(MarkdownFile::read(path(QStringLiteral("Pilot.txt")), MarkdownFileType::fountain()).document.isScreenplay());
-    EXPECT_FALSE(MarkdownFile::read(path(QStringLiteral("Pilot.textbundle"))).document.isScreenplay());
+    EXPECT_TRUE(MarkdownFile::read(path(QStringLiteral("Pilot.FOUNTAIN")), ContentType::plainText).document.screenplay().has_value());
+    EXPECT_FALSE(MarkdownFile::read(path(QStringLiteral("Pilot.txt"))).document.screenplay().has_value());
+    EXPECT_TRUE(MarkdownFile::read(path(QStringLiteral("Pilot.txt")), MarkdownFileType::fountain()).document.screenplay().has_value());
+    EXPECT_FALSE(MarkdownFile::read(path(QStringLiteral("Pilot.textbundle"))).document.screenplay().has_value());
 }
 
 TEST_F(MarkdownFileTest, PlainDocumentSavedAsBundle)
