@@ -33,7 +33,8 @@ QString decodeText(const FileWrapper& file)
     } catch (const FileError& error) {
         corrupt(error.message());
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
     if (decoder.hasError())
         corrupt(QStringLiteral("The document is not UTF-8 text"));
@@ -75,9 +76,8 @@ void MarkdownFile::readBundle(const FileWrapper& folder)
 {
     // Members come in name order, so the same bundle always opens the same text member.
     const auto& members = folder.members();
-    const auto textMember = std::find_if(members.begin(), members.end(), [](const auto& member) {
-        return member.second.isRegularFile() && isTextMemberName(member.first);
-    });
+    const auto textMember = std::find_if(members.begin(), members.end(),
+        [](const auto& member) { return member.second.isRegularFile() && isTextMemberName(member.first); });
     if (textMember == members.end())
         corrupt(QStringLiteral("The bundle holds no text"));
 
@@ -86,7 +86,8 @@ void MarkdownFile::readBundle(const FileWrapper& folder)
     for (const auto& [name, member] : members)
         if (name != textFileName)
             bundleContents.emplace(name, member);
-    if (const auto assetsMember = members.find(kAssets); assetsMember != members.end() && assetsMember->second.isDirectory()) {
+    if (const auto assetsMember = members.find(kAssets);
+        assetsMember != members.end() && assetsMember->second.isDirectory()) {
         QStringList names;
         for (const auto& [name, member] : assetsMember->second.members())
             names << name;
@@ -96,8 +97,8 @@ void MarkdownFile::readBundle(const FileWrapper& folder)
 
 void MarkdownFile::readPlainFile(const FileWrapper& file, const ContentType& type)
 {
-    const bool screenplay =
-        type.conforms(MarkdownFileType::fountain()) || file.fileName().toLower().endsWith(QLatin1String(".fountain"));
+    const bool screenplay
+        = type.conforms(MarkdownFileType::fountain()) || file.fileName().toLower().endsWith(QLatin1String(".fountain"));
     document = MarkdownDocument(decodeText(file), screenplay);
 }
 
@@ -118,8 +119,8 @@ FileWrapper MarkdownFile::fileWrapper(const WriteConfiguration& configuration) c
         return FileWrapper::regularFile(text);
 
     FileWrapper::Members members = configuration.existingFile && configuration.existingFile->isDirectory()
-                                       ? configuration.existingFile->members()
-                                       : bundleContents;
+        ? configuration.existingFile->members()
+        : bundleContents;
     members.erase(textFileName);
     if (!members.count(kInfo))
         members.emplace(kInfo, FileWrapper::regularFile(TextBundleWriter::info()));
@@ -128,8 +129,8 @@ FileWrapper MarkdownFile::fileWrapper(const WriteConfiguration& configuration) c
     if (const auto added = assets->added(); !added.empty()) {
         const auto current = members.find(kAssets);
         FileWrapper::Members folder = current != members.end() && current->second.isDirectory()
-                                          ? current->second.members()
-                                          : FileWrapper::Members();
+            ? current->second.members()
+            : FileWrapper::Members();
         for (const auto& [name, bytes] : added)
             folder.emplace(name, FileWrapper::regularFile(bytes));
         members[kAssets] = FileWrapper::directory(std::move(folder));
@@ -138,9 +139,10 @@ FileWrapper MarkdownFile::fileWrapper(const WriteConfiguration& configuration) c
     if (const auto page = assets->page()) {
         const auto current = members.find(kQuickLook);
         FileWrapper::Members folder = current != members.end() && current->second.isDirectory()
-                                          ? current->second.members()
-                                          : FileWrapper::Members();
-        std::erase_if(folder, [](const auto& member) { return member.first.toLower().startsWith(QLatin1String("thumbnail.")); });
+            ? current->second.members()
+            : FileWrapper::Members();
+        std::erase_if(
+            folder, [](const auto& member) { return member.first.toLower().startsWith(QLatin1String("thumbnail.")); });
         folder.emplace(QStringLiteral("Thumbnail.jpg"), FileWrapper::regularFile(*page));
         members[kQuickLook] = FileWrapper::directory(std::move(folder));
     }

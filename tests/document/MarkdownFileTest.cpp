@@ -58,7 +58,8 @@ TEST_F(MarkdownFileTest, TextMemberKeepsItsNameThroughASave)
     EXPECT_EQ(file.textFileName, QStringLiteral("TEXT.MD"));
     EXPECT_EQ(file.document.text(), QStringLiteral("# Hi\n"));
     file.save(path(QStringLiteral("A.textbundle")), MarkdownFileType::textBundle());
-    EXPECT_EQ(entries(path(QStringLiteral("A.textbundle"))), (QStringList{QStringLiteral("TEXT.MD"), QStringLiteral("info.json")}));
+    EXPECT_EQ(entries(path(QStringLiteral("A.textbundle"))),
+        (QStringList{QStringLiteral("TEXT.MD"), QStringLiteral("info.json")}));
 }
 
 TEST_F(MarkdownFileTest, UnreadableDocumentsAreCorruptFiles)
@@ -85,9 +86,13 @@ TEST_F(MarkdownFileTest, ScreenplaysAreFountainFilesOnly)
     writeFile(path(QStringLiteral("Pilot.FOUNTAIN")), fountain);
     writeFile(path(QStringLiteral("Pilot.txt")), fountain);
     writeFile(path(QStringLiteral("Pilot.textbundle/text.fountain")), fountain);
-    EXPECT_TRUE(MarkdownFile::read(path(QStringLiteral("Pilot.FOUNTAIN")), ContentType::plainText).document.screenplay().has_value());
+    EXPECT_TRUE(MarkdownFile::read(path(QStringLiteral("Pilot.FOUNTAIN")), ContentType::plainText)
+                    .document.screenplay()
+                    .has_value());
     EXPECT_FALSE(MarkdownFile::read(path(QStringLiteral("Pilot.txt"))).document.screenplay().has_value());
-    EXPECT_TRUE(MarkdownFile::read(path(QStringLiteral("Pilot.txt")), MarkdownFileType::fountain()).document.screenplay().has_value());
+    EXPECT_TRUE(MarkdownFile::read(path(QStringLiteral("Pilot.txt")), MarkdownFileType::fountain())
+                    .document.screenplay()
+                    .has_value());
     EXPECT_FALSE(MarkdownFile::read(path(QStringLiteral("Pilot.textbundle"))).document.screenplay().has_value());
 }
 
@@ -96,14 +101,16 @@ TEST_F(MarkdownFileTest, PlainDocumentSavedAsBundle)
     writeFile(path(QStringLiteral("note.md")), "text");
     MarkdownFile file = MarkdownFile::read(path(QStringLiteral("note.md")));
     file.save(path(QStringLiteral("plain.textbundle")), MarkdownFileType::textBundle());
-    EXPECT_EQ(entries(path(QStringLiteral("plain.textbundle"))), (QStringList{QStringLiteral("info.json"), QStringLiteral("text.markdown")}));
+    EXPECT_EQ(entries(path(QStringLiteral("plain.textbundle"))),
+        (QStringList{QStringLiteral("info.json"), QStringLiteral("text.markdown")}));
     EXPECT_EQ(readAll(path(QStringLiteral("plain.textbundle/info.json"))), TextBundleWriter::info());
 
     file.assets->add("png", QStringLiteral("image"), QStringLiteral("png"));
     file.assets->setPage(QByteArray("jpeg"));
     file.save(path(QStringLiteral("media.textbundle")), MarkdownFileType::textBundle());
     EXPECT_EQ(entries(path(QStringLiteral("media.textbundle"))),
-              (QStringList{QStringLiteral("QuickLook"), QStringLiteral("assets"), QStringLiteral("info.json"), QStringLiteral("text.markdown")}));
+        (QStringList{QStringLiteral("QuickLook"), QStringLiteral("assets"), QStringLiteral("info.json"),
+            QStringLiteral("text.markdown")}));
     EXPECT_EQ(readAll(path(QStringLiteral("media.textbundle/assets/image.png"))), QByteArray("png"));
     EXPECT_EQ(readAll(path(QStringLiteral("media.textbundle/QuickLook/Thumbnail.jpg"))), QByteArray("jpeg"));
 }
@@ -146,10 +153,12 @@ TEST_F(MarkdownFileTest, QuickLookFolderKeepsOtherMembers)
     writeFile(bundle + QStringLiteral("/QuickLook/Preview.pdf"), "pdf");
     MarkdownFile file = MarkdownFile::read(bundle);
     file.save(bundle, MarkdownFileType::textBundle());
-    EXPECT_EQ(entries(bundle + QStringLiteral("/QuickLook")), (QStringList{QStringLiteral("Preview.pdf"), QStringLiteral("thumbnail.png")}));
+    EXPECT_EQ(entries(bundle + QStringLiteral("/QuickLook")),
+        (QStringList{QStringLiteral("Preview.pdf"), QStringLiteral("thumbnail.png")}));
     file.assets->setPage(QByteArray("jpeg"));
     file.save(bundle, MarkdownFileType::textBundle());
-    EXPECT_EQ(entries(bundle + QStringLiteral("/QuickLook")), (QStringList{QStringLiteral("Preview.pdf"), QStringLiteral("Thumbnail.jpg")}));
+    EXPECT_EQ(entries(bundle + QStringLiteral("/QuickLook")),
+        (QStringList{QStringLiteral("Preview.pdf"), QStringLiteral("Thumbnail.jpg")}));
 }
 
 TEST_F(MarkdownFileTest, EmptyDocumentsSaveAsZeroBytes)
@@ -165,7 +174,8 @@ TEST_F(MarkdownFileTest, ByteOrderMarkAndLineEndingsRoundTrip)
 {
     const QByteArray bytes = "\xEF\xBB\xBFline\r\nnext\rlast\xE2\x80\xA8";
     writeFile(path(QStringLiteral("bom.md")), bytes);
-    MarkdownFile::read(path(QStringLiteral("bom.md"))).save(path(QStringLiteral("bom.md")), MarkdownFileType::writable());
+    MarkdownFile::read(path(QStringLiteral("bom.md")))
+        .save(path(QStringLiteral("bom.md")), MarkdownFileType::writable());
     EXPECT_EQ(readAll(path(QStringLiteral("bom.md"))), bytes);
 }
 
@@ -193,12 +203,13 @@ TEST_F(MarkdownFileTest, BundlesOfOtherApplicationsRoundTrip)
     for (const QString& name : entries(fixtures)) {
         const QString source = fixtures + QLatin1Char('/') + name;
         const MarkdownFile file = MarkdownFile::read(source);
-        EXPECT_EQ(file.document.text().toUtf8(), readAll(source + QLatin1Char('/') + file.textFileName)) << name.toStdString();
+        EXPECT_EQ(file.document.text().toUtf8(), readAll(source + QLatin1Char('/') + file.textFileName))
+            << name.toStdString();
         const QString copy = path(name);
         file.save(copy, MarkdownFileType::textBundle());
         EXPECT_EQ(entries(copy), entries(source)) << name.toStdString();
-        for (const QString& member : {QStringLiteral("info.json"), file.textFileName, QStringLiteral("assets/harbour.png"),
-                                      QStringLiteral("assets/route.txt")})
+        for (const QString& member : {QStringLiteral("info.json"), file.textFileName,
+                 QStringLiteral("assets/harbour.png"), QStringLiteral("assets/route.txt")})
             EXPECT_EQ(readAll(copy + QLatin1Char('/') + member), readAll(source + QLatin1Char('/') + member))
                 << name.toStdString() << " " << member.toStdString();
     }
