@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 namespace bw {
@@ -211,6 +212,43 @@ TEST(TextLayout, IndentsPlaceAndWrapLines)
     EXPECT_EQ(breaks[1], breaks[2]);
 }
 
+TEST(TextLayout, AlignmentPlacesLinesInTheColumn)
+{
+    const QString words = QStringLiteral("short words that wrap over two lines or more in this column");
+    const qreal width = 300;
+    struct Case {
+        TextAlignment alignment;
+        // Where the first character of the last line stands, from its line's natural width w.
+        std::function<qreal(qreal)> start;
+        bool firstLineFilled;
+    };
+    const qreal padding = 5;
+    const Case cases[] = {
+        {TextAlignment::natural, [&](qreal) { return padding; }, false},
+        {TextAlignment::left, [&](qreal) { return padding; }, false},
+        {TextAlignment::right, [&](qreal w) { return width - padding - w; }, true},
+        {TextAlignment::center, [&](qreal w) { return (width - w) / 2; }, false},
+        {TextAlignment::justified, [&](qreal) { return padding; }, true},
+    };
+    for (const Case& c : cases) {
+        AttributedText text(words, body());
+        ParagraphStyle style;
+        style.alignment = c.alignment;
+        text.addAttributes(styled(style), {0, words.size()});
+        TextLayout layout(&text);
+        layout.setContainerWidth(width);
+        const auto lines = lineRanges(layout, words.size());
+        ASSERT_GE(lines.size(), 2u);
+        const auto last = layout.lineFragment(lines.back().location);
+        const qreal naturalWidth = last.usedRect.width() - 2 * padding;
+        EXPECT_NEAR(layout.glyphLocation(lines.back().location).x(), c.start(naturalWidth), 0.5) << int(c.alignment);
+        // The last visible character of the first line reaches the column's end only when
+        // right-aligned or justified.
+        const QRectF end = layout.glyphRect(lines.front().max() - 2);
+        EXPECT_EQ(std::abs(end.right() - (width - padding)) < 0.5, c.firstLineFilled) << int(c.alignment);
+    }
+}
+
 TEST(TextLayout, PositionsFollowTheStringAcrossEveryLineBreak)
 {
     const QString string = QStringLiteral("ab\r\ncd\ref") + QChar(0x2028) + QStringLiteral("gh") + QChar(0x2029)
@@ -388,6 +426,8 @@ Sample mixedSample()
     thread.underlineStyle = LineStyle::thick;
     thread.underlineColor = QColor(255, 140, 0);
     const TextAttributes plain = with(body(), bodyStyle);
+    TextAttributes oblique = with(body(), bodyStyle);
+    oblique.obliqueness = 0.2;
     TextAttributes footnote = with(body(), bodyStyle);
     footnote.font = Font::system(11);
     footnote.baselineOffset = 5;
@@ -402,7 +442,11 @@ Sample mixedSample()
         {QStringLiteral("**"), strong, true},
         {QStringLiteral("strong words"), strong},
         {QStringLiteral("**"), strong, true},
-        {QStringLiteral(" and a "), plain},
+        {QStringLiteral(" and "), plain},
+        {QStringLiteral("_"), oblique, true},
+        {QStringLiteral("slanted"), oblique},
+        {QStringLiteral("_"), oblique, true},
+        {QStringLiteral(" a "), plain},
         {QStringLiteral("["), link, true},
         {QStringLiteral("link"), link},
         {QStringLiteral("](https://example.org)"), link, true},
