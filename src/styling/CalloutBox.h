@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/TextRange.h"
-#include "styling/CalloutTint.h"
+#include "document/CalloutTint.h"
 
 #include <QtGlobal>
 

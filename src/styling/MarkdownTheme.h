@@ -1,7 +1,7 @@
 #pragma once
 
 #include "styling/ColorTheme.h"
-#include "styling/HighlightColour.h"
+#include "document/HighlightColour.h"
 #include "styling/TypeSettings.h"
 
 #include <QColor>

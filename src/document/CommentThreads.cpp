@@ -1,0 +1,312 @@
+#include "document/CommentThreads.h"
+
+#include "platform/CharacterSets.h"
+#include "platform/LineRule.h"
+#include "platform/Regex.h"
+
+#include <QTimeZone>
+
+#include <algorithm>
+
+namespace bw::CommentThreads {
+
+namespace {
+
+constexpr QStringView wordsOpen = u"{==";
+constexpr QStringView wordsClose = u"==}";
+constexpr QStringView entryOpen = u"{>>";
+constexpr QStringView entryClose = u"<<}";
+
+bool overlapsAny(const std::vector<TextRange>& ranges, TextRange range)
+{
+    return std::any_of(ranges.begin(), ranges.end(), [&](TextRange other) { return other.intersects(range); });
+}
+
+// The first needle found wholly inside [from, end); -1 when there is none.
+qsizetype find(const QString& text, QStringView needle, qsizetype from, qsizetype end)
+{
+    const qsizetype found = text.indexOf(needle, from);
+    return found >= 0 && found + needle.size() <= end ? found : -1;
+}
+
+bool crossesBlankLine(const QString& text, TextRange range)
+{
+    const QStringView part = QStringView(text).mid(range.location, range.length);
+    return part.contains(u"\n\n") || part.contains(u"\n\r\n");
+}
+
+bool holdsAt(const QString& text, qsizetype location, QStringView needle)
+{
+    return location >= 0 && QStringView(text).mid(location).startsWith(needle);
+}
+
+Entry parsedEntry(const QString& text, TextRange full)
+{
+    const TextRange content{full.location + entryOpen.size(), full.length - entryOpen.size() - entryClose.size()};
+    Entry entry;
+    entry.full = full;
+    if (const auto match = signature().firstMatch(text, content)) {
+        entry.author = match->captured(text, 1);
+        entry.date = stampDate(QStringView(text).mid(match->range(2).location, match->range(2).length));
+        entry.textLocation = match->range().max();
+    } else {
+        entry.textLocation = content.location;
+    }
+    entry.text = CharacterSets::trimmedWhitespace(text.mid(entry.textLocation, content.max() - entry.textLocation));
+    return entry;
+}
+
+// Entries that follow one another from position, with nothing in between.
+std::vector<Entry> entriesFrom(
+    const QString& text, qsizetype position, qsizetype end, const std::vector<TextRange>& avoiding)
+{
+    std::vector<Entry> entries;
+    while (end - position >= entryOpen.size() && holdsAt(text, position, entryOpen)) {
+        const qsizetype close = find(text, entryClose, position + entryOpen.size(), end);
+        if (close < 0)
+            break;
+        const TextRange full{position, close + entryClose.size() - position};
+        if (overlapsAny(avoiding, full) || crossesBlankLine(text, full))
+            break;
+        entries.push_back(parsedEntry(text, full));
+        position = full.max();
+    }
+    return entries;
+}
+
+// From just after the last blank line before the location to the first newline of the next
+// blank line at or after it.
+TextRange paragraphAround(const QString& text, qsizetype location)
+{
+    const qsizetype before = location > 0 ? text.lastIndexOf(u"\n\n", location - 1) : -1;
+    const qsizetype start = before < 0 ? 0 : before + 2;
+    const qsizetype after = text.indexOf(u"\n\n", location);
+    const qsizetype end = after < 0 ? text.size() : after + 1;
+    return {start, std::max<qsizetype>(end - start, 0)};
+}
+
+// Whether the thread's markup still stands where it was found.
+bool standsIn(const Thread& thread, const QString& text)
+{
+    if (thread.full.max() > text.size())
+        return false;
+    for (const Entry& entry : thread.entries) {
+        if (!thread.full.contains(entry.full) || !holdsAt(text, entry.full.location, entryOpen)
+            || !holdsAt(text, entry.full.max() - entryClose.size(), entryClose))
+            return false;
+    }
+    if (thread.words) {
+        const TextRange words = *thread.words;
+        return words.location - wordsOpen.size() == thread.full.location
+            && holdsAt(text, thread.full.location, wordsOpen) && holdsAt(text, words.max(), wordsClose)
+            && thread.full.contains(TextRange{words.max(), wordsClose.size()});
+    }
+    return !thread.entries.empty() && thread.entries.front().full.location == thread.full.location;
+}
+
+QString signedStamp(int offsetSeconds)
+{
+    const int minutes = std::abs(offsetSeconds) / 60;
+    return QStringLiteral("%1%2%3")
+        .arg(QChar(offsetSeconds < 0 ? u'-' : u'+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+const Regex& signature()
+{
+    static const Regex pattern(
+        QStringLiteral(R"(^\s*([^()\n]+?) \((\d{4}-\d{2}-\d{2} \d{2}:\d{2}(?: [+-]\d{4})?)\):\s?)"));
+    return pattern;
+}
+
+std::vector<Thread> threads(const QString& text, TextRange range, const std::vector<TextRange>& avoiding)
+{
+    std::vector<Thread> found;
+    const TextRange scan = range.clampedTo(text.size());
+    const QStringView part = QStringView(text).mid(scan.location, scan.length);
+    if (!part.contains(wordsOpen) && !part.contains(entryOpen))
+        return found;
+    const qsizetype end = scan.max();
+    qsizetype position = scan.location;
+    while (position < end) {
+        const qsizetype words = find(text, wordsOpen, position, end);
+        const qsizetype bare = find(text, entryOpen, position, end);
+        if (words < 0 && bare < 0)
+            break;
+        const bool hasWords = words >= 0 && (bare < 0 || words < bare);
+        const qsizetype start = hasWords ? words : bare;
+        Thread thread;
+        qsizetype entriesStart = start;
+        if (hasWords) {
+            const qsizetype close = find(text, wordsClose, start + wordsOpen.size(), end);
+            const TextRange marked{start, close + wordsClose.size() - start};
+            if (close < 0 || close == start + wordsOpen.size() || overlapsAny(avoiding, marked)
+                || crossesBlankLine(text, marked)) {
+                position = start + wordsOpen.size();
+                continue;
+            }
+            thread.words = TextRange{start + wordsOpen.size(), close - start - wordsOpen.size()};
+            entriesStart = marked.max();
+        }
+        thread.entries = entriesFrom(text, entriesStart, end, avoiding);
+        if (!hasWords && thread.entries.empty()) {
+            position = start + entryOpen.size();
+            continue;
+        }
+        const qsizetype threadEnd = thread.entries.empty() ? entriesStart : thread.entries.back().full.max();
+        thread.full = {start, threadEnd - start};
+        found.push_back(std::move(thread));
+        position = threadEnd;
+    }
+    return found;
+}
+
+std::optional<Thread> thread(qsizetype location, const QString& text, const std::vector<TextRange>& avoiding)
+{
+    const qsizetype clamped = std::clamp<qsizetype>(location, 0, text.size());
+    for (Thread& candidate : threads(text, paragraphAround(text, clamped), avoiding)) {
+        if (candidate.full.location < clamped && clamped <= candidate.full.max())
+            return std::move(candidate);
+    }
+    return std::nullopt;
+}
+
+QString written(const QString& text, const QString& author, const QDateTime& date)
+{
+    QStringList pieces;
+    for (const QString& piece : text.split(u'\n')) {
+        const QString trimmed = CharacterSets::trimmedWhitespace(piece);
+        if (!trimmed.isEmpty())
+            pieces.append(trimmed);
+    }
+    const QString body = pieces.join(u' ').replace(entryClose.toString(), QStringLiteral("<< }"));
+
+    QString name = author.split(u'\n').join(u' ');
+    name.remove(u'(').remove(u')').remove(u'{').remove(u'}');
+    name = CharacterSets::trimmedWhitespace(name);
+
+    if (name.isEmpty())
+        return entryOpen.toString() + body + entryClose.toString();
+    return entryOpen.toString() + name + QStringLiteral(" (") + stamp(date) + QStringLiteral("): ") + body
+        + entryClose.toString();
+}
+
+std::optional<TextRange> addRange(const QString& text, TextRange selection, const std::vector<TextRange>& avoiding)
+{
+    if (selection.isEmpty() || selection.max() > text.size())
+        return std::nullopt;
+    qsizetype start = selection.location;
+    qsizetype end = selection.max();
+    while (start < end && CharacterSets::isWhitespaceOrNewline(text[start].unicode()))
+        ++start;
+    while (end > start && CharacterSets::isWhitespaceOrNewline(text[end - 1].unicode()))
+        --end;
+    const TextRange trimmed{start, end - start};
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QStringView part = QStringView(text).mid(trimmed.location, trimmed.length);
+    for (const QStringView forbidden :
+        {QStringView(u"\n\n"), QStringView(u"\n\r\n"), wordsOpen, wordsClose, entryOpen, entryClose}) {
+        if (part.contains(forbidden))
+            return std::nullopt;
+    }
+    if (overlapsAny(avoiding, trimmed))
+        return std::nullopt;
+    for (const Thread& existing : threads(text, paragraphAround(text, trimmed.location), avoiding)) {
+        if (existing.full.intersects(trimmed))
+            return std::nullopt;
+    }
+    return trimmed;
+}
+
+std::optional<TextRange> wholeLine(TextRange range, const QString& text)
+{
+    const LineRule::Bounds line = LineRule::lineBounds(text, range);
+    const QString before = text.mid(line.start, range.location - line.start);
+    const QString after = text.mid(range.max(), line.end - range.max());
+    if (CharacterSets::trimmedWhitespace(before).isEmpty()
+        && CharacterSets::trimmedWhitespaceAndNewlines(after).isEmpty())
+        return line.range();
+    return std::nullopt;
+}
+
+std::optional<MarkdownCommands::Edit> resolve(const Thread& thread, const QString& text)
+{
+    if (!standsIn(thread, text))
+        return std::nullopt;
+    MarkdownCommands::Edit edit;
+    if (thread.words) {
+        edit.range = thread.full;
+        edit.replacement = text.mid(thread.words->location, thread.words->length);
+    } else {
+        edit.range = wholeLine(thread.full, text).value_or(thread.full);
+    }
+    edit.selection = {edit.range.location + edit.replacement.size(), 0};
+    return edit;
+}
+
+QString replacingThreads(const QString& text, const std::vector<TextRange>& avoiding, const Transform& transform)
+{
+    if (!text.contains(wordsOpen) && !text.contains(entryOpen))
+        return text;
+    const std::vector<Thread> found = threads(text, {0, text.size()}, avoiding);
+    QString result = text;
+    for (auto thread = found.rbegin(); thread != found.rend(); ++thread) {
+        TextRange range = thread->full;
+        QString words;
+        if (thread->words) {
+            words = text.mid(thread->words->location, thread->words->length);
+        } else if (const auto line = wholeLine(thread->full, text)) {
+            range = *line;
+        } else if (range.location > 0 && range.max() < text.size() && text[range.location - 1] == u' '
+            && text[range.max()] == u' ') {
+            ++range.length;
+        }
+        result.replace(range.location, range.length, transform(*thread, words));
+    }
+    return result;
+}
+
+QString removingThreads(const QString& text, const std::vector<TextRange>& avoiding)
+{
+    return replacingThreads(text, avoiding, [](const Thread&, const QString& words) { return words; });
+}
+
+QString stamp(const QDateTime& date)
+{
+    const QDateTime local = date.toLocalTime();
+    return local.toString(QStringLiteral("yyyy-MM-dd HH:mm ")) + signedStamp(local.offsetFromUtc());
+}
+
+std::optional<QDateTime> stampDate(QStringView text)
+{
+    static const Regex shape(QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2})(?: ([+-])(\d{2})(\d{2}))?$)"));
+    const QString string = text.toString();
+    const auto match = shape.firstMatch(string);
+    if (!match)
+        return std::nullopt;
+    const auto number = [&](int group) { return match->captured(string, group).toInt(); };
+    const QDate day(number(1), number(2), number(3));
+    const QTime time(number(4), number(5));
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    if (!match->range(6).isFound()) {
+        const QDateTime local(day, time, Qt::LocalTime);
+        // A wall-clock time skipped by a daylight-saving change is no date.
+        if (!local.isValid() || local.time() != time)
+            return std::nullopt;
+        return local;
+    }
+    if (number(8) > 59)
+        return std::nullopt;
+    const int offset = (number(7) * 60 + number(8)) * 60 * (match->captured(string, 6) == u"-" ? -1 : 1);
+    const QTimeZone zone(offset);
+    if (!zone.isValid())
+        return std::nullopt;
+    return QDateTime(day, time, zone);
+}
+
+} // namespace bw::CommentThreads

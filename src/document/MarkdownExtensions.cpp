@@ -1,0 +1,143 @@
+#include "document/MarkdownExtensions.h"
+
+#include "platform/CharacterSets.h"
+#include "platform/LineRule.h"
+#include "platform/Regex.h"
+
+#include <algorithm>
+
+namespace bw::MarkdownExtensions {
+
+namespace {
+
+bool overlapsAny(const std::vector<TextRange>& ranges, TextRange range)
+{
+    return std::any_of(ranges.begin(), ranges.end(), [&](TextRange other) { return other.intersects(range); });
+}
+
+// The first needle found wholly inside [from, end); -1 when there is none.
+qsizetype find(const QString& text, QStringView needle, qsizetype from, qsizetype end)
+{
+    const qsizetype found = text.indexOf(needle, from);
+    return found >= 0 && found + needle.size() <= end ? found : -1;
+}
+
+bool crossesBlankLine(QStringView part)
+{
+    return part.contains(u"\n\n") || part.contains(u"\n\r\n");
+}
+
+// "NOTE" → "Note", "my-type" → "My-type".
+QString capitalised(const QString& word)
+{
+    QString lower = word.toLower();
+    if (!lower.isEmpty())
+        lower[0] = lower[0].toUpper();
+    return lower;
+}
+
+} // namespace
+
+const Regex& calloutPattern()
+{
+    static const Regex pattern(QStringLiteral(R"(^[ ]{0,3}>[ ]?(\[!([A-Za-z][A-Za-z-]*)\][+-]?[ \t]*)(.*)$)"));
+    return pattern;
+}
+
+std::optional<FoldToggle> toggleFold(const QString& text, TextRange line)
+{
+    const auto header = calloutPattern().firstMatch(text, line.clampedTo(text.size()));
+    if (!header)
+        return std::nullopt;
+    const qsizetype sign = header->range(2).max() + 1;
+    if (sign < text.size() && text[sign] == u'-')
+        return FoldToggle{{sign, 1}, QStringLiteral("+")};
+    if (sign < text.size() && text[sign] == u'+')
+        return FoldToggle{{sign, 1}, QStringLiteral("-")};
+    return FoldToggle{{sign, 0}, QStringLiteral("-")};
+}
+
+QString plainCallouts(const QString& text, const std::vector<TextRange>& avoiding, bool tagged)
+{
+    if (!text.contains(u"[!"))
+        return text;
+    QString result = text;
+    const std::vector<LineRule::Bounds> lines = LineRule::lines(text);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        const TextRange contents = line->contentsRange();
+        const auto header = calloutPattern().firstMatch(text, contents);
+        if (!header || overlapsAny(avoiding, contents))
+            continue;
+        const QString type = header->captured(text, 2);
+        const QString title = header->range(3).isEmpty() ? capitalised(type) : header->captured(text, 3);
+        QString replacement = QStringLiteral("**") + title + QStringLiteral("**");
+        if (tagged)
+            replacement.prepend(
+                QStringLiteral("<span data-callout=\"") + type.toLower() + QStringLiteral("\"></span>"));
+        const qsizetype start = header->range(1).location;
+        result.replace(start, contents.max() - start, replacement);
+    }
+    return result;
+}
+
+std::vector<Comment> comments(const QString& text, TextRange range, const std::vector<TextRange>& avoiding)
+{
+    std::vector<Comment> found;
+    const TextRange scan = range.clampedTo(text.size());
+    const qsizetype end = scan.max();
+    qsizetype position = scan.location;
+    while (position < end) {
+        const qsizetype percent = find(text, u"%%", position, end);
+        const qsizetype html = find(text, u"<!--", position, end);
+        if (percent < 0 && html < 0)
+            break;
+        const bool isHtml = percent < 0 || (html >= 0 && html < percent);
+        const qsizetype opener = isHtml ? html : percent;
+        const qsizetype openerLength = isHtml ? 4 : 2;
+        const QStringView closerText = isHtml ? u"-->" : u"%%";
+        const qsizetype contentStart = opener + openerLength;
+        const qsizetype closer = find(text, closerText, contentStart, end);
+        if (closer < 0) {
+            position = contentStart;
+            continue;
+        }
+        const TextRange full{opener, closer + closerText.size() - opener};
+        if (closer == contentStart || crossesBlankLine(QStringView(text).mid(full.location, full.length))
+            || overlapsAny(avoiding, full)) {
+            position = contentStart;
+            continue;
+        }
+        Comment comment{full, openerLength, closerText.size()};
+        if (text[contentStart] == u' ' && contentStart < closer)
+            ++comment.openLength;
+        if (closer - contentStart >= 2 && text[closer - 1] == u' ')
+            ++comment.closeLength;
+        found.push_back(comment);
+        position = full.max();
+    }
+    return found;
+}
+
+QString removingComments(const QString& text, const std::vector<TextRange>& avoiding)
+{
+    if (!text.contains(u"%%") && !text.contains(u"<!--"))
+        return text;
+    QString result = text;
+    const std::vector<Comment> found = comments(text, {0, text.size()}, avoiding);
+    for (auto comment = found.rbegin(); comment != found.rend(); ++comment) {
+        const LineRule::Bounds lines = LineRule::lineBounds(result, comment->full);
+        const QString before = result.mid(lines.start, comment->full.location - lines.start);
+        const QString after = result.mid(comment->full.max(), lines.end - comment->full.max());
+        if (CharacterSets::trimmedWhitespace(before).isEmpty()
+            && CharacterSets::trimmedWhitespaceAndNewlines(after).isEmpty()) {
+            result.remove(lines.start, lines.end - lines.start);
+        } else if (before.endsWith(u' ') && after.startsWith(u' ')) {
+            result.remove(comment->full.location, comment->full.length + 1);
+        } else {
+            result.remove(comment->full.location, comment->full.length);
+        }
+    }
+    return result;
+}
+
+} // namespace bw::MarkdownExtensions

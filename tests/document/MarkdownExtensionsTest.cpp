@@ -1,0 +1,130 @@
+#include "document/MarkdownExtensions.h"
+
+#include "platform/Regex.h"
+
+#include <gtest/gtest.h>
+
+using namespace bw;
+using namespace bw::MarkdownExtensions;
+
+TEST(MarkdownExtensions, CalloutHeaders)
+{
+    const struct {
+        const char* line;
+        bool header;
+        const char* type;
+        const char* title;
+    } cases[] = {
+        {"> [!NOTE]", true, "NOTE", ""},
+        {"   > [!note]+ Title", true, "note", "Title"},
+        {">[!my-type]-\tFolded title", true, "my-type", "Folded title"},
+        {"    > [!note]", false, "", ""},
+        {"> [! note]", false, "", ""},
+        {"> [!1x]", false, "", ""},
+        {"[!note]", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        const QString line = QString::fromUtf8(c.line);
+        const auto match = calloutPattern().firstMatch(line, {0, line.size()});
+        ASSERT_EQ(match.has_value(), c.header) << c.line;
+        if (match) {
+            EXPECT_EQ(match->captured(line, 2).toStdString(), c.type) << c.line;
+            EXPECT_EQ(match->captured(line, 3).toStdString(), c.title) << c.line;
+        }
+    }
+}
+
+TEST(MarkdownExtensions, ToggleFold)
+{
+    const struct {
+        const char* text;
+        std::optional<FoldToggle> expected;
+    } cases[] = {
+        {"> [!tip] Hi", FoldToggle{{8, 0}, QStringLiteral("-")}},
+        {"> [!tip]- Hi", FoldToggle{{8, 1}, QStringLiteral("+")}},
+        {"> [!tip]+ Hi", FoldToggle{{8, 1}, QStringLiteral("-")}},
+        {"> [!tip]", FoldToggle{{8, 0}, QStringLiteral("-")}},
+        {"> plain quote", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(toggleFold(text, {0, text.size()}), c.expected) << c.text;
+    }
+    // Only the given line counts.
+    const QString two = QStringLiteral("> [!tip]\n> body");
+    EXPECT_EQ(toggleFold(two, {9, 6}), std::nullopt);
+    EXPECT_EQ(toggleFold(two, {0, 8}), (FoldToggle{{8, 0}, QStringLiteral("-")}));
+}
+
+TEST(MarkdownExtensions, PlainCallouts)
+{
+    const struct {
+        const char* text;
+        bool tagged;
+        const char* expected;
+    } cases[] = {
+        {"> [!Warning]- Mind the gap", false, "> **Mind the gap**"},
+        {"> [!Warning]- Mind the gap", true, "> <span data-callout=\"warning\"></span>**Mind the gap**"},
+        {"> [!tip]\n> body", false, "> **Tip**\n> body"},
+        {"> [!NOTE]\n\n>[!my-type]", false, "> **Note**\n\n>**My-type**"},
+        {"no callouts > here", false, "no callouts > here"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plainCallouts(QString::fromUtf8(c.text), {}, c.tagged).toStdString(), c.expected) << c.text;
+
+    const QString fenced = QStringLiteral("```\n> [!tip]\n```\n> [!tip]");
+    EXPECT_EQ(plainCallouts(fenced, {{0, 16}}, false).toStdString(), "```\n> [!tip]\n```\n> **Tip**");
+}
+
+TEST(MarkdownExtensions, Comments)
+{
+    const struct {
+        const char* text;
+        std::vector<Comment> expected;
+    } cases[] = {
+        {"a %%secret%% b", {{{2, 10}, 2, 2}}},
+        {"a %% secret %% b", {{{2, 12}, 3, 3}}},
+        {"<!-- x -->", {{{0, 10}, 5, 4}}},
+        {"%%a\n\nb%%", {}},
+        {"%%a\r\n\r\nb%%", {}},
+        {"%%%%", {}},
+        {"<!---->", {}},
+        // A lone space between the delimiters belongs to the opener only.
+        {"%% %%", {{{0, 5}, 3, 2}}},
+        // Unclosed: the scan moves on past the opener and finds the next pair.
+        {"<!-- open %%c%%", {{{10, 5}, 2, 2}}},
+        {"%%a%% and %%b%%", {{{0, 5}, 2, 2}, {{10, 5}, 2, 2}}},
+        {"%%a\nb%%", {{{0, 7}, 2, 2}}},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(comments(text, {0, text.size()}, {}), c.expected) << c.text;
+    }
+    const QString code = QStringLiteral("`%%x%%` %%y%%");
+    EXPECT_EQ(comments(code, {0, code.size()}, {{0, 7}}), (std::vector<Comment>{{{8, 5}, 2, 2}}));
+    // A closer outside the range does not count.
+    EXPECT_TRUE(comments(code, {8, 4}, {}).empty());
+}
+
+TEST(MarkdownExtensions, RemovingComments)
+{
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"before\n%% note %%\nafter", "before\nafter"},
+        {"a %%x%% b", "a b"},
+        {"a%%x%%b", "ab"},
+        {"<!-- only -->", ""},
+        {"a %%x%% %%y%% b", "a b"},
+        {"keep `%%x%%` here", "keep `%%x%%` here"},
+        {"nothing", "nothing"},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        std::vector<TextRange> avoiding;
+        if (const qsizetype tick = text.indexOf(u'`'); tick >= 0)
+            avoiding.push_back({tick, text.lastIndexOf(u'`') + 1 - tick});
+        EXPECT_EQ(removingComments(text, avoiding).toStdString(), c.expected) << c.text;
+    }
+}
