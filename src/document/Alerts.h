@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace bw {
+
+// Alerts with a title and an informative text: a sheet on the window when there is one, else a
+// modal panel. The application shell installs the real ones; tests install their own.
+class Alerts {
+public:
+    virtual ~Alerts() = default;
+
+    // An informational alert with the standard single button; nothing follows its dismissal.
+    virtual void say(const QString& message, const QString& informative, QWidget* window) = 0;
+    // An alert whose first button is the default; the completion gets the index of the button
+    // chosen, on the main thread.
+    virtual void ask(const QString& message, const QString& informative, const QStringList& buttons, QWidget* window,
+        std::function<void(int button)> completion)
+        = 0;
+
+    // Null until one is installed.
+    static Alerts* shared();
+    static void setShared(Alerts* alerts);
+};
+
+} // namespace bw

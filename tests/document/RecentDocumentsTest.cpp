@@ -1,0 +1,96 @@
+#include "document/RecentDocuments.h"
+
+#include "DocumentTestSupport.h"
+#include "FakeServices.h"
+#include "document/RecentDocumentList.h"
+#include "platform/UserDefaults.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace bw;
+using bw::test::FakeDocumentController;
+using bw::test::Folder;
+
+TEST(RecentDocuments, ListsOnlyDocumentsThatStillExist)
+{
+    Folder folder;
+    FakeDocumentController controller;
+    const QUrl kept = folder.touch(QStringLiteral("Kept.md"));
+    folder.touch(QStringLiteral("Plan.textbundle/text.md"));
+    const QUrl bundle = folder.url(QStringLiteral("Plan.textbundle"));
+    controller.recent = {folder.url(QStringLiteral("Deleted.md")), bundle, kept};
+    EXPECT_EQ(RecentDocuments::urls(), (QList<QUrl>{bundle, kept}));
+}
+
+TEST(RecentDocuments, OpensAndPresentsTheControllersError)
+{
+    FakeDocumentController controller;
+    const QUrl url = QUrl::fromLocalFile(QStringLiteral("/nowhere/x.md"));
+    RecentDocuments::open(url);
+    EXPECT_TRUE(controller.presented.empty());
+    controller.openError = FileError(FileError::Code::fileReadNoSuchFile, QStringLiteral("gone"));
+    RecentDocuments::open(url);
+    EXPECT_EQ(controller.opened, (QList<QUrl>{url, url}));
+    ASSERT_EQ(controller.presented.size(), 1u);
+    EXPECT_EQ(controller.presented[0].code(), FileError::Code::fileReadNoSuchFile);
+}
+
+TEST(RecentDocuments, TakesControlOFromTheOpenItemOnly)
+{
+    const struct {
+        const char* menuTitle;
+        QKeySequence shortcut;
+        QKeySequence expected;
+    } cases[] = {
+        {"&File", QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence()},
+        {"File", QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence()},
+        {"File", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+        {"File", QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"Files", QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::Key_O)},
+    };
+    for (const auto& c : cases) {
+        QMenuBar menuBar;
+        QMenu* file = menuBar.addMenu(QString::fromUtf8(c.menuTitle));
+        QAction* recent = file->addMenu(QStringLiteral("Open Recent"))->menuAction();
+        QAction* other = file->addAction(QStringLiteral("New"));
+        other->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+        file->addSeparator();
+        QAction* open = file->addAction(QStringLiteral("Open…"));
+        open->setObjectName(RecentDocuments::openDocumentActionName);
+        open->setShortcut(c.shortcut);
+
+        RecentDocuments::moveOpenShortcut(&menuBar);
+        RecentDocuments::moveOpenShortcut(&menuBar);
+        EXPECT_EQ(open->shortcut(), c.expected) << c.menuTitle;
+        EXPECT_EQ(other->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+        EXPECT_TRUE(recent->shortcut().isEmpty());
+    }
+    RecentDocuments::moveOpenShortcut(nullptr);
+}
+
+TEST(RecentDocumentList, KeepsTheMostRecentFirstAcrossRuns)
+{
+    Folder folder;
+    const QString file = folder.path(QStringLiteral("settings.json"));
+    const QUrl a = QUrl::fromLocalFile(QStringLiteral("/docs/a.md"));
+    const QUrl b = QUrl::fromLocalFile(QStringLiteral("/docs/b c.md"));
+    const QUrl c = QUrl::fromLocalFile(QStringLiteral("/docs/c.md"));
+    {
+        UserDefaults defaults(file);
+        RecentDocumentList list(defaults, 2);
+        list.noteNewRecentDocument(a);
+        list.noteNewRecentDocument(b);
+        list.noteNewRecentDocument(a);
+        list.noteNewRecentDocument(QUrl(QStringLiteral("https://example.com/x.md")));
+        EXPECT_EQ(list.urls(), (QList<QUrl>{a, b}));
+        list.noteNewRecentDocument(c);
+        EXPECT_EQ(list.urls(), (QList<QUrl>{c, a}));
+    }
+    UserDefaults reopened(file);
+    RecentDocumentList list(reopened);
+    EXPECT_EQ(list.urls(), (QList<QUrl>{c, a}));
+    list.clear();
+    EXPECT_TRUE(list.urls().isEmpty());
+}
