@@ -12,8 +12,7 @@
 #include "styling/ScreenplayStyler.h"
 #include "styling/StylingRun.h"
 
-#include <array>
-#include <cmath>
+#include <algorithm>
 
 namespace bw {
 
@@ -23,7 +22,7 @@ using DocumentPass = void (*)(StylingRun&);
 
 // The passes over the whole scope, in the order they must run: comments, comment threads,
 // footnotes, wiki links, escapes, inline math, inline pictures, highlights, autolinks.
-constexpr std::array<DocumentPass, 2> documentPasses{
+constexpr DocumentPass documentPasses[] = {
     &EscapeStyles::apply,
     &AutolinkStyles::apply,
 };
