@@ -231,7 +231,8 @@ MathBox MathLayout::layoutAtom(const MathAtom& atom, Style style, const QColor& 
     const bool limitsAbove = atom.atomClass == AtomClass::op
         && (atom.limits == Limits::above || (atom.limits == Limits::automatic && isDisplay(style)));
     if (!atom.hasSup && !atom.hasSub) {
-        nucleus.box.width += nucleus.italic;
+        if (!nucleus.isLargeOperator)
+            nucleus.box.width += nucleus.italic;
         return nucleus.box;
     }
     if (limitsAbove) {
@@ -414,20 +415,24 @@ MathBox MathLayout::attachScripts(const MathAtom& atom, const Nucleus& nucleus, 
         return best;
     };
     const qreal advance = base.width;
-    const qreal supX = advance + nucleus.italic + primes.width
+    // A large operator's advance covers its slant already: its italic correction only draws
+    // the subscript in under it. A letter's sets the superscript out past its slant.
+    const qreal supShift = nucleus.isLargeOperator ? 0 : nucleus.italic;
+    const qreal subShift = nucleus.isLargeOperator ? -nucleus.italic : 0;
+    const qreal supX = advance + supShift + primes.width
         + (hasSup ? cornerKern(
                HB_OT_MATH_KERN_TOP_RIGHT, HB_OT_MATH_KERN_BOTTOM_LEFT, sup, u, {u - sup.descent, base.ascent})
                   : 0);
-    const qreal subX = advance
+    const qreal subX = advance + subShift
         + (atom.hasSub ? cornerKern(
                HB_OT_MATH_KERN_BOTTOM_RIGHT, HB_OT_MATH_KERN_TOP_LEFT, sub, -v, {sub.ascent - v, -base.descent})
                        : 0);
 
     MathBox result = base;
-    result.width = advance + (atom.hasSub ? 0 : nucleus.italic);
+    result.width = advance + (atom.hasSub ? 0 : supShift);
     if (primeCount > 0) {
-        result.place(primes, advance + nucleus.italic, 0);
-        result.width = advance + nucleus.italic + primes.width;
+        result.place(primes, advance + supShift, 0);
+        result.width = advance + supShift + primes.width;
         result.ascent = std::max(result.ascent, primes.ascent);
     }
     if (!hasSup && !atom.hasSub)

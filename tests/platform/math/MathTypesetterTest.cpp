@@ -158,6 +158,21 @@ TEST(MathTypesetter, DisplaySumSetsLimitsAboveAndBelowAndTextSumBeside)
     EXPECT_LT(inkOf(find(text, n)).top(), smallSum.center().y());
 }
 
+TEST(MathTypesetter, IntegralScriptsSitAfterItAndTuckUnderItsSlant)
+{
+    for (MathStyle style : {MathStyle::display, MathStyle::text}) {
+        const MathBox box = typeset(QStringLiteral("\\int_a^b"), style);
+        ASSERT_EQ(box.glyphs.size(), 3u);
+        const MathBox::Glyph& integral = box.glyphs[0];
+        const qreal scale = integral.size / font().unitsPerEm();
+        const qreal advance = font().metrics(integral.glyph).advance * scale;
+        const qreal italic = font().italicCorrection(integral.glyph) * scale;
+        ASSERT_GT(italic, 0);
+        EXPECT_NEAR(box.glyphs[1].origin.x(), advance, 1e-9); // b
+        EXPECT_NEAR(box.glyphs[2].origin.x(), advance - italic, 1e-9); // a
+    }
+}
+
 TEST(MathTypesetter, SpacingFollowsAtomClassesAndVanishesInScripts)
 {
     const qreal mu = size / 18;
