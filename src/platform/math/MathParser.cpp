@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <cmath>
+
 namespace bw::math::MathParser {
 
 namespace {
@@ -21,6 +23,7 @@ struct ParseError {
 // Deep enough for any formula a person writes; shallow enough that parsing and layout, which
 // recurse once per level, stay far from the end of a thread's stack.
 constexpr int maximumDepth = 100;
+constexpr qreal maximumDimension = 100; // em
 
 class Parser {
 public:
@@ -673,7 +676,11 @@ private:
         if (!ok || !units.contains(unit))
             throw ParseError{QStringLiteral("Invalid dimension for \\%1").arg(command)};
         m_pos += 2;
-        return number * units.value(unit);
+        const qreal em = number * units.value(unit);
+        // Room for any real layout, but no page-sized image from a stray digit.
+        if (std::abs(em) > maximumDimension)
+            throw ParseError{QStringLiteral("Dimension too large for \\%1").arg(command)};
+        return em;
     }
 
     bool parseFontCommand(const QString& name, MathList& list)

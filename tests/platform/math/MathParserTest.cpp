@@ -29,6 +29,8 @@ TEST(MathParser, FailuresNameTheProblem)
         {"\\left\\notadelimiter x \\right)", "Missing delimiter after \\left"},
         {"\\color{notacolour} x", "Unknown colour"},
         {"\\text{abc", "Missing } after \\text"},
+        {"\\hspace{5000em}", "Dimension too large for \\hspace"},
+        {"\\rule{1em}{3cm", "Missing } after \\rule"},
         {"x\\limits", "\\limits must follow a large operator"},
     };
     for (const auto& c : cases) {
