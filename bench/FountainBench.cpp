@@ -1,10 +1,11 @@
 #include "Corpus.h"
 
+#include "document/MarkdownDocument.h"
 #include "document/Screenplay.h"
 #include "platform/AttributedText.h"
 #include "styling/ColorTheme.h"
+#include "styling/MarkdownStyler.h"
 #include "styling/MarkdownTheme.h"
-#include "styling/ScreenplayStyler.h"
 #include "styling/TypeKeys.h"
 
 #include <benchmark/benchmark.h>
@@ -21,17 +22,12 @@ BENCHMARK(BM_ScreenplayParse)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-const bw::MarkdownTheme& screenplayTheme()
+bw::MarkdownStyler screenplayStyler()
 {
-    static const bw::MarkdownTheme theme
-        = bw::MarkdownTheme::make(bw::TypeKeys::screen().defaults, bw::ColorTheme::light()).forScreenplay();
-    return theme;
-}
-
-bw::StylingResult styleScreenplay(bw::AttributedText& storage, qsizetype cursor)
-{
-    const bw::ScreenplayStyler::Options options{screenplayTheme(), false, true, std::nullopt};
-    return bw::ScreenplayStyler::apply(storage, bw::Screenplay::parse(storage.string()), cursor, options);
+    bw::MarkdownStyler styler(
+        bw::MarkdownTheme::make(bw::TypeKeys::screen().defaults, bw::ColorTheme::light()).forScreenplay());
+    styler.dimsUnfocusedBlocks = true;
+    return styler;
 }
 
 } // namespace
@@ -40,20 +36,24 @@ bw::StylingResult styleScreenplay(bw::AttributedText& storage, qsizetype cursor)
 static void BM_ScreenplayParseAndStyle(benchmark::State& state)
 {
     const QString text = bw::bench::corpus(QStringLiteral("fountain"), QStringLiteral("120"));
+    bw::MarkdownStyler styler = screenplayStyler();
     for (auto _ : state) {
+        const bw::MarkdownDocument document(text, true);
         bw::AttributedText storage(text);
-        benchmark::DoNotOptimize(styleScreenplay(storage, text.size() / 2));
+        benchmark::DoNotOptimize(styler.applyStyles(storage, document, text.size() / 2));
     }
 }
 BENCHMARK(BM_ScreenplayParseAndStyle)->Unit(benchmark::kMillisecond);
 
-// Typing in a 120-page script: one line changes in the styled text, then the whole script is
-// parsed and restyled, as every edit of a screenplay does.
+// Typing in a 120-page script: one line changes, and the editor's cycle follows: the document is
+// updated (a screenplay is parsed whole) and the whole script is restyled.
 static void BM_ScreenplayRestyleAfterOneLineEdit(benchmark::State& state)
 {
     const QString text = bw::bench::corpus(QStringLiteral("fountain"), QStringLiteral("120"));
+    bw::MarkdownStyler styler = screenplayStyler();
+    bw::MarkdownDocument document(text, true);
     bw::AttributedText storage(text);
-    styleScreenplay(storage, text.size() / 2);
+    styler.applyStyles(storage, document, text.size() / 2);
     const qsizetype lineStart = text.indexOf(QLatin1Char('\n'), text.size() / 2) + 1;
     bool typed = false;
     for (auto _ : state) {
@@ -63,7 +63,8 @@ static void BM_ScreenplayRestyleAfterOneLineEdit(benchmark::State& state)
         else
             storage.replaceCharacters({lineStart, 0}, QStringLiteral("word "));
         typed = !typed;
-        benchmark::DoNotOptimize(styleScreenplay(storage, lineStart + 2));
+        document = document.updated(storage.string());
+        benchmark::DoNotOptimize(styler.applyStyles(storage, document, lineStart + 2));
     }
 }
 BENCHMARK(BM_ScreenplayRestyleAfterOneLineEdit)->Unit(benchmark::kMillisecond);
