@@ -332,11 +332,13 @@ public:
     // the end of a line as reaching past it.
     int lineContentEnd(int start, int end) const
     {
-        for (int i = start; i < end; ++i) {
-            if (at(i) == '\n')
-                return at(i - 1) == '\r' ? i - 1 : i;
-        }
-        return end;
+        const Line& line = lineAt(start);
+        int lineEnd = &line == &m_lines.back() ? m_length : (&line + 1)->offset;
+        if (end < lineEnd)
+            return end;
+        while (lineEnd > start && (at(lineEnd - 1) == '\n' || at(lineEnd - 1) == '\r'))
+            --lineEnd;
+        return std::min(end, lineEnd);
     }
 
     // Code spans and inline HTML: the parser counts the line feeds inside them.
