@@ -4,6 +4,10 @@
 #include "support/TextRendering.h"
 
 #include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -361,6 +365,32 @@ TEST(TextLayout, PaintsSelectionAndCaretInsideTheClip)
     for (int y = 41; y < 80; ++y)
         for (int x = 0; x < 220; ++x)
             ASSERT_EQ(QColor(image.pixel(x, y)), QColor(Qt::white)) << x << "," << y;
+}
+
+TEST(TextLayout, PaintsIntoAPdfWithoutItsHiddenMarkup)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    AttributedText text(QStringLiteral("a **bold** b\nsecond paragraph"), body());
+    text.addAttributes(hidden(), {2, 2});
+    text.addAttributes(hidden(), {8, 2});
+    TextLayout layout(&text);
+    layout.setContainerWidth(400);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("text.pdf"));
+    {
+        QPdfWriter pdf(path);
+        pdf.setResolution(72);
+        QPainter painter(&pdf);
+        layout.paint(painter, {20, 20}, QRectF(0, 0, 1000, 1000));
+    }
+    QProcess process;
+    process.start(pdftotext, {path, QStringLiteral("-")});
+    ASSERT_TRUE(process.waitForFinished());
+    EXPECT_EQ(
+        QString::fromUtf8(process.readAllStandardOutput()).trimmed(), QStringLiteral("a bold b\nsecond paragraph"));
 }
 
 // A styled sample in the shape the styler makes: a heading, emphasis, a link, list items with
