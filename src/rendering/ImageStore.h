@@ -1,0 +1,94 @@
+#pragma once
+
+#include "rendering/MemoryCache.h"
+#include "rendering/Picture.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace bw {
+
+// The process-wide source of pictures for a document's links: files (decoded once per
+// modification date), bytes registered before their file exists, web pictures fetched in the
+// background, and the renderings of other stores reached through their URL schemes. Used on the
+// GUI thread only; the tables are bounded by memory, least recently used first out.
+class ImageStore final : public QObject {
+public:
+    using Clock = std::function<QDateTime()>;
+    using SchemeResolver = std::function<std::optional<Picture>(const QUrl&)>;
+
+    static constexpr qint64 defaultMemoryBudget = qint64(256) * 1024 * 1024;
+    static constexpr qint64 defaultMaximumDownloadBytes = qint64(32) * 1024 * 1024;
+    // A web address that failed is asked again only after this long.
+    static constexpr qint64 retrySeconds = 60;
+
+    explicit ImageStore(Clock clock = {}, qint64 memoryBudget = defaultMemoryBudget);
+    ~ImageStore() override;
+
+    static ImageStore& shared();
+
+    // The URL a link destination names: any URL with a scheme of two or more letters as it
+    // stands, else a file path, absolute, under the home folder, or relative to the document
+    // (inside a TextBundle, relative to the bundle folder). Nothing for an empty destination or
+    // a relative one without a document.
+    static std::optional<QUrl> resolve(const QString& destination, const std::optional<QUrl>& documentURL);
+
+    // Never waits for the network: a web picture not here yet starts its fetch and answers
+    // nothing, and ImageStoreDidLoad follows when it arrives.
+    std::optional<Picture> image(const QUrl& url);
+
+    // Makes the bytes answer for the URL until a file at its path changes.
+    void registerPicture(const QByteArray& bytes, const QUrl& url);
+
+    // The bytes of a picture with more than one frame.
+    std::optional<QByteArray> animationData(const QUrl& url);
+
+    // The picture's drawn size from its size in points, a "|W" or "|WxH" hint at the end of its
+    // alt text, and the column width (0 or less: no column).
+    static QSizeF displaySize(QSizeF pictureSize, const QString& alt, qreal maxWidth);
+
+    // The renderer that answers URLs of the scheme (exact case), e.g. "brellonwick-math".
+    void setSchemeResolver(const QString& scheme, SchemeResolver resolver);
+
+    void setMaximumDownloadBytes(qint64 bytes) { m_maximumDownloadBytes = bytes; }
+
+private:
+    struct FileEntry {
+        std::optional<QDateTime> modified;
+        std::optional<Picture> picture;
+    };
+
+    std::optional<Picture> fileImage(const QUrl& url);
+    std::optional<Picture> webImage(const QUrl& url);
+    void finishFetch(QNetworkReply* reply, const QUrl& url);
+    void noteAnimation(const QByteArray& bytes, const QUrl& url);
+    QNetworkAccessManager& network();
+
+    Clock m_clock;
+    qint64 m_maximumDownloadBytes = defaultMaximumDownloadBytes;
+    // Keyed by the standardized file path; a picture absent records a failed read at that date.
+    MemoryCache<QString, FileEntry> m_cache;
+    // Registered pictures stay until their file changes: they may exist nowhere else on screen.
+    QHash<QString, FileEntry> m_registered;
+    MemoryCache<QUrl, Picture> m_remote;
+    // Keyed by the standardized file path for files, else the URL's text.
+    MemoryCache<QString, QByteArray> m_animations;
+    QSet<QUrl> m_loading;
+    QHash<QUrl, QDateTime> m_failed;
+    QNetworkAccessManager* m_network = nullptr;
+    QMutex m_resolversLock;
+    QHash<QString, SchemeResolver> m_resolvers;
+};
+
+} // namespace bw

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "rendering/Picture.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class QImageReader;
+
+namespace bw {
+
+struct DecodedPicture {
+    Picture picture;
+    // 1 for a still picture.
+    int frameCount = 1;
+};
+
+// Pictures decoded with QImageReader. Sizes in points follow the file's resolution (72 dpi when
+// it states none), and a picture whose decoded pixels would exceed the allocation limit is
+// refused before anything is allocated.
+namespace PictureDecoder {
+
+inline constexpr qint64 maximumDecodedBytes = qint64(256) * 1024 * 1024;
+
+std::optional<DecodedPicture> decode(const QByteArray& bytes);
+std::optional<DecodedPicture> decodeFile(const QString& path);
+// Frames the bytes hold: 0 when they are no picture.
+int frameCount(const QByteArray& bytes);
+
+} // namespace PictureDecoder
+} // namespace bw

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+namespace bw::test {
+
+// A PNG of one colour that states its resolution.
+QByteArray pngBytes(QSize pixels, QColor colour = Qt::red, int dotsPerInch = 72);
+// A GIF of two 1 × 1 frames.
+QByteArray twoFrameGif();
+// A one-page PDF whose page has that size in points.
+bool writePdf(const QString& path, QSizeF pagePoints);
+// A short MPEG-4 video, turned by the display rotation (degrees, counter-clockwise) its track states.
+bool writeVideo(const QString& path, QSize pixels, int rotation);
+bool writeFile(const QString& path, const QByteArray& bytes);
+
+} // namespace bw::test
