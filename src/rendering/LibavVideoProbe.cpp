@@ -46,7 +46,7 @@ QSizeF transformed(QSizeF size, const AVStream& stream)
 std::optional<QSizeF> LibavVideoProbe::naturalSize(const QString& path)
 {
     static const bool quiet = [] {
-        av_log_set_level(AV_LOG_ERROR);
+        av_log_set_level(AV_LOG_FATAL);
         return true;
     }();
     Q_UNUSED(quiet);

@@ -9,6 +9,7 @@
 #include "styling/FinishingPasses.h"
 #include "styling/InlineStyles.h"
 #include "styling/LineHelpers.h"
+#include "styling/PicturePlacement.h"
 #include "styling/ScreenplayStyler.h"
 #include "styling/StylingRun.h"
 
@@ -24,6 +25,7 @@ using DocumentPass = void (*)(StylingRun&);
 // footnotes, wiki links, escapes, inline math, inline pictures, highlights, autolinks.
 constexpr DocumentPass documentPasses[] = {
     &EscapeStyles::apply,
+    &PicturePlacement::applyInlinePictures,
     &AutolinkStyles::apply,
 };
 
@@ -160,6 +162,7 @@ void MarkdownStyler::styleHeading(StylingRun& run, const BlockRange& block)
     const std::optional<TextRange> underline = LineHelpers::setextUnderlineRange(range, text);
     if (underline && LineHelpers::cursorIsOnLines(*underline, text, typingCursor)) {
         InlineStyles::apply(run, *block.markup);
+        PicturePlacement::applyImagesOnOwnLines(run, *block.markup);
         return;
     }
 
@@ -189,12 +192,15 @@ void MarkdownStyler::styleHeading(StylingRun& run, const BlockRange& block)
 
 void MarkdownStyler::styleParagraph(StylingRun& run, const BlockRange& block, const BlockRange* previous)
 {
+    if (!run.result.isPlacedFormula(block.utf16Range) && PicturePlacement::placeWholeParagraph(run, block))
+        return;
     if (theme.firstLineIndent > 0 && previous && previous->kind != BlockKind::heading) {
         TextAttributes indented;
         indented.paragraphStyle = indentedParagraphStyle();
         run.storage.addAttributes(indented, block.utf16Range);
     }
     InlineStyles::apply(run, *block.markup);
+    PicturePlacement::applyImagesOnOwnLines(run, *block.markup);
 }
 
 void MarkdownStyler::styleThematicBreak(StylingRun& run, const BlockRange& block)
