@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 namespace bw {
 
 namespace {
@@ -80,12 +82,13 @@ QString standardizedPath(const QUrl& url)
     return QDir::cleanPath(url.toLocalFile());
 }
 
-std::optional<QDateTime> modificationDate(const QString& path)
+// In nanoseconds; a plain stat, since every request for a file picture asks for it.
+std::optional<qint64> modificationDate(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
-    return info.lastModified();
+    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
 }
 
 QString animationKey(const QUrl& url)
@@ -181,7 +184,7 @@ std::optional<Picture> ImageStore::image(const QUrl& url)
 std::optional<Picture> ImageStore::fileImage(const QUrl& url)
 {
     const QString key = standardizedPath(url);
-    const std::optional<QDateTime> modified = modificationDate(key);
+    const std::optional<qint64> modified = modificationDate(key);
 
     const auto registered = m_registered.constFind(key);
     if (registered != m_registered.constEnd()) {

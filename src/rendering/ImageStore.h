@@ -65,7 +65,8 @@ public:
 
 private:
     struct FileEntry {
-        std::optional<QDateTime> modified;
+        // The file's modification time in nanoseconds; none when there was no file.
+        std::optional<qint64> modified;
         std::optional<Picture> picture;
     };
 
