@@ -169,6 +169,27 @@ TEST(MediaStore, ReadsPdfPageSizesOffTheGuiThread)
     EXPECT_EQ(store.displaySize(url("missing.pdf"), 600), QSizeF(600, 660));
 }
 
+TEST(MediaStore, SizesARecordingByItsTurnedVideoTrack)
+{
+    QTemporaryDir folder;
+    const struct {
+        const char* name;
+        int rotation;
+        QSizeF expected;
+    } cases[] = {
+        {"landscape.mp4", 0, {600, 338}},
+        {"portrait.mp4", 90, {600, 1067}},
+    };
+    MediaStore store(std::make_unique<LibavVideoProbe>(), std::make_unique<NoPdfProbe>());
+    for (const auto& c : cases) {
+        ASSERT_TRUE(test::writeVideo(folder.filePath(c.name), {1920, 1080}, c.rotation)) << c.name;
+        store.displaySize(QUrl::fromLocalFile(folder.filePath(c.name)), 600);
+    }
+    store.waitForLoads();
+    for (const auto& c : cases)
+        EXPECT_EQ(store.displaySize(QUrl::fromLocalFile(folder.filePath(c.name)), 600), c.expected) << c.name;
+}
+
 TEST(LibavVideoProbe, ReadsTheTurnedSizeOfTheFirstVideoTrack)
 {
     QTemporaryDir folder;
