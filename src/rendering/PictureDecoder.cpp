@@ -1,7 +1,9 @@
 #include "rendering/PictureDecoder.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
+#include <QtEndian>
 
 namespace bw {
 
@@ -9,20 +11,52 @@ namespace {
 
 constexpr qreal inchesPerMeter = 0.0254;
 
-// QImage gives pictures without a stated resolution the screen's default, which cannot be told
-// from a file that states that same resolution; both count as unstated and draw at 72 dpi.
-int unstatedDotsPerMeter()
+// Dots per meter, across and down.
+struct Resolution {
+    qint64 x = 0;
+    qint64 y = 0;
+};
+
+// A PNG states its resolution in a pHYs chunk before its image data.
+std::optional<Resolution> pngResolution(QIODevice& device)
 {
-    static const int value = QImage(1, 1, QImage::Format_ARGB32).dotsPerMeterX();
-    return value;
+    if (device.read(8) != QByteArrayLiteral("\x89PNG\r\n\x1a\n"))
+        return std::nullopt;
+    while (true) {
+        const QByteArray header = device.read(8);
+        if (header.size() < 8)
+            return std::nullopt;
+        const quint32 length = qFromBigEndian<quint32>(header.constData());
+        const QByteArray type = header.mid(4);
+        if (type == "IDAT" || type == "IEND")
+            return std::nullopt;
+        if (type == "pHYs" && length == 9) {
+            const QByteArray data = device.read(9);
+            const bool perMeter = data.size() == 9 && data[8] == 1;
+            if (!perMeter)
+                return std::nullopt;
+            return Resolution{qFromBigEndian<quint32>(data.constData()), qFromBigEndian<quint32>(data.constData() + 4)};
+        }
+        if (!device.seek(device.pos() + qint64(length) + 4))
+            return std::nullopt;
+    }
 }
 
-qreal pointsFor(int pixels, int dotsPerMeter)
+// Other formats: QImage gives a picture without a stated resolution the screen's default, which
+// cannot be told from a file that states that same resolution; both count as unstated.
+std::optional<Resolution> imageResolution(const QImage& image)
 {
-    if (dotsPerMeter <= 0 || dotsPerMeter == unstatedDotsPerMeter())
-        return pixels;
-    // Meters hold whole dots only; files state whole dots per inch.
-    const int dotsPerInch = qRound(dotsPerMeter * inchesPerMeter);
+    static const int unstated = QImage(1, 1, QImage::Format_ARGB32).dotsPerMeterX();
+    if (image.dotsPerMeterX() == unstated && image.dotsPerMeterY() == unstated)
+        return std::nullopt;
+    return Resolution{image.dotsPerMeterX(), image.dotsPerMeterY()};
+}
+
+// Without a stated resolution a pixel is a point (72 dpi).
+qreal pointsFor(int pixels, qint64 dotsPerMeter)
+{
+    // Meters hold whole dots only; files mean whole dots per inch.
+    const qint64 dotsPerInch = qRound64(dotsPerMeter * inchesPerMeter);
     return dotsPerInch > 0 ? pixels * 72.0 / dotsPerInch : pixels;
 }
 
@@ -31,16 +65,20 @@ bool fitsAllocationLimit(QSize size)
     return !size.isValid() || qint64(size.width()) * size.height() * 4 <= PictureDecoder::maximumDecodedBytes;
 }
 
-std::optional<DecodedPicture> read(QImageReader& reader)
+// The bytes again, from their start, for reading the PNG resolution.
+std::optional<DecodedPicture> read(QImageReader& reader, QIODevice& again)
 {
     if (!reader.canRead() || !fitsAllocationLimit(reader.size()))
         return std::nullopt;
+    const bool isPng = reader.format() == "png";
     const int frames = std::max(reader.imageCount(), 1);
     QImage image = reader.read();
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         return std::nullopt;
-    const QSizeF size(
-        pointsFor(image.width(), image.dotsPerMeterX()), pointsFor(image.height(), image.dotsPerMeterY()));
+    const std::optional<Resolution> resolution = isPng ? pngResolution(again) : imageResolution(image);
+    const QSizeF size = resolution
+        ? QSizeF(pointsFor(image.width(), resolution->x), pointsFor(image.height(), resolution->y))
+        : QSizeF(image.size());
     return DecodedPicture{Picture{std::move(image), size}, frames};
 }
 
@@ -52,13 +90,18 @@ std::optional<DecodedPicture> PictureDecoder::decode(const QByteArray& bytes)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return read(reader);
+    QBuffer again;
+    again.setData(bytes);
+    again.open(QIODevice::ReadOnly);
+    return read(reader, again);
 }
 
 std::optional<DecodedPicture> PictureDecoder::decodeFile(const QString& path)
 {
     QImageReader reader(path);
-    return read(reader);
+    QFile again(path);
+    again.open(QIODevice::ReadOnly);
+    return read(reader, again);
 }
 
 int PictureDecoder::frameCount(const QByteArray& bytes)

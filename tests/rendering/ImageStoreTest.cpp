@@ -3,6 +3,7 @@
 
 #include "TestPictures.h"
 #include "TestWebServer.h"
+#include "support/TestOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,17 +90,25 @@ TEST(ImageStore, DisplaySizeFollowsAltHints)
 TEST(ImageStore, TakesThePointSizeFromTheFileResolution)
 {
     QTemporaryDir folder;
-    const QString retina = folder.filePath("retina.png");
-    const QString plain = folder.filePath("plain.png");
-    ASSERT_TRUE(writeFile(retina, pngBytes({40, 20}, Qt::red, 144)));
-    ASSERT_TRUE(writeFile(plain, pngBytes({40, 20}, Qt::red, 72)));
+    const struct {
+        int dotsPerInch;
+        QSizeF expected;
+    } cases[] = {{144, {20, 10}}, {96, {30, 15}}, {72, {40, 20}}};
     ImageStore store;
-    const auto high = store.image(QUrl::fromLocalFile(retina));
-    const auto low = store.image(QUrl::fromLocalFile(plain));
-    ASSERT_TRUE(high && low);
-    EXPECT_EQ(high->size, QSizeF(20, 10));
-    EXPECT_EQ(high->image.size(), QSize(40, 20));
-    EXPECT_EQ(low->size, QSizeF(40, 20));
+    for (const auto& c : cases) {
+        const QString path = folder.filePath(QStringLiteral("p%1.png").arg(c.dotsPerInch));
+        ASSERT_TRUE(writeFile(path, pngBytes({40, 20}, Qt::red, c.dotsPerInch)));
+        const auto picture = store.image(QUrl::fromLocalFile(path));
+        ASSERT_TRUE(picture) << c.dotsPerInch;
+        EXPECT_EQ(picture->size, c.expected) << c.dotsPerInch;
+        EXPECT_EQ(picture->image.size(), QSize(40, 20)) << c.dotsPerInch;
+    }
+    // A PNG that states no resolution: a pixel is a point.
+    const auto plain = store.image(QUrl::fromLocalFile(test::fixturePath("picture-placement/wide.png")));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->size, QSizeF(100, 50));
+    store.registerPicture(pngBytes({40, 20}, Qt::red, 144), QUrl::fromLocalFile(folder.filePath("pasted.png")));
+    EXPECT_EQ(store.image(QUrl::fromLocalFile(folder.filePath("pasted.png")))->size, QSizeF(20, 10));
 }
 
 void setModified(const QString& path, const QDateTime& time)
