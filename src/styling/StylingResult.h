@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/TextRange.h"
-#include "styling/CalloutBox.h"
+#include "rendering/CalloutBox.h"
 #include "styling/Checkbox.h"
 #include "styling/ImagePlacement.h"
 #include "styling/InlineElement.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/TextRange.h"
 #include "document/CalloutTint.h"
+#include "platform/TextRange.h"
 
 #include <QtGlobal>
 
