@@ -5,8 +5,12 @@
 #include "platform/Font.h"
 #include "platform/Regex.h"
 #include "styling/AutolinkStyles.h"
+#include "styling/BlockquoteStyles.h"
+#include "styling/CommentStyles.h"
+#include "styling/CommentThreadStyles.h"
 #include "styling/EscapeStyles.h"
 #include "styling/FinishingPasses.h"
+#include "styling/FootnoteStyles.h"
 #include "styling/InlineStyles.h"
 #include "styling/LineHelpers.h"
 #include "styling/PicturePlacement.h"
@@ -24,6 +28,9 @@ using DocumentPass = void (*)(StylingRun&);
 // The passes over the whole scope, in the order they must run: comments, comment threads,
 // footnotes, wiki links, escapes, inline math, inline pictures, highlights, autolinks.
 constexpr DocumentPass documentPasses[] = {
+    &CommentStyles::apply,
+    &CommentThreadStyles::apply,
+    &FootnoteStyles::apply,
     &EscapeStyles::apply,
     &PicturePlacement::applyInlinePictures,
     &AutolinkStyles::apply,
@@ -149,6 +156,9 @@ void MarkdownStyler::styleBlock(StylingRun& run, const BlockRange& block, const 
         break;
     case BlockKind::thematicBreak:
         styleThematicBreak(run, block);
+        break;
+    case BlockKind::blockquote:
+        BlockquoteStyles::apply(run, block);
         break;
     default:
         break;

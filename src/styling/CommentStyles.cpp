@@ -1,0 +1,31 @@
+#include "styling/CommentStyles.h"
+
+#include "document/BlockRange.h"
+#include "document/MarkdownExtensions.h"
+#include "platform/AttributedText.h"
+#include "styling/MarkdownStyler.h"
+#include "styling/StylingResult.h"
+#include "styling/StylingRun.h"
+
+namespace bw::CommentStyles {
+
+void apply(StylingRun& run)
+{
+    if (!run.scopeContains(u"%%") && !run.scopeContains(u"<!--"))
+        return;
+    // HTML blocks take part: a "<!--" comment standing alone is one.
+    for (const BlockRange* block : run.passBlocks(true)) {
+        for (const auto& comment : MarkdownExtensions::comments(run.text(), block->utf16Range, run.result.codeRanges)) {
+            if (run.styler.hidesComments) {
+                run.result.hiddenRanges.push_back(comment.full);
+                continue;
+            }
+            TextAttributes dimmed;
+            dimmed.foregroundColor = run.theme().codeCommentColor;
+            run.storage.addAttributes(dimmed, comment.full);
+            run.result.recordDelimiters(comment.full, comment.openLength, comment.closeLength);
+        }
+    }
+}
+
+} // namespace bw::CommentStyles
