@@ -60,12 +60,17 @@ std::optional<qsizetype> LineIndex::offset(int line, int column) const
     qsizetype counted = 0;
     while (position < end && counted < bytes) {
         const char16_t unit = units[position++];
-        if (unit < 0x80)
+        if (unit < 0x80) {
             counted += 1;
-        else if (unit < 0x800 || (unit >= 0xD800 && unit <= 0xDFFF))
+        } else if (QChar::isHighSurrogate(unit) && position < end && QChar::isLowSurrogate(units[position])) {
+            // A column inside a four-byte character resolves past all of it, never between its halves.
+            counted += 4;
+            ++position;
+        } else if (unit < 0x800 || QChar::isSurrogate(unit)) {
             counted += 2;
-        else
+        } else {
             counted += 3;
+        }
     }
     return std::min(end, position + std::max<qsizetype>(bytes - counted, 0));
 }

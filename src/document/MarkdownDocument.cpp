@@ -173,6 +173,15 @@ std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::incremental(con
         const qsizetype regionStart = f == 0 ? 0 : lineStartHolding(old.lineIndex, blocks[f].utf16Range.location);
         const qsizetype regionEnd
             = e == n ? oldText.size() : lineStartHolding(old.lineIndex, blocks[e].utf16Range.location);
+        // Blocks split by lone carriage returns share a line: the region must not cut one.
+        if (f > lead && blocks[f - 1].utf16Range.max() > regionStart) {
+            --f;
+            continue;
+        }
+        if (e < n && blocks[e - 1].utf16Range.max() > regionEnd) {
+            ++e;
+            continue;
+        }
         if (start < regionStart || regionEnd < oldEnd) {
             if (start < regionStart && f > lead)
                 --f;

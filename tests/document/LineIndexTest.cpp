@@ -43,6 +43,10 @@ TEST(LineIndex, OffsetsOfLinesAndColumns)
         // An emoji outside the BMP: two units, four bytes.
         {u"\U0001F600x", 1, 5, 2},
         {u"\U0001F600x", 1, 6, 3},
+        // A column inside it resolves past both halves, never between them.
+        {u"\U0001F600x", 1, 3, 2},
+        // A lone surrogate counts two bytes.
+        {u"\xD800x", 1, 3, 1},
         // A carriage return is an ordinary character of its line.
         {u"a\r\nb", 1, 3, 2},
         {u"a\r\nb", 2, 1, 3},

@@ -351,3 +351,16 @@ TEST(MarkdownDocument, IncrementalUpdatesMatchAFullParse)
         }
     }
 }
+
+TEST(MarkdownDocument, BlocksSplitByLoneCarriageReturnsAreNotParsedTwice)
+{
+    const QString before = QStringLiteral("\uFFFD\r\r\u0001\u0002\n\n\t]");
+    const QString after = QStringLiteral("\uFFFD\r\r\u0001\u0002\n\n]\t]");
+    const MarkdownDocument updated = MarkdownDocument(before).updated(after);
+    const MarkdownDocument full(after);
+    ASSERT_EQ(updated.blockRanges().size(), full.blockRanges().size());
+    for (size_t i = 0; i < full.blockRanges().size(); ++i) {
+        EXPECT_EQ(updated.blockRanges()[i].utf16Range, full.blockRanges()[i].utf16Range) << i;
+        EXPECT_EQ(updated.blockRanges()[i].kind, full.blockRanges()[i].kind) << i;
+    }
+}

@@ -1,0 +1,79 @@
+// Any text a writer opens is parsed into blocks, and every edit reparses a region of it: the
+// incremental result must equal a full parse.
+#include "FuzzSupport.h"
+#include "FuzzText.h"
+
+#include "document/MarkdownDocument.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+
+using namespace bw;
+
+namespace {
+
+void describe(const MarkdownDocument& document)
+{
+    std::fprintf(stderr, "text: %s\n", QString(document.text()).toUtf8().toPercentEncoding(" ").constData());
+    for (const BlockRange& block : document.blockRanges())
+        std::fprintf(stderr, "block kind %d at %lld length %lld, line offset %d\n", int(block.kind),
+            (long long)block.utf16Range.location, (long long)block.utf16Range.length, block.lineOffset);
+}
+
+void checkBlocks(const MarkdownDocument& document)
+{
+    if (qEnvironmentVariableIsSet("BW_FUZZ_DESCRIBE"))
+        describe(document);
+    qsizetype previousEnd = 0;
+    for (const BlockRange& block : document.blockRanges()) {
+        if (block.utf16Range.length <= 0 || block.utf16Range.max() > document.text().size())
+            fuzz::fail("block outside the text");
+        if (block.utf16Range.location < previousEnd)
+            fuzz::fail("blocks overlap");
+        previousEnd = block.utf16Range.max();
+    }
+}
+
+void checkSame(const MarkdownDocument& incremental, const MarkdownDocument& full)
+{
+    const auto& a = incremental.blockRanges();
+    const auto& b = full.blockRanges();
+    if (a.size() != b.size())
+        fuzz::fail("incremental and full parse differ in block count");
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!(a[i].utf16Range == b[i].utf16Range) || a[i].kind != b[i].kind)
+            fuzz::fail("incremental and full parse differ in a block");
+        if (a[i].lineOffset + (a[i].markup && a[i].markup->sourceRange() ? a[i].markup->sourceRange()->start.line : 0)
+            != b[i].lineOffset
+                + (b[i].markup && b[i].markup->sourceRange() ? b[i].markup->sourceRange()->start.line : 0))
+            fuzz::fail("incremental and full parse place a block on different lines");
+    }
+    if (incremental.hasReferenceDefinitions() != full.hasReferenceDefinitions())
+        fuzz::fail("reference-definition flag differs");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::ensureApplication();
+    FuzzedDataProvider provider(data, size);
+    const auto at = provider.ConsumeIntegral<uint16_t>();
+    const auto removed = provider.ConsumeIntegralInRange<uint16_t>(0, 64);
+    const std::string insertedBytes = provider.ConsumeRandomLengthString(32);
+    const std::vector<uint8_t> rest = provider.ConsumeRemainingBytes<uint8_t>();
+    const QString text = fuzz::textFromBytes(rest.data(), rest.size());
+
+    const MarkdownDocument document(text);
+    checkBlocks(document);
+
+    QString edited = text;
+    const qsizetype location = text.isEmpty() ? 0 : at % (text.size() + 1);
+    edited.replace(
+        location, std::min<qsizetype>(removed, text.size() - location), QString::fromStdString(insertedBytes));
+    const MarkdownDocument updated = document.updated(edited);
+    checkBlocks(updated);
+    checkSame(updated, MarkdownDocument(edited));
+    return 0;
+}
