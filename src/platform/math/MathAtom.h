@@ -89,6 +89,10 @@ struct MathAtom {
     qreal sizeScale = 0; // \large and the other sizes, relative to the request; 0 inherits
     Style forcedStyle = Style::none;
     QColor color; // invalid: the surrounding colour
+    // Framed boxes: the frame's colour (invalid: the box's colour; transparent: no frame) and
+    // the fill behind the body (invalid: none).
+    QColor frameColour;
+    QColor background;
     // Tables: rows of cells; per column 'l', 'c' or 'r', with '|' for a vertical rule.
     std::vector<std::vector<MathList>> cells;
     QString columns;

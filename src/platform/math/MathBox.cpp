@@ -15,6 +15,8 @@ void MathBox::draw(QPainter* painter, QPointF baselineOrigin) const
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
+    for (const Rule& fill : fills)
+        painter->fillRect(fill.rect.translated(baselineOrigin), fill.colour);
     const QTransform base = painter->transform();
     if (font) {
         const qreal units = font->unitsPerEm();
@@ -64,6 +66,10 @@ void MathBox::place(const MathBox& other, qreal x, qreal rise)
         rule.rect.translate(offset);
         rules.push_back(rule);
     }
+    for (Rule fill : other.fills) {
+        fill.rect.translate(offset);
+        fills.push_back(fill);
+    }
     for (Stroke stroke : other.strokes) {
         stroke.line.translate(offset);
         strokes.push_back(stroke);
@@ -93,6 +99,8 @@ void MathBox::raise(qreal rise)
         rule.rect.translate(0, -rise);
     for (Stroke& stroke : strokes)
         stroke.line.translate(0, -rise);
+    for (Rule& fill : fills)
+        fill.rect.translate(0, -rise);
     ascent += rise;
     descent -= rise;
 }

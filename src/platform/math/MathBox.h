@@ -37,6 +37,7 @@ public:
     qreal ascent = 0; // above the baseline
     qreal descent = 0; // below the baseline, positive downwards
     std::vector<Glyph> glyphs;
+    std::vector<Rule> fills; // drawn first, under the glyphs
     std::vector<Rule> rules;
     std::vector<Stroke> strokes;
 

@@ -1120,10 +1120,15 @@ MathBox MathLayout::framed(const MathAtom& atom, Style style, const QColor& colo
     result.descent = body.descent + pad + rule;
     result.place(body, pad + rule, 0);
     const qreal height = result.height();
-    result.addRule(QRectF(0, -result.ascent, result.width, rule), colour);
-    result.addRule(QRectF(0, result.descent - rule, result.width, rule), colour);
-    result.addRule(QRectF(0, -result.ascent, rule, height), colour);
-    result.addRule(QRectF(result.width - rule, -result.ascent, rule, height), colour);
+    if (atom.background.isValid())
+        result.fills.push_back({QRectF(0, -result.ascent, result.width, height), atom.background});
+    const QColor frame = atom.frameColour.isValid() ? atom.frameColour : colour;
+    if (frame.alpha() > 0) {
+        result.addRule(QRectF(0, -result.ascent, result.width, rule), frame);
+        result.addRule(QRectF(0, result.descent - rule, result.width, rule), frame);
+        result.addRule(QRectF(0, -result.ascent, rule, height), frame);
+        result.addRule(QRectF(result.width - rule, -result.ascent, rule, height), frame);
+    }
     return result;
 }
 

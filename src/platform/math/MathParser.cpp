@@ -1037,11 +1037,29 @@ private:
                 push(list, symbolAtom(')', AtomClass::close));
             return true;
         }
-        if (name == u"boxed") {
+        if (name == u"boxed" || name == u"fbox" || name == u"colorbox" || name == u"fcolorbox") {
             MathAtom atom;
             atom.kind = Kind::framed;
-            atom.body = parseArgument(command);
+            if (name == u"fcolorbox")
+                atom.frameColour = parseColour(takeRawGroup(command));
+            if (name == u"colorbox" || name == u"fcolorbox")
+                atom.background = parseColour(takeRawGroup(command));
+            if (name == u"colorbox")
+                atom.frameColour = Qt::transparent;
+            if (name == u"boxed")
+                atom.body = parseArgument(command);
+            else
+                atom.body.push_back(textAtom(takeRawGroup(command), AtomClass::ord));
             push(list, std::move(atom));
+            return true;
+        }
+        if (name == u"bra" || name == u"ket" || name == u"braket") {
+            MathAtom group;
+            group.kind = Kind::group;
+            group.body = parseArgument(command);
+            push(list, symbolAtom(name == u"ket" ? '|' : 0x27E8, AtomClass::open));
+            push(list, std::move(group));
+            push(list, symbolAtom(name == u"bra" ? '|' : 0x27E9, AtomClass::close));
             return true;
         }
         if (name == u"implies" || name == u"impliedby" || name == u"iff") {

@@ -203,6 +203,33 @@ TEST(MathTypesetter, SpacingFollowsAtomClassesAndVanishesInScripts)
         font().metrics(first.glyph).advance * first.size / font().unitsPerEm(), 1e-9);
 }
 
+TEST(MathTypesetter, BoxesTakeTheirFrameAndFill)
+{
+    const struct {
+        const char* latex;
+        QColor fill; // invalid: none
+        QColor frame; // invalid: none
+    } cases[] = {
+        {"\\boxed{x}", {}, QColor(Qt::black)},
+        {"\\colorbox{yellow}{hi}", QColor(Qt::yellow), {}},
+        {"\\fcolorbox{red}{#0000ff}{hi}", QColor(Qt::blue), QColor(Qt::red)},
+    };
+    for (const auto& c : cases) {
+        const MathBox box = typeset(QString::fromUtf8(c.latex));
+        ASSERT_EQ(box.fills.size(), c.fill.isValid() ? 1u : 0u) << c.latex;
+        if (c.fill.isValid()) {
+            EXPECT_EQ(box.fills.front().colour, c.fill) << c.latex;
+            EXPECT_NEAR(box.fills.front().rect.width(), box.width, 1e-9) << c.latex;
+            EXPECT_NEAR(box.fills.front().rect.height(), box.height(), 1e-9) << c.latex;
+        }
+        ASSERT_EQ(box.rules.size(), c.frame.isValid() ? 4u : 0u) << c.latex;
+        for (const MathBox::Rule& rule : box.rules)
+            EXPECT_EQ(rule.colour, c.frame) << c.latex;
+        for (const MathBox::Glyph& glyph : box.glyphs)
+            EXPECT_EQ(glyph.colour, QColor(Qt::black)) << c.latex;
+    }
+}
+
 TEST(MathTypesetter, BadSourceFailsWithAMessage)
 {
     for (const char* latex : {"\\frac{a}", "\\notacommand", "{x", "\\text{\u4e2d}"}) {
