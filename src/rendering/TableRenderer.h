@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/AttributedText.h"
+#include "platform/ParagraphStyle.h"
+
+#include <QColor>
+#include <QHash>
+#include <QMutex>
+#include <QPicture>
+#include <QSizeF>
+#include <QString>
+#include <QUrl>
+
+#include <list>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace bw {
+
+// Draws a table too wide for the text column into one picture: wrapped cells in computed column
+// widths, a gap between rows and a one-point rule under the header. Pictures are recorded as
+// drawing commands, so a wide table costs what its text costs, not a bitmap of its area. Each
+// picture gets a "brellonwick-table:/N" URL, N counting up from 1 and never reused; pictures and
+// their cache entries are kept least recently used first out within a memory budget.
+class TableRenderer {
+public:
+    struct Rendered {
+        QUrl url;
+        QSizeF size;
+
+        friend bool operator==(const Rendered&, const Rendered&) = default;
+    };
+
+    struct Spacing {
+        // Horizontal space between columns.
+        qreal gutter = 0;
+        // Vertical space between rows.
+        qreal rowGap = 0;
+    };
+
+    // A picture never grows past this many points on a side, and one whose area would take more
+    // than maximumBitmapBytes as a 32-bit bitmap at twice its size is refused: whoever draws it
+    // may still need a bitmap of it.
+    static constexpr qreal maximumSide = 32767;
+    static constexpr qint64 maximumBitmapBytes = qint64(256) << 20;
+
+    explicit TableRenderer(qint64 budgetBytes = qint64(64) << 20);
+
+    static TableRenderer& shared();
+
+    // Nothing when no row has a cell, or when the picture would be too large.
+    std::optional<Rendered> render(const std::vector<std::vector<AttributedText>>& rows,
+        const std::vector<std::optional<TextAlignment>>& alignments, qreal width, Spacing spacing, const QColor& rule,
+        const QString& key);
+
+    static std::vector<qreal> columnWidths(
+        const std::vector<std::vector<AttributedText>>& rows, qsizetype columns, qreal width, qreal gutter);
+
+    // The picture stored under a URL this renderer made and still holds.
+    std::optional<QPicture> image(const QUrl& url) const;
+
+    // What the stored pictures take, in bytes of recorded drawing commands.
+    qint64 usedBytes() const;
+
+private:
+    struct Entry {
+        QString key;
+        Rendered rendered;
+        QPicture picture;
+        qint64 cost = 0;
+    };
+    using Entries = std::list<Entry>;
+
+    void store(const QString& key, const Rendered& rendered, const QPicture& picture);
+    void removeLocked(Entries::iterator entry);
+
+    mutable QMutex m_lock;
+    qint64 m_budget;
+    qint64 m_used = 0;
+    quint64 m_pictureCount = 0;
+    // Most recently used first.
+    mutable Entries m_entries;
+    QHash<QString, Entries::iterator> m_byKey;
+    QHash<QUrl, Entries::iterator> m_byURL;
+};
+
+} // namespace bw
