@@ -16,6 +16,7 @@
 #include "styling/PicturePlacement.h"
 #include "styling/ScreenplayStyler.h"
 #include "styling/StylingRun.h"
+#include "styling/TableStyles.h"
 
 #include <algorithm>
 
@@ -159,6 +160,9 @@ void MarkdownStyler::styleBlock(StylingRun& run, const BlockRange& block, const 
         break;
     case BlockKind::blockquote:
         BlockquoteStyles::apply(run, block);
+        break;
+    case BlockKind::table:
+        TableStyles::apply(run, block);
         break;
     default:
         break;
