@@ -9,14 +9,14 @@
 
 namespace bw {
 
-namespace {
-
-const Regex& referenceDefinition()
+const Regex& MarkdownDocument::referenceDefinition()
 {
     static const Regex pattern(QStringLiteral(
         "(?m)\\[(?!\\^)[^\\]\\n]+\\]:|\\[\\^[^\\]\\n]+\\]:[ \\t]*(?:$|<|\\S+[ \\t]*$|\\S+[ \\t]+[\"'(])"));
     return pattern;
 }
+
+namespace {
 
 constexpr qsizetype chunk = 4096;
 

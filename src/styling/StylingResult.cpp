@@ -12,6 +12,59 @@ void StylingResult::recordDelimiters(TextRange fullRange, qsizetype openLength, 
         openLength, closeLength});
 }
 
+namespace {
+
+template <typename T> void append(std::vector<T>& to, const std::vector<T>& from)
+{
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+template <typename T, typename RangeOf> void sortBy(std::vector<T>& items, RangeOf rangeOf)
+{
+    std::stable_sort(
+        items.begin(), items.end(), [&](const T& a, const T& b) { return rangeOf(a).location < rangeOf(b).location; });
+}
+
+TextRange itself(const TextRange& range)
+{
+    return range;
+}
+
+} // namespace
+
+void StylingResult::merge(const StylingResult& other)
+{
+    append(hiddenRanges, other.hiddenRanges);
+    append(inlineElements, other.inlineElements);
+    for (const auto& [index, glyph] : other.glyphSubstitutions)
+        glyphSubstitutions.insert_or_assign(index, glyph);
+    append(checkboxes, other.checkboxes);
+    if (other.focusRange)
+        focusRange = other.focusRange;
+    append(thematicBreaks, other.thematicBreaks);
+    append(pageBreaks, other.pageBreaks);
+    append(codeRanges, other.codeRanges);
+    append(codeBlockBackgrounds, other.codeBlockBackgrounds);
+    append(images, other.images);
+    append(tableRules, other.tableRules);
+    append(callouts, other.callouts);
+    append(math, other.math);
+}
+
+void StylingResult::sortByLocation()
+{
+    sortBy(hiddenRanges, itself);
+    sortBy(inlineElements, [](const InlineElement& element) { return element.fullRange; });
+    sortBy(checkboxes, [](const Checkbox& box) { return box.hitRange; });
+    sortBy(thematicBreaks, itself);
+    sortBy(codeRanges, itself);
+    sortBy(codeBlockBackgrounds, itself);
+    sortBy(images, [](const ImagePlacement& placement) { return placement.range; });
+    sortBy(tableRules, [](const TableRule& rule) { return rule.range; });
+    sortBy(callouts, [](const CalloutBox& box) { return box.range; });
+    sortBy(math, [](const MathPlacement& placement) { return placement.range; });
+}
+
 bool StylingResult::overlapsCode(TextRange range) const
 {
     return overlapsAny(codeRanges, range);

@@ -40,6 +40,11 @@ struct StylingResult {
     // opening one first; an empty closing delimiter gives an empty entry.
     void recordDelimiters(TextRange fullRange, qsizetype openLength, qsizetype closeLength);
 
+    // Appends another result's entries; its glyph substitutions and focus range win.
+    void merge(const StylingResult& other);
+    // Orders every list by location, keeping the order of equal locations; page breaks keep theirs.
+    void sortByLocation();
+
     // Whether the range shares a unit with a code range.
     bool overlapsCode(TextRange range) const;
 
