@@ -19,6 +19,19 @@ namespace {
 
 using namespace bw;
 
+using Clock = std::chrono::steady_clock;
+
+// Seconds spent in each step of the keystrokes so far.
+struct Steps {
+    std::vector<double> update, restyle, layout, map;
+};
+
+double since(Clock::time_point& start)
+{
+    const Clock::time_point now = Clock::now();
+    return std::chrono::duration<double>(now - std::exchange(start, now)).count();
+}
+
 // One editor window's state after opening a document: styled whole and laid out.
 struct Window {
     std::shared_ptr<MarkdownStyler> styler;
@@ -27,7 +40,7 @@ struct Window {
     AttributedText storage;
     TextLayout layout;
 
-    explicit Window(const QString& text)
+    Window(const QString& text, qsizetype caret)
         : styler(std::make_shared<MarkdownStyler>(MarkdownTheme::make(TypeSettings{}, ColorTheme::light())))
         , incremental(styler)
         , document(text)
@@ -36,27 +49,32 @@ struct Window {
     {
         layout.setContainerWidth(700);
         layout.setDefaultFont(styler->theme.bodyFont);
-        layout.setGlyphSubstitutions(incremental.restyle(storage, document, 0).glyphSubstitutions);
+        layout.setGlyphSubstitutions(incremental.restyle(storage, document, caret).glyphSubstitutions);
         layout.ensureLayout();
     }
 
     // The whole edit cycle of one keystroke: the text changes, the document is updated, the
     // touched blocks are restyled, the touched paragraphs laid out and the hidden-markup map rebuilt.
-    qsizetype keystroke(TextRange range, const QString& typed)
+    qsizetype keystroke(TextRange range, const QString& typed, Steps& steps)
     {
+        Clock::time_point start = Clock::now();
         storage.replaceCharacters(range, typed);
         document = document.updated(storage.string());
+        steps.update.push_back(since(start));
         const qsizetype caret = range.location + typed.size();
         const StylingResult& result = incremental.restyle(storage, document, caret);
+        steps.restyle.push_back(since(start));
         layout.setGlyphSubstitutions(result.glyphSubstitutions);
         layout.ensureLayout();
+        steps.layout.push_back(since(start));
         const HiddenMarkdown map(result, storage.string());
         benchmark::DoNotOptimize(map.runs.data());
+        steps.map.push_back(since(start));
         return caret;
     }
 };
 
-// The middle of the first paragraph past the document's middle.
+// The middle of the first paragraph past the document's middle, where the caret was put on opening.
 qsizetype typingPoint(const MarkdownDocument& document)
 {
     const auto& blocks = document.blockRanges();
@@ -72,26 +90,33 @@ qsizetype typingPoint(const MarkdownDocument& document)
 // iteration is one keystroke. Reports the median and the 99th percentile of one keystroke.
 void BM_Keystroke(benchmark::State& state, const char* size)
 {
-    Window window(bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size)));
-    qsizetype caret = typingPoint(window.document);
+    const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
+    qsizetype caret = typingPoint(MarkdownDocument(text));
+    Window window(text, caret);
     const QString typing = QStringLiteral("quick *brown* fox ");
     std::vector<double> seconds;
-    seconds.reserve(state.max_iterations);
+    Steps steps;
     qsizetype next = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const Clock::time_point start = Clock::now();
         if (next % 7 == 6)
-            caret = window.keystroke({caret - 1, 1}, QString());
+            caret = window.keystroke({caret - 1, 1}, QString(), steps);
         else
-            caret = window.keystroke({caret, 0}, typing.mid(next % typing.size(), 1));
-        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            caret = window.keystroke({caret, 0}, typing.mid(next % typing.size(), 1), steps);
+        seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         ++next;
     }
-    std::sort(seconds.begin(), seconds.end());
-    const auto percentile = [&](double p) { return seconds[size_t(p * double(seconds.size() - 1))] * 1e3; };
-    state.counters["median_ms"] = percentile(0.5);
-    state.counters["p99_ms"] = percentile(0.99);
-    state.counters["max_ms"] = seconds.back() * 1e3;
+    const auto percentile = [](std::vector<double> values, double p) {
+        std::sort(values.begin(), values.end());
+        return values[size_t(p * double(values.size() - 1))] * 1e3;
+    };
+    state.counters["median_ms"] = percentile(seconds, 0.5);
+    state.counters["p99_ms"] = percentile(seconds, 0.99);
+    state.counters["max_ms"] = percentile(seconds, 1);
+    state.counters["update_median_ms"] = percentile(steps.update, 0.5);
+    state.counters["restyle_median_ms"] = percentile(steps.restyle, 0.5);
+    state.counters["layout_median_ms"] = percentile(steps.layout, 0.5);
+    state.counters["map_median_ms"] = percentile(steps.map, 0.5);
 }
 BENCHMARK_CAPTURE(BM_Keystroke, 10k, "10k")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_Keystroke, 100k, "100k")->Unit(benchmark::kMillisecond)->Iterations(1000);

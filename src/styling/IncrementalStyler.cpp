@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_set>
 
 namespace bw {
 
@@ -19,15 +18,6 @@ struct BlockKey {
     qsizetype location;
     qsizetype length;
     friend bool operator==(const BlockKey&, const BlockKey&) = default;
-};
-
-struct BlockKeyHash {
-    size_t operator()(const BlockKey& key) const
-    {
-        size_t hash = std::hash<qsizetype>()(key.location);
-        hash = hash * 1000003u ^ std::hash<qsizetype>()(key.length);
-        return hash * 1000003u ^ size_t(key.kind);
-    }
 };
 
 qsizetype lineStart(const LineIndex& index, qsizetype position)
@@ -44,7 +34,7 @@ IncrementalStyler::IncrementalStyler(std::shared_ptr<MarkdownStyler> styler)
 {
 }
 
-StylingResult IncrementalStyler::restyle(
+const StylingResult& IncrementalStyler::restyle(
     AttributedText& storage, const MarkdownDocument& document, std::optional<qsizetype> cursor)
 {
     const qsizetype length = storage.length();
@@ -59,7 +49,7 @@ StylingResult IncrementalStyler::restyle(
         result = style(storage, document, cursor, std::nullopt);
         lastRestyledRanges = {TextRange{0, length}};
     } else {
-        StylingResult carried = carriedAcross(edit, *scopes);
+        StylingResult carried = carriedAcross(std::move(result), edit, *scopes);
         for (const TextRange scope : *scopes)
             carried.merge(style(storage, document, cursor, scope));
         carried.sortByLocation();
@@ -124,17 +114,26 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
     std::optional<qsizetype> oldCaret = styledCursor;
 
     if (edit) {
-        std::unordered_set<BlockKey, BlockKeyHash> survivors;
+        // The old blocks that the edit did not touch, with their new locations: sorted, since
+        // those after the edit all moved by the same amount.
+        std::vector<BlockKey> survivors;
+        survivors.reserve(styledDocument->blockRanges().size());
         for (const BlockRange& old : styledDocument->blockRanges()) {
             const TextRange r = old.utf16Range;
             if (r.max() < edit->start)
-                survivors.insert({old.kind, r.location, r.length});
+                survivors.push_back({old.kind, r.location, r.length});
             else if (r.location > edit->oldEnd)
-                survivors.insert({old.kind, r.location + edit->delta(), r.length});
+                survivors.push_back({old.kind, r.location + edit->delta(), r.length});
         }
+        auto candidate = survivors.begin();
         for (size_t i = 0; i < count; ++i) {
-            const TextRange r = blocks[i].utf16Range;
-            if (survivors.empty() || !survivors.contains({blocks[i].kind, r.location, r.length}))
+            const BlockKey key{blocks[i].kind, blocks[i].utf16Range.location, blocks[i].utf16Range.length};
+            while (candidate != survivors.end() && candidate->location < key.location)
+                ++candidate;
+            bool kept = false;
+            for (auto same = candidate; same != survivors.end() && same->location == key.location; ++same)
+                kept = kept || *same == key;
+            if (!kept)
                 dirty[i] = true;
         }
         const auto after = std::find_if(blocks.begin(), blocks.end(),
@@ -246,17 +245,16 @@ struct Carrier {
 
     template <typename T, typename RangeOf> void carry(std::vector<T>& items, RangeOf rangeOf) const
     {
-        std::vector<T> kept;
-        kept.reserve(items.size());
+        auto kept = items.begin();
         for (T& item : items) {
             TextRange& range = rangeOf(item);
             const auto moved = carried(range);
             if (!moved)
                 continue;
             range = *moved;
-            kept.push_back(std::move(item));
+            *kept++ = std::move(item);
         }
-        items = std::move(kept);
+        items.erase(kept, items.end());
     }
 };
 
@@ -268,26 +266,24 @@ TextRange& itself(TextRange& range)
 } // namespace
 
 StylingResult IncrementalStyler::carriedAcross(
-    const std::optional<Edit>& edit, const std::vector<TextRange>& scopes) const
+    StylingResult carried, const std::optional<Edit>& edit, const std::vector<TextRange>& scopes) const
 {
     if (!styledDocument)
         return {};
     constexpr qsizetype far = std::numeric_limits<qsizetype>::max();
     const Carrier carrier{edit ? edit->start : far, edit ? edit->oldEnd : far, edit ? edit->delta() : 0, scopes};
 
-    StylingResult carried = result;
     carrier.carry(carried.hiddenRanges, itself);
-    std::vector<InlineElement> elements;
-    elements.reserve(carried.inlineElements.size());
+    auto keptElement = carried.inlineElements.begin();
     for (InlineElement& element : carried.inlineElements) {
         const auto moved = carrier.carried(element.fullRange);
         if (!moved)
             continue;
         element.contentRange.location += moved->location - element.fullRange.location;
         element.fullRange = *moved;
-        elements.push_back(element);
+        *keptElement++ = element;
     }
-    carried.inlineElements = std::move(elements);
+    carried.inlineElements.erase(keptElement, carried.inlineElements.end());
     carrier.carry(carried.checkboxes, [](Checkbox& box) -> TextRange& { return box.hitRange; });
     carrier.carry(carried.thematicBreaks, itself);
     carrier.carry(carried.pageBreaks, itself);
@@ -298,11 +294,23 @@ StylingResult IncrementalStyler::carriedAcross(
     carrier.carry(carried.callouts, [](CalloutBox& box) -> TextRange& { return box.range; });
     carrier.carry(carried.images, [](ImagePlacement& placement) -> TextRange& { return placement.range; });
 
-    std::map<qsizetype, char16_t> substitutions;
-    for (const auto& [index, glyph] : carried.glyphSubstitutions)
-        if (const auto moved = carrier.carried({index, 1}))
-            substitutions.emplace_hint(substitutions.end(), moved->location, glyph);
-    carried.glyphSubstitutions = std::move(substitutions);
+    // Keys move in place: the nodes are taken out, renumbered and put back in order.
+    auto& substitutions = carried.glyphSubstitutions;
+    std::vector<std::map<qsizetype, char16_t>::node_type> moving;
+    for (auto it = substitutions.begin(); it != substitutions.end();) {
+        const auto moved = carrier.carried({it->first, 1});
+        if (!moved) {
+            it = substitutions.erase(it);
+        } else if (moved->location != it->first) {
+            auto node = substitutions.extract(it++);
+            node.key() = moved->location;
+            moving.push_back(std::move(node));
+        } else {
+            ++it;
+        }
+    }
+    for (auto& node : moving)
+        substitutions.insert(substitutions.end(), std::move(node));
 
     if (carried.focusRange && carried.focusRange->max() > carrier.start) {
         if (carried.focusRange->location < carrier.oldEnd)

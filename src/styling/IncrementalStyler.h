@@ -38,8 +38,9 @@ public:
     std::vector<TextRange> lastRestyledRanges;
 
     // Restyles a storage whose string is the document's text and answers the result for the
-    // whole text.
-    StylingResult restyle(AttributedText& storage, const MarkdownDocument& document, std::optional<qsizetype> cursor);
+    // whole text (result itself).
+    const StylingResult& restyle(
+        AttributedText& storage, const MarkdownDocument& document, std::optional<qsizetype> cursor);
 
 private:
     struct Edit {
@@ -51,7 +52,9 @@ private:
 
     std::optional<std::vector<TextRange>> dirtyScopes(const MarkdownDocument& document, const std::optional<Edit>& edit,
         std::optional<qsizetype> cursor, qsizetype length) const;
-    StylingResult carriedAcross(const std::optional<Edit>& edit, const std::vector<TextRange>& scopes) const;
+    // The previous result moved across the edit, without what the scopes will style again.
+    StylingResult carriedAcross(
+        StylingResult previous, const std::optional<Edit>& edit, const std::vector<TextRange>& scopes) const;
     StylingResult style(AttributedText& storage, const MarkdownDocument& document, std::optional<qsizetype> cursor,
         std::optional<TextRange> limit);
     static std::optional<size_t> blockIndex(qsizetype position, const std::vector<BlockRange>& blocks);

@@ -21,8 +21,12 @@ template <typename T> void append(std::vector<T>& to, const std::vector<T>& from
 
 template <typename T, typename RangeOf> void sortBy(std::vector<T>& items, RangeOf rangeOf)
 {
-    std::stable_sort(
-        items.begin(), items.end(), [&](const T& a, const T& b) { return rangeOf(a).location < rangeOf(b).location; });
+    // A merged result is mostly a sorted carried part followed by a few restyled entries: sort
+    // those and merge them in, which keeps the order of equal locations like a stable sort.
+    const auto before = [&](const T& a, const T& b) { return rangeOf(a).location < rangeOf(b).location; };
+    const auto sortedEnd = std::is_sorted_until(items.begin(), items.end(), before);
+    std::stable_sort(sortedEnd, items.end(), before);
+    std::inplace_merge(items.begin(), sortedEnd, items.end(), before);
 }
 
 TextRange itself(const TextRange& range)
