@@ -1,6 +1,7 @@
 #include "rendering/TableRenderer.h"
 
 #include "platform/TextLayout.h"
+#include "rendering/ImageStore.h"
 
 #include <QFontMetricsF>
 #include <QMutexLocker>
@@ -31,10 +32,31 @@ qreal naturalWidth(const AttributedText& cell)
     return cell.length() == 0 ? 0 : std::ceil(usedRect(cell, unwrappedWidth).right());
 }
 
-qreal heightWithin(const AttributedText& cell, qreal width)
-{
-    return cell.length() == 0 ? 0 : std::ceil(usedRect(cell, width).bottom());
-}
+// A cell's text laid out in its column.
+class CellLayout {
+public:
+    CellLayout(AttributedText text, qreal width)
+        : m_text(std::move(text))
+        , m_layout(&m_text)
+    {
+        m_layout.setLineFragmentPadding(0);
+        m_layout.setContainerWidth(width);
+    }
+    CellLayout(const CellLayout&) = delete;
+    CellLayout& operator=(const CellLayout&) = delete;
+
+    qreal height() const { return m_text.length() == 0 ? 0 : std::ceil(m_layout.usedRect().bottom()); }
+
+    void paint(QPainter& painter, const QRectF& rect) const
+    {
+        if (m_text.length() > 0)
+            m_layout.paint(painter, rect.topLeft(), rect);
+    }
+
+private:
+    AttributedText m_text;
+    TextLayout m_layout;
+};
 
 // The longest word, measured in the cell's first font.
 qreal longestWordWidth(const AttributedText& cell)
@@ -77,7 +99,18 @@ TableRenderer::TableRenderer(qint64 budgetBytes)
 
 TableRenderer& TableRenderer::shared()
 {
-    static TableRenderer renderer;
+    static TableRenderer& renderer = []() -> TableRenderer& {
+        static TableRenderer instance;
+        ImageStore::shared().setSchemeResolver(
+            QStringLiteral("brellonwick-table"), [](const QUrl& url) -> std::optional<Picture> {
+                const std::optional<Rendered> rendered = instance.rendered(url);
+                const std::optional<QImage> bitmap = instance.bitmap(url, bitmapScale);
+                if (!rendered || !bitmap)
+                    return std::nullopt;
+                return Picture{*bitmap, rendered->size};
+            });
+        return instance;
+    }();
     return renderer;
 }
 
@@ -99,12 +132,17 @@ std::optional<TableRenderer::Rendered> TableRenderer::render(const std::vector<s
         return std::nullopt;
     const std::vector<qreal> widths = columnWidths(rows, columns, width, spacing.gutter);
 
+    // Each cell laid out once in its column, for its height and for drawing.
+    std::vector<std::vector<std::unique_ptr<CellLayout>>> cells;
     std::vector<qreal> heights;
     for (const auto& row : rows) {
+        auto& laidOut = cells.emplace_back();
         qreal height = 0;
-        for (size_t j = 0; j < row.size() && qsizetype(j) < columns; ++j)
-            height = std::max(
-                height, heightWithin(aligned(row[j], j < alignments.size() ? alignments[j] : std::nullopt), widths[j]));
+        for (size_t j = 0; j < row.size() && qsizetype(j) < columns; ++j) {
+            laidOut.push_back(std::make_unique<CellLayout>(
+                aligned(row[j], j < alignments.size() ? alignments[j] : std::nullopt), widths[j]));
+            height = std::max(height, laidOut.back()->height());
+        }
         heights.push_back(height);
     }
 
@@ -114,7 +152,7 @@ std::optional<TableRenderer::Rendered> TableRenderer::render(const std::vector<s
         = std::ceil(spacing.rowGap * qreal(rows.size()) + std::accumulate(heights.begin(), heights.end(), qreal(0)));
     const QSizeF size(std::ceil(pictureWidth), pictureHeight);
     if (!(size.width() <= maximumSide && size.height() <= maximumSide)
-        || 4 * (2 * size.width()) * (2 * size.height()) > qreal(maximumBitmapBytes))
+        || 4 * (bitmapScale * size.width()) * (bitmapScale * size.height()) > qreal(maximumBitmapBytes))
         return std::nullopt;
 
     QPicture picture;
@@ -123,14 +161,8 @@ std::optional<TableRenderer::Rendered> TableRenderer::render(const std::vector<s
         qreal y = 0;
         for (size_t i = 0; i < rows.size(); ++i) {
             qreal x = 0;
-            for (size_t j = 0; j < rows[i].size() && qsizetype(j) < columns; ++j) {
-                AttributedText cell = aligned(rows[i][j], j < alignments.size() ? alignments[j] : std::nullopt);
-                if (cell.length() > 0) {
-                    TextLayout layout(&cell);
-                    layout.setLineFragmentPadding(0);
-                    layout.setContainerWidth(widths[j]);
-                    layout.paint(painter, {x, y}, QRectF(x, y, widths[j], heights[i]));
-                }
+            for (size_t j = 0; j < cells[i].size(); ++j) {
+                cells[i][j]->paint(painter, QRectF(x, y, widths[j], heights[i]));
                 x += widths[j] + spacing.gutter;
             }
             y += heights[i];
@@ -189,6 +221,29 @@ std::optional<QPicture> TableRenderer::image(const QUrl& url) const
         return std::nullopt;
     m_entries.splice(m_entries.begin(), m_entries, found.value());
     return found.value()->picture;
+}
+
+std::optional<TableRenderer::Rendered> TableRenderer::rendered(const QUrl& url) const
+{
+    QMutexLocker locker(&m_lock);
+    const auto found = m_byURL.find(url);
+    return found == m_byURL.end() ? std::nullopt : std::optional(found.value()->rendered);
+}
+
+std::optional<QImage> TableRenderer::bitmap(const QUrl& url, qreal scale) const
+{
+    const std::optional<Rendered> drawn = rendered(url);
+    const std::optional<QPicture> picture = image(url);
+    if (!drawn || !picture)
+        return std::nullopt;
+    QImage bitmap((drawn->size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (bitmap.isNull())
+        return std::nullopt;
+    bitmap.setDevicePixelRatio(scale);
+    bitmap.fill(Qt::transparent);
+    QPainter painter(&bitmap);
+    painter.drawPicture(0, 0, *picture);
+    return bitmap;
 }
 
 qint64 TableRenderer::usedBytes() const

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QMutex>
 #include <QPicture>
 #include <QSizeF>
@@ -40,8 +41,8 @@ public:
     };
 
     // A picture never grows past this many points on a side, and one whose area would take more
-    // than maximumBitmapBytes as a 32-bit bitmap at twice its size is refused: whoever draws it
-    // may still need a bitmap of it.
+    // than maximumBitmapBytes as a 32-bit bitmap at bitmapScale is refused: whoever draws it may
+    // still need a bitmap of it.
     static constexpr qreal maximumSide = 32767;
     static constexpr qint64 maximumBitmapBytes = qint64(256) << 20;
 
@@ -59,6 +60,14 @@ public:
 
     // The picture stored under a URL this renderer made and still holds.
     std::optional<QPicture> image(const QUrl& url) const;
+
+    // The size of the picture stored under the URL.
+    std::optional<Rendered> rendered(const QUrl& url) const;
+
+    // The stored picture drawn into a bitmap at the scale (pixels per point), for those that
+    // need one; the picture store answers the scheme's URLs with it at bitmapScale.
+    std::optional<QImage> bitmap(const QUrl& url, qreal scale) const;
+    static constexpr qreal bitmapScale = 2;
 
     // What the stored pictures take, in bytes of recorded drawing commands.
     qint64 usedBytes() const;

@@ -1,3 +1,4 @@
+#include "rendering/ImageStore.h"
 #include "rendering/TableRenderer.h"
 #include "styling/support/StylingHarness.h"
 #include "support/TestOutput.h"
@@ -41,6 +42,13 @@ TEST(TableStyles, AWideTableAwayFromTheCaretIsOnePictureOverItsHiddenSource)
     image.fill(Qt::white);
     QPainter(&image).drawPicture(0, 0, *picture);
     image.save(test::outputPath(QStringLiteral("table-styles-wide.png")));
+
+    // Whoever draws placements finds it through the picture store, as a bitmap of twice its size.
+    const std::optional<Picture> stored = ImageStore::shared().image(placement.url);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size, placement.size);
+    EXPECT_EQ(stored->image.size(), (placement.size * 2).toSize());
+    EXPECT_FALSE(ImageStore::shared().image(QUrl("brellonwick-table:/999999")));
 
     // The source's first line is as high as the picture; the others collapse.
     const auto firstLine = styled.storage.attributesAt(start).paragraphStyle;
