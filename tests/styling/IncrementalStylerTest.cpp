@@ -77,6 +77,7 @@ void expectSameAsFullStyle(
 {
     MarkdownStyler fresh(editing.styler->theme);
     fresh.dimsUnfocusedBlocks = editing.styler->dimsUnfocusedBlocks;
+    fresh.showsMarkdown = editing.styler->showsMarkdown;
     AttributedText full(editing.storage.string());
     const StylingResult expected = fresh.applyStyles(full, editing.document, caret);
     const QString& text = editing.storage.string();
@@ -160,6 +161,7 @@ struct Configuration {
     const char* name;
     bool dims;
     qreal firstLineIndent;
+    bool showsMarkdown = false;
 };
 
 TEST(IncrementalStyler, RandomEditsAndCaretMovesMatchAFullStyleFieldByField)
@@ -167,6 +169,7 @@ TEST(IncrementalStyler, RandomEditsAndCaretMovesMatchAFullStyleFieldByField)
     const Configuration configurations[] = {
         {"plain", false, 0},
         {"focus dimming and indents", true, 18},
+        {"all markup shown", false, 0, true},
     };
     for (const Configuration& configuration : configurations) {
         for (quint32 seed = 1; seed <= 10; ++seed) {
@@ -175,6 +178,7 @@ TEST(IncrementalStyler, RandomEditsAndCaretMovesMatchAFullStyleFieldByField)
             theme.firstLineIndent = configuration.firstLineIndent;
             Editing editing(realLookingDocument(random), theme);
             editing.styler->dimsUnfocusedBlocks = configuration.dims;
+            editing.styler->showsMarkdown = configuration.showsMarkdown;
             std::optional<qsizetype> caret = 0;
             editing.restyle(caret);
 
