@@ -11,12 +11,14 @@
 #include "styling/EscapeStyles.h"
 #include "styling/FinishingPasses.h"
 #include "styling/FootnoteStyles.h"
+#include "styling/HighlightStyles.h"
 #include "styling/InlineStyles.h"
 #include "styling/LineHelpers.h"
 #include "styling/PicturePlacement.h"
 #include "styling/ScreenplayStyler.h"
 #include "styling/StylingRun.h"
 #include "styling/TableStyles.h"
+#include "styling/WikiLinkStyles.h"
 
 #include <algorithm>
 
@@ -32,8 +34,10 @@ constexpr DocumentPass documentPasses[] = {
     &CommentStyles::apply,
     &CommentThreadStyles::apply,
     &FootnoteStyles::apply,
+    &WikiLinkStyles::apply,
     &EscapeStyles::apply,
     &PicturePlacement::applyInlinePictures,
+    &HighlightStyles::apply,
     &AutolinkStyles::apply,
 };
 

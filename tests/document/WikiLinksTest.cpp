@@ -97,6 +97,8 @@ TEST(WikiLinks, CarriesTheNameInALinkUrl)
     EXPECT_EQ(WikiLinks::name(QUrl(QStringLiteral("https://example.com/My%20Note"))), std::nullopt);
     EXPECT_EQ(WikiLinks::name(QUrl(QStringLiteral("file:///tmp/x.md"))), std::nullopt);
     EXPECT_EQ(WikiLinks::name(QUrl()), std::nullopt);
+    // A path that would read as a host makes no URL.
+    EXPECT_EQ(WikiLinks::url(QStringLiteral("//x")), std::nullopt);
 }
 
 TEST(WikiLinks, FindsTheUnfinishedNameBeforeTheCaret)
