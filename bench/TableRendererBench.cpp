@@ -29,6 +29,8 @@ void BM_TableRenderNewWidth(benchmark::State& state)
     int width = 300;
     for (auto _ : state)
         benchmark::DoNotOptimize(renderer.render(rows, {}, width++ % 2000 + 300, spacing, Qt::gray, "k"));
+    state.counters["bytesPerPicture"]
+        = double(renderer.usedBytes()) / double(std::min<qint64>(state.iterations(), 2000));
 }
 BENCHMARK(BM_TableRenderNewWidth)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 

@@ -46,6 +46,7 @@ public:
     CellLayout& operator=(const CellLayout&) = delete;
 
     qreal height() const { return m_text.length() == 0 ? 0 : std::ceil(m_layout.usedRect().bottom()); }
+    const AttributedText& text() const { return m_text; }
 
     void paint(QPainter& painter, const QRectF& rect) const
     {
@@ -92,6 +93,46 @@ AttributedText aligned(const AttributedText& cell, std::optional<TextAlignment> 
 
 } // namespace
 
+TableRenderer::Drawing::Drawing(std::vector<std::vector<AttributedText>> cells, std::vector<qreal> widths,
+    std::vector<qreal> heights, qreal gutter, qreal rowGap, QColor rule, qreal width)
+    : m_cells(std::move(cells))
+    , m_widths(std::move(widths))
+    , m_heights(std::move(heights))
+    , m_gutter(gutter)
+    , m_rowGap(rowGap)
+    , m_rule(rule)
+    , m_width(width)
+{
+}
+
+void TableRenderer::Drawing::draw(QPainter& painter) const
+{
+    qreal y = 0;
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        qreal x = 0;
+        for (size_t j = 0; j < m_cells[i].size(); ++j) {
+            CellLayout(m_cells[i][j], m_widths[j]).paint(painter, QRectF(x, y, m_widths[j], m_heights[i]));
+            x += m_widths[j] + m_gutter;
+        }
+        y += m_heights[i];
+        if (i == 0) {
+            painter.fillRect(QRectF(0, y + m_rowGap * 0.5 - 0.5, m_width, 1), m_rule);
+            y += m_rowGap;
+        }
+        y += m_rowGap;
+    }
+}
+
+qint64 TableRenderer::Drawing::cost() const
+{
+    // The text and a run or two of attributes per cell.
+    qint64 bytes = qint64(sizeof(Drawing)) + qint64(m_widths.size() + m_heights.size()) * qint64(sizeof(qreal));
+    for (const auto& row : m_cells)
+        for (const AttributedText& cell : row)
+            bytes += 2 * cell.length() + 256;
+    return bytes;
+}
+
 TableRenderer::TableRenderer(qint64 budgetBytes)
     : m_budget(budgetBytes)
 {
@@ -132,7 +173,7 @@ std::optional<TableRenderer::Rendered> TableRenderer::render(const std::vector<s
         return std::nullopt;
     const std::vector<qreal> widths = columnWidths(rows, columns, width, spacing.gutter);
 
-    // Each cell laid out once in its column, for its height and for drawing.
+    // Each cell laid out in its column for its height.
     std::vector<std::vector<std::unique_ptr<CellLayout>>> cells;
     std::vector<qreal> heights;
     for (const auto& row : rows) {
@@ -155,29 +196,18 @@ std::optional<TableRenderer::Rendered> TableRenderer::render(const std::vector<s
         || 4 * (bitmapScale * size.width()) * (bitmapScale * size.height()) > qreal(maximumBitmapBytes))
         return std::nullopt;
 
-    QPicture picture;
-    {
-        QPainter painter(&picture);
-        qreal y = 0;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            qreal x = 0;
-            for (size_t j = 0; j < cells[i].size(); ++j) {
-                cells[i][j]->paint(painter, QRectF(x, y, widths[j], heights[i]));
-                x += widths[j] + spacing.gutter;
-            }
-            y += heights[i];
-            if (i == 0) {
-                painter.fillRect(QRectF(0, y + spacing.rowGap * 0.5 - 0.5, pictureWidth, 1), rule);
-                y += spacing.rowGap;
-            }
-            y += spacing.rowGap;
-        }
+    std::vector<std::vector<AttributedText>> drawn;
+    for (const auto& row : cells) {
+        auto& texts = drawn.emplace_back();
+        for (const auto& cell : row)
+            texts.push_back(cell->text());
     }
-    picture.setBoundingRect(QRect(QPoint(0, 0), size.toSize()));
+    auto drawing = std::make_shared<const Drawing>(
+        std::move(drawn), widths, std::move(heights), spacing.gutter, spacing.rowGap, rule, pictureWidth);
 
     QMutexLocker locker(&m_lock);
     const Rendered rendered{QUrl(QStringLiteral("brellonwick-table:/") + QString::number(++m_pictureCount)), size};
-    store(cacheKey, rendered, picture);
+    store(cacheKey, rendered, std::move(drawing));
     return rendered;
 }
 
@@ -213,14 +243,14 @@ std::vector<qreal> TableRenderer::columnWidths(
     return result;
 }
 
-std::optional<QPicture> TableRenderer::image(const QUrl& url) const
+std::shared_ptr<const TableRenderer::Drawing> TableRenderer::image(const QUrl& url) const
 {
     QMutexLocker locker(&m_lock);
     const auto found = m_byURL.find(url);
     if (found == m_byURL.end())
-        return std::nullopt;
+        return nullptr;
     m_entries.splice(m_entries.begin(), m_entries, found.value());
-    return found.value()->picture;
+    return found.value()->drawing;
 }
 
 std::optional<TableRenderer::Rendered> TableRenderer::rendered(const QUrl& url) const
@@ -233,8 +263,8 @@ std::optional<TableRenderer::Rendered> TableRenderer::rendered(const QUrl& url) 
 std::optional<QImage> TableRenderer::bitmap(const QUrl& url, qreal scale) const
 {
     const std::optional<Rendered> drawn = rendered(url);
-    const std::optional<QPicture> picture = image(url);
-    if (!drawn || !picture)
+    const std::shared_ptr<const Drawing> drawing = image(url);
+    if (!drawn || !drawing)
         return std::nullopt;
     QImage bitmap((drawn->size * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
     if (bitmap.isNull())
@@ -242,7 +272,7 @@ std::optional<QImage> TableRenderer::bitmap(const QUrl& url, qreal scale) const
     bitmap.setDevicePixelRatio(scale);
     bitmap.fill(Qt::transparent);
     QPainter painter(&bitmap);
-    painter.drawPicture(0, 0, *picture);
+    drawing->draw(painter);
     return bitmap;
 }
 
@@ -252,13 +282,13 @@ qint64 TableRenderer::usedBytes() const
     return m_used;
 }
 
-void TableRenderer::store(const QString& key, const Rendered& rendered, const QPicture& picture)
+void TableRenderer::store(const QString& key, const Rendered& rendered, std::shared_ptr<const Drawing> drawing)
 {
     // A second caller that drew the same table meanwhile replaces the first one's picture.
     if (const auto found = m_byKey.find(key); found != m_byKey.end())
         removeLocked(found.value());
-    const qint64 cost = std::max<qint64>(picture.size(), 1) + key.size() * 2;
-    m_entries.push_front(Entry{key, rendered, picture, cost});
+    const qint64 cost = drawing->cost() + key.size() * 2;
+    m_entries.push_front(Entry{key, rendered, std::move(drawing), cost});
     m_byKey.insert(key, m_entries.begin());
     m_byURL.insert(rendered.url, m_entries.begin());
     m_used += cost;

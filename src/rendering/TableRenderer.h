@@ -7,7 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QMutex>
-#include <QPicture>
+#include <QPainter>
 #include <QSizeF>
 #include <QString>
 #include <QUrl>
@@ -20,8 +20,8 @@
 namespace bw {
 
 // Draws a table too wide for the text column into one picture: wrapped cells in computed column
-// widths, a gap between rows and a one-point rule under the header. Pictures are recorded as
-// drawing commands, so a wide table costs what its text costs, not a bitmap of its area. Each
+// widths, a gap between rows and a one-point rule under the header. A picture keeps what it
+// draws and draws it when asked, so a wide table costs what its text costs, not a bitmap of its area. Each
 // picture gets a "brellonwick-table:/N" URL, N counting up from 1 and never reused; pictures and
 // their cache entries are kept least recently used first out within a memory budget.
 class TableRenderer {
@@ -31,6 +31,28 @@ public:
         QSizeF size;
 
         friend bool operator==(const Rendered&, const Rendered&) = default;
+    };
+
+    // What a picture draws, kept instead of pixels: the cells with their alignment applied, the
+    // column widths and row heights, and the spacing and rule colour.
+    class Drawing {
+    public:
+        Drawing(std::vector<std::vector<AttributedText>> cells, std::vector<qreal> widths, std::vector<qreal> heights,
+            qreal gutter, qreal rowGap, QColor rule, qreal width);
+
+        // Top to bottom from (0, 0), one point a unit.
+        void draw(QPainter& painter) const;
+        // Roughly what it holds, in bytes.
+        qint64 cost() const;
+
+    private:
+        std::vector<std::vector<AttributedText>> m_cells;
+        std::vector<qreal> m_widths;
+        std::vector<qreal> m_heights;
+        qreal m_gutter;
+        qreal m_rowGap;
+        QColor m_rule;
+        qreal m_width;
     };
 
     struct Spacing {
@@ -59,7 +81,7 @@ public:
         const std::vector<std::vector<AttributedText>>& rows, qsizetype columns, qreal width, qreal gutter);
 
     // The picture stored under a URL this renderer made and still holds.
-    std::optional<QPicture> image(const QUrl& url) const;
+    std::shared_ptr<const Drawing> image(const QUrl& url) const;
 
     // The size of the picture stored under the URL.
     std::optional<Rendered> rendered(const QUrl& url) const;
@@ -69,19 +91,19 @@ public:
     std::optional<QImage> bitmap(const QUrl& url, qreal scale) const;
     static constexpr qreal bitmapScale = 2;
 
-    // What the stored pictures take, in bytes of recorded drawing commands.
+    // What the stored pictures take, in bytes.
     qint64 usedBytes() const;
 
 private:
     struct Entry {
         QString key;
         Rendered rendered;
-        QPicture picture;
+        std::shared_ptr<const Drawing> drawing;
         qint64 cost = 0;
     };
     using Entries = std::list<Entry>;
 
-    void store(const QString& key, const Rendered& rendered, const QPicture& picture);
+    void store(const QString& key, const Rendered& rendered, std::shared_ptr<const Drawing> drawing);
     void removeLocked(Entries::iterator entry);
 
     mutable QMutex m_lock;

@@ -34,12 +34,12 @@ Rows rows(std::initializer_list<std::initializer_list<const char*>> texts)
     return result;
 }
 
-QImage draw(const QPicture& picture, QSize size)
+QImage draw(const TableRenderer::Drawing& drawing, QSize size)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    painter.drawPicture(0, 0, picture);
+    drawing.draw(painter);
     return image;
 }
 

@@ -40,7 +40,9 @@ TEST(TableStyles, AWideTableAwayFromTheCaretIsOnePictureOverItsHiddenSource)
     ASSERT_TRUE(picture);
     QImage image(placement.size.toSize(), QImage::Format_ARGB32);
     image.fill(Qt::white);
-    QPainter(&image).drawPicture(0, 0, *picture);
+    QPainter painter(&image);
+    picture->draw(painter);
+    painter.end();
     image.save(test::outputPath(QStringLiteral("table-styles-wide.png")));
 
     // Whoever draws placements finds it through the picture store, as a bitmap of twice its size.
