@@ -1,8 +1,11 @@
 #include "rendering/MathRenderer.h"
 
 #include "platform/math/MathTypesetter.h"
+#include "rendering/ImageStore.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <cmath>
 
@@ -29,8 +32,31 @@ MathRenderer::MathRenderer(Typesetter typesetter)
 
 MathRenderer& MathRenderer::shared()
 {
-    static MathRenderer* const renderer = new MathRenderer;
+    static MathRenderer* const renderer = [] {
+        auto* made = new MathRenderer;
+        answerImageStore();
+        return made;
+    }();
     return *renderer;
+}
+
+void MathRenderer::answerImageStore()
+{
+    // The picture store lives on the application's thread; made from another, it would belong
+    // to that thread.
+    const auto answer = [] {
+        ImageStore::shared().setSchemeResolver(QString(scheme), [](const QUrl& url) -> std::optional<Picture> {
+            const auto image = shared().image(url);
+            if (!image)
+                return std::nullopt;
+            return Picture{image->bitmap, image->size};
+        });
+    };
+    QCoreApplication* const application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() == application->thread())
+        answer();
+    else
+        QMetaObject::invokeMethod(application, answer, Qt::QueuedConnection);
 }
 
 QString MathRenderer::cacheKey(const QString& latex, qreal fontSize, const QColor& colour, bool display)

@@ -49,6 +49,7 @@ public:
     // Tests hand in their own typesetter; the shared renderer uses the platform's.
     explicit MathRenderer(Typesetter typesetter = {});
 
+    // Made on first use, when it also starts answering the picture store's formula URLs.
     static MathRenderer& shared();
 
     // The formula in the display or text style at the size and colour; nothing when it does not
@@ -64,6 +65,9 @@ public:
     static QString cacheKey(const QString& latex, qreal fontSize, const QColor& colour, bool display);
 
 private:
+    // Lets ImageStore::image() answer "brellonwick-math" URLs from the shared renderer.
+    static void answerImageStore();
+
     Typesetter m_typesetter;
     mutable QMutex m_lock;
     // An entry without a value records a formula that failed.

@@ -1,5 +1,7 @@
 #include "rendering/MathRenderer.h"
 
+#include "rendering/ImageStore.h"
+
 #include <gtest/gtest.h>
 
 #include <QUrl>
@@ -192,6 +194,16 @@ TEST(MathRenderer, TypesetsRealFormulas)
     EXPECT_EQ(image->size, rendered->size);
     EXPECT_EQ(image->bitmap.width(), int(std::ceil(rendered->size.width() * 3)));
     EXPECT_FALSE(renderer.render(QStringLiteral("\\frac{a"), 17, Qt::black, true));
+}
+
+TEST(MathRenderer, PictureStoreAnswersTheSharedRenderersURLs)
+{
+    const auto rendered = MathRenderer::shared().render(QStringLiteral("x^2"), 17, Qt::black, false);
+    ASSERT_TRUE(rendered);
+    const auto picture = ImageStore::shared().image(rendered->url);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size, rendered->size);
+    EXPECT_FALSE(picture->image.isNull());
 }
 
 } // namespace
