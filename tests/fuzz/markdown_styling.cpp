@@ -6,6 +6,7 @@
 #include "document/MarkdownDocument.h"
 #include "platform/AttributedText.h"
 #include "platform/UserDefaults.h"
+#include "styling/HiddenMarkdown.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/MarkdownTheme.h"
 
@@ -51,6 +52,37 @@ void check(const StylingResult& result, qsizetype length)
     }
 }
 
+// The caret and edits mapped around hidden markup must stay in the text.
+void checkMap(const StylingResult& result, const QString& text, qsizetype probe, qsizetype previous)
+{
+    const HiddenMarkdown map(result, text);
+    const qsizetype length = text.size();
+    for (size_t i = 0; i < map.runs.size(); ++i) {
+        if (!inside(map.runs[i], length))
+            fuzz::fail("hidden run outside the text");
+        if (i > 0 && map.runs[i].location < map.runs[i - 1].max())
+            fuzz::fail("hidden runs overlap or are unsorted");
+    }
+    checkRanges(map.atoms, length, "atom outside the text");
+    const qsizetype caret = map.caret(probe, previous);
+    if (caret < 0 || caret > length)
+        fuzz::fail("caret mapped outside the text");
+    const TextRange selection = map.selection({std::min(probe, previous), std::abs(probe - previous)});
+    if (!inside(selection, length))
+        fuzz::fail("selection mapped outside the text");
+    for (const QString& typed : {QString(), QStringLiteral("x"), QStringLiteral(" "), QStringLiteral("\n")}) {
+        const TextRange asked{caret, typed.isEmpty() && caret > 0 ? 1 : 0};
+        const TextRange replacing{asked.location - (typed.isEmpty() && caret > 0 ? 1 : 0), asked.length};
+        if (const auto edit = map.edit(replacing, typed, {caret, 0})) {
+            if (!inside(edit->range, length))
+                fuzz::fail("edit outside the text");
+            const qsizetype newLength = length - edit->range.length + edit->replacement.size();
+            if (!inside(edit->selection, newLength))
+                fuzz::fail("edit selection outside the new text");
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -81,5 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (storage.string() != text)
         fuzz::fail("styling changed the text");
     check(result, text.size());
+    if (!text.isEmpty())
+        checkMap(result, text, caret % (text.size() + 1), (caret / 7) % (text.size() + 1));
     return 0;
 }
