@@ -77,42 +77,72 @@ const TextAttributes& AttributedText::attributesAt(qsizetype index, TextRange* e
     return *m_runs[run].attributes;
 }
 
-void AttributedText::modifyRuns(TextRange range, const std::function<TextAttributes(const TextAttributes&)>& change)
+void AttributedText::rewriteRuns(TextRange range, const AttributesOf& inside)
 {
     range = range.clampedTo(length());
     if (range.isEmpty())
         return;
-    const size_t first = splitAt(range.location);
-    const size_t last = splitAt(range.max());
+    // The touched runs and a neighbour on each side are rebuilt into a small list, merged as they
+    // go, and spliced back with at most one move of the runs after them: a long text has many
+    // runs, and moving them for every split is what made restyling a few blocks slow.
+    const size_t firstTouched = runIndex(range.location);
+    const size_t lastTouched = runIndex(range.max() - 1);
+    const size_t from = firstTouched > 0 ? firstTouched - 1 : 0;
+    const size_t to = std::min(lastTouched + 2, m_runs.size());
+    std::vector<Run> pieces;
+    pieces.reserve(to - from + 2);
+    const auto append = [&](qsizetype start, const std::shared_ptr<const TextAttributes>& attributes) {
+        if (pieces.empty() || !equal(pieces.back().attributes, attributes))
+            pieces.push_back({start, attributes});
+    };
+    for (size_t run = from; run < to; ++run) {
+        const qsizetype start = m_runs[run].start;
+        const qsizetype end = runEnd(run);
+        const std::shared_ptr<const TextAttributes>& attributes = m_runs[run].attributes;
+        if (start < range.location)
+            append(start, attributes);
+        if (start < range.max() && end > range.location)
+            append(std::max(start, range.location), inside(attributes));
+        if (end > range.max())
+            append(std::max(start, range.max()), attributes);
+    }
+    spliceRuns(from, to, std::move(pieces));
+    recordEdit(range, range.length, false);
+}
+
+void AttributedText::spliceRuns(size_t first, size_t last, std::vector<Run> replacement)
+{
+    const size_t replaced = last - first;
+    const size_t common = std::min(replaced, replacement.size());
+    std::move(replacement.begin(), replacement.begin() + qsizetype(common), m_runs.begin() + qsizetype(first));
+    if (replacement.size() < replaced)
+        m_runs.erase(m_runs.begin() + qsizetype(first + common), m_runs.begin() + qsizetype(last));
+    else
+        m_runs.insert(m_runs.begin() + qsizetype(last),
+            std::make_move_iterator(replacement.begin() + qsizetype(common)),
+            std::make_move_iterator(replacement.end()));
+}
+
+void AttributedText::modifyRuns(TextRange range, const std::function<TextAttributes(const TextAttributes&)>& change)
+{
+    // Runs apart often share their attributes; reuse the answer for the same input.
     std::shared_ptr<const TextAttributes> previousIn;
     std::shared_ptr<const TextAttributes> previousOut;
-    for (size_t run = first; run < last; ++run) {
-        // Runs apart often share their attributes; reuse the answer for the same input.
-        if (m_runs[run].attributes == previousIn) {
-            m_runs[run].attributes = previousOut;
-            continue;
+    rewriteRuns(range, [&](const std::shared_ptr<const TextAttributes>& attributes) {
+        if (attributes != previousIn) {
+            previousIn = attributes;
+            TextAttributes changed = change(*attributes);
+            previousOut
+                = changed == *attributes ? attributes : std::make_shared<const TextAttributes>(std::move(changed));
         }
-        previousIn = m_runs[run].attributes;
-        TextAttributes changed = change(*previousIn);
-        if (!(changed == *previousIn))
-            m_runs[run].attributes = std::make_shared<const TextAttributes>(std::move(changed));
-        previousOut = m_runs[run].attributes;
-    }
-    mergeEqualRuns(first, last);
-    recordEdit(range, range.length, false);
+        return previousOut;
+    });
 }
 
 void AttributedText::setAttributes(const TextAttributes& attributes, TextRange range)
 {
-    range = range.clampedTo(length());
-    if (range.isEmpty())
-        return;
-    const size_t first = splitAt(range.location);
-    const size_t last = splitAt(range.max());
-    m_runs.erase(m_runs.begin() + qsizetype(first) + 1, m_runs.begin() + qsizetype(last));
-    m_runs[first].attributes = std::make_shared<const TextAttributes>(attributes);
-    mergeEqualRuns(first, first);
-    recordEdit(range, range.length, false);
+    const auto replacement = std::make_shared<const TextAttributes>(attributes);
+    rewriteRuns(range, [&](const std::shared_ptr<const TextAttributes>&) { return replacement; });
 }
 
 void AttributedText::addAttributes(const TextAttributes& attributes, TextRange range)

@@ -72,6 +72,12 @@ private:
     size_t splitAt(qsizetype position);
     // Merges equal neighbours among the runs first - 1 … last + 1.
     void mergeEqualRuns(size_t first, size_t last);
+    using AttributesOf
+        = std::function<std::shared_ptr<const TextAttributes>(const std::shared_ptr<const TextAttributes>& attributes)>;
+    // Gives every character of the range the attributes inside answers for its run's.
+    void rewriteRuns(TextRange range, const AttributesOf& inside);
+    // Replaces the runs first … last - 1, moving the runs after them at most once.
+    void spliceRuns(size_t first, size_t last, std::vector<Run> replacement);
     void modifyRuns(TextRange range, const std::function<TextAttributes(const TextAttributes&)>& change);
     void replaceRuns(TextRange range, qsizetype replacementLength, std::vector<Run> inserted);
     void recordEdit(TextRange range, qsizetype replacementLength, bool characters);
