@@ -6,6 +6,7 @@
 #include "platform/Regex.h"
 #include "styling/AutolinkStyles.h"
 #include "styling/BlockquoteStyles.h"
+#include "styling/CodeBlockStyles.h"
 #include "styling/CommentStyles.h"
 #include "styling/CommentThreadStyles.h"
 #include "styling/EscapeStyles.h"
@@ -14,6 +15,7 @@
 #include "styling/HighlightStyles.h"
 #include "styling/InlineStyles.h"
 #include "styling/LineHelpers.h"
+#include "styling/ListStyles.h"
 #include "styling/PicturePlacement.h"
 #include "styling/ScreenplayStyler.h"
 #include "styling/StylingRun.h"
@@ -167,6 +169,14 @@ void MarkdownStyler::styleBlock(StylingRun& run, const BlockRange& block, const 
         break;
     case BlockKind::table:
         TableStyles::apply(run, block);
+        break;
+    case BlockKind::list:
+        ListStyles::apply(run, *block.markup, 0);
+        break;
+    case BlockKind::codeBlock:
+    case BlockKind::frontMatter:
+    case BlockKind::htmlBlock:
+        CodeBlockStyles::apply(run, block);
         break;
     default:
         break;
