@@ -9,6 +9,7 @@
 #include "styling/InlineStyles.h"
 #include "styling/LineHelpers.h"
 #include "styling/MarkdownStyler.h"
+#include "styling/PicturePlacement.h"
 #include "styling/StylingRun.h"
 
 #include <QFontMetricsF>
@@ -183,10 +184,12 @@ void apply(StylingRun& run, const MarkdownNode& list, int depth)
         }
 
         for (const MarkdownNode& child : item.children()) {
-            if (isList(child))
+            if (isList(child)) {
                 apply(run, child, depth + 1);
-            else
+            } else {
                 InlineStyles::apply(run, child);
+                PicturePlacement::applyListImages(run, child, style);
+            }
         }
     }
 }

@@ -34,7 +34,8 @@ TEST(CommentStyles, DimsOrHidesComments)
         // A comment standing alone makes an HTML block, which takes part.
         {"<!-- x -->", false, {{0, 5}, {6, 4}}, TextRange{0, 10}},
         {"`%%x%%`", false, {{0, 1}, {6, 1}}, std::nullopt},
-        {"```\n%%x%%\n```", false, {}, std::nullopt},
+        // Only the code block's fences are hidden; the comment inside the code is not.
+        {"```\n%%x%%\n```", false, {{0, 4}, {9, 4}}, std::nullopt},
     };
     for (const auto& c : cases) {
         MarkdownStyler styler(test::stylingTheme());
