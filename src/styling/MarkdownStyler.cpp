@@ -5,7 +5,9 @@
 #include "platform/Font.h"
 #include "platform/Regex.h"
 #include "styling/AutolinkStyles.h"
+#include "styling/BlockMath.h"
 #include "styling/BlockquoteStyles.h"
+#include "styling/Captions.h"
 #include "styling/CodeBlockStyles.h"
 #include "styling/CommentStyles.h"
 #include "styling/CommentThreadStyles.h"
@@ -13,6 +15,7 @@
 #include "styling/FinishingPasses.h"
 #include "styling/FootnoteStyles.h"
 #include "styling/HighlightStyles.h"
+#include "styling/InlineMathStyles.h"
 #include "styling/InlineStyles.h"
 #include "styling/LineHelpers.h"
 #include "styling/ListStyles.h"
@@ -38,6 +41,7 @@ constexpr DocumentPass documentPasses[] = {
     &FootnoteStyles::apply,
     &WikiLinkStyles::apply,
     &EscapeStyles::apply,
+    &InlineMathStyles::apply,
     &PicturePlacement::applyInlinePictures,
     &HighlightStyles::apply,
     &AutolinkStyles::apply,
@@ -220,6 +224,8 @@ void MarkdownStyler::styleHeading(StylingRun& run, const BlockRange& block)
 
 void MarkdownStyler::styleParagraph(StylingRun& run, const BlockRange& block, const BlockRange* previous)
 {
+    if (BlockMath::apply(run, block))
+        return;
     if (!run.result.isPlacedFormula(block.utf16Range) && PicturePlacement::placeWholeParagraph(run, block))
         return;
     if (theme.firstLineIndent > 0 && previous && previous->kind != BlockKind::heading) {
@@ -229,6 +235,7 @@ void MarkdownStyler::styleParagraph(StylingRun& run, const BlockRange& block, co
     }
     InlineStyles::apply(run, *block.markup);
     PicturePlacement::applyImagesOnOwnLines(run, *block.markup);
+    Captions::apply(run, block.utf16Range);
 }
 
 void MarkdownStyler::styleThematicBreak(StylingRun& run, const BlockRange& block)

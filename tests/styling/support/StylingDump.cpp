@@ -21,6 +21,14 @@ QString range(TextRange r)
     return QStringLiteral("(%1,%2)").arg(r.location).arg(r.length);
 }
 
+// A renderer's URL numbers its images in the order of the whole process: the number is left out.
+QString placedURL(const QUrl& url)
+{
+    if (url.scheme() == u"brellonwick-math" || url.scheme() == u"brellonwick-table")
+        return url.scheme() + QStringLiteral(":/#");
+    return url.toString();
+}
+
 QString quoted(const QString& text, TextRange r)
 {
     QString out = text.mid(r.location, r.length);
@@ -144,7 +152,7 @@ QString result(const StylingResult& r, const QString& text)
     for (const TextRange panel : r.codeBlockBackgrounds)
         s << "codeBackground " << range(panel) << '\n';
     for (const ImagePlacement& image : r.images)
-        s << "image " << range(image.range) << ' ' << image.url.toString() << ' ' << number(image.size.width()) << 'x'
+        s << "image " << range(image.range) << ' ' << placedURL(image.url) << ' ' << number(image.size.width()) << 'x'
           << number(image.size.height()) << (image.below ? " below" : "") << " indent " << number(image.indent) << '\n';
     for (const TableRule& rule : r.tableRules)
         s << "tableRule " << range(rule.range) << " width " << number(rule.width) << '\n';
@@ -152,7 +160,7 @@ QString result(const StylingResult& r, const QString& text)
         s << "callout " << range(box.range) << " tint " << int(box.tint) << (box.folded ? " folded" : "")
           << (box.quoteBar ? QStringLiteral(" bar %1").arg(number(*box.quoteBar)) : QString()) << '\n';
     for (const MathPlacement& m : r.math)
-        s << "math " << range(m.range) << ' ' << m.url.toString() << ' ' << number(m.size.width()) << 'x'
+        s << "math " << range(m.range) << ' ' << placedURL(m.url) << ' ' << number(m.size.width()) << 'x'
           << number(m.size.height()) << " descent " << number(m.descent) << '\n';
     return out;
 }
