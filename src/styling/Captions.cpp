@@ -53,13 +53,17 @@ ParagraphStyle captionStyle(const StylingRun& run)
 
 void mute(StylingRun& run, TextRange caption)
 {
-    TextAttributes muted;
-    muted.foregroundColor = run.theme().codeCommentColor;
+    // Collected first: colouring a run while walking the runs would split the runs being walked.
+    std::vector<TextRange> plain;
     run.storage.enumerateAttribute(
         TextAttribute::link, caption, [&](const TextAttributes& attributes, TextRange range) {
             if (!attributes.link)
-                run.storage.addAttributes(muted, range);
+                plain.push_back(range);
         });
+    TextAttributes muted;
+    muted.foregroundColor = run.theme().codeCommentColor;
+    for (const TextRange range : plain)
+        run.storage.addAttributes(muted, range);
 }
 
 } // namespace
