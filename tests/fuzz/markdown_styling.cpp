@@ -13,6 +13,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace bw;
 
@@ -40,8 +41,12 @@ void check(const StylingResult& result, qsizetype length)
         if (index < 0 || index >= length)
             fuzz::fail("substitution outside the text");
     for (const InlineElement& element : result.inlineElements) {
-        if (!inside(element.fullRange, length) || !inside(element.contentRange, length))
+        if (!inside(element.fullRange, length) || !inside(element.contentRange, length)) {
+            std::fprintf(stderr, "length %lld element %lld+%lld content %lld+%lld\n", (long long)length,
+                         (long long)element.fullRange.location, (long long)element.fullRange.length,
+                         (long long)element.contentRange.location, (long long)element.contentRange.length);
             fuzz::fail("inline element outside the text");
+        }
         const TextRange open{element.fullRange.location, element.openDelimiterLength};
         const TextRange close{element.fullRange.max() - element.closeDelimiterLength, element.closeDelimiterLength};
         const auto& hidden = result.hiddenRanges;
