@@ -1,4 +1,5 @@
 #include "analytics/CrashReport.h"
+#include "analytics/JsonInteger.h"
 
 #include "analytics/UsageIdentity.h"
 
@@ -21,16 +22,6 @@ std::optional<QJsonObject> parseObject(const QString& text)
     return document.object();
 }
 
-std::optional<qint64> integer(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (number != std::floor(number) || std::abs(number) > 9007199254740992.0)
-        return std::nullopt;
-    return qint64(number);
-}
-
 void copyString(QMap<QString, QString>& payload, const QString& key, const QJsonValue& value)
 {
     if (value.isString())
@@ -39,7 +30,7 @@ void copyString(QMap<QString, QString>& payload, const QString& key, const QJson
 
 QString imageName(const QJsonArray& images, const QJsonValue& index)
 {
-    const auto position = integer(index);
+    const auto position = jsonInteger(index);
     if (!position || *position < 0 || *position >= images.size())
         return QStringLiteral("?");
     const QJsonValue name = images.at(*position).toObject().value(QLatin1String("name"));
@@ -48,7 +39,7 @@ QString imageName(const QJsonArray& images, const QJsonValue& index)
 
 void addFrames(QMap<QString, QString>& payload, const QJsonObject& body)
 {
-    const qint64 crashed = integer(body.value(QLatin1String("faultingThread"))).value_or(0);
+    const qint64 crashed = jsonInteger(body.value(QLatin1String("faultingThread"))).value_or(0);
     const QJsonArray threads = body.value(QLatin1String("threads")).toArray();
     if (crashed < 0 || crashed >= threads.size())
         return;
@@ -64,7 +55,7 @@ void addFrames(QMap<QString, QString>& payload, const QJsonObject& body)
     for (qsizetype i = 0; i < std::min<qsizetype>(frameList.size(), CrashReport::maximumFrames); ++i) {
         const QJsonObject frame = frameList.at(i).toObject();
         QString text = imageName(images, frame.value(QLatin1String("imageIndex"))) + QStringLiteral(" +")
-            + QString::number(integer(frame.value(QLatin1String("imageOffset"))).value_or(0));
+            + QString::number(jsonInteger(frame.value(QLatin1String("imageOffset"))).value_or(0));
         const QJsonValue symbol = frame.value(QLatin1String("symbol"));
         if (symbol.isString())
             text += QLatin1Char(' ') + symbol.toString();

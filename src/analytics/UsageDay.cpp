@@ -1,4 +1,5 @@
 #include "analytics/UsageDay.h"
+#include "analytics/JsonInteger.h"
 
 #include <QJsonValue>
 
@@ -8,16 +9,6 @@ namespace bw {
 
 namespace {
 
-std::optional<qint64> integer(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (number != std::floor(number) || std::abs(number) > 9007199254740992.0)
-        return std::nullopt;
-    return qint64(number);
-}
-
 std::optional<UsageDay::Tally> tally(const QJsonValue& value)
 {
     if (!value.isObject())
@@ -25,7 +16,7 @@ std::optional<UsageDay::Tally> tally(const QJsonValue& value)
     UsageDay::Tally result;
     const QJsonObject object = value.toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        const auto count = integer(it.value());
+        const auto count = jsonInteger(it.value());
         if (!count)
             return std::nullopt;
         result.insert(it.key(), *count);
@@ -73,13 +64,13 @@ std::optional<UsageDay> UsageDay::fromJson(const QJsonObject& object)
 {
     const auto features = tally(object.value(QLatin1String("features")));
     const auto sessions = tally(object.value(QLatin1String("sessions")));
-    const auto wordsAdded = integer(object.value(QLatin1String("wordsAdded")));
-    const auto edits = integer(object.value(QLatin1String("edits")));
+    const auto wordsAdded = jsonInteger(object.value(QLatin1String("wordsAdded")));
+    const auto edits = jsonInteger(object.value(QLatin1String("edits")));
     const auto slowEdits = tally(object.value(QLatin1String("slowEdits")));
-    const auto largestDocument = integer(object.value(QLatin1String("largestDocument")));
+    const auto largestDocument = jsonInteger(object.value(QLatin1String("largestDocument")));
     const auto hangs = tally(object.value(QLatin1String("hangs")));
     const auto launches = tally(object.value(QLatin1String("launches")));
-    const auto peakMemoryMB = integer(object.value(QLatin1String("peakMemoryMB")));
+    const auto peakMemoryMB = jsonInteger(object.value(QLatin1String("peakMemoryMB")));
     if (!features || !sessions || !wordsAdded || !edits || !slowEdits || !largestDocument || !hangs || !launches
         || !peakMemoryMB)
         return std::nullopt;
