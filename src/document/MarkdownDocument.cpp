@@ -47,6 +47,16 @@ bool endsWithBlankLine(const QString& text, qsizetype end)
     return end >= 2 && text[end - 1] == u'\n' && text[end - 2] == u'\n';
 }
 
+// The parser also ends lines at a lone carriage return, so such a line can open with blank lines
+// that the block before it takes in (a thematic break runs over the blank lines after it).
+bool lineHoldsLoneReturn(const QString& text, qsizetype lineStart)
+{
+    for (qsizetype i = lineStart; i < text.size() && text[i] != u'\n'; ++i)
+        if (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))
+            return true;
+    return false;
+}
+
 } // namespace
 
 MarkdownDocument::MarkdownDocument(const QString& text, bool screenplay)
@@ -209,7 +219,7 @@ std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::incremental(con
             const bool blankEnd = newRegionEnd == 0 || endsWithBlankLine(newText, newRegionEnd);
             const bool continuingEnd
                 = document->childCount() > 0 && isContinuing(blockKind(document->child(document->childCount() - 1)));
-            if (!blankEnd || continuingEnd) {
+            if (!blankEnd || continuingEnd || lineHoldsLoneReturn(newText, newRegionEnd)) {
                 ++e;
                 continue;
             }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -257,24 +258,28 @@ int contentIndent(const SourceLines& source, int line, int quoteDepth)
 // first one does. Replaying its frames gives back the content offset of every reported position.
 class InlineContent {
 public:
-    // Starts over for another block, keeping the storage.
-    void reset(const SourceLines& source, int firstLine, int lastLine, int firstColumn, int quoteDepth)
+    // Starts over for another block, keeping the storage. The parser reports the content's start
+    // as reportedColumn, which is firstColumn unless it measured from elsewhere.
+    void reset(const SourceLines& source, int firstLine, int lastLine, int firstColumn, int quoteDepth,
+        std::optional<int> reportedColumn = std::nullopt)
     {
         m_source = &source;
         m_firstLine = firstLine;
-        m_base = firstColumn;
+        m_base = reportedColumn.value_or(firstColumn);
         m_lines.clear();
         m_length = 0;
         for (int line = firstLine; line <= std::max(firstLine, lastLine); ++line) {
             const int skip = line == firstLine ? firstColumn - 1 : contentIndent(source, line, quoteDepth);
             m_lines.push_back({line, skip, m_length});
-            m_length += std::max(0, source.length(line) - skip);
+            m_length += std::max(0, parsedLength(source, line) - skip);
         }
         m_frames.assign(1, 0);
         m_cursor = 0;
     }
 
     int length() const { return m_length; }
+    // Content offset where a line's content begins.
+    int lineStart(int line) const { return m_lines[std::clamp(line - m_firstLine, 0, int(m_lines.size()) - 1)].offset; }
     void advanceCursor(int offset) { m_cursor = std::max(m_cursor, offset); }
 
     // Link reference definitions at the start are taken out of the content, and the parser
@@ -304,7 +309,9 @@ public:
         if (offset < 0 || offset >= m_length)
             return '\0';
         const Line& line = lineAt(offset);
-        return m_source->at(m_source->start(line.number) + line.skip + offset - line.offset);
+        const int byte = m_source->start(line.number) + line.skip + offset - line.offset;
+        const char c = m_source->at(byte);
+        return c == '\r' && m_source->at(byte + 1) == '\n' ? '\n' : c;
     }
 
     SourcePosition position(int offset, bool isEnd) const
@@ -404,6 +411,14 @@ private:
         int skip;
         int offset;
     };
+
+    // The parser reads every line ending as one line feed.
+    static int parsedLength(const SourceLines& source, int line)
+    {
+        const int length = source.length(line);
+        const int end = source.start(line) + length;
+        return length >= 2 && source.at(end - 1) == '\n' && source.at(end - 2) == '\r' ? length - 1 : length;
+    }
 
     // The first frame in which a column lies at or after the cursor.
     std::vector<int>::const_iterator firstFrameReaching(int column) const
@@ -543,6 +558,8 @@ private:
                 m_inHeaderRow = node.isHeaderRow();
                 if (m_inHeaderRow && m_table.startLine > 0 && m_table.startLine < m_table.headerLine)
                     setRange(node, headerRowRange());
+                else if (!m_inHeaderRow)
+                    setRange(node, bodyRowRange(cnode));
             }
             if (holdsInlines(kind))
                 beginInlines(cnode, node);
@@ -585,16 +602,21 @@ private:
         if (line <= 0 || column <= 0)
             return;
         if (kind == MarkdownNodeKind::tableCell) {
+            int start = 0;
             if (m_inHeaderRow && m_table.startLine > 0) {
                 m_inline.reset(m_source, m_table.startLine, m_table.headerLine, m_table.startColumn, m_quoteDepth);
-                m_inInlines = true;
-                const int end = m_inline.offsetOf(cmark_node_get_end_line(cnode), cmark_node_get_end_column(cnode));
-                node.m_flags &= ~MarkdownNode::hasRangeFlag;
-                setInlineRange(node, m_inline.offsetOf(line, column), end + 1);
+                // A header row without a leading pipe has its first cell reported at the table's start.
+                start = m_inline.lineStart(m_table.headerLine);
             } else {
-                m_inline.reset(m_source, line, line, 1, m_quoteDepth);
-                m_inInlines = true;
+                // The parser places a body row's cells from the table's first column, with the row's
+                // own indentation taken out.
+                m_inline.reset(m_source, line, line, contentIndent(m_source, line, m_quoteDepth) + 1, m_quoteDepth,
+                    m_table.startColumn);
             }
+            m_inInlines = true;
+            const int end = m_inline.offsetOf(cmark_node_get_end_line(cnode), cmark_node_get_end_column(cnode));
+            node.m_flags &= ~MarkdownNode::hasRangeFlag;
+            setInlineRange(node, std::max(start, m_inline.offsetOf(line, column)), end + 1);
             return;
         }
         if (kind == MarkdownNodeKind::heading)
@@ -904,6 +926,17 @@ private:
         while (length > 0 && (m_source.at(start + length - 1) == '\n' || m_source.at(start + length - 1) == '\r'))
             --length;
         return {{line, contentIndent(m_source, line, m_quoteDepth) + 1}, {line, length + 1}};
+    }
+
+    // The parser starts a row inside a quote after the marker's optional space, even when the
+    // row's content takes that column.
+    std::optional<SourceRange> bodyRowRange(cmark_node* row) const
+    {
+        auto range = blockRange(row, MarkdownNodeKind::tableRow);
+        if (range)
+            range->start.column
+                = std::min(range->start.column, contentIndent(m_source, range->start.line, m_quoteDepth) + 1);
+        return range;
     }
 
     SourceLines m_source;

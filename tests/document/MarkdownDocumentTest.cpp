@@ -364,3 +364,19 @@ TEST(MarkdownDocument, BlocksSplitByLoneCarriageReturnsAreNotParsedTwice)
         EXPECT_EQ(updated.blockRanges()[i].kind, full.blockRanges()[i].kind) << i;
     }
 }
+
+TEST(MarkdownDocument, EditsBeforeBlankLinesOfCarriageReturnsMatchAFullParse)
+{
+    const struct {
+        QString before;
+        QString after;
+    } cases[] = {
+        {QStringLiteral("\n\n---\n\n\r\u0007"), QStringLiteral("\uFFFD\n\n---\n\n\r\u0007")},
+    };
+    for (const auto& c : cases) {
+        const MarkdownDocument updated = MarkdownDocument(c.before).updated(c.after);
+        const MarkdownDocument full(c.after);
+        EXPECT_EQ(describeBlocks(updated), describeBlocks(full)) << c.after.toStdString();
+        EXPECT_EQ(describeNodes(updated), describeNodes(full)) << c.after.toStdString();
+    }
+}

@@ -143,6 +143,24 @@ TEST(MarkdownParser, RepairsSourcePositions)
             {"paragraph -", "text -", "table 1:1-4:10", "tableRow 2:1-2:14", "tableCell 2:2-2:5", "text 2:3-2:4",
                 "tableCell 2:6-2:13", "strong 2:7-2:12", "text 2:9-2:10", "tableRow 4:1-4:10", "tableCell 4:2-4:5",
                 "text 4:3-4:4", "tableCell 4:6-4:9", "text 4:7-4:8"}},
+        // Body rows are placed from the table's first column: their own indentation, or a missing
+        // space after a quote marker, moves their cells.
+        {u"\u0013\n-:\n ` `",
+            {"table 1:1-3:5", "tableRow 1:1-1:2", "tableCell 1:1-1:2", "text 1:1-1:2", "tableRow 3:1-3:5",
+                "tableCell 3:2-3:5", "inlineCode 3:2-3:5"}},
+        {u"x\n-:\n  | `a` |",
+            {"table 1:1-3:10", "tableRow 1:1-1:2", "tableCell 1:1-1:2", "text 1:1-1:2", "tableRow 3:1-3:10",
+                "tableCell 3:4-3:9", "inlineCode 3:5-3:8"}},
+        {u"> x | y\n> -|-\n>`a` | b",
+            {"blockQuote 1:1-3:9", "table 1:3-3:9", "tableRow 1:3-1:8", "tableCell 1:3-1:5", "text 1:3-1:4",
+                "tableCell 1:6-1:8", "text 1:7-1:8", "tableRow 3:2-3:9", "tableCell 3:2-3:6", "inlineCode 3:2-3:5",
+                "tableCell 3:7-3:9", "text 3:8-3:9"}},
+        // The parser reads every line ending as one line feed.
+        {u"a\\\r\n**b** *c*",
+            {"paragraph 1:1-2:10", "text 1:1-1:2", "lineBreak -", "strong 2:1-2:6", "text 2:3-2:4", "text 2:6-2:7",
+                "emphasis 2:7-2:10", "text 2:8-2:9"}},
+        {u"\uFFFD\r\n`\u0006`\n-:",
+            {"paragraph -", "text -", "table 1:1-3:3", "tableRow 2:1-2:4", "tableCell 2:1-2:4", "inlineCode 2:1-2:4"}},
         // An unmatched backtick run at the end of a line.
         {u"ab``\ncd", {"paragraph 1:1-2:3", "text 1:1-1:5", "softBreak -", "text 2:1-2:3"}},
         // Autolinks, which the parser places erratically.
@@ -271,8 +289,12 @@ public:
     QString table()
     {
         auto cell = [&] { return paragraphBody().replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(u'|', u'/'); };
-        return QStringLiteral("| ") + cell() + QStringLiteral(" | ") + cell() + QStringLiteral(" |\n|---|:-:|\n| ")
-            + cell() + QStringLiteral(" | ") + cell() + QStringLiteral(" |");
+        static const char* const bodyRowStarts[] = {"| ", "  | ", " ", ""};
+        const QString above = pick(3) == 0 ? word() + QStringLiteral("\n") : QString();
+        const QString headerStart = pick(2) ? QStringLiteral("| ") : QString();
+        return above + headerStart + cell() + QStringLiteral(" | ") + cell() + QStringLiteral(" |\n|---|:-:|\n")
+            + QLatin1String(bodyRowStarts[pick(std::size(bodyRowStarts))]) + cell() + QStringLiteral(" | ") + cell()
+            + QStringLiteral(" |");
     }
 
     // The body's lines placed in a container, the first line with its marker.
@@ -454,6 +476,8 @@ TEST(MarkdownParser, InlineRangesBeginAndEndWithTheirDelimiters)
         }
         if (round % 5 == 0)
             text.prepend(QStringLiteral("[r]: http://x.y\n"));
+        if (round % 4 == 0)
+            text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
         checkDelimiters(text, *MarkdownParser::parse(text));
     }
 }
