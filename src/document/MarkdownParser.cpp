@@ -220,6 +220,7 @@ public:
         return (line < lineCount() ? m_starts[line] : int(m_bytes.size())) - m_starts[line - 1];
     }
     char at(int offset) const { return offset >= 0 && offset < m_bytes.size() ? m_bytes[offset] : '\0'; }
+    const char* bytes() const { return m_bytes.constData(); }
 
 private:
     const QByteArray& m_bytes;
@@ -259,9 +260,10 @@ int contentIndent(const SourceLines& source, int line, int quoteDepth)
 class InlineContent {
 public:
     // Starts over for another block, keeping the storage. The parser reports the content's start
-    // as reportedColumn, which is firstColumn unless it measured from elsewhere.
+    // as reportedColumn, which is firstColumn unless it measured from elsewhere. laterSkips gives,
+    // by line from the first, where a later line's content begins when known (else -1).
     void reset(const SourceLines& source, int firstLine, int lastLine, int firstColumn, int quoteDepth,
-        std::optional<int> reportedColumn = std::nullopt)
+        std::optional<int> reportedColumn = std::nullopt, const std::vector<int>& laterSkips = {})
     {
         m_source = &source;
         m_firstLine = firstLine;
@@ -269,7 +271,10 @@ public:
         m_lines.clear();
         m_length = 0;
         for (int line = firstLine; line <= std::max(firstLine, lastLine); ++line) {
-            const int skip = line == firstLine ? firstColumn - 1 : contentIndent(source, line, quoteDepth);
+            const size_t index = size_t(line - firstLine);
+            const int skip = line == firstLine          ? firstColumn - 1
+                : index < laterSkips.size() && laterSkips[index] >= 0 ? laterSkips[index]
+                                                                        : contentIndent(source, line, quoteDepth);
             m_lines.push_back({line, skip, m_length});
             m_length += std::max(0, parsedLength(source, line) - skip);
         }
@@ -621,7 +626,9 @@ private:
         }
         if (kind == MarkdownNodeKind::heading)
             column = headingContentColumn(m_source, line, column);
-        m_inline.reset(m_source, line, cmark_node_get_end_line(cnode), column, m_quoteDepth);
+        const int lastLine = cmark_node_get_end_line(cnode);
+        m_inline.reset(m_source, line, lastLine, column, m_quoteDepth, std::nullopt,
+            parsedSkips(cnode, line, kind == MarkdownNodeKind::heading ? lastLine - 1 : lastLine));
         m_inInlines = true;
         if (m_inline.at(0) == '[') {
             // The parser's copy of the content always ends with a line feed.
@@ -926,6 +933,42 @@ private:
         while (length > 0 && (m_source.at(start + length - 1) == '\n' || m_source.at(start + length - 1) == '\r'))
             --length;
         return {{line, contentIndent(m_source, line, m_quoteDepth) + 1}, {line, length + 1}};
+    }
+
+    // Where each later content line begins, found from the lines as the parser kept them (the
+    // content's lines are the ends of the block's last lines): a lazy continuation line keeps the
+    // indentation that other lines lose. -1 where a kept line is not the end of its source line,
+    // as when the parser widened a tab.
+    std::vector<int> parsedSkips(cmark_node* cnode, int firstLine, int lastContentLine) const
+    {
+        std::vector<int> skips;
+        if (lastContentLine <= firstLine)
+            return skips;
+        std::vector<std::pair<int, int>> kept;
+        const char* content = reinterpret_cast<const char*>(cnode->content.ptr);
+        const int size = cnode->content.size;
+        for (int start = 0; start < size;) {
+            const char* lineFeed = static_cast<const char*>(std::memchr(content + start, '\n', size_t(size - start)));
+            const int end = lineFeed ? int(lineFeed - content) : size;
+            kept.emplace_back(start, end - start);
+            start = end + 1;
+        }
+        skips.assign(size_t(lastContentLine - firstLine + 1), -1);
+        const int firstKept = lastContentLine - int(kept.size()) + 1;
+        for (size_t i = 0; i < kept.size(); ++i) {
+            const int line = firstKept + int(i);
+            if (line <= firstLine)
+                continue;
+            const int lineStart = m_source.start(line);
+            int length = m_source.length(line);
+            while (length > 0 && (m_source.at(lineStart + length - 1) == '\n' || m_source.at(lineStart + length - 1) == '\r'))
+                --length;
+            const auto [keptStart, keptLength] = kept[i];
+            const int skip = length - keptLength;
+            if (skip >= 0 && std::memcmp(m_source.bytes() + lineStart + skip, content + keptStart, size_t(keptLength)) == 0)
+                skips[size_t(line - firstLine)] = skip;
+        }
+        return skips;
     }
 
     // The parser starts a row inside a quote after the marker's optional space, even when the
