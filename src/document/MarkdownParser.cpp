@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -188,6 +189,27 @@ bool isSpaceOrTab(char c)
     return c == ' ' || c == '\t';
 }
 
+bool isSetextHeading(cmark_node* cnode)
+{
+    return cmark_node_get_type(cnode) == CMARK_NODE_HEADING && cnode->as.heading.setext;
+}
+
+// The content's lines as the parser kept them, without their line endings.
+std::vector<std::string_view> keptLines(cmark_node* cnode)
+{
+    std::vector<std::string_view> lines;
+    const std::string_view content(reinterpret_cast<const char*>(cnode->content.ptr), size_t(cnode->content.size));
+    for (size_t start = 0; start < content.size();) {
+        const size_t end = std::min(content.find('\n', start), content.size());
+        std::string_view line = content.substr(start, end - start);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
 // The parsed text as lines of bytes.
 class SourceLines {
 public:
@@ -219,8 +241,22 @@ public:
             return 0;
         return (line < lineCount() ? m_starts[line] : int(m_bytes.size())) - m_starts[line - 1];
     }
+    // Bytes of a line without its line ending.
+    int textLength(int line) const
+    {
+        int length = this->length(line);
+        const int lineStart = start(line);
+        while (length > 0 && (at(lineStart + length - 1) == '\n' || at(lineStart + length - 1) == '\r'))
+            --length;
+        return length;
+    }
+    std::string_view text(int line) const
+    {
+        if (line < 1 || line > lineCount())
+            return {};
+        return {m_bytes.constData() + start(line), size_t(textLength(line))};
+    }
     char at(int offset) const { return offset >= 0 && offset < m_bytes.size() ? m_bytes[offset] : '\0'; }
-    const char* bytes() const { return m_bytes.constData(); }
 
 private:
     const QByteArray& m_bytes;
@@ -626,9 +662,8 @@ private:
         }
         if (kind == MarkdownNodeKind::heading)
             column = headingContentColumn(m_source, line, column);
-        const int lastLine = cmark_node_get_end_line(cnode);
-        m_inline.reset(m_source, line, lastLine, column, m_quoteDepth, std::nullopt,
-            parsedSkips(cnode, line, kind == MarkdownNodeKind::heading ? lastLine - 1 : lastLine));
+        const int lastLine = isSetextHeading(cnode) ? setextUnderline(cnode) - 1 : cmark_node_get_end_line(cnode);
+        m_inline.reset(m_source, line, lastLine, column, m_quoteDepth, std::nullopt, parsedSkips(cnode, line, lastLine));
         m_inInlines = true;
         if (m_inline.at(0) == '[') {
             // The parser's copy of the content always ends with a line feed.
@@ -744,6 +779,10 @@ private:
             return std::nullopt;
         if (kind == MarkdownNodeKind::htmlBlock)
             return SourceRange{start, htmlBlockEnd(cnode, start.line)};
+        if (isSetextHeading(cnode)) {
+            const int underline = setextUnderline(cnode);
+            return SourceRange{start, {underline, m_source.textLength(underline) + 1}};
+        }
         return SourceRange{start, {cmark_node_get_end_line(cnode), cmark_node_get_end_column(cnode) + 1}};
     }
 
@@ -757,12 +796,7 @@ private:
         if (length > 0 && literal[length - 1] != '\n')
             ++lines;
         const int lastLine = std::min(startLine + std::max(lines, 1) - 1, m_source.lineCount());
-        int lastLength = m_source.length(lastLine);
-        const int lineStart = m_source.start(lastLine);
-        while (lastLength > 0
-            && (m_source.at(lineStart + lastLength - 1) == '\n' || m_source.at(lineStart + lastLength - 1) == '\r'))
-            --lastLength;
-        return {lastLine, lastLength + 1};
+        return {lastLine, m_source.textLength(lastLine) + 1};
     }
 
     void readAttributes(cmark_node* cnode, MarkdownNode& node)
@@ -928,11 +962,7 @@ private:
     SourceRange headerRowRange() const
     {
         const int line = m_table.headerLine;
-        int length = m_source.length(line);
-        const int start = m_source.start(line);
-        while (length > 0 && (m_source.at(start + length - 1) == '\n' || m_source.at(start + length - 1) == '\r'))
-            --length;
-        return {{line, contentIndent(m_source, line, m_quoteDepth) + 1}, {line, length + 1}};
+        return {{line, contentIndent(m_source, line, m_quoteDepth) + 1}, {line, m_source.textLength(line) + 1}};
     }
 
     // Where each later content line begins, found from the lines as the parser kept them (the
@@ -944,31 +974,45 @@ private:
         std::vector<int> skips;
         if (lastContentLine <= firstLine)
             return skips;
-        std::vector<std::pair<int, int>> kept;
-        const char* content = reinterpret_cast<const char*>(cnode->content.ptr);
-        const int size = cnode->content.size;
-        for (int start = 0; start < size;) {
-            const char* lineFeed = static_cast<const char*>(std::memchr(content + start, '\n', size_t(size - start)));
-            const int end = lineFeed ? int(lineFeed - content) : size;
-            kept.emplace_back(start, end - start);
-            start = end + 1;
-        }
+        const std::vector<std::string_view> kept = keptLines(cnode);
         skips.assign(size_t(lastContentLine - firstLine + 1), -1);
         const int firstKept = lastContentLine - int(kept.size()) + 1;
         for (size_t i = 0; i < kept.size(); ++i) {
             const int line = firstKept + int(i);
-            if (line <= firstLine)
-                continue;
-            const int lineStart = m_source.start(line);
-            int length = m_source.length(line);
-            while (length > 0 && (m_source.at(lineStart + length - 1) == '\n' || m_source.at(lineStart + length - 1) == '\r'))
-                --length;
-            const auto [keptStart, keptLength] = kept[i];
-            const int skip = length - keptLength;
-            if (skip >= 0 && std::memcmp(m_source.bytes() + lineStart + skip, content + keptStart, size_t(keptLength)) == 0)
-                skips[size_t(line - firstLine)] = skip;
+            const std::string_view source = m_source.text(line);
+            if (line > firstLine && source.ends_with(kept[i]))
+                skips[size_t(line - firstLine)] = int(source.size() - kept[i].size());
         }
         return skips;
+    }
+
+    // The parser ends a setext heading on the line that closed it, the one after its underline,
+    // unless the heading was still open at the end of the text. The underline is the line after
+    // the content's last kept line.
+    int setextUnderline(cmark_node* cnode) const
+    {
+        const int first = cmark_node_get_start_line(cnode);
+        const int reported = cmark_node_get_end_line(cnode);
+        const std::vector<std::string_view> kept = keptLines(cnode);
+        const auto fits = [&](int underline) {
+            return underline > first && underline - int(kept.size()) >= first && looksLikeUnderline(underline)
+                && (kept.empty() || m_source.text(underline - 1).ends_with(kept.back()));
+        };
+        if (fits(reported - 1))
+            return reported - 1;
+        if (fits(reported))
+            return reported;
+        return reported - 1 > first && looksLikeUnderline(reported - 1) ? reported - 1 : reported;
+    }
+
+    bool looksLikeUnderline(int line) const
+    {
+        const std::string_view text = m_source.text(line);
+        const size_t first = text.find_first_not_of(" \t>");
+        const size_t last = text.find_last_not_of(" \t");
+        if (first == std::string_view::npos || (text[first] != '-' && text[first] != '='))
+            return false;
+        return text.substr(first, last - first + 1).find_first_not_of(text[first]) == std::string_view::npos;
     }
 
     // The parser starts a row inside a quote after the marker's optional space, even when the

@@ -112,6 +112,18 @@ TEST(MarkdownParser, RepairsSourcePositions)
         {u"> a\n  b *c*\n>   d",
             {"blockQuote 1:1-3:6", "paragraph 1:3-3:6", "text 1:3-1:4", "softBreak -", "text 2:3-2:5",
                 "emphasis 2:5-2:8", "text 2:6-2:7", "softBreak -", "text 3:5-3:6"}},
+        // A setext heading ends at its underline, not at the line that closed it.
+        {u"a\n-\nt", {"heading 1:1-2:2", "text 1:1-1:2", "paragraph 3:1-3:2", "text 3:1-3:2"}},
+        {u"`\rb\r`c\n-\rt",
+            {"heading 1:1-2:2", "inlineCode 1:1-1:6", "text 1:6-1:7", "paragraph 2:3-2:4", "text 2:3-2:4"}},
+        {u"[x]: y\nz *a*\n-\nt",
+            {"heading 1:1-3:2", "text 2:1-2:3", "emphasis 2:3-2:6", "text 2:4-2:5", "paragraph 4:1-4:2",
+                "text 4:1-4:2"}},
+        {u"> a\n===\n> ===",
+            {"blockQuote 1:1-3:6", "heading 1:3-3:6", "text 1:3-1:4", "softBreak -", "text 2:1-2:4"}},
+        {u"- a\n  b\n  --\n  c",
+            {"unorderedList 1:1-4:4", "listItem 1:1-4:4", "heading 1:3-3:5", "text 1:3-1:4", "softBreak -",
+                "text 2:3-2:4", "paragraph 4:3-4:4", "text 4:3-4:4"}},
         // After a backslash hard break.
         {u"a\\\n**b** *c*",
             {"paragraph 1:1-2:10", "text 1:1-1:2", "lineBreak -", "strong 2:1-2:6", "text 2:3-2:4", "text 2:6-2:7",

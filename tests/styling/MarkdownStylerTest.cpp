@@ -109,6 +109,17 @@ TEST(MarkdownStyler, EmphasisIsSlantedWhenTheThemeHasNoItalicFace)
     EXPECT_FALSE(style(upright, QStringLiteral("*a*")).storage.attributesAt(1).obliqueness);
 }
 
+TEST(MarkdownStyler, ASetextHeadingRightAboveAParagraphLeavesThatParagraphInTheBodyFont)
+{
+    MarkdownStyler styler(test::stylingTheme());
+    const QString text = QStringLiteral("Title\n---\nbody");
+    const test::Styled styled = style(styler, text);
+    EXPECT_EQ(styled.storage.attributesAt(0).font, styler.theme.h2Font);
+    EXPECT_EQ(styled.storage.attributesAt(text.indexOf(u'b')).font, styler.theme.bodyFont);
+    EXPECT_NE(std::find(styled.result.hiddenRanges.begin(), styled.result.hiddenRanges.end(), TextRange{5, 4}),
+        styled.result.hiddenRanges.end());
+}
+
 TEST(MarkdownStyler, ADestinationThatIsNoUrlKeepsColourAndHiddenDelimiters)
 {
     MarkdownStyler styler(test::stylingTheme());
