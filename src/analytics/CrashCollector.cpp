@@ -4,10 +4,10 @@
 #include "analytics/UsageIdentity.h"
 #include "analytics/UsageKeys.h"
 #include "platform/UserDefaults.h"
+#include "platform/Utf8.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStringDecoder>
 
 namespace bw::CrashCollector {
 
@@ -23,11 +23,7 @@ std::optional<QString> readUtf8(const QFileInfo& info)
     const QByteArray bytes = file.read(maximumReportBytes + 1);
     if (bytes.size() > maximumReportBytes)
         return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
+    return Utf8::strictlyDecoded(bytes);
 }
 
 bool isOurReport(const QFileInfo& info)

@@ -1,6 +1,7 @@
 #include "rendering/ImageStore.h"
 
 #include "platform/Logging.h"
+#include "platform/Utf8.h"
 #include "rendering/ImageStoreDidLoad.h"
 #include "rendering/MediaKind.h"
 #include "rendering/PictureDecoder.h"
@@ -12,7 +13,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringDecoder>
 
 #include <cmath>
 
@@ -69,12 +69,7 @@ std::optional<QString> percentDecoded(const QString& text)
         if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2]))
             return std::nullopt;
     }
-    const QByteArray bytes = QByteArray::fromPercentEncoding(text.toUtf8());
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return decoded;
+    return Utf8::strictlyDecoded(QByteArray::fromPercentEncoding(text.toUtf8()));
 }
 
 QString standardizedPath(const QUrl& url)

@@ -11,17 +11,8 @@
 namespace bw {
 namespace {
 
+using test::storedDays;
 using test::UsageTestEnvironment;
-
-QMap<QString, UsageDay> storedDays(const UserDefaults& defaults)
-{
-    QMap<QString, UsageDay> days;
-    const QJsonObject object
-        = QJsonDocument::fromJson(defaults.dataForKey(UsageKeys::days).value_or(QByteArray())).object();
-    for (auto it = object.begin(); it != object.end(); ++it)
-        days.insert(it.key(), UsageDay::fromJson(it.value().toObject()).value());
-    return days;
-}
 
 void storeDays(UserDefaults& defaults, const QJsonObject& days)
 {

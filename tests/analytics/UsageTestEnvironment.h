@@ -2,8 +2,13 @@
 
 #include "analytics/ProcessFacts.h"
 #include "analytics/UsageData.h"
+#include "analytics/UsageDay.h"
+#include "analytics/UsageKeys.h"
 #include "platform/UserDefaults.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -50,5 +55,16 @@ struct UsageTestEnvironment {
         return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms), QTimeZone::utc());
     }
 };
+
+// The days the recorder saved, by day key.
+inline QMap<QString, UsageDay> storedDays(const UserDefaults& defaults)
+{
+    QMap<QString, UsageDay> days;
+    const QJsonObject object
+        = QJsonDocument::fromJson(defaults.dataForKey(UsageKeys::days).value_or(QByteArray())).object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        days.insert(it.key(), UsageDay::fromJson(it.value().toObject()).value());
+    return days;
+}
 
 } // namespace bw::test

@@ -19,6 +19,7 @@ namespace bw {
 namespace {
 
 using test::TestHttpServer;
+using test::storedDays;
 using test::UsageTestEnvironment;
 
 const QTimeZone twoHoursEast(2 * 3600);
@@ -51,16 +52,6 @@ void storeDays(UserDefaults& defaults, const QMap<QString, UsageDay>& days)
     for (auto it = days.begin(); it != days.end(); ++it)
         object.insert(it.key(), it.value().toJson());
     defaults.setData(QJsonDocument(object).toJson(QJsonDocument::Compact), UsageKeys::days);
-}
-
-QMap<QString, UsageDay> storedDays(const UserDefaults& defaults)
-{
-    QMap<QString, UsageDay> days;
-    const QJsonObject object
-        = QJsonDocument::fromJson(defaults.dataForKey(UsageKeys::days).value_or(QByteArray())).object();
-    for (auto it = object.begin(); it != object.end(); ++it)
-        days.insert(it.key(), UsageDay::fromJson(it.value().toObject()).value());
-    return days;
 }
 
 const CrashCollector::Summary crashSummary{{"crash.type", "SEGV_MAPERR"}, {"crash.signal", "SIGSEGV"},

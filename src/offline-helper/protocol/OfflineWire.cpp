@@ -20,6 +20,28 @@ std::optional<OfflineMethod> methodNamed(const QString& name)
     return std::nullopt;
 }
 
+// A call or a reply: its id and the method named under the given key.
+struct Message {
+    FlatJson json;
+    qint64 id;
+    OfflineMethod method;
+
+    static std::optional<Message> read(QByteArrayView line, QStringView methodKey)
+    {
+        if (line.size() > maxLineLength)
+            return std::nullopt;
+        auto json = FlatJson::parse(line);
+        if (!json)
+            return std::nullopt;
+        const auto id = json->integer(u"id");
+        const auto name = json->string(methodKey);
+        const auto method = name ? methodNamed(*name) : std::nullopt;
+        if (!id || !method)
+            return std::nullopt;
+        return Message{std::move(*json), *id, *method};
+    }
+};
+
 QString bounded(const QString& text)
 {
     if (text.size() <= maxTextLength)
@@ -80,65 +102,53 @@ QByteArray encode(const OfflineReply& reply)
 
 std::optional<OfflineCall> decodeCall(QByteArrayView line)
 {
-    if (line.size() > maxLineLength)
+    const auto message = Message::read(line, u"call");
+    if (!message)
         return std::nullopt;
-    const auto json = FlatJson::parse(line);
-    if (!json)
-        return std::nullopt;
-    const auto id = json->integer(u"id");
-    const auto name = json->string(u"call");
-    const auto method = name ? methodNamed(*name) : std::nullopt;
-    if (!id || !method)
-        return std::nullopt;
+    const FlatJson& json = message->json;
 
-    OfflineCall call{*id, *method};
+    OfflineCall call{message->id, message->method};
     qsizetype members = 2;
     if (call.method == OfflineMethod::goOffline) {
-        const auto seconds = json->integer(u"seconds");
+        const auto seconds = json.integer(u"seconds");
         if (!seconds)
             return std::nullopt;
         call.seconds = *seconds;
         ++members;
     } else if (call.method == OfflineMethod::setRehearsalMode) {
-        const auto enabled = json->boolean(u"enabled");
+        const auto enabled = json.boolean(u"enabled");
         if (!enabled)
             return std::nullopt;
         call.enabled = *enabled;
         ++members;
     }
-    if (json->size() != members)
+    if (json.size() != members)
         return std::nullopt;
     return call;
 }
 
 std::optional<OfflineReply> decodeReply(QByteArrayView line)
 {
-    if (line.size() > maxLineLength)
+    const auto message = Message::read(line, u"reply");
+    if (!message || message->method == OfflineMethod::simulateCrash)
         return std::nullopt;
-    const auto json = FlatJson::parse(line);
-    if (!json)
-        return std::nullopt;
-    const auto id = json->integer(u"id");
-    const auto name = json->string(u"reply");
-    const auto method = name ? methodNamed(*name) : std::nullopt;
-    if (!id || !method || *method == OfflineMethod::simulateCrash)
-        return std::nullopt;
+    const FlatJson& json = message->json;
 
-    OfflineReply reply{*id, *method, {}, {}};
+    OfflineReply reply{message->id, message->method, {}, {}};
     if (reply.method == OfflineMethod::report) {
-        const auto isRoot = json->boolean(u"isRoot");
-        const auto isOffline = json->boolean(u"isOffline");
-        const auto secondsLeft = json->integer(u"secondsLeft");
-        const auto summary = json->string(u"summary");
-        if (!isRoot || !isOffline || !secondsLeft || !summary || json->size() != 6)
+        const auto isRoot = json.boolean(u"isRoot");
+        const auto isOffline = json.boolean(u"isOffline");
+        const auto secondsLeft = json.integer(u"secondsLeft");
+        const auto summary = json.string(u"summary");
+        if (!isRoot || !isOffline || !secondsLeft || !summary || json.size() != 6)
             return std::nullopt;
         reply.report = {*isRoot, *isOffline, *secondsLeft, *summary};
     } else {
-        const auto ok = json->boolean(u"ok");
-        const auto message = json->string(u"message");
-        if (!ok || !message || json->size() != 4)
+        const auto ok = json.boolean(u"ok");
+        const auto text = json.string(u"message");
+        if (!ok || !text || json.size() != 4)
             return std::nullopt;
-        reply.command = {*ok, *message};
+        reply.command = {*ok, *text};
     }
     return reply;
 }
