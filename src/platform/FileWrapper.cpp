@@ -6,12 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace bw {
@@ -20,9 +20,15 @@ namespace {
 
 constexpr qint64 kCopyChunk = 1 << 20;
 
-[[noreturn]] void failWrite(const QString& what, const QString& path)
+[[noreturn]] void failWrite(const QString& what, const QString& path, const QString& reason = {})
 {
-    throw FileError(FileError::Code::fileWriteUnknown, what + QStringLiteral(": ") + path);
+    throw FileError(FileError::Code::fileWriteUnknown,
+        what + QStringLiteral(": ") + path + (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
+}
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 QString siblingName(const QString& path, const QString& purpose)
@@ -33,10 +39,88 @@ QString siblingName(const QString& path, const QString& purpose)
             .arg(info.fileName(), QString::number(QRandomGenerator::global()->generate64(), 36), purpose));
 }
 
-void syncFile(QFileDevice& file)
+// Writes every byte or fails with the reason of the call that came up short, so that a full disk
+// or a quota is reported as such. Buffered writes would report it late or as an unknown error.
+void writeAll(QFile& file, const QByteArray& bytes, const QString& path)
 {
-    file.flush();
-    ::fsync(file.handle());
+    const char* data = bytes.constData();
+    for (qint64 left = bytes.size(); left > 0;) {
+        const ssize_t written = ::write(file.handle(), data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            failWrite(QStringLiteral("Cannot write file"), path,
+                written < 0 ? systemReason() : QStringLiteral("nothing was written"));
+        data += written;
+        left -= written;
+    }
+}
+
+// Some file systems report a full disk or a lost write only here.
+void finishFile(QFile& file, const QString& path)
+{
+    if (::fsync(file.handle()) != 0)
+        failWrite(QStringLiteral("Cannot write file to disk"), path, systemReason());
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        failWrite(QStringLiteral("Cannot close file"), path, file.errorString());
+}
+
+void syncFolder(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        failWrite(QStringLiteral("Cannot open folder"), path, systemReason());
+    // Some file systems cannot sync a folder at all; there is nothing more to do on them.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const QString reason = synced ? QString() : systemReason();
+    ::close(fd);
+    if (!synced)
+        failWrite(QStringLiteral("Cannot write folder to disk"), path, reason);
+}
+
+void syncParentFolder(const QString& path)
+{
+    syncFolder(QFileInfo(path).absolutePath());
+}
+
+// Opens a member's original without following a link that may have taken its place since the
+// folder was read, and without blocking on anything that is not a regular file.
+bool openSource(QFile& file, const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status { };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+QByteArray readLink(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    QByteArray destination(256, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t length = ::readlink(native.constData(), destination.data(), size_t(destination.size()));
+        if (length < 0)
+            throw FileError(FileError::Code::fileReadUnknown, QStringLiteral("Cannot read link: ") + path);
+        if (length < destination.size()) {
+            destination.truncate(length);
+            return destination;
+        }
+        destination.resize(destination.size() * 2);
+    }
+}
+
+// Saving over a link replaces what it points to and keeps the link.
+QString followedPath(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : path;
 }
 
 void removeTree(const QString& path)
@@ -100,12 +184,8 @@ FileWrapper FileWrapper::read(const QString& path)
         const QDir dir(path);
         const auto entries
             = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo& entry : entries) {
-            // A linked folder could lead back into itself; linked files are read through.
-            if (entry.isSymLink() && entry.isDir())
-                continue;
-            wrapper.m_members.emplace(entry.fileName(), read(entry.filePath()));
-        }
+        for (const QFileInfo& entry : entries)
+            wrapper.m_members.emplace(entry.fileName(), readMember(entry));
         return wrapper;
     }
     if (!info.isFile())
@@ -115,14 +195,25 @@ FileWrapper FileWrapper::read(const QString& path)
     return wrapper;
 }
 
+FileWrapper FileWrapper::readMember(const QFileInfo& entry)
+{
+    if (!entry.isSymLink())
+        return read(entry.filePath());
+    FileWrapper link;
+    link.m_kind = Kind::symbolicLink;
+    link.m_fileName = entry.fileName();
+    link.m_linkDestination = readLink(entry.filePath());
+    return link;
+}
+
 QByteArray FileWrapper::contents() const
 {
     if (m_contents)
         return *m_contents;
     if (m_sourcePath.isEmpty())
         return {};
-    QFile file(m_sourcePath);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openSource(file, m_sourcePath))
         throw FileError(FileError::Code::fileReadUnknown, QStringLiteral("Cannot read ") + m_sourcePath);
     return file.readAll();
 }
@@ -137,10 +228,14 @@ void FileWrapper::write(const QString& path) const
 {
     if (!allNamesValid(*this))
         throw FileError(FileError::Code::fileWriteInvalidFileName, QStringLiteral("Invalid member name in ") + path);
-    if (isRegularFile()) {
-        writeFileAtomically(path, *this);
-        return;
-    }
+    if (isDirectory())
+        writeFolderAtomically(followedPath(path));
+    else
+        writeItemAtomically(isSymbolicLink() ? path : followedPath(path));
+}
+
+void FileWrapper::writeFolderAtomically(const QString& path) const
+{
     const QString staging = siblingName(path, QStringLiteral("saving"));
     try {
         writeInto(staging);
@@ -153,10 +248,12 @@ void FileWrapper::write(const QString& path) const
             removeTree(staging);
             failWrite(QStringLiteral("Cannot move the new folder into place"), path);
         }
+        syncParentFolder(path);
         return;
     }
     if (exchangePaths(staging, path)) {
         removeTree(staging);
+        syncParentFolder(path);
         return;
     }
     // No atomic exchange on this file system: move the old item aside, then the new one in.
@@ -171,73 +268,77 @@ void FileWrapper::write(const QString& path) const
         failWrite(QStringLiteral("Cannot move the new folder into place"), path);
     }
     removeTree(aside);
+    syncParentFolder(path);
 }
 
-void FileWrapper::writeInto(const QString& path) const
+void FileWrapper::writeItemAtomically(const QString& path) const
 {
-    if (isRegularFile()) {
-        copyContentsTo(path);
-        return;
-    }
-    if (!QDir().mkdir(path))
-        failWrite(QStringLiteral("Cannot create folder"), path);
-    for (const auto& [name, member] : m_members)
-        member.writeInto(QDir(path).filePath(name));
-}
-
-void FileWrapper::copyContentsTo(const QString& path) const
-{
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        failWrite(QStringLiteral("Cannot create file"), path);
-    if (m_contents || m_sourcePath.isEmpty()) {
-        const QByteArray bytes = m_contents ? *m_contents : QByteArray();
-        if (out.write(bytes) != bytes.size())
-            failWrite(QStringLiteral("Cannot write file"), path);
-    } else {
-        QFile in(m_sourcePath);
-        if (!in.open(QIODevice::ReadOnly))
-            failWrite(QStringLiteral("Cannot read the original of"), path);
-        while (!in.atEnd()) {
-            const QByteArray chunk = in.read(kCopyChunk);
-            if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-                failWrite(QStringLiteral("Cannot read the original of"), path);
-            if (out.write(chunk) != chunk.size())
-                failWrite(QStringLiteral("Cannot write file"), path);
-        }
-    }
-    syncFile(out);
-}
-
-void FileWrapper::writeFileAtomically(const QString& requestedPath, const FileWrapper& file)
-{
-    // Saving through a link writes the file it points to, keeping the link.
-    const QFileInfo requested(requestedPath);
-    const QString path = requested.isSymLink() && !requested.canonicalFilePath().isEmpty()
-        ? requested.canonicalFilePath()
-        : requestedPath;
     const QString staging = siblingName(path, QStringLiteral("saving"));
     try {
-        file.copyContentsTo(staging);
+        writeInto(staging);
     } catch (...) {
         QFile::remove(staging);
         throw;
     }
-    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
+    const QFileInfo old(path);
+    if (old.isDir() && !old.isSymLink()) {
         // Replacing a folder (a bundle saved as a plain file) swaps it out first.
         if (!exchangePaths(staging, path)) {
             QFile::remove(staging);
             failWrite(QStringLiteral("Cannot replace folder"), path);
         }
         removeTree(staging);
+        syncParentFolder(path);
         return;
     }
-    if (QFileInfo::exists(path))
+    if (isRegularFile() && old.exists())
         QFile::setPermissions(staging, QFile::permissions(path));
     if (!renamePath(staging, path)) {
         QFile::remove(staging);
         failWrite(QStringLiteral("Cannot move the new file into place"), path);
     }
+    syncParentFolder(path);
+}
+
+void FileWrapper::writeInto(const QString& path) const
+{
+    switch (m_kind) {
+    case Kind::regularFile:
+        copyContentsTo(path);
+        return;
+    case Kind::symbolicLink:
+        if (::symlink(m_linkDestination.constData(), QFile::encodeName(path).constData()) != 0)
+            failWrite(QStringLiteral("Cannot create link"), path, systemReason());
+        return;
+    case Kind::directory:
+        if (!QDir().mkdir(path))
+            failWrite(QStringLiteral("Cannot create folder"), path);
+        for (const auto& [name, member] : m_members)
+            member.writeInto(QDir(path).filePath(name));
+        syncFolder(path);
+        return;
+    }
+}
+
+void FileWrapper::copyContentsTo(const QString& path) const
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        failWrite(QStringLiteral("Cannot create file"), path, out.errorString());
+    if (m_contents || m_sourcePath.isEmpty()) {
+        writeAll(out, m_contents ? *m_contents : QByteArray(), path);
+    } else {
+        QFile in;
+        if (!openSource(in, m_sourcePath))
+            failWrite(QStringLiteral("Cannot read the original of"), path);
+        while (!in.atEnd()) {
+            const QByteArray chunk = in.read(kCopyChunk);
+            if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+                failWrite(QStringLiteral("Cannot read the original of"), path, in.errorString());
+            writeAll(out, chunk, path);
+        }
+    }
+    finishFile(out, path);
 }
 
 } // namespace bw

@@ -6,26 +6,32 @@
 #include <map>
 #include <memory>
 
+class QFileInfo;
+
 namespace bw {
 
 // A file or folder tree to be read from or written to disk as a whole. Regular files read from
 // disk keep only their path until their bytes are asked for, so a bundle with large media opens
-// without loading them. Members are kept in name order, which makes every walk over them stable.
+// without loading them. A symbolic link inside a folder stays a link: it is never followed, so a
+// folder from anywhere cannot make a save copy or lose what the link points to. Members are kept
+// in name order, which makes every walk over them stable.
 class FileWrapper {
 public:
-    enum class Kind { regularFile, directory };
+    enum class Kind { regularFile, directory, symbolicLink };
     using Members = std::map<QString, FileWrapper>;
 
     FileWrapper();
     static FileWrapper regularFile(const QByteArray& contents);
     static FileWrapper directory(Members members = {});
 
-    // Reads the item at the path (folders recursively, file bytes lazily). Throws FileError.
+    // Reads the item at the path (folders recursively, file bytes lazily). The path itself may be a
+    // link, which is followed; links among the members are read as links. Throws FileError.
     static FileWrapper read(const QString& path);
 
     Kind kind() const { return m_kind; }
     bool isRegularFile() const { return m_kind == Kind::regularFile; }
     bool isDirectory() const { return m_kind == Kind::directory; }
+    bool isSymbolicLink() const { return m_kind == Kind::symbolicLink; }
 
     // The name the item had on disk, empty for one made in memory.
     QString fileName() const { return m_fileName; }
@@ -34,24 +40,30 @@ public:
     // The bytes of a regular file; reading a lazily loaded file can fail with FileError.
     QByteArray contents() const;
     const Members& members() const { return m_members; }
+    // What a symbolic link holds, byte for byte as on disk.
+    QByteArray linkDestination() const { return m_linkDestination; }
 
     // Writes the tree at the path so that a failure at any step leaves what stood there before:
-    // a file through a temporary sibling and a rename, a folder built beside and swapped in.
-    // Throws FileError.
+    // a file through a temporary sibling and a rename, a folder built beside and swapped in. Every
+    // file is written in full and synced before the swap, and the containing folder after it; a
+    // failure before the swap throws FileError and leaves the old item in place.
     void write(const QString& path) const;
 
     // A member name must be a plain name inside its folder.
     static bool isValidMemberName(const QString& name);
 
 private:
+    static FileWrapper readMember(const QFileInfo& entry);
     void writeInto(const QString& path) const;
-    static void writeFileAtomically(const QString& requestedPath, const FileWrapper& file);
+    void writeFolderAtomically(const QString& path) const;
+    void writeItemAtomically(const QString& path) const;
     void copyContentsTo(const QString& path) const;
 
     Kind m_kind = Kind::regularFile;
     QString m_fileName;
     std::shared_ptr<const QByteArray> m_contents;
     QString m_sourcePath;
+    QByteArray m_linkDestination;
     Members m_members;
 };
 

@@ -2,9 +2,11 @@
 #include "document/MarkdownFileType.h"
 #include "document/TextBundleWriter.h"
 #include "platform/FileError.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestOutput.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -30,6 +32,44 @@ QByteArray readAll(const QString& path)
 QStringList entries(const QString& path)
 {
     return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+// Every item below the folder by relative path: a file's bytes, a link's target or a folder mark.
+std::map<QString, QByteArray> tree(const QString& root)
+{
+    std::map<QString, QByteArray> items;
+    QDirIterator it(
+        root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString name = QDir(root).relativeFilePath(info.filePath());
+        if (info.isSymLink())
+            items[name] = "link to " + QFile::encodeName(info.symLinkTarget());
+        else if (info.isDir())
+            items[name] = "folder";
+        else
+            items[name] = readAll(info.filePath());
+    }
+    return items;
+}
+
+// The items added, removed or changed between two trees, for a readable failure message.
+std::string changes(const std::map<QString, QByteArray>& before, const std::map<QString, QByteArray>& after)
+{
+    QStringList names;
+    for (const auto& [name, bytes] : before)
+        if (const auto found = after.find(name); found == after.end() || found->second != bytes)
+            names << name;
+    for (const auto& [name, bytes] : after)
+        if (!before.count(name))
+            names << name;
+    return names.join(QStringLiteral(", ")).toStdString();
+}
+
+QByteArray item(const std::map<QString, QByteArray>& tree, const QString& name)
+{
+    const auto found = tree.find(name);
+    return found == tree.end() ? QByteArray("<missing>") : found->second;
 }
 
 FileError::Code readError(const QString& path)
@@ -68,7 +108,12 @@ TEST_F(MarkdownFileTest, UnreadableDocumentsAreCorruptFiles)
     writeFile(path(QStringLiteral("Latin.textbundle/text.md")), "caf\xe9");
     writeFile(path(QStringLiteral("latin.md")), "na\xefve");
     QDir().mkpath(path(QStringLiteral("Empty.textbundle")));
-    for (const char* name : {"Folder.textbundle", "Latin.textbundle", "latin.md", "Empty.textbundle"})
+    // A text member that is a link is never followed out of the bundle.
+    writeFile(path(QStringLiteral("secret.md")), "secret");
+    QDir().mkpath(path(QStringLiteral("Linked.textbundle")));
+    QFile::link(QStringLiteral("../secret.md"), path(QStringLiteral("Linked.textbundle/text.md")));
+    for (const char* name :
+        {"Folder.textbundle", "Latin.textbundle", "latin.md", "Empty.textbundle", "Linked.textbundle"})
         EXPECT_EQ(readError(path(QString::fromLatin1(name))), FileError::Code::fileReadCorruptFile) << name;
 }
 
@@ -213,4 +258,75 @@ TEST_F(MarkdownFileTest, BundlesOfOtherApplicationsRoundTrip)
             EXPECT_EQ(readAll(copy + QLatin1Char('/') + member), readAll(source + QLatin1Char('/') + member))
                 << name.toStdString() << " " << member.toStdString();
     }
+}
+
+// A full disk or a quota cuts a write short; the save must fail before anything is replaced.
+TEST_F(MarkdownFileTest, SavesPastTheFileSizeLimitFailAndKeepTheOriginal)
+{
+    constexpr off_t kLimit = 2048;
+    const QString large(5000, u'x');
+    writeFile(path(QStringLiteral("Doc.md")), "old text");
+    writeFile(path(QStringLiteral("Doc.textbundle/text.markdown")), "old text");
+    writeFile(path(QStringLiteral("Doc.textbundle/info.json")), "{}");
+    writeFile(path(QStringLiteral("Media.textbundle/text.markdown")), "small");
+    writeFile(path(QStringLiteral("Media.textbundle/assets/clip.mov")), QByteArray(5000, 'm'));
+
+    const MarkdownFile plain(MarkdownDocument(large, false));
+    MarkdownFile bundle = MarkdownFile::read(path(QStringLiteral("Doc.textbundle")));
+    bundle.document = MarkdownDocument(large, false);
+    const MarkdownFile media = MarkdownFile::read(path(QStringLiteral("Media.textbundle")));
+    const struct {
+        const char* name;
+        const MarkdownFile& file;
+        ContentType type;
+    } cases[] = {
+        {"Doc.md", plain, MarkdownFileType::writable()},
+        {"Doc.textbundle", bundle, MarkdownFileType::textBundle()},
+        {"Media.textbundle", media, MarkdownFileType::textBundle()},
+    };
+    const auto before = tree(dir.path());
+    for (const auto& c : cases) {
+        const QString target = path(QString::fromLatin1(c.name));
+        const auto run = test::runUnderFileSizeLimit(kLimit, [&] { c.file.save(target, c.type); });
+        EXPECT_EQ(run.outcome, test::LimitedRun::Outcome::threw) << c.name << ": " << run.message.toStdString();
+        EXPECT_TRUE(run.message.contains(QStringLiteral("File too large"))) << run.message.toStdString();
+        EXPECT_EQ(changes(before, tree(dir.path())), "") << c.name;
+    }
+
+    // A save within the limit still goes through in the same setting.
+    const MarkdownFile small(MarkdownDocument(QStringLiteral("short"), false));
+    const auto run = test::runUnderFileSizeLimit(
+        kLimit, [&] { small.save(path(QStringLiteral("Doc.md")), MarkdownFileType::writable()); });
+    EXPECT_EQ(run.outcome, test::LimitedRun::Outcome::finished) << run.message.toStdString();
+    EXPECT_EQ(readAll(path(QStringLiteral("Doc.md"))), QByteArray("short"));
+}
+
+TEST_F(MarkdownFileTest, LinkedMembersStayLinksAndNothingIsReadThroughThem)
+{
+    const QByteArray secret = "top secret bytes";
+    writeFile(path(QStringLiteral("secret.txt")), secret);
+    writeFile(path(QStringLiteral("Private/diary.txt")), secret);
+    const QString bundle = path(QStringLiteral("Linked.textbundle"));
+    writeFile(bundle + QStringLiteral("/text.markdown"), "![](assets/pic.png)");
+    QDir().mkpath(bundle + QStringLiteral("/assets"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../../secret.txt"), bundle + QStringLiteral("/assets/pic.png")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../Private"), bundle + QStringLiteral("/Notes")));
+
+    MarkdownFile file = MarkdownFile::read(bundle);
+    file.document = MarkdownDocument(QStringLiteral("edited"), false);
+    file.save(bundle, MarkdownFileType::textBundle());
+    file.save(path(QStringLiteral("Copy.textbundle")), MarkdownFileType::textBundle());
+
+    for (const QString& saved : {bundle, path(QStringLiteral("Copy.textbundle"))}) {
+        const auto items = tree(saved);
+        EXPECT_EQ(item(items, QStringLiteral("assets/pic.png")),
+            "link to " + QFile::encodeName(path(QStringLiteral("secret.txt"))));
+        EXPECT_EQ(
+            item(items, QStringLiteral("Notes")), "link to " + QFile::encodeName(path(QStringLiteral("Private"))));
+        EXPECT_EQ(item(items, QStringLiteral("text.markdown")), QByteArray("edited"));
+        for (const auto& [name, bytes] : items)
+            EXPECT_FALSE(bytes.contains(secret)) << name.toStdString();
+    }
+    EXPECT_EQ(readAll(path(QStringLiteral("secret.txt"))), secret);
+    EXPECT_EQ(readAll(path(QStringLiteral("Private/diary.txt"))), secret);
 }

@@ -1,5 +1,6 @@
 #include "document/TextBundleWriter.h"
 #include "platform/FileError.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,5 +62,17 @@ TEST(TextBundleWriter, RefusesNamesOutsideAssetsAndLeavesNothing)
         TextBundleWriter::write(bundle, QStringLiteral("x"), {{QStringLiteral("../escape.png"), "x"}}), FileError);
     EXPECT_FALSE(QFileInfo::exists(bundle));
     EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("escape.png"))));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 0);
+}
+
+TEST(TextBundleWriter, ABundlePastTheFileSizeLimitFailsAndLeavesNothing)
+{
+    QTemporaryDir dir;
+    const QString bundle = QDir(dir.path()).filePath(QStringLiteral("Big.textbundle"));
+    const auto run = test::runUnderFileSizeLimit(2048, [&] {
+        TextBundleWriter::write(bundle, QString(5000, u'x'), {{QStringLiteral("a.png"), "PNG"}});
+    });
+    EXPECT_EQ(run.outcome, test::LimitedRun::Outcome::threw) << run.message.toStdString();
+    EXPECT_TRUE(run.message.contains(QStringLiteral("File too large"))) << run.message.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 0);
 }

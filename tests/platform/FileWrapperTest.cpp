@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace bw;
 
 namespace {
@@ -21,6 +23,13 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+QByteArray linkDestination(const QString& path)
+{
+    char buffer[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return length < 0 ? QByteArray("<not a link>") : QByteArray(buffer, length);
 }
 
 QStringList entries(const QString& path)
@@ -99,4 +108,42 @@ TEST(FileWrapper, RefusesMemberNamesThatLeaveTheFolder)
         EXPECT_THROW(bad.write(dir.filePath(QStringLiteral("out"))), FileError) << name;
     }
     EXPECT_TRUE(entries(dir.path()).isEmpty());
+}
+
+TEST(FileWrapper, LinksAmongMembersAreKeptAsLinks)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("f"));
+    QDir().mkpath(folder);
+    writeFile(dir.filePath(QStringLiteral("outside.txt")), "outside");
+    const QByteArray destinations[] = {"../outside.txt", "..", "nowhere/at all", "/"};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(QFile::link(QFile::decodeName(destinations[i]), folder + QStringLiteral("/l%1").arg(i)));
+
+    const FileWrapper wrapper = FileWrapper::read(folder);
+    ASSERT_EQ(wrapper.members().size(), 4u);
+    for (const auto& [name, member] : wrapper.members()) {
+        EXPECT_TRUE(member.isSymbolicLink()) << name.toStdString();
+        EXPECT_TRUE(member.contents().isEmpty()) << name.toStdString();
+    }
+    const QString copy = dir.filePath(QStringLiteral("copy"));
+    wrapper.write(copy);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(linkDestination(copy + QStringLiteral("/l%1").arg(i)), destinations[i]) << i;
+}
+
+TEST(FileWrapper, SavingThroughALinkReplacesWhatItPointsTo)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("real.md")), "old");
+    QDir().mkpath(dir.filePath(QStringLiteral("real.textbundle")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("real.md"), dir.filePath(QStringLiteral("link.md"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("real.textbundle"), dir.filePath(QStringLiteral("link.textbundle"))));
+    FileWrapper::regularFile("new").write(dir.filePath(QStringLiteral("link.md")));
+    FileWrapper::directory({{QStringLiteral("text.md"), FileWrapper::regularFile("t")}})
+        .write(dir.filePath(QStringLiteral("link.textbundle")));
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("real.md"))), QByteArray("new"));
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("real.textbundle/text.md"))), QByteArray("t"));
+    EXPECT_EQ(linkDestination(dir.filePath(QStringLiteral("link.md"))), QByteArray("real.md"));
+    EXPECT_EQ(linkDestination(dir.filePath(QStringLiteral("link.textbundle"))), QByteArray("real.textbundle"));
 }
