@@ -1,34 +1,52 @@
 #include "Corpus.h"
 
-#include <QDir>
+#include "corpus/CorpusRequest.h"
+
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <cstdlib>
 #include <iostream>
+#include <map>
+#include <utility>
 
 namespace bw::bench {
 
+namespace {
+
+[[noreturn]] void fail(const std::string& message)
+{
+    std::cerr << message << "\n";
+    std::exit(1);
+}
+
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+    return QString::fromUtf8(file.readAll());
+}
+
+QString madeCorpus(const QString& kind, const QString& size)
+{
+    const char* variable = kind == u"fountain" ? "BRELLONWICK_BENCH_SCREENPLAY" : "BRELLONWICK_BENCH_FILE";
+    if (const QString path = qEnvironmentVariable(variable); !path.isEmpty())
+        return fileText(path);
+    std::optional<QString> text = CorpusRequest::generated(kind, size);
+    if (!text)
+        fail("no " + kind.toStdString() + " corpus of size \"" + size.toStdString() + "\"");
+    return std::move(*text);
+}
+
+} // namespace
+
 QString corpus(const QString& kind, const QString& size)
 {
-    const QString dir = QDir::temp().filePath(QStringLiteral("brellonwick-bench-corpus"));
-    QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(kind + QLatin1Char('-') + size);
-    if (!QFile::exists(path)) {
-        const int status = QProcess::execute(QStringLiteral("python3"),
-                                             {QStringLiteral(BW_MAKE_CORPUS), kind, size, path});
-        if (status != 0) {
-            std::cerr << "make-corpus failed for " << kind.toStdString() << " " << size.toStdString() << "\n";
-            std::exit(1);
-        }
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::cerr << "cannot read " << path.toStdString() << "\n";
-        std::exit(1);
-    }
-    return QString::fromUtf8(file.readAll());
+    static std::map<std::pair<QString, QString>, QString> made;
+    auto found = made.find({kind, size});
+    if (found == made.end())
+        found = made.emplace(std::pair{kind, size}, madeCorpus(kind, size)).first;
+    return found->second;
 }
 
 } // namespace bw::bench

@@ -2,10 +2,16 @@
 
 #include <QString>
 
+// Environment:
+//   BRELLONWICK_BENCH_FILE=/path/doc.md  every Markdown benchmark runs on this file's text instead
+//       of the generated document, whatever size it asks for;
+//   BRELLONWICK_BENCH_SCREENPLAY=/path/doc.fountain  the same for every screenplay benchmark.
+
 namespace bw::bench {
 
-// A deterministic document from the shared corpus tool: kind "markdown" with a size such as
-// "100k" or "1m", or "fountain" with a page count. Generated once per run and cached.
+// The document a benchmark runs on: kind "markdown" with a size such as "100k" or "1m", or
+// "fountain" with a page count, from the project's corpus generator (or the file named above).
+// Made once per run; a size that is no size ends the run with a message.
 QString corpus(const QString& kind, const QString& size);
 
 } // namespace bw::bench

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace bw {
+
+// A Markdown document with every construct the editor styles: front matter, ATX and setext
+// headings, paragraphs with inline constructs, bullet, numbered and task lists, quotes and
+// callouts, fenced code, tables, display formulas, pictures, footnote definitions, hidden
+// comments and thematic breaks, in fixed proportions.
+namespace MarkdownCorpus {
+
+// The same text for the same size on every run and machine; its UTF-8 encoding is the size in
+// bytes or at most a few bytes less (or just the front matter, title and first paragraph, when the
+// size is smaller).
+QString generated(qint64 bytes);
+
+} // namespace MarkdownCorpus
+} // namespace bw
