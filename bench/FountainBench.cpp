@@ -44,27 +44,3 @@ static void BM_ScreenplayParseAndStyle(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ScreenplayParseAndStyle)->Unit(benchmark::kMillisecond);
-
-// Typing in a 120-page script: one line changes, and the editor's cycle follows: the document is
-// updated (a screenplay is parsed whole) and the whole script is restyled.
-static void BM_ScreenplayRestyleAfterOneLineEdit(benchmark::State& state)
-{
-    const QString text = bw::bench::corpus(QStringLiteral("fountain"), QStringLiteral("120"));
-    bw::MarkdownStyler styler = screenplayStyler();
-    bw::MarkdownDocument document(text, true);
-    bw::AttributedText storage(text);
-    styler.applyStyles(storage, document, text.size() / 2);
-    const qsizetype lineStart = text.indexOf(QLatin1Char('\n'), text.size() / 2) + 1;
-    bool typed = false;
-    for (auto _ : state) {
-        // Alternately type a word at a line start and take it away again.
-        if (typed)
-            storage.replaceCharacters({lineStart, 5}, QString());
-        else
-            storage.replaceCharacters({lineStart, 0}, QStringLiteral("word "));
-        typed = !typed;
-        document = document.updated(storage.string());
-        benchmark::DoNotOptimize(styler.applyStyles(storage, document, lineStart + 2));
-    }
-}
-BENCHMARK(BM_ScreenplayRestyleAfterOneLineEdit)->Unit(benchmark::kMillisecond);

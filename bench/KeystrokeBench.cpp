@@ -1,12 +1,10 @@
 #include "Corpus.h"
 
-#include "document/MarkdownDocument.h"
-#include "platform/AttributedText.h"
 #include "platform/TextLayout.h"
 #include "styling/ColorTheme.h"
-#include "styling/HiddenMarkdown.h"
-#include "styling/IncrementalStyler.h"
+#include "styling/DocumentEngine.h"
 #include "styling/MarkdownStyler.h"
+#include "styling/TypeKeys.h"
 #include "styling/TypeSettings.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 // Seconds spent in each step of the keystrokes so far.
 struct Steps {
-    std::vector<double> update, restyle, layout, map;
+    std::vector<double> apply, layout, map;
 };
 
 double since(Clock::time_point& start)
@@ -32,94 +30,80 @@ double since(Clock::time_point& start)
     return std::chrono::duration<double>(now - std::exchange(start, now)).count();
 }
 
-// One editor window's state after opening a document: styled whole and laid out.
-struct Window {
-    std::shared_ptr<MarkdownStyler> styler;
-    IncrementalStyler incremental;
-    MarkdownDocument document;
-    AttributedText storage;
-    TextLayout layout;
-
-    Window(const QString& text, qsizetype caret)
-        : styler(std::make_shared<MarkdownStyler>(MarkdownTheme::make(TypeSettings{}, ColorTheme::light())))
-        , incremental(styler)
-        , document(text)
-        , storage(text)
-        , layout(&storage)
-    {
-        layout.setContainerWidth(700);
-        layout.setDefaultFont(styler->theme.bodyFont);
-        layout.setGlyphSubstitutions(incremental.restyle(storage, document, caret).glyphSubstitutions);
-        layout.ensureLayout();
-    }
-
-    // The whole edit cycle of one keystroke: the text changes, the document is updated, the
-    // touched blocks are restyled, the touched paragraphs laid out and the hidden-markup map rebuilt.
-    qsizetype keystroke(TextRange range, const QString& typed, Steps& steps)
-    {
-        Clock::time_point start = Clock::now();
-        storage.replaceCharacters(range, typed);
-        document = document.updated(storage.string());
-        steps.update.push_back(since(start));
-        const qsizetype caret = range.location + typed.size();
-        const StylingResult& result = incremental.restyle(storage, document, caret);
-        steps.restyle.push_back(since(start));
-        layout.setGlyphSubstitutions(result.glyphSubstitutions);
-        layout.ensureLayout();
-        steps.layout.push_back(since(start));
-        const HiddenMarkdown map(result, storage.string());
-        benchmark::DoNotOptimize(map.runs.data());
-        steps.map.push_back(since(start));
-        return caret;
-    }
-};
-
-// The middle of the first paragraph past the document's middle, where the caret was put on opening.
-qsizetype typingPoint(const MarkdownDocument& document)
+std::shared_ptr<MarkdownStyler> stylerFor(bool screenplay)
 {
-    const auto& blocks = document.blockRanges();
-    for (size_t i = blocks.size() / 2; i < blocks.size(); ++i)
-        if (blocks[i].kind == BlockKind::paragraph && blocks[i].utf16Range.length > 40) {
-            const qsizetype middle = blocks[i].utf16Range.location + blocks[i].utf16Range.length / 2;
-            return document.text().indexOf(u' ', middle) + 1;
-        }
-    return document.text().size() / 2;
+    MarkdownTheme theme = MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::light());
+    auto styler = std::make_shared<MarkdownStyler>(screenplay ? theme.forScreenplay() : theme);
+    styler->dimsUnfocusedBlocks = screenplay;
+    styler->columnWidth = 700;
+    return styler;
+}
+
+// The middle of the first paragraph (or action line) past the document's middle.
+qsizetype typingPoint(const QString& text)
+{
+    const qsizetype middle = text.indexOf(QStringLiteral("\n\n"), text.size() / 2) + 2;
+    const qsizetype space = text.indexOf(u' ', middle);
+    return space < 0 ? middle : space + 1;
+}
+
+// One keystroke through the engine: the text changes, the document is updated, the touched blocks
+// restyled, the touched paragraphs laid out and the map of hidden markup built.
+void keystroke(DocumentEngine& engine, const ProposedChange& change, Steps& steps)
+{
+    Clock::time_point start = Clock::now();
+    engine.apply(change);
+    steps.apply.push_back(since(start));
+    engine.layout().ensureLayout();
+    steps.layout.push_back(since(start));
+    benchmark::DoNotOptimize(engine.hiddenMarkdown().runs.data());
+    steps.map.push_back(since(start));
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[size_t(p * double(values.size() - 1))] * 1e3;
 }
 
 // Types words with a backspace now and then into a paragraph in the middle of the corpus; each
 // iteration is one keystroke. Reports the median and the 99th percentile of one keystroke.
-void BM_Keystroke(benchmark::State& state, const char* size)
+void BM_Keystroke(benchmark::State& state, const char* kind, const char* size)
 {
-    const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
-    qsizetype caret = typingPoint(MarkdownDocument(text));
-    Window window(text, caret);
+    const bool screenplay = QLatin1String(kind) == QLatin1String("fountain");
+    const QString text = bench::corpus(QString::fromLatin1(kind), QString::fromLatin1(size));
+    qsizetype caret = typingPoint(text);
+    DocumentEngine engine(text, screenplay, stylerFor(screenplay), TextRange{caret, 0});
+    engine.layout().setContainerWidth(700);
+    engine.layout().ensureLayout();
     const QString typing = QStringLiteral("quick *brown* fox ");
     std::vector<double> seconds;
     Steps steps;
     qsizetype next = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        if (next % 7 == 6)
-            caret = window.keystroke({caret - 1, 1}, QString(), steps);
-        else
-            caret = window.keystroke({caret, 0}, typing.mid(next % typing.size(), 1), steps);
+        if (next % 7 == 6) {
+            keystroke(engine, ProposedChange::replacing({caret - 1, 1}, QString(), caret - 1), steps);
+            --caret;
+        } else {
+            keystroke(engine, ProposedChange::replacing({caret, 0}, typing.mid(next % typing.size(), 1), caret + 1),
+                steps);
+            ++caret;
+        }
         seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         ++next;
     }
-    const auto percentile = [](std::vector<double> values, double p) {
-        std::sort(values.begin(), values.end());
-        return values[size_t(p * double(values.size() - 1))] * 1e3;
-    };
     state.counters["median_ms"] = percentile(seconds, 0.5);
     state.counters["p99_ms"] = percentile(seconds, 0.99);
     state.counters["max_ms"] = percentile(seconds, 1);
-    state.counters["update_median_ms"] = percentile(steps.update, 0.5);
-    state.counters["restyle_median_ms"] = percentile(steps.restyle, 0.5);
+    state.counters["apply_median_ms"] = percentile(steps.apply, 0.5);
     state.counters["layout_median_ms"] = percentile(steps.layout, 0.5);
     state.counters["map_median_ms"] = percentile(steps.map, 0.5);
 }
-BENCHMARK_CAPTURE(BM_Keystroke, 10k, "10k")->Unit(benchmark::kMillisecond)->Iterations(1000);
-BENCHMARK_CAPTURE(BM_Keystroke, 100k, "100k")->Unit(benchmark::kMillisecond)->Iterations(1000);
-BENCHMARK_CAPTURE(BM_Keystroke, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK_CAPTURE(BM_Keystroke, 10k, "markdown", "10k")->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK_CAPTURE(BM_Keystroke, 100k, "markdown", "100k")->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK_CAPTURE(BM_Keystroke, 1m, "markdown", "1m")->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK_CAPTURE(BM_Keystroke, screenplay30, "fountain", "30")->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK_CAPTURE(BM_Keystroke, screenplay120, "fountain", "120")->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 } // namespace

@@ -233,19 +233,13 @@ std::optional<TextRange> wholeLine(TextRange range, const QString& text)
     return std::nullopt;
 }
 
-std::optional<MarkdownCommands::Edit> resolve(const Thread& thread, const QString& text)
+std::optional<ProposedChange> resolve(const Thread& thread, const QString& text)
 {
     if (!standsIn(thread, text))
         return std::nullopt;
-    MarkdownCommands::Edit edit;
-    if (thread.words) {
-        edit.range = thread.full;
-        edit.replacement = text.mid(thread.words->location, thread.words->length);
-    } else {
-        edit.range = wholeLine(thread.full, text).value_or(thread.full);
-    }
-    edit.selection = {edit.range.location + edit.replacement.size(), 0};
-    return edit;
+    const TextRange range = thread.words ? thread.full : wholeLine(thread.full, text).value_or(thread.full);
+    const QString words = thread.words ? text.mid(thread.words->location, thread.words->length) : QString();
+    return ProposedChange::replacing(range, words, range.location + words.size());
 }
 
 QString replacingThreads(const QString& text, const std::vector<TextRange>& avoiding, const Transform& transform)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/MarkdownCommands.h"
+#include "platform/ProposedChange.h"
 #include "platform/TextRange.h"
 
 #include <QDateTime>
@@ -62,7 +62,7 @@ std::optional<TextRange> addRange(const QString& text, TextRange selection, cons
 
 // The edit that removes the thread and keeps its words; none when the text no longer holds the
 // thread where it was found.
-std::optional<MarkdownCommands::Edit> resolve(const Thread& thread, const QString& text);
+std::optional<ProposedChange> resolve(const Thread& thread, const QString& text);
 
 // Every thread replaced by what the transform makes of it and its words (empty for a bare
 // comment, which takes its whole line when it stands alone on it).

@@ -40,6 +40,45 @@ LineIndex::LineIndex(const QString& text)
     m_data = std::move(data);
 }
 
+LineIndex LineIndex::updated(const QString& newText, const TextChange& change) const
+{
+    const Data& old = *m_data;
+    const auto& starts = old.lineStarts;
+    const size_t first = size_t(std::upper_bound(starts.begin(), starts.end(), change.range.location) - starts.begin()) - 1;
+    const size_t last = size_t(std::upper_bound(starts.begin(), starts.end(), change.oldEnd()) - starts.begin()) - 1;
+    const qsizetype delta = change.changeInLength();
+    // Past the change the texts agree, so the line feed ending the old line of the change's end
+    // ends the new line of its new end.
+    const qsizetype scanEnd = last + 1 < starts.size() ? starts[last + 1] + delta : newText.size();
+
+    auto data = std::make_shared<Data>();
+    data->text = newText;
+    data->length = newText.size();
+    data->lineStarts.reserve(starts.size() + 8);
+    data->lineStarts.assign(starts.begin(), starts.begin() + qsizetype(first) + 1);
+    data->wideLines.assign(old.wideLines.begin(), old.wideLines.begin() + qsizetype(first));
+    const char16_t* units = reinterpret_cast<const char16_t*>(newText.utf16());
+    const QStringView view(newText);
+    const bool linesAfter = last + 1 < starts.size();
+    qsizetype start = starts[first];
+    while (true) {
+        const qsizetype lineFeed = view.indexOf(u'\n', start);
+        data->wideLines.push_back(holdsWideUnit(units + start, units + (lineFeed < 0 ? newText.size() : lineFeed)));
+        if (lineFeed < 0)
+            break;
+        start = lineFeed + 1;
+        if (linesAfter && start == scanEnd)
+            break;
+        data->lineStarts.push_back(start);
+    }
+    if (linesAfter) {
+        for (size_t i = last + 1; i < starts.size(); ++i)
+            data->lineStarts.push_back(starts[i] + delta);
+        data->wideLines.insert(data->wideLines.end(), old.wideLines.begin() + qsizetype(last) + 1, old.wideLines.end());
+    }
+    return LineIndex(std::move(data));
+}
+
 bool LineIndex::isWideLine(int line) const
 {
     return line >= 1 && line <= int(m_data->wideLines.size()) && m_data->wideLines[line - 1];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextChange.h"
+
 #include <QString>
 
 #include <memory>
@@ -18,6 +20,9 @@ public:
     {
     }
     explicit LineIndex(const QString& text);
+
+    // The index of the changed text, scanning only the lines the change touched.
+    LineIndex updated(const QString& newText, const TextChange& change) const;
 
     // UTF-16 offset of each line's start; element 0 is 0.
     const std::vector<qsizetype>& lineStarts() const { return m_data->lineStarts; }
@@ -39,6 +44,11 @@ private:
         std::vector<qsizetype> lineStarts;
         std::vector<bool> wideLines;
     };
+    explicit LineIndex(std::shared_ptr<const Data> data)
+        : m_data(std::move(data))
+    {
+    }
+
     std::shared_ptr<const Data> m_data;
 };
 

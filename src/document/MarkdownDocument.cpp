@@ -99,14 +99,24 @@ MarkdownDocument MarkdownDocument::updated(const QString& newText) const
 {
     if (newText == text())
         return *this;
-    if (screenplay())
-        return MarkdownDocument(newText, true);
-    if (auto state = incremental(*m_state, newText))
+    return updated(newText, changedRange(text(), newText));
+}
+
+MarkdownDocument MarkdownDocument::updated(const QString& newText, const TextChange& change) const
+{
+    if (const auto& script = screenplay()) {
+        auto state = std::make_shared<State>();
+        state->text = newText;
+        state->lineIndex = m_state->lineIndex.updated(newText, change);
+        state->screenplay = script->updated(newText, change);
+        return MarkdownDocument(std::move(state));
+    }
+    if (auto state = incremental(*m_state, newText, change))
         return MarkdownDocument(std::move(state));
     return MarkdownDocument(newText);
 }
 
-MarkdownDocument::ChangedRange MarkdownDocument::changedRange(const QString& oldText, const QString& newText)
+TextChange MarkdownDocument::changedRange(const QString& oldText, const QString& newText)
 {
     const char16_t* a = reinterpret_cast<const char16_t*>(oldText.utf16());
     const char16_t* b = reinterpret_cast<const char16_t*>(newText.utf16());
@@ -138,10 +148,11 @@ MarkdownDocument::ChangedRange MarkdownDocument::changedRange(const QString& old
             ++suffix;
         break;
     }
-    return {start, oldText.size() - suffix, newText.size() - suffix};
+    return {{start, newText.size() - suffix - start}, oldText.size() - suffix - start, 0, true};
 }
 
-std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::incremental(const State& old, const QString& newText)
+std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::incremental(
+    const State& old, const QString& newText, const TextChange& changed)
 {
     const QString& oldText = old.text;
     const std::vector<BlockRange>& blocks = old.blockRanges;
@@ -149,10 +160,9 @@ std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::incremental(con
     if (old.hasReferenceDefinitions || n == 0 || oldText.isEmpty() || newText.isEmpty())
         return nullptr;
 
-    const ChangedRange changed = changedRange(oldText, newText);
-    const qsizetype start = changed.start;
-    const qsizetype oldEnd = changed.oldEnd;
-    const qsizetype newEnd = changed.newEnd;
+    const qsizetype start = changed.range.location;
+    const qsizetype oldEnd = changed.oldEnd();
+    const qsizetype newEnd = changed.range.max();
     const qsizetype delta = newText.size() - oldText.size();
 
     if (oldText.startsWith(QLatin1String("---")) || newText.startsWith(QLatin1String("---"))) {
@@ -226,7 +236,7 @@ std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::incremental(con
         }
 
         if (!newIndex)
-            newIndex.emplace(newText);
+            newIndex.emplace(old.lineIndex.updated(newText, changed));
         const auto line = newIndex->line(regionStart);
         if (!line)
             return nullptr;

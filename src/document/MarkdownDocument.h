@@ -3,6 +3,7 @@
 #include "document/BlockRange.h"
 #include "document/LineIndex.h"
 #include "document/Screenplay.h"
+#include "platform/TextChange.h"
 
 #include <QString>
 
@@ -19,13 +20,6 @@ class Regex;
 // new document that shares the nodes of the blocks it did not reparse.
 class MarkdownDocument {
 public:
-    struct ChangedRange {
-        qsizetype start = 0;
-        qsizetype oldEnd = 0;
-        qsizetype newEnd = 0;
-        friend bool operator==(const ChangedRange&, const ChangedRange&) = default;
-    };
-
     explicit MarkdownDocument(const QString& text = QString(), bool screenplay = false);
 
     const QString& text() const { return m_state->text; }
@@ -38,9 +32,12 @@ public:
     // The document of the new text; only the changed blank-line-delimited region is parsed again
     // when that is safe.
     MarkdownDocument updated(const QString& newText) const;
+    // The same for a change the caller knows: the new text differs from this one only inside it.
+    MarkdownDocument updated(const QString& newText, const TextChange& change) const;
 
-    // The common prefix's length, and where the changed span ends in each text.
-    static ChangedRange changedRange(const QString& oldText, const QString& newText);
+    // The change between two texts: the common prefix, and the differing spans between it and
+    // the common suffix. For callers that do not know what changed.
+    static TextChange changedRange(const QString& oldText, const QString& newText);
 
     // Matches what may be a link reference definition (which can restyle text far from it).
     static const Regex& referenceDefinition();
@@ -60,7 +57,7 @@ private:
     }
 
     static std::shared_ptr<const State> reparseFully(const QString& text, bool screenplay);
-    static std::shared_ptr<const State> incremental(const State& old, const QString& newText);
+    static std::shared_ptr<const State> incremental(const State& old, const QString& newText, const TextChange& change);
     static std::vector<BlockRange> blocks(
         const MarkdownNode::Pointer& document, const LineIndex& lineIndex, int lineOffset);
     static BlockKind blockKind(const MarkdownNode& node);

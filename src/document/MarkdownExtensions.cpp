@@ -44,17 +44,21 @@ const Regex& calloutPattern()
     return pattern;
 }
 
-std::optional<FoldToggle> toggleFold(const QString& text, TextRange line)
+std::optional<ProposedChange> toggleFold(const QString& text, qsizetype location, qsizetype caret)
 {
-    const auto header = calloutPattern().firstMatch(text, line.clampedTo(text.size()));
+    const qsizetype at = std::clamp<qsizetype>(location, 0, text.size());
+    TextRange line = LineRule::lineRange(text, {at, 0});
+    if (line.length > 0 && text[line.max() - 1] == u'\n')
+        --line.length;
+    const auto header = calloutPattern().firstMatch(text, line);
     if (!header)
         return std::nullopt;
     const qsizetype sign = header->range(2).max() + 1;
-    if (sign < text.size() && text[sign] == u'-')
-        return FoldToggle{{sign, 1}, QStringLiteral("+")};
-    if (sign < text.size() && text[sign] == u'+')
-        return FoldToggle{{sign, 1}, QStringLiteral("-")};
-    return FoldToggle{{sign, 0}, QStringLiteral("-")};
+    const bool hasSign = sign < text.size() && (text[sign] == u'-' || text[sign] == u'+');
+    const QString replacement = hasSign && text[sign] == u'-' ? QStringLiteral("+") : QStringLiteral("-");
+    const TextRange range{sign, hasSign ? 1 : 0};
+    const qsizetype moved = range.location < caret ? caret + replacement.size() - range.length : caret;
+    return ProposedChange::replacing(range, replacement, moved);
 }
 
 QString plainCallouts(const QString& text, const std::vector<TextRange>& avoiding, bool tagged)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ProposedChange.h"
 #include "platform/TextRange.h"
 
 #include <QString>
@@ -27,20 +28,14 @@ struct Comment {
     friend bool operator==(const Comment&, const Comment&) = default;
 };
 
-struct FoldToggle {
-    TextRange range;
-    QString replacement;
-
-    friend bool operator==(const FoldToggle&, const FoldToggle&) = default;
-};
-
 // A callout header "> [!type]±  Title", searched within one line: group 1 the mark from "[!"
 // through the fold sign and the white space after it, group 2 the type word, group 3 the title.
 const Regex& calloutPattern();
 
-// The edit that flips the fold sign of the callout header on the line: no sign → "-",
-// "-" → "+", "+" → "-". None when the line holds no header.
-std::optional<FoldToggle> toggleFold(const QString& text, TextRange line);
+// The change that flips the fold sign of the callout header on the line holding the location:
+// no sign → "-", "-" → "+", "+" → "-"; the caret stays on its character. None when that line
+// holds no header.
+std::optional<ProposedChange> toggleFold(const QString& text, qsizetype location, qsizetype caret);
 
 // Callout headers flattened for export to a bold title, with an empty tagging span in front for
 // HTML.

@@ -4,6 +4,7 @@
 #include "platform/Regex.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace bw {
 
@@ -292,6 +293,84 @@ Screenplay Screenplay::parse(const QString& text)
     screenplay.elements.reserve(lines.size());
     LineClassifier classifier(text, lines, screenplay);
     classifier.appendLines(classifier.appendTitlePage());
+    return screenplay;
+}
+
+namespace {
+
+// Lines after the last changed one whose kind a change can decide: a character cue looks three
+// lines ahead.
+constexpr size_t lookahead = 3;
+
+bool isEmptyLine(const Screenplay::Element& element)
+{
+    return element.kind == Kind::blank && element.range.isEmpty();
+}
+
+void shift(Screenplay::Element& element, qsizetype delta)
+{
+    element.range.location += delta;
+    for (TextRange& mark : element.marks)
+        mark.location += delta;
+    if (element.sceneNumber)
+        element.sceneNumber->location += delta;
+}
+
+} // namespace
+
+Screenplay Screenplay::updated(const QString& newText, const TextChange& change) const
+{
+    // A boneyard decides the kind of every line it covers, however far: those scripts are read whole.
+    if (!boneyards.empty() || elements.empty())
+        return parse(newText);
+    const qsizetype start = change.range.location;
+    const auto holding = [&](qsizetype position) {
+        return size_t(std::lower_bound(elements.begin(), elements.end(), position,
+                          [](const Element& e, qsizetype p) { return e.range.max() < p; })
+            - elements.begin());
+    };
+    const size_t first = std::min(holding(start), elements.size() - 1);
+    const size_t last = std::min(holding(change.oldEnd()), elements.size() - 1);
+
+    // An empty line resets the dialogue state, so the region starts after one that lies far
+    // enough before the change, and ends at one after it; a title page is only read from the top.
+    size_t before = first > lookahead ? first - lookahead : 0;
+    while (before > 0 && !isEmptyLine(elements[before]))
+        --before;
+    if (before == 0 || (elements.front().kind == Kind::titleKey && !titleGap(elements[before].range.location + 1)))
+        return parse(newText);
+    size_t after = last + 1;
+    while (after < elements.size() && !isEmptyLine(elements[after]))
+        ++after;
+
+    const qsizetype delta = change.changeInLength();
+    const qsizetype regionStart = elements[before + 1].range.location;
+    const qsizetype regionEnd
+        = after < elements.size() ? elements[after].range.location + delta : std::numeric_limits<qsizetype>::max();
+    const size_t contextLine = std::min(after + lookahead, elements.size() - 1);
+    const qsizetype contextEnd
+        = after < elements.size() ? std::min(elements[contextLine].range.max() + delta, newText.size()) : newText.size();
+    const QString region = newText.mid(regionStart, contextEnd - regionStart);
+    if (region.contains(QLatin1String("/*")) || region.contains(QLatin1String("*/")))
+        return parse(newText);
+
+    Screenplay reread;
+    const std::vector<Line> lines = cutLines(region);
+    LineClassifier(region, lines, reread).appendLines(0);
+
+    Screenplay screenplay;
+    screenplay.elements.reserve(elements.size() + 8);
+    screenplay.elements.assign(elements.begin(), elements.begin() + qsizetype(before) + 1);
+    for (Element& element : reread.elements) {
+        shift(element, regionStart);
+        if (element.range.location >= regionEnd)
+            break;
+        screenplay.elements.push_back(std::move(element));
+    }
+    for (size_t i = after; i < elements.size(); ++i) {
+        screenplay.elements.push_back(elements[i]);
+        shift(screenplay.elements.back(), delta);
+    }
     return screenplay;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/TextChange.h"
 #include "platform/TextRange.h"
 
 #include <QSet>
@@ -72,6 +73,11 @@ struct Screenplay {
     std::vector<TextRange> boneyards;
 
     static Screenplay parse(const QString& text);
+    // The screenplay of the changed text, classifying again only the lines whose kind the change
+    // can reach: an element's kind depends on the lines around it, so the blank-line-separated
+    // groups around the change are taken, and the whole text when a title page or a boneyard is
+    // involved.
+    Screenplay updated(const QString& newText, const TextChange& change) const;
 
     // The end of the title page: the location of the first blank element when the script opens
     // with a title page and that location is before length.

@@ -1,7 +1,5 @@
 #include "rendering/CalloutDrawing.h"
 
-#include "document/MarkdownExtensions.h"
-#include "platform/LineRule.h"
 #include "platform/SystemAppearance.h"
 #include "platform/TextLayout.h"
 
@@ -151,21 +149,6 @@ void draw(QPainter& painter, const std::vector<CalloutBox>& boxes, const TextLay
         if (options.arrows)
             drawArrow(painter, box.folded, *arrowAreaFor(box, frame, layout, origin), withAlpha(tint, 0.9 * k));
     }
-}
-
-std::optional<ListInputHandler::Edit> foldEdit(const QString& text, qsizetype location, qsizetype caret)
-{
-    const qsizetype at = std::clamp<qsizetype>(location, 0, text.size());
-    TextRange line = LineRule::lineRange(text, {at, 0});
-    if (line.length > 0 && text[line.max() - 1] == u'\n')
-        --line.length;
-    const auto toggle = MarkdownExtensions::toggleFold(text, line);
-    if (!toggle)
-        return std::nullopt;
-    qsizetype selection = caret;
-    if (toggle->range.location < caret)
-        selection += toggle->replacement.size() - toggle->range.length;
-    return ListInputHandler::Edit{toggle->range, toggle->replacement, selection};
 }
 
 } // namespace bw::CalloutDrawing

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "document/CalloutTint.h"
-#include "document/ListInputHandler.h"
 #include "platform/TextRange.h"
 #include "rendering/CalloutBox.h"
 
@@ -20,9 +19,9 @@ namespace bw {
 
 class TextLayout;
 
-// Paints callout boxes and quote bars behind laid-out text, and turns a click on a callout's fold
-// arrow into the edit that folds or opens it. Geometry comes from the text's layout; origin is
-// where the layout's column starts in the painter's coordinates.
+// Paints callout boxes and quote bars behind laid-out text, and says where a callout's fold arrow
+// is clicked (the click's edit is MarkdownExtensions::toggleFold). Geometry comes from the text's
+// layout; origin is where the layout's column starts in the painter's coordinates.
 namespace CalloutDrawing {
 
 // Whether a box's range lies outside the focus, so it is drawn faded.
@@ -47,10 +46,6 @@ struct DrawOptions {
 
 void draw(QPainter& painter, const std::vector<CalloutBox>& boxes, const TextLayout& layout, QPointF origin,
     const DrawOptions& options);
-
-// The edit that flips the fold of the callout whose header is on the location's line, with the
-// caret kept on the same character; none when that line is no callout header.
-std::optional<ListInputHandler::Edit> foldEdit(const QString& text, qsizetype location, qsizetype caret);
 
 } // namespace CalloutDrawing
 } // namespace bw

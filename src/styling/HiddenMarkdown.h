@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ProposedChange.h"
 #include "platform/TextRange.h"
 #include "styling/InlineElement.h"
 
@@ -18,14 +19,6 @@ struct StylingResult;
 // selection widens, and how a typed or deleted edit must be rewritten so that hidden markup is
 // neither damaged nor glued to the wrong line. A value: built once, never changed.
 struct HiddenMarkdown {
-    // One replacement of the source: range by replacement, then the selection (always a caret).
-    struct Edit {
-        TextRange range;
-        QString replacement;
-        TextRange selection;
-        friend bool operator==(const Edit&, const Edit&) = default;
-    };
-
     // The hidden closing markers of a styled span that typed spaces were put behind, and where
     // the next keystroke must come for the hold to go on.
     struct PendingStyle {
@@ -71,13 +64,13 @@ struct HiddenMarkdown {
 
     // Editing across hidden markup: the edit to apply instead of the one asked, or nothing when
     // the asked edit may go as typed.
-    std::optional<Edit> edit(TextRange replacing, const QString& string, TextRange selection) const;
+    std::optional<ProposedChange> edit(TextRange replacing, const QString& string, TextRange selection) const;
 
     // Typing past a styled span.
-    std::optional<std::pair<Edit, PendingStyle>> leavingStyle(
+    std::optional<std::pair<ProposedChange, PendingStyle>> leavingStyle(
         const QString& typing, TextRange at, TextRange selection) const;
     qsizetype newlinePoint(qsizetype position) const;
-    static std::optional<std::pair<Edit, std::optional<PendingStyle>>> continuing(
+    static std::optional<std::pair<ProposedChange, std::optional<PendingStyle>>> continuing(
         const PendingStyle& held, const QString& typing, TextRange at, const QString& text);
 
 private:
@@ -87,13 +80,13 @@ private:
     bool isBlock(TextRange range) const;
     bool besideBlock(qsizetype before, qsizetype after) const;
 
-    std::optional<Edit> rewrite(TextRange replacing, const QString& string, TextRange selection) const;
-    std::optional<Edit> typedBeside(TextRange at, const QString& string, TextRange selection) const;
+    std::optional<ProposedChange> rewrite(TextRange replacing, const QString& string, TextRange selection) const;
+    std::optional<ProposedChange> typedBeside(TextRange at, const QString& string, TextRange selection) const;
     std::optional<TextRange> deleteKeyTarget(TextRange asked, qsizetype caret, bool backward) const;
     TextRange joiningLineTakesBlockAtom(TextRange target, bool backward) const;
     std::optional<TextRange> paragraphBreak(TextRange target, bool backward) const;
     TextRange wholeParagraph(TextRange range) const;
-    std::optional<Edit> keepingDividers(const Edit& edit) const;
+    std::optional<ProposedChange> keepingDividers(const ProposedChange& edit) const;
 };
 
 } // namespace bw

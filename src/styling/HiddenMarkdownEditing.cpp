@@ -39,9 +39,9 @@ qsizetype lineEndOf(const QString& text, qsizetype position)
     return position;
 }
 
-HiddenMarkdown::Edit caretEdit(TextRange range, const QString& replacement, qsizetype caret)
+ProposedChange caretEdit(TextRange range, const QString& replacement, qsizetype caret)
 {
-    return {range, replacement, {caret, 0}};
+    return ProposedChange::replacing(range, replacement, caret);
 }
 
 bool isLineBreak(QChar c)
@@ -53,19 +53,19 @@ bool isLineBreak(QChar c)
 
 } // namespace
 
-std::optional<HiddenMarkdown::Edit> HiddenMarkdown::edit(
+std::optional<ProposedChange> HiddenMarkdown::edit(
     TextRange replacing, const QString& string, TextRange selection) const
 {
     if (replacing.location < 0 || replacing.max() > text.size())
         return std::nullopt;
-    const std::optional<Edit> rewritten = rewrite(replacing, string, selection);
-    const Edit base = rewritten.value_or(caretEdit(replacing, string, replacing.location + string.size()));
+    const std::optional<ProposedChange> rewritten = rewrite(replacing, string, selection);
+    const ProposedChange base = rewritten.value_or(caretEdit(replacing, string, replacing.location + string.size()));
     if (auto kept = keepingDividers(base))
         return kept;
     return rewritten;
 }
 
-std::optional<HiddenMarkdown::Edit> HiddenMarkdown::rewrite(
+std::optional<ProposedChange> HiddenMarkdown::rewrite(
     TextRange asked, const QString& string, TextRange selection) const
 {
     if (auto beside = typedBeside(asked, string, selection))
@@ -286,9 +286,10 @@ TextRange HiddenMarkdown::wholeParagraph(TextRange range) const
     return range;
 }
 
-std::optional<HiddenMarkdown::Edit> HiddenMarkdown::keepingDividers(const Edit& edit) const
+std::optional<ProposedChange> HiddenMarkdown::keepingDividers(const ProposedChange& edit) const
 {
-    const qsizetype end = edit.range.max();
+    const TextReplacement& replaced = edit.replacements.front();
+    const qsizetype end = replaced.range.max();
     const auto divider = std::find_if(dividers.begin(), dividers.end(),
         [&](TextRange range) { return range.location >= end && range.location <= end + 2; });
     if (divider == dividers.end())
@@ -297,19 +298,19 @@ std::optional<HiddenMarkdown::Edit> HiddenMarkdown::keepingDividers(const Edit& 
         return std::nullopt;
     const QString between = text.mid(end, divider->location - end);
     // The last line of everything before the divider once the edit is made.
-    const qsizetype lineStart = lineStartOf(text, edit.range.location);
-    const QString head = text.mid(lineStart, edit.range.location - lineStart) + edit.replacement + between;
+    const qsizetype lineStart = lineStartOf(text, replaced.range.location);
+    const QString head = text.mid(lineStart, replaced.range.location - lineStart) + replaced.replacement + between;
     if (!head.endsWith(u'\n'))
         return std::nullopt;
     const QStringView withoutBreak = QStringView(head).chopped(1);
     const QStringView lastLine = withoutBreak.mid(withoutBreak.lastIndexOf(u'\n') + 1);
     if (onlySpacesAndTabs(lastLine))
         return std::nullopt;
-    const TextRange range{edit.range.location, divider->max() - edit.range.location};
-    return Edit{range, edit.replacement + between + QStringLiteral("***"), edit.selection};
+    const TextRange range{replaced.range.location, divider->max() - replaced.range.location};
+    return ProposedChange::replacing(range, replaced.replacement + between + QStringLiteral("***"), edit.selection);
 }
 
-std::optional<HiddenMarkdown::Edit> HiddenMarkdown::typedBeside(
+std::optional<ProposedChange> HiddenMarkdown::typedBeside(
     TextRange at, const QString& string, TextRange selection) const
 {
     if (!at.isEmpty() || !selection.isEmpty() || string.isEmpty())
@@ -342,7 +343,7 @@ qsizetype HiddenMarkdown::newlinePoint(qsizetype position) const
     return position;
 }
 
-std::optional<std::pair<HiddenMarkdown::Edit, HiddenMarkdown::PendingStyle>> HiddenMarkdown::leavingStyle(
+std::optional<std::pair<ProposedChange, HiddenMarkdown::PendingStyle>> HiddenMarkdown::leavingStyle(
     const QString& typing, TextRange at, TextRange selection) const
 {
     if (literal || !at.isEmpty() || !selection.isEmpty() || typing.isEmpty()
@@ -355,7 +356,7 @@ std::optional<std::pair<HiddenMarkdown::Edit, HiddenMarkdown::PendingStyle>> Hid
     return std::pair{caretEdit({p, 0}, typing, end), PendingStyle{{at.location, p - at.location}, end}};
 }
 
-std::optional<std::pair<HiddenMarkdown::Edit, std::optional<HiddenMarkdown::PendingStyle>>> HiddenMarkdown::continuing(
+std::optional<std::pair<ProposedChange, std::optional<HiddenMarkdown::PendingStyle>>> HiddenMarkdown::continuing(
     const PendingStyle& held, const QString& typing, TextRange at, const QString& text)
 {
     if (!at.isEmpty() || at.location != held.end || typing.isEmpty() || at.location < held.marks.max()

@@ -34,54 +34,96 @@ IncrementalStyler::IncrementalStyler(std::shared_ptr<MarkdownStyler> styler)
 {
 }
 
-const StylingResult& IncrementalStyler::restyle(
-    AttributedText& storage, const MarkdownDocument& document, std::optional<qsizetype> cursor)
+std::optional<qsizetype> IncrementalStyler::carriedCaret(const std::optional<Edit>& edit) const
 {
-    const qsizetype length = storage.length();
-    std::optional<Edit> edit;
-    if (styledDocument && styledDocument->text() != document.text()) {
-        const auto changed = MarkdownDocument::changedRange(styledDocument->text(), document.text());
-        edit = Edit{changed.start, changed.oldEnd, changed.newEnd};
+    std::optional<qsizetype> caret = styledCursor;
+    if (caret && edit) {
+        if (*caret > edit->start && *caret < edit->oldEnd)
+            caret = edit->newEnd;
+        else if (*caret >= edit->oldEnd)
+            *caret += edit->delta();
     }
-
-    const auto scopes = dirtyScopes(document, edit, cursor, length);
-    if (!scopes) {
-        result = style(storage, document, cursor, std::nullopt);
-        lastRestyledRanges = {TextRange{0, length}};
-    } else {
-        StylingResult carried = carriedAcross(std::move(result), edit, *scopes);
-        for (const TextRange scope : *scopes)
-            carried.merge(style(storage, document, cursor, scope));
-        carried.sortByLocation();
-        result = std::move(carried);
-        lastRestyledRanges = *scopes;
-    }
-
-    styledDocument = document;
-    styledCursor = cursor;
-    styledTheme = styler->theme;
-    styledDims = styler->dimsUnfocusedBlocks;
-    styledDocumentURL = styler->documentURL;
-    return result;
+    return caret;
 }
 
-StylingResult IncrementalStyler::style(AttributedText& storage, const MarkdownDocument& document,
-    std::optional<qsizetype> cursor, std::optional<TextRange> limit)
+namespace {
+
+using ElementKind = Screenplay::Element::Kind;
+
+bool isEmptyLine(const Screenplay::Element& element)
 {
-    // Spelling marks come from the spell checker, not the styler: they survive a restyle.
-    std::vector<std::pair<SpellingState, TextRange>> marks;
-    storage.enumerateAttribute(TextAttribute::spellingState, limit.value_or(TextRange{0, storage.length()}),
-        [&](const TextAttributes& attributes, TextRange range) {
-            if (attributes.spellingState)
-                marks.emplace_back(*attributes.spellingState, range);
-        });
-    StylingResult styled = styler->applyStyles(storage, document, cursor, limit);
-    for (const auto& [state, range] : marks) {
-        TextAttributes mark;
-        mark.spellingState = state;
-        storage.addAttributes(mark, range);
+    return element.kind == ElementKind::blank && element.range.isEmpty();
+}
+
+size_t elementHolding(const std::vector<Screenplay::Element>& elements, qsizetype position)
+{
+    const auto holding = std::lower_bound(elements.begin(), elements.end(), position,
+        [](const Screenplay::Element& e, qsizetype p) { return e.range.max() < p; });
+    return std::min(size_t(holding - elements.begin()), elements.size() - 1);
+}
+
+// The lines from the empty line before the element (or the top) to the empty line after it. On
+// a blank line the block above it is taken too: the caret's focus is that block.
+TextRange groupAround(const std::vector<Screenplay::Element>& elements, size_t index, qsizetype length)
+{
+    size_t first = index;
+    while (first > 0 && elements[first].kind == ElementKind::blank)
+        --first;
+    while (first > 0 && !isEmptyLine(elements[first - 1]))
+        --first;
+    size_t last = index;
+    while (last + 1 < elements.size() && !isEmptyLine(elements[last + 1]))
+        ++last;
+    const qsizetype start = first == 0 ? 0 : elements[first].range.location;
+    const qsizetype end = last + 1 < elements.size() ? elements[last + 1].range.location : length;
+    return {start, end - start};
+}
+
+} // namespace
+
+std::optional<std::vector<TextRange>> IncrementalStyler::screenplayScopes(const Screenplay& screenplay,
+    const std::optional<Edit>& edit, std::optional<qsizetype> cursor, qsizetype length) const
+{
+    const auto& elements = screenplay.elements;
+    // Boneyards reach any distance, and the title page and the first scene are styled apart.
+    const auto& before = styledDocument->screenplay();
+    if (elements.empty() || !screenplay.boneyards.empty() || !before || !before->boneyards.empty()
+        || cursor.has_value() != styledCursor.has_value())
+        return std::nullopt;
+    const auto opening = std::find_if(elements.begin(), elements.end(), [](const Screenplay::Element& e) {
+        return !e.range.isEmpty() && e.kind != ElementKind::titleKey && e.kind != ElementKind::titleValue
+            && e.kind != ElementKind::blank;
+    });
+    const qsizetype openingEnd = opening == elements.end()
+        ? length
+        : groupAround(elements, size_t(opening - elements.begin()), length).max();
+
+    std::vector<TextRange> dirty;
+    if (edit) {
+        if (edit->start <= openingEnd)
+            return std::nullopt;
+        // The kind of a line depends on the three lines after it: the change reaches back that far.
+        const size_t first = elementHolding(elements, edit->start);
+        const size_t reach = first > 3 ? first - 3 : 0;
+        const TextRange from = groupAround(elements, reach, length);
+        const TextRange to = groupAround(elements, elementHolding(elements, edit->newEnd), length);
+        dirty.push_back(from.unionWith(to));
     }
-    return styled;
+    for (const auto caret : {carriedCaret(edit), cursor})
+        if (caret)
+            dirty.push_back(groupAround(elements, elementHolding(elements, *caret), length));
+
+    std::sort(dirty.begin(), dirty.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+    std::vector<TextRange> scopes;
+    for (const TextRange range : dirty) {
+        if (range.isEmpty())
+            continue;
+        if (!scopes.empty() && scopes.back().max() >= range.location)
+            scopes.back() = scopes.back().unionWith(range);
+        else
+            scopes.push_back(range);
+    }
+    return scopes;
 }
 
 std::optional<size_t> IncrementalStyler::blockIndex(qsizetype position, const std::vector<BlockRange>& blocks)
@@ -102,16 +144,17 @@ std::optional<size_t> IncrementalStyler::blockIndex(qsizetype position, const st
 std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const MarkdownDocument& document,
     const std::optional<Edit>& edit, std::optional<qsizetype> cursor, qsizetype length) const
 {
-    if (!styledDocument || !styledTheme || !(*styledTheme == styler->theme) || styledDocumentURL != styler->documentURL
-        || styledDims != styler->dimsUnfocusedBlocks)
+    if (!styledDocument || settingsChanged())
         return std::nullopt;
+    if (const auto& screenplay = document.screenplay())
+        return screenplayScopes(*screenplay, edit, cursor, length);
     const std::vector<BlockRange>& blocks = document.blockRanges();
     if (blocks.empty() || length == 0 || cursor.has_value() != styledCursor.has_value())
         return std::nullopt;
 
     const size_t count = blocks.size();
     std::vector<bool> dirty(count, false);
-    std::optional<qsizetype> oldCaret = styledCursor;
+    const std::optional<qsizetype> oldCaret = carriedCaret(edit);
 
     if (edit) {
         // The old blocks that the edit did not touch, with their new locations: sorted, since
@@ -144,13 +187,6 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
             [&](const BlockRange& block) { return block.utf16Range.max() <= edit->start; });
         if (before != blocks.rend())
             dirty[size_t(blocks.rend() - before) - 1] = true;
-
-        if (oldCaret) {
-            if (*oldCaret > edit->start && *oldCaret < edit->oldEnd)
-                oldCaret = edit->newEnd;
-            else if (*oldCaret >= edit->oldEnd)
-                *oldCaret += edit->delta();
-        }
     }
     for (const auto caret : {oldCaret, cursor})
         if (caret)
@@ -227,6 +263,13 @@ struct Carrier {
     qsizetype delta;
     const std::vector<TextRange>& scopes;
 
+    // Without an edit nothing moves.
+    template <typename Edit> static Carrier across(const std::optional<Edit>& edit, const std::vector<TextRange>& scopes)
+    {
+        constexpr qsizetype far = std::numeric_limits<qsizetype>::max();
+        return {edit ? edit->start : far, edit ? edit->oldEnd : far, edit ? edit->delta() : 0, scopes};
+    }
+
     std::optional<TextRange> carried(TextRange range) const
     {
         if (range.max() > start) {
@@ -263,6 +306,37 @@ TextRange& itself(TextRange& range)
     return range;
 }
 
+// The placement entries of a result moved across the edit; an entry the edit touched is dropped.
+StylingResult placementsOf(const StylingResult& result, const Carrier& carrier)
+{
+    StylingResult placements;
+    placements.checkboxes = result.checkboxes;
+    placements.thematicBreaks = result.thematicBreaks;
+    placements.codeBlockBackgrounds = result.codeBlockBackgrounds;
+    placements.images = result.images;
+    placements.tableRules = result.tableRules;
+    placements.callouts = result.callouts;
+    placements.math = result.math;
+    placements.focusRange = result.focusRange;
+    carrier.carry(placements.checkboxes, [](Checkbox& box) -> TextRange& { return box.hitRange; });
+    carrier.carry(placements.thematicBreaks, itself);
+    carrier.carry(placements.codeBlockBackgrounds, itself);
+    carrier.carry(placements.images, [](ImagePlacement& placement) -> TextRange& { return placement.range; });
+    carrier.carry(placements.tableRules, [](TableRule& rule) -> TextRange& { return rule.range; });
+    carrier.carry(placements.callouts, [](CalloutBox& box) -> TextRange& { return box.range; });
+    carrier.carry(placements.math, [](MathPlacement& placement) -> TextRange& { return placement.range; });
+    if (placements.focusRange)
+        placements.focusRange = carrier.carried(*placements.focusRange);
+    return placements;
+}
+
+bool samePlacements(const StylingResult& a, const StylingResult& b)
+{
+    return a.checkboxes == b.checkboxes && a.thematicBreaks == b.thematicBreaks
+        && a.codeBlockBackgrounds == b.codeBlockBackgrounds && a.images == b.images && a.tableRules == b.tableRules
+        && a.callouts == b.callouts && a.math == b.math && a.focusRange == b.focusRange;
+}
+
 } // namespace
 
 StylingResult IncrementalStyler::carriedAcross(
@@ -270,8 +344,7 @@ StylingResult IncrementalStyler::carriedAcross(
 {
     if (!styledDocument)
         return {};
-    constexpr qsizetype far = std::numeric_limits<qsizetype>::max();
-    const Carrier carrier{edit ? edit->start : far, edit ? edit->oldEnd : far, edit ? edit->delta() : 0, scopes};
+    const Carrier carrier = Carrier::across(edit, scopes);
 
     carrier.carry(carried.hiddenRanges, itself);
     auto keptElement = carried.inlineElements.begin();
@@ -319,6 +392,66 @@ StylingResult IncrementalStyler::carriedAcross(
             carried.focusRange->location += carrier.delta;
     }
     return carried;
+}
+
+const StylingResult& IncrementalStyler::restyle(AttributedText& storage, const MarkdownDocument& document,
+    std::optional<qsizetype> cursor, std::optional<TextChange> change)
+{
+    const qsizetype length = storage.length();
+    const std::optional<Edit> edit = editSinceLastPass(document, change);
+
+    const auto scopes = dirtyScopes(document, edit, cursor, length);
+    if (!scopes) {
+        StylingResult styled = styler->applyStyles(storage, document, cursor);
+        placementsChanged = !samePlacements(result, styled);
+        result = std::move(styled);
+        lastRestyledRanges = {TextRange{0, length}};
+    } else {
+        const std::vector<TextRange> none;
+        const StylingResult before = placementsOf(result, Carrier::across(edit, none));
+        StylingResult carried = carriedAcross(std::move(result), edit, *scopes);
+        for (const TextRange scope : *scopes)
+            carried.merge(styler->applyStyles(storage, document, cursor, scope));
+        carried.sortByLocation();
+        result = std::move(carried);
+        placementsChanged = !samePlacements(before, result);
+        lastRestyledRanges = *scopes;
+    }
+
+    styledDocument = document;
+    styledCursor = cursor;
+    styledSettings = StylerSettings::of(*styler);
+    return result;
+}
+
+void IncrementalStyler::invalidate()
+{
+    styledDocument.reset();
+}
+
+std::optional<IncrementalStyler::Edit> IncrementalStyler::editSinceLastPass(
+    const MarkdownDocument& document, const std::optional<TextChange>& change) const
+{
+    if (!styledDocument)
+        return std::nullopt;
+    if (change)
+        return Edit{change->range.location, change->oldEnd(), change->range.max()};
+    if (styledDocument->text() == document.text())
+        return std::nullopt;
+    const TextChange found = MarkdownDocument::changedRange(styledDocument->text(), document.text());
+    return Edit{found.range.location, found.oldEnd(), found.range.max()};
+}
+
+bool IncrementalStyler::settingsChanged() const
+{
+    const StylerSettings now = StylerSettings::of(*styler);
+    if (!styledSettings || !styledSettings->stylesAlike(now))
+        return true;
+    if (styledSettings->columnWidth == now.columnWidth)
+        return false;
+    // Pictures, formulas, tables (shown or not) and screenplay pages are fitted to the column.
+    return !result.images.empty() || !result.math.empty() || (styledDocument && styledDocument->screenplay())
+        || (styledDocument && styledDocument->text().contains(u'|'));
 }
 
 } // namespace bw

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "document/MarkdownDocument.h"
+#include "platform/TextChange.h"
 #include "platform/TextRange.h"
-#include "styling/MarkdownTheme.h"
+#include "styling/StylerSettings.h"
 #include "styling/StylingResult.h"
-
-#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -31,18 +30,26 @@ public:
     // The document last styled; clearing it makes the next restyle a full one.
     std::optional<MarkdownDocument> styledDocument;
     std::optional<qsizetype> styledCursor;
-    std::optional<MarkdownTheme> styledTheme;
-    bool styledDims = false;
-    std::optional<QUrl> styledDocumentURL;
+    // The styler's settings at the last pass.
+    std::optional<StylerSettings> styledSettings;
     // The scopes of the last partial pass, or the whole text after a full one.
     std::vector<TextRange> lastRestyledRanges;
+    // Whether the last pass changed what is drawn over the text: task boxes, rules, code-block
+    // backgrounds, pictures, table rules, callouts, formulas or the focus range. Entries that only
+    // moved with the text do not count.
+    bool placementsChanged = false;
 
     // Restyles a storage whose string is the document's text and answers the result for the
-    // whole text (result itself).
-    const StylingResult& restyle(
-        AttributedText& storage, const MarkdownDocument& document, std::optional<qsizetype> cursor);
+    // whole text (result itself). change is the change of the text since the last pass, when the
+    // caller knows it; otherwise the texts are compared to find it.
+    const StylingResult& restyle(AttributedText& storage, const MarkdownDocument& document,
+        std::optional<qsizetype> cursor, std::optional<TextChange> change = std::nullopt);
+
+    // Makes the next restyle a full pass.
+    void invalidate();
 
 private:
+    // The changed span between the text last styled and the new one.
     struct Edit {
         qsizetype start = 0;
         qsizetype oldEnd = 0;
@@ -50,13 +57,20 @@ private:
         qsizetype delta() const { return newEnd - oldEnd; }
     };
 
+    // The caret of the last pass carried across the edit.
+    std::optional<qsizetype> carriedCaret(const std::optional<Edit>& edit) const;
+    // A screenplay's dirty scopes: the groups of lines between empty lines that the edit or the
+    // caret touched.
+    std::optional<std::vector<TextRange>> screenplayScopes(const Screenplay& screenplay, const std::optional<Edit>& edit,
+        std::optional<qsizetype> cursor, qsizetype length) const;
+    std::optional<Edit> editSinceLastPass(const MarkdownDocument& document, const std::optional<TextChange>& change) const;
+    bool settingsChanged() const;
+
     std::optional<std::vector<TextRange>> dirtyScopes(const MarkdownDocument& document, const std::optional<Edit>& edit,
         std::optional<qsizetype> cursor, qsizetype length) const;
     // The previous result moved across the edit, without what the scopes will style again.
     StylingResult carriedAcross(
         StylingResult previous, const std::optional<Edit>& edit, const std::vector<TextRange>& scopes) const;
-    StylingResult style(AttributedText& storage, const MarkdownDocument& document, std::optional<qsizetype> cursor,
-        std::optional<TextRange> limit);
     static std::optional<size_t> blockIndex(qsizetype position, const std::vector<BlockRange>& blocks);
 };
 

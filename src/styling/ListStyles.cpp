@@ -64,7 +64,7 @@ void setMarkerFont(StylingRun& run, char16_t glyph, qsizetype position)
     run.storage.addAttributes(attributes, {position, 1});
 }
 
-// The marker as drawn with the space after it, measured once per text and font.
+// The marker as drawn with the space after it, measured once per text and fonts.
 qreal markerWidth(StylingRun& run, const ListMarker& marker, int depth)
 {
     const MarkdownTheme& theme = run.theme();
@@ -82,7 +82,9 @@ qreal markerWidth(StylingRun& run, const ListMarker& marker, int depth)
         font = markerFont(glyph, theme);
     }
 
-    const QString key = measured + u'|' + font.family() + u'|' + QString::number(Font::pointSize(font), 'f');
+    // Every property of both fonts, not only family and size: two themes can share those and
+    // still measure apart, and the cache outlives a theme change.
+    const QString key = measured + u'|' + font.key() + (addSpace ? u'|' + theme.bodyFont.key() : QString());
     auto& cache = run.styler.markerWidths;
     if (const auto found = cache.constFind(key); found != cache.constEnd())
         return *found;

@@ -118,7 +118,7 @@ StylingResult MarkdownStyler::applyStyles(AttributedText& storage, const Markdow
 {
     if (const auto& screenplay = document.screenplay())
         return ScreenplayStyler::apply(
-            storage, *screenplay, cursorPosition, {theme, showsMarkdown, dimsUnfocusedBlocks, columnWidth});
+            storage, *screenplay, cursorPosition, {theme, showsMarkdown, dimsUnfocusedBlocks, columnWidth}, limit);
 
     const qsizetype length = storage.length();
     const TextRange whole{0, length};

@@ -46,26 +46,31 @@ public:
         m_hiddenFont = Font::sized(m_theme.bodyFont, 0.01);
     }
 
-    StylingResult run(std::optional<qsizetype> cursor)
+    StylingResult run(std::optional<qsizetype> cursor, TextRange scope)
     {
         TextAttributes base;
         base.font = m_theme.bodyFont;
         base.foregroundColor = m_theme.textColor;
         base.paragraphStyle = lineStyle(m_lineHeight);
-        m_storage.setAttributes(base, {0, length()});
-        bool firstElement = true;
-        for (const Screenplay::Element& element : m_screenplay.elements) {
-            if (element.range.isEmpty() || element.range.max() > length())
+        m_storage.setAttributes(base, scope);
+        const auto& elements = m_screenplay.elements;
+        const auto begin = std::lower_bound(elements.begin(), elements.end(), scope.location,
+            [](const Screenplay::Element& e, qsizetype p) { return e.range.location < p; });
+        bool firstElement = std::all_of(elements.begin(), begin, [](const Screenplay::Element& e) {
+            return e.range.isEmpty() || e.kind == Kind::titleKey || e.kind == Kind::titleValue;
+        });
+        for (auto element = begin; element != elements.end() && element->range.location < scope.max(); ++element) {
+            if (element->range.isEmpty() || element->range.max() > length())
                 continue;
-            styleElement(element, firstElement);
-            markMarks(element);
-            firstElement = firstElement && (element.kind == Kind::titleKey || element.kind == Kind::titleValue);
-            if (element.kind != Kind::pageBreak && element.kind != Kind::boneyard)
-                styleInlines(element.range);
+            styleElement(*element, firstElement);
+            markMarks(*element);
+            firstElement = firstElement && (element->kind == Kind::titleKey || element->kind == Kind::titleValue);
+            if (element->kind != Kind::pageBreak && element->kind != Kind::boneyard)
+                styleInlines(element->range);
         }
         styleBoneyards();
-        if (m_options.dimsUnfocusedBlocks && cursor && !m_screenplay.elements.empty())
-            dimUnfocusedBlocks(*cursor);
+        if (m_options.dimsUnfocusedBlocks && cursor && !elements.empty())
+            dimUnfocusedBlocks(*cursor, scope);
         return std::move(m_result);
     }
 
@@ -347,13 +352,13 @@ private:
         return elements[0].range.unionWith(elements[end].range);
     }
 
-    void dimUnfocusedBlocks(qsizetype cursor)
+    void dimUnfocusedBlocks(qsizetype cursor, TextRange scope)
     {
         const TextRange focus = focusRange(cursor);
         m_result.focusRange = focus;
-        dim({0, std::min(focus.location, length())});
+        dim(TextRange{0, std::min(focus.location, length())}.intersection(scope));
         if (focus.max() < length())
-            dim({focus.max(), length() - focus.max()});
+            dim(TextRange{focus.max(), length() - focus.max()}.intersection(scope));
     }
 
     void dim(TextRange range)
@@ -386,10 +391,11 @@ private:
 
 } // namespace
 
-StylingResult apply(
-    AttributedText& storage, const Screenplay& screenplay, std::optional<qsizetype> cursor, const Options& options)
+StylingResult apply(AttributedText& storage, const Screenplay& screenplay, std::optional<qsizetype> cursor,
+    const Options& options, std::optional<TextRange> limit)
 {
-    return Pass(storage, screenplay, options).run(cursor);
+    const TextRange whole{0, storage.length()};
+    return Pass(storage, screenplay, options).run(cursor, limit ? whole.intersection(*limit) : whole);
 }
 
 } // namespace bw::ScreenplayStyler

@@ -12,7 +12,8 @@ struct Screenplay;
 
 // Lays a Fountain screenplay out as a screenplay page: element geometry, faces, tints and
 // capitals, hidden Fountain markup, emphasis, notes, links and boneyards, and focus dimming.
-// Always styles the whole text and replaces every attribute of it.
+// Replaces every attribute of the whole text, or of the lines inside a limit that begins and ends
+// at line starts.
 namespace ScreenplayStyler {
 
 // What the styler's configuration gives this pass.
@@ -28,8 +29,8 @@ struct Options {
 };
 
 // The storage's string is the text the screenplay was parsed from.
-StylingResult apply(
-    AttributedText& storage, const Screenplay& screenplay, std::optional<qsizetype> cursor, const Options& options);
+StylingResult apply(AttributedText& storage, const Screenplay& screenplay, std::optional<qsizetype> cursor,
+    const Options& options, std::optional<TextRange> limit = std::nullopt);
 
 } // namespace ScreenplayStyler
 } // namespace bw

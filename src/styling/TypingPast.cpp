@@ -2,7 +2,7 @@
 
 namespace bw {
 
-std::optional<HiddenMarkdown::Edit> TypingPast::keystroke(
+std::optional<ProposedChange> TypingPast::keystroke(
     const HiddenMarkdown& map, const QString& typing, TextRange at, TextRange selection)
 {
     m_answered.reset();
@@ -23,7 +23,7 @@ std::optional<HiddenMarkdown::Edit> TypingPast::keystroke(
 
 void TypingPast::textChanged(TextRange range, const QString& replacement)
 {
-    if (m_answered && m_answered->range == range && m_answered->replacement == replacement) {
+    if (m_answered && m_answered->replacements == std::vector<TextReplacement>{{range, replacement}}) {
         m_answered.reset();
         return;
     }

@@ -14,7 +14,7 @@ namespace bw {
 class TypingPast {
 public:
     // The edit to apply in place of the keystroke, or nothing for the ordinary path.
-    std::optional<HiddenMarkdown::Edit> keystroke(
+    std::optional<ProposedChange> keystroke(
         const HiddenMarkdown& map, const QString& typing, TextRange at, TextRange selection);
 
     // Every change of the text, once made.
@@ -32,7 +32,7 @@ private:
 
     std::optional<HiddenMarkdown::PendingStyle> m_pending;
     // The edit answered last and not yet seen made.
-    std::optional<HiddenMarkdown::Edit> m_answered;
+    std::optional<ProposedChange> m_answered;
 };
 
 } // namespace bw

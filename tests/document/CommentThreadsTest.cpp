@@ -220,9 +220,7 @@ TEST(CommentThreads, Resolve)
         ASSERT_EQ(found.size(), 1u) << c.text;
         const auto edit = resolve(found.front(), text);
         ASSERT_TRUE(edit) << c.text;
-        QString changed = text;
-        changed.replace(edit->range.location, edit->range.length, edit->replacement);
-        EXPECT_EQ(changed.toStdString(), c.after) << c.text;
+        EXPECT_EQ(edit->applied(text).toStdString(), c.after) << c.text;
         EXPECT_EQ(edit->selection, (TextRange{c.caret, 0})) << c.text;
     }
 }
@@ -239,7 +237,7 @@ TEST(CommentThreads, ResolveRefusesAStaleThread)
         if (changed == QStringLiteral("{==bag==}{>>x<<} tail")) {
             // Delimiters in place: the words are whatever stands between them now.
             ASSERT_TRUE(edit);
-            EXPECT_EQ(edit->replacement.toStdString(), "bag");
+            EXPECT_EQ(edit->applied(changed).toStdString(), "bag tail");
         } else {
             EXPECT_EQ(edit, std::nullopt) << later;
         }

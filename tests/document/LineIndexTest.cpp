@@ -1,5 +1,8 @@
 #include "document/LineIndex.h"
 
+#include <QRandomGenerator>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -83,3 +86,32 @@ TEST(LineIndex, RecordsWideLines)
     EXPECT_TRUE(index.isWideLine(4));
     EXPECT_FALSE(index.isWideLine(5));
 }
+
+namespace {
+
+// An index updated across random edits answers like one built from the new text.
+TEST(LineIndex, UpdatedAcrossEditsEqualsAFreshIndex)
+{
+    const QStringList snippets{QStringLiteral("\n"), QStringLiteral("ab"), QStringLiteral("é\n"),
+        QStringLiteral("\n\n"), QStringLiteral("x😀"), QStringLiteral("\r\n"), QString()};
+    for (quint32 seed = 1; seed <= 20; ++seed) {
+        QRandomGenerator random(seed);
+        QString text = QStringLiteral("one\ntwo é\n\nthree\n");
+        LineIndex index(text);
+        for (int step = 0; step < 60; ++step) {
+            const qsizetype at = random.bounded(text.size() + 1);
+            const qsizetype removed = std::min<qsizetype>(random.bounded(4), text.size() - at);
+            const QString inserted = snippets.at(random.bounded(snippets.size()));
+            text.replace(at, removed, inserted);
+            index = index.updated(text, TextChange{{at, inserted.size()}, removed, 0, true});
+            const LineIndex fresh(text);
+            ASSERT_EQ(index.lineStarts(), fresh.lineStarts()) << "seed " << seed << ", step " << step;
+            for (int line = 1; line <= int(fresh.lineStarts().size()); ++line) {
+                ASSERT_EQ(index.isWideLine(line), fresh.isWideLine(line)) << "seed " << seed << ", line " << line;
+                ASSERT_EQ(index.offset(line, 3), fresh.offset(line, 3)) << "seed " << seed << ", line " << line;
+            }
+        }
+    }
+}
+
+} // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -91,7 +93,8 @@ TEST(MarkdownDocument, ChangedRange)
     const struct {
         QString oldText;
         QString newText;
-        MarkdownDocument::ChangedRange expected;
+        // Where the change starts, and where it ends in the old and the new text.
+        std::array<qsizetype, 3> expected;
     } cases[] = {
         {QStringLiteral("abc"), QStringLiteral("abXc"), {2, 2, 3}},
         {QStringLiteral("abc"), QStringLiteral("abc"), {3, 3, 3}},
@@ -105,9 +108,11 @@ TEST(MarkdownDocument, ChangedRange)
         {longText, longEdited, {5000, 5001, 5001}},
         {longText + QStringLiteral("x"), longText, {10000, 10001, 10000}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(MarkdownDocument::changedRange(c.oldText, c.newText), c.expected)
+    for (const auto& c : cases) {
+        const TextChange change = MarkdownDocument::changedRange(c.oldText, c.newText);
+        EXPECT_EQ((std::array{change.range.location, change.oldEnd(), change.range.max()}), c.expected)
             << c.oldText.left(20).toStdString() << " → " << c.newText.left(20).toStdString();
+    }
 }
 
 TEST(MarkdownDocument, EditInsideAParagraphReparsesOnlyItsRegion)

@@ -34,26 +34,25 @@ TEST(MarkdownExtensions, CalloutHeaders)
     }
 }
 
-TEST(MarkdownExtensions, ToggleFold)
+TEST(MarkdownExtensions, ToggleFoldFlipsTheSignAndKeepsTheCaretOnItsCharacter)
 {
+    const QString text = QStringLiteral("> [!tip] Hi\n> body\n> [!note]- Folded\n> [!x]+ Open\n> plain quote");
     const struct {
-        const char* text;
-        std::optional<FoldToggle> expected;
+        qsizetype location;
+        qsizetype caret;
+        std::optional<ProposedChange> expected;
     } cases[] = {
-        {"> [!tip] Hi", FoldToggle{{8, 0}, QStringLiteral("-")}},
-        {"> [!tip]- Hi", FoldToggle{{8, 1}, QStringLiteral("+")}},
-        {"> [!tip]+ Hi", FoldToggle{{8, 1}, QStringLiteral("-")}},
-        {"> [!tip]", FoldToggle{{8, 0}, QStringLiteral("-")}},
-        {"> plain quote", std::nullopt},
+        // No sign: "-" goes in after the "]"; a caret after the header moves on by one.
+        {3, 15, ProposedChange::replacing({8, 0}, QStringLiteral("-"), 16)},
+        {11, 2, ProposedChange::replacing({8, 0}, QStringLiteral("-"), 2)},
+        {20, 30, ProposedChange::replacing({28, 1}, QStringLiteral("+"), 30)},
+        {40, 0, ProposedChange::replacing({43, 1}, QStringLiteral("-"), 0)},
+        // Only the line of the location counts.
+        {14, 14, std::nullopt},
+        {55, 55, std::nullopt},
     };
-    for (const auto& c : cases) {
-        const QString text = QString::fromUtf8(c.text);
-        EXPECT_EQ(toggleFold(text, {0, text.size()}), c.expected) << c.text;
-    }
-    // Only the given line counts.
-    const QString two = QStringLiteral("> [!tip]\n> body");
-    EXPECT_EQ(toggleFold(two, {9, 6}), std::nullopt);
-    EXPECT_EQ(toggleFold(two, {0, 8}), (FoldToggle{{8, 0}, QStringLiteral("-")}));
+    for (const auto& c : cases)
+        EXPECT_EQ(toggleFold(text, c.location, c.caret), c.expected) << c.location;
 }
 
 TEST(MarkdownExtensions, PlainCallouts)

@@ -150,24 +150,6 @@ TEST(CalloutDrawing, QuoteBarsPerLevelWithoutArrows)
     review.save(test::outputPath(QStringLiteral("callout-drawing.png")));
 }
 
-TEST(CalloutDrawing, FoldEditKeepsTheCaretOnItsCharacter)
-{
-    const QString text = QStringLiteral("> [!tip] Hi\n> body\n> [!note]- Folded\n");
-    const struct {
-        qsizetype location;
-        qsizetype caret;
-        std::optional<ListInputHandler::Edit> expected;
-    } cases[] = {
-        // No sign: "-" goes in after the "]"; a caret after the header moves on by one.
-        {3, 15, ListInputHandler::Edit{{8, 0}, QStringLiteral("-"), 16}},
-        {11, 2, ListInputHandler::Edit{{8, 0}, QStringLiteral("-"), 2}},
-        {20, 30, ListInputHandler::Edit{{28, 1}, QStringLiteral("+"), 30}},
-        {14, 14, std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(CalloutDrawing::foldEdit(text, c.location, c.caret), c.expected) << c.location;
-}
-
 TEST(CalloutDrawing, TintColours)
 {
     EXPECT_EQ(CalloutDrawing::colour(CalloutTint::cyan, false),

@@ -9,7 +9,7 @@
 namespace bw {
 namespace {
 
-using Edit = HiddenMarkdown::Edit;
+using Edit = ProposedChange;
 
 // Results built by hand, as the passes would record them.
 struct ResultBuilder {
@@ -141,18 +141,13 @@ void expectEdits(const std::vector<EditCase>& cases)
     for (const EditCase& c : cases) {
         const HiddenMarkdown map(c.result, c.text, false, c.keepsLineMarks);
         const auto answer = map.edit(c.range, c.replacement, c.selection);
-        EXPECT_EQ(answer.has_value(), c.expected.has_value()) << c.name;
-        if (answer && c.expected) {
-            EXPECT_EQ(answer->range, c.expected->range) << c.name;
-            EXPECT_EQ(answer->replacement, c.expected->replacement) << c.name;
-            EXPECT_EQ(answer->selection, c.expected->selection) << c.name;
-        }
+        EXPECT_EQ(answer, c.expected) << c.name;
     }
 }
 
 Edit at(qsizetype location, qsizetype length, const QString& replacement, qsizetype caret)
 {
-    return {{location, length}, replacement, {caret, 0}};
+    return ProposedChange::replacing({location, length}, replacement, caret);
 }
 
 TEST(HiddenMarkdown, DeletingAcrossHiddenMarkup)

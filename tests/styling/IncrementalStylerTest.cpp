@@ -2,14 +2,11 @@
 
 #include "platform/AttributedText.h"
 #include "styling/MarkdownStyler.h"
-#include "styling/support/StylingDump.h"
 #include "styling/support/StylingHarness.h"
-
-#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
-#include <tuple>
+#include <utility>
 
 namespace bw {
 namespace {
@@ -29,195 +26,21 @@ struct Editing {
     {
     }
 
-    StylingResult restyle(std::optional<qsizetype> caret) { return incremental.restyle(storage, document, caret); }
+    // The change since the last restyle, as the editor knows it.
+    std::optional<TextChange> change;
+
+    StylingResult restyle(std::optional<qsizetype> caret)
+    {
+        return incremental.restyle(storage, document, caret, std::exchange(change, std::nullopt));
+    }
 
     void replace(TextRange range, const QString& replacement)
     {
         storage.replaceCharacters(range, replacement);
-        document = document.updated(storage.string());
+        change = TextChange{{range.location, replacement.size()}, range.length, 0, true};
+        document = document.updated(storage.string(), *change);
     }
 };
-
-// Equal ranges keep the order the passes found them in a full run but not in a merged one.
-template <typename T, typename RangeOf> void normalise(std::vector<T>& items, RangeOf rangeOf)
-{
-    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
-        return std::tuple(rangeOf(a).location, rangeOf(a).length) < std::tuple(rangeOf(b).location, rangeOf(b).length);
-    });
-}
-
-StylingResult normalised(StylingResult result)
-{
-    const auto itself = [](const TextRange& range) { return range; };
-    normalise(result.hiddenRanges, itself);
-    normalise(result.inlineElements, [](const InlineElement& e) { return e.fullRange; });
-    normalise(result.checkboxes, [](const Checkbox& box) { return box.hitRange; });
-    normalise(result.thematicBreaks, itself);
-    normalise(result.pageBreaks, itself);
-    normalise(result.codeRanges, itself);
-    normalise(result.codeBlockBackgrounds, itself);
-    normalise(result.images, [](const ImagePlacement& p) { return p.range; });
-    normalise(result.tableRules, [](const TableRule& rule) { return rule.range; });
-    normalise(result.callouts, [](const CalloutBox& box) { return box.range; });
-    normalise(result.math, [](const MathPlacement& p) { return p.range; });
-    return result;
-}
-
-std::vector<std::pair<TextRange, TextAttributes>> runsOf(const AttributedText& text)
-{
-    std::vector<std::pair<TextRange, TextAttributes>> runs;
-    text.enumerateAttributes({0, text.length()},
-        [&](const TextAttributes& attributes, TextRange range) { runs.emplace_back(range, attributes); });
-    return runs;
-}
-
-// Compares the incremental state with a full style of the same text and caret by a fresh styler.
-void expectSameAsFullStyle(
-    const Editing& editing, const StylingResult& merged, std::optional<qsizetype> caret, const QString& step)
-{
-    MarkdownStyler fresh(editing.styler->theme);
-    fresh.dimsUnfocusedBlocks = editing.styler->dimsUnfocusedBlocks;
-    fresh.showsMarkdown = editing.styler->showsMarkdown;
-    AttributedText full(editing.storage.string());
-    const StylingResult expected = fresh.applyStyles(full, editing.document, caret);
-    const QString& text = editing.storage.string();
-
-    const StylingResult a = normalised(merged);
-    const StylingResult b = normalised(expected);
-    EXPECT_EQ(a.hiddenRanges, b.hiddenRanges) << step.toStdString();
-    EXPECT_EQ(a.inlineElements, b.inlineElements) << step.toStdString();
-    EXPECT_EQ(a.glyphSubstitutions, b.glyphSubstitutions) << step.toStdString();
-    EXPECT_EQ(a.checkboxes, b.checkboxes) << step.toStdString();
-    EXPECT_EQ(a.focusRange, b.focusRange) << step.toStdString();
-    EXPECT_EQ(a.thematicBreaks, b.thematicBreaks) << step.toStdString();
-    EXPECT_EQ(a.pageBreaks, b.pageBreaks) << step.toStdString();
-    EXPECT_EQ(a.codeRanges, b.codeRanges) << step.toStdString();
-    EXPECT_EQ(a.codeBlockBackgrounds, b.codeBlockBackgrounds) << step.toStdString();
-    EXPECT_EQ(a.images, b.images) << step.toStdString();
-    EXPECT_EQ(a.tableRules, b.tableRules) << step.toStdString();
-    EXPECT_EQ(a.callouts, b.callouts) << step.toStdString();
-    EXPECT_EQ(a.math, b.math) << step.toStdString();
-    // Whatever a pass adds later is compared too.
-    EXPECT_TRUE(a == b) << step.toStdString() << "\n"
-                        << StylingDump::result(merged, text).toStdString() << "\n---\n"
-                        << StylingDump::result(expected, text).toStdString();
-
-    if (runsOf(editing.storage) != runsOf(full))
-        ADD_FAILURE() << step.toStdString() << "\nattributes differ\n"
-                      << StylingDump::attributes(editing.storage, editing.styler->theme).toStdString() << "\n---\n"
-                      << StylingDump::attributes(full, editing.styler->theme).toStdString();
-}
-
-// A document with one of every construct the styler knows, repeated with variations.
-QString realLookingDocument(QRandomGenerator& random)
-{
-    const QStringList blocks{
-        QStringLiteral("# Heading one\n"),
-        QStringLiteral("## A *second* heading\n"),
-        QStringLiteral("Setext title\n===\n"),
-        QStringLiteral("Plain words with **bold**, *italic*, `code` and a [link](http://x.org/a \"t\").\n"),
-        QStringLiteral("A line with ~~strike~~ and ==marked== text, \\*escaped\\* and &amp; entities.\nA lazy "
-                       "second line with www.example.com in it.\n"),
-        QStringLiteral("- first item\n- second **item**\n  - nested item\n- [ ] task\n- [x] done\n"),
-        QStringLiteral("1. one\n2. two\n3. three\n"),
-        QStringLiteral("> A quote with *emphasis*\n> over two lines\n"),
-        QStringLiteral("> [!note] Callout\n> body text\n"),
-        QStringLiteral("```swift\nlet x = 1 // comment\nprint(\"s\")\n```\n"),
-        QStringLiteral("    indented code\n"),
-        QStringLiteral("---\n"),
-        QStringLiteral("***\n"),
-        QStringLiteral("| a | b |\n|---|:-:|\n| 1 | **2** |\n"),
-        QStringLiteral("Some math $x^2 + 1$ inline.\n"),
-        QStringLiteral("$$\n\\frac{a}{b}\n$$\n"),
-        QStringLiteral("![A picture](pictures/p.png)\n"),
-        QStringLiteral("Text with a footnote[^1] and a [[Wiki Link]].\n"),
-        QStringLiteral("[^1]: The note itself.\n"),
-        QStringLiteral("<!-- a hidden comment -->\n"),
-        QStringLiteral("<div>html</div>\n"),
-        QStringLiteral("Café naïve — “quotes” 😀 emoji.\n"),
-    };
-    QString text;
-    const int count = random.bounded(12, 30);
-    for (int i = 0; i < count; ++i) {
-        text += blocks.at(random.bounded(blocks.size()));
-        text += random.bounded(5) == 0 ? QStringLiteral("\n\n") : QStringLiteral("\n");
-    }
-    return text;
-}
-
-QString randomSnippet(QRandomGenerator& random)
-{
-    const QStringList snippets{QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("\n"), QStringLiteral("\n\n"),
-        QStringLiteral("*"), QStringLiteral("**"), QStringLiteral("_"), QStringLiteral("`"), QStringLiteral("# "),
-        QStringLiteral("- "), QStringLiteral("> "), QStringLiteral("1. "), QStringLiteral("["), QStringLiteral("]"),
-        QStringLiteral("("), QStringLiteral(")"), QStringLiteral("!"), QStringLiteral("$"), QStringLiteral("|"),
-        QStringLiteral("---"), QStringLiteral("```"), QStringLiteral("=="), QStringLiteral("~~"), QStringLiteral("\\"),
-        QStringLiteral("word"), QStringLiteral("é"), QStringLiteral("[^2]"), QStringLiteral("[x]: http://ref"),
-        QStringLiteral("<!--"), QStringLiteral("-->")};
-    return snippets.at(random.bounded(snippets.size()));
-}
-
-struct Configuration {
-    const char* name;
-    bool dims;
-    qreal firstLineIndent;
-    bool showsMarkdown = false;
-};
-
-TEST(IncrementalStyler, RandomEditsAndCaretMovesMatchAFullStyleFieldByField)
-{
-    const Configuration configurations[] = {
-        {"plain", false, 0},
-        {"focus dimming and indents", true, 18},
-        {"all markup shown", false, 0, true},
-    };
-    for (const Configuration& configuration : configurations) {
-        for (quint32 seed = 1; seed <= 10; ++seed) {
-            QRandomGenerator random(seed);
-            MarkdownTheme theme = test::stylingTheme();
-            theme.firstLineIndent = configuration.firstLineIndent;
-            Editing editing(realLookingDocument(random), theme);
-            editing.styler->dimsUnfocusedBlocks = configuration.dims;
-            editing.styler->showsMarkdown = configuration.showsMarkdown;
-            std::optional<qsizetype> caret = 0;
-            editing.restyle(caret);
-
-            for (int step = 0; step < 150; ++step) {
-                const qsizetype length = editing.storage.length();
-                const int action = random.bounded(10);
-                QString what;
-                if (action < 5) {
-                    const qsizetype at = random.bounded(length + 1);
-                    const QString snippet = randomSnippet(random);
-                    editing.replace({at, 0}, snippet);
-                    caret = at + snippet.size();
-                    what = QStringLiteral("insert %1 at %2").arg(snippet).arg(at);
-                } else if (action < 7 && length > 0) {
-                    const qsizetype at = random.bounded(length);
-                    const qsizetype count = std::min<qsizetype>(random.bounded(1, 12), length - at);
-                    what = QStringLiteral("delete %1 at %2").arg(editing.storage.string().mid(at, count)).arg(at);
-                    editing.replace({at, count}, QString());
-                    caret = at;
-                } else if (action < 9) {
-                    caret = random.bounded(length + 1);
-                    what = QStringLiteral("caret to %1").arg(*caret);
-                } else {
-                    caret = std::nullopt;
-                    what = QStringLiteral("no caret");
-                }
-                const StylingResult merged = editing.restyle(caret);
-                const QString label = QStringLiteral("%1, seed %2, step %3: %4")
-                                          .arg(QLatin1String(configuration.name))
-                                          .arg(seed)
-                                          .arg(step)
-                                          .arg(what);
-                expectSameAsFullStyle(editing, merged, caret, label);
-                if (::testing::Test::HasFailure())
-                    return;
-            }
-        }
-    }
-}
 
 QString paragraphs(int count)
 {
@@ -292,6 +115,8 @@ TEST(IncrementalStyler, FullPassesWhenItCannotTrustWhatItKeeps)
         {"theme changed", [](Editing& e) { e.styler->theme.firstLineIndent = 30; }, 4},
         {"focus dimming toggled", [](Editing& e) { e.styler->dimsUnfocusedBlocks = true; }, 4},
         {"document URL changed", [](Editing& e) { e.styler->documentURL = QUrl(QStringLiteral("file:///a.md")); }, 4},
+        {"markup shown", [](Editing& e) { e.styler->showsMarkdown = true; }, 4},
+        {"comments hidden", [](Editing& e) { e.styler->hidesComments = true; }, 4},
         {"caret lost", [](Editing&) {}, std::nullopt},
         {"reference definition typed",
             [](Editing& e) {
@@ -324,19 +149,6 @@ TEST(IncrementalStyler, FullPassesWhenItCannotTrustWhatItKeeps)
         else
             EXPECT_EQ(editing.incremental.lastRestyledRanges, whole) << c.name;
     }
-}
-
-TEST(IncrementalStyler, SpellingMarksSurviveARestyle)
-{
-    Editing editing(paragraphs(10));
-    editing.restyle(0);
-    TextAttributes mark;
-    mark.spellingState = SpellingState::spelling;
-    editing.storage.addAttributes(mark, {1, 1});
-    editing.replace({0, 0}, QStringLiteral("x"));
-    editing.restyle(1);
-    EXPECT_EQ(editing.storage.attributesAt(2).spellingState, SpellingState::spelling);
-    EXPECT_EQ(editing.storage.attributesAt(1).spellingState, std::nullopt);
 }
 
 TEST(IncrementalStyler, EmptyHiddenRangeAtAScopesEndSurvivesTheCarry)

@@ -233,7 +233,7 @@ TEST(FinishingPasses, LayOutTablesKernsCellsToTheirAlignedColumnStarts)
 namespace bw {
 namespace {
 
-TEST(MarkdownStyler, HandsAScreenplayWholeToTheScreenplayStylingWhateverTheLimit)
+TEST(MarkdownStyler, HandsAScreenplayToTheScreenplayStylingWithTheLimit)
 {
     const QString text = QStringLiteral("INT. HOUSE - DAY\n\nBOB\nHello there.\n");
     const MarkdownDocument document(text, true);
@@ -241,15 +241,19 @@ TEST(MarkdownStyler, HandsAScreenplayWholeToTheScreenplayStylingWhateverTheLimit
     MarkdownStyler styler(test::stylingTheme().forScreenplay());
     styler.dimsUnfocusedBlocks = true;
     AttributedText storage(text);
-    const StylingResult result = styler.applyStyles(storage, document, 20, TextRange{0, 1});
+    // The scene heading's line and the empty line after it.
+    const TextRange limit{0, 18};
+    const StylingResult result = styler.applyStyles(storage, document, 20, limit);
 
     AttributedText expectedStorage(text);
     const StylingResult expected = ScreenplayStyler::apply(
-        expectedStorage, *document.screenplay(), 20, {styler.theme, false, true, std::nullopt});
+        expectedStorage, *document.screenplay(), 20, {styler.theme, false, true, std::nullopt}, limit);
     EXPECT_EQ(result, expected);
     EXPECT_EQ(StylingDump::attributes(storage, styler.theme), StylingDump::attributes(expectedStorage, styler.theme));
     EXPECT_TRUE(result.focusRange);
     EXPECT_FALSE(styler.typingCursor);
+    // Nothing past the limit was touched.
+    EXPECT_FALSE(storage.attributesAt(limit.max()).font);
 }
 
 } // namespace

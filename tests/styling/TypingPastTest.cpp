@@ -21,11 +21,11 @@ struct Typist {
         return HiddenMarkdown(result, text);
     }
 
-    std::optional<HiddenMarkdown::Edit> type(const QString& typed, qsizetype caret)
+    std::optional<ProposedChange> type(const QString& typed, qsizetype caret)
     {
         const auto edit = typing.keystroke(map(), typed, {caret, 0}, {caret, 0});
         if (edit)
-            change(edit->range, edit->replacement);
+            change(edit->replacements.front().range, edit->replacements.front().replacement);
         return edit;
     }
 

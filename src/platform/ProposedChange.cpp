@@ -1,0 +1,58 @@
+#include "platform/ProposedChange.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace bw {
+
+ProposedChange ProposedChange::replacing(TextRange range, const QString& replacement, TextRange selection)
+{
+    return {{{range, replacement}}, selection};
+}
+
+ProposedChange ProposedChange::replacing(TextRange range, const QString& replacement, qsizetype caret)
+{
+    return replacing(range, replacement, TextRange{caret, 0});
+}
+
+ProposedChange ProposedChange::selecting(TextRange selection)
+{
+    return {{}, selection};
+}
+
+bool ProposedChange::movesOnly() const
+{
+    return std::all_of(replacements.begin(), replacements.end(),
+        [](const TextReplacement& r) { return r.range.isEmpty() && r.replacement.isEmpty(); });
+}
+
+QString ProposedChange::applied(const QString& text) const
+{
+    QString result = text;
+    for (auto r = replacements.rbegin(); r != replacements.rend(); ++r)
+        result.replace(r->range.location, r->range.length, r->replacement);
+    return result;
+}
+
+ProposedChange ProposedChange::inverse(const QString& text, TextRange selectionBefore) const
+{
+    ProposedChange undo;
+    undo.selection = selectionBefore;
+    qsizetype shift = 0;
+    for (const TextReplacement& r : replacements) {
+        undo.replacements.push_back(
+            {{r.range.location + shift, r.replacement.size()}, text.mid(r.range.location, r.range.length)});
+        shift += r.replacement.size() - r.range.length;
+    }
+    return undo;
+}
+
+void PrintTo(const ProposedChange& change, std::ostream* out)
+{
+    *out << "{";
+    for (const TextReplacement& r : change.replacements)
+        *out << "(" << r.range.location << "," << r.range.length << ")->\"" << r.replacement.toStdString() << "\" ";
+    *out << "selection (" << change.selection.location << "," << change.selection.length << ")}";
+}
+
+} // namespace bw

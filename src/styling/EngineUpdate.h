@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/ProposedChange.h"
+#include "platform/TextChange.h"
+#include "platform/TextRange.h"
+
+#include <vector>
+
+namespace bw {
+
+// What one step of a document engine changed, for the views that draw it and the undo stack.
+struct EngineUpdate {
+    // The text's revision after the step; readers of the text catch up to it.
+    quint64 revision = 0;
+    // The replacements made, one each, in the order they were made.
+    std::vector<TextChange> textChanges;
+    // The stretches the styler restyled (the whole text after a full pass).
+    std::vector<TextRange> restyled;
+    // Whether anything drawn over the text changed other than by moving with it.
+    bool placementsChanged = false;
+    // Undoes the text changes of this step, selecting what was selected before; no replacements
+    // for a step that changed no text.
+    ProposedChange undo;
+};
+
+} // namespace bw

@@ -1,0 +1,374 @@
+#include "styling/DocumentEngine.h"
+
+#include "platform/AttributedText.h"
+#include "platform/TextLayout.h"
+#include "styling/ColorTheme.h"
+#include "styling/MarkdownStyler.h"
+#include "styling/TypeKeys.h"
+#include "styling/support/StylingDump.h"
+#include "styling/support/StylingHarness.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace bw {
+namespace {
+
+// Equal ranges keep the order the passes found them in a full run but not in a merged one.
+template <typename T, typename RangeOf> void normalise(std::vector<T>& items, RangeOf rangeOf)
+{
+    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
+        return std::tuple(rangeOf(a).location, rangeOf(a).length) < std::tuple(rangeOf(b).location, rangeOf(b).length);
+    });
+}
+
+StylingResult normalised(StylingResult result)
+{
+    const auto itself = [](const TextRange& range) { return range; };
+    normalise(result.hiddenRanges, itself);
+    normalise(result.inlineElements, [](const InlineElement& e) { return e.fullRange; });
+    normalise(result.checkboxes, [](const Checkbox& box) { return box.hitRange; });
+    normalise(result.thematicBreaks, itself);
+    normalise(result.pageBreaks, itself);
+    normalise(result.codeRanges, itself);
+    normalise(result.codeBlockBackgrounds, itself);
+    normalise(result.images, [](const ImagePlacement& p) { return p.range; });
+    normalise(result.tableRules, [](const TableRule& rule) { return rule.range; });
+    normalise(result.callouts, [](const CalloutBox& box) { return box.range; });
+    normalise(result.math, [](const MathPlacement& p) { return p.range; });
+    return result;
+}
+
+std::vector<std::pair<TextRange, TextAttributes>> runsOf(const AttributedText& text)
+{
+    std::vector<std::pair<TextRange, TextAttributes>> runs;
+    text.enumerateAttributes({0, text.length()},
+        [&](const TextAttributes& attributes, TextRange range) { runs.emplace_back(range, attributes); });
+    return runs;
+}
+
+// Compares the engine's state with a full style of the same text and caret by a fresh styler
+// with the same settings.
+void expectSameAsFullStyle(const DocumentEngine& engine, const QString& step)
+{
+    const MarkdownStyler& styler = engine.styler();
+    MarkdownStyler fresh(styler.theme);
+    fresh.dimsUnfocusedBlocks = styler.dimsUnfocusedBlocks;
+    fresh.showsMarkdown = styler.showsMarkdown;
+    fresh.hidesComments = styler.hidesComments;
+    fresh.columnWidth = styler.columnWidth;
+    fresh.documentURL = styler.documentURL;
+    const std::optional<qsizetype> caret
+        = engine.selection() ? std::optional(engine.selection()->location) : std::nullopt;
+    AttributedText full(engine.string());
+    const MarkdownDocument document(engine.string(), engine.document().screenplay().has_value());
+    const StylingResult expected = fresh.applyStyles(full, document, caret);
+    const StylingResult& merged = engine.result();
+    const QString& text = engine.string();
+
+    const StylingResult a = normalised(merged);
+    const StylingResult b = normalised(expected);
+    EXPECT_EQ(a.hiddenRanges, b.hiddenRanges) << step.toStdString();
+    EXPECT_EQ(a.inlineElements, b.inlineElements) << step.toStdString();
+    EXPECT_EQ(a.glyphSubstitutions, b.glyphSubstitutions) << step.toStdString();
+    EXPECT_EQ(a.checkboxes, b.checkboxes) << step.toStdString();
+    EXPECT_EQ(a.focusRange, b.focusRange) << step.toStdString();
+    EXPECT_EQ(a.thematicBreaks, b.thematicBreaks) << step.toStdString();
+    EXPECT_EQ(a.pageBreaks, b.pageBreaks) << step.toStdString();
+    EXPECT_EQ(a.codeRanges, b.codeRanges) << step.toStdString();
+    EXPECT_EQ(a.codeBlockBackgrounds, b.codeBlockBackgrounds) << step.toStdString();
+    EXPECT_EQ(a.images, b.images) << step.toStdString();
+    EXPECT_EQ(a.tableRules, b.tableRules) << step.toStdString();
+    EXPECT_EQ(a.callouts, b.callouts) << step.toStdString();
+    EXPECT_EQ(a.math, b.math) << step.toStdString();
+    // Whatever a pass adds later is compared too.
+    EXPECT_TRUE(a == b) << step.toStdString() << "\n"
+                        << StylingDump::result(merged, text).toStdString() << "\n---\n"
+                        << StylingDump::result(expected, text).toStdString();
+
+    if (runsOf(engine.text()) != runsOf(full))
+        ADD_FAILURE() << step.toStdString() << "\nattributes differ\n"
+                      << StylingDump::attributes(engine.text(), styler.theme).toStdString() << "\n---\n"
+                      << StylingDump::attributes(full, styler.theme).toStdString();
+}
+
+// A document with one of every construct the styler knows, repeated with variations.
+QString realLookingDocument(QRandomGenerator& random)
+{
+    const QStringList blocks{
+        QStringLiteral("# Heading one\n"),
+        QStringLiteral("## A *second* heading\n"),
+        QStringLiteral("Setext title\n===\n"),
+        QStringLiteral("Plain words with **bold**, *italic*, `code` and a [link](http://x.org/a \"t\").\n"),
+        QStringLiteral("A line with ~~strike~~ and ==marked== text, \\*escaped\\* and &amp; entities.\nA lazy "
+                       "second line with www.example.com in it.\n"),
+        QStringLiteral("- first item\n- second **item**\n  - nested item\n- [ ] task\n- [x] done\n"),
+        QStringLiteral("1. one\n2. two\n3. three\n"),
+        QStringLiteral("> A quote with *emphasis*\n> over two lines\n"),
+        QStringLiteral("> [!note] Callout\n> body text\n"),
+        QStringLiteral("```swift\nlet x = 1 // comment\nprint(\"s\")\n```\n"),
+        QStringLiteral("    indented code\n"),
+        QStringLiteral("---\n"),
+        QStringLiteral("***\n"),
+        QStringLiteral("| a | b |\n|---|:-:|\n| 1 | **2** |\n"),
+        QStringLiteral("Some math $x^2 + 1$ inline.\n"),
+        QStringLiteral("$$\n\\frac{a}{b}\n$$\n"),
+        QStringLiteral("![A picture](pictures/p.png)\n"),
+        QStringLiteral("Text with a footnote[^1] and a [[Wiki Link]].\n"),
+        QStringLiteral("[^1]: The note itself.\n"),
+        QStringLiteral("<!-- a hidden comment -->\n"),
+        QStringLiteral("<div>html</div>\n"),
+        QStringLiteral("Café naïve — “quotes” 😀 emoji.\n"),
+    };
+    QString text;
+    const int count = random.bounded(12, 30);
+    for (int i = 0; i < count; ++i) {
+        text += blocks.at(random.bounded(blocks.size()));
+        text += random.bounded(5) == 0 ? QStringLiteral("\n\n") : QStringLiteral("\n");
+    }
+    return text;
+}
+
+QString randomSnippet(QRandomGenerator& random)
+{
+    const QStringList snippets{QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("\n"), QStringLiteral("\n\n"),
+        QStringLiteral("*"), QStringLiteral("**"), QStringLiteral("_"), QStringLiteral("`"), QStringLiteral("# "),
+        QStringLiteral("- "), QStringLiteral("> "), QStringLiteral("1. "), QStringLiteral("["), QStringLiteral("]"),
+        QStringLiteral("("), QStringLiteral(")"), QStringLiteral("!"), QStringLiteral("$"), QStringLiteral("|"),
+        QStringLiteral("---"), QStringLiteral("```"), QStringLiteral("=="), QStringLiteral("~~"), QStringLiteral("\\"),
+        QStringLiteral("word"), QStringLiteral("é"), QStringLiteral("[^2]"), QStringLiteral("[x]: http://ref"),
+        QStringLiteral("<!--"), QStringLiteral("-->")};
+    return snippets.at(random.bounded(snippets.size()));
+}
+
+QString realLookingScreenplay(QRandomGenerator& random)
+{
+    const QStringList elements{
+        QStringLiteral("INT. KITCHEN - NIGHT\n"),
+        QStringLiteral("EXT. GARDEN - DAY\n"),
+        QStringLiteral("Rain drums on the *window*. A kettle **screams**.\n"),
+        QStringLiteral("MARY\nWhere were you?\n"),
+        QStringLiteral("JOHN\n(quietly)\nOut.\n"),
+        QStringLiteral("CUT TO:\n"),
+        QStringLiteral("> THE END <\n"),
+        QStringLiteral(".FLASHBACK\n"),
+        QStringLiteral("[[A note to self]]\n"),
+        QStringLiteral("/* boneyard */\n"),
+        QStringLiteral("# Act One\n"),
+        QStringLiteral("= A synopsis.\n"),
+        QStringLiteral("===\n"),
+        QStringLiteral("~Singing in the rain~\n"),
+    };
+    QString text = random.bounded(3) == 0 ? QStringLiteral("Title: The Test\nAuthor: Someone\n\n") : QString();
+    const int count = random.bounded(10, 25);
+    for (int i = 0; i < count; ++i)
+        text += elements.at(random.bounded(elements.size())) + QStringLiteral("\n");
+    return text;
+}
+
+QString randomScreenplaySnippet(QRandomGenerator& random)
+{
+    const QStringList snippets{QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("\n"), QStringLiteral("\n\n"),
+        QStringLiteral("INT. "), QStringLiteral("BOB"), QStringLiteral("("), QStringLiteral(")"), QStringLiteral("*"),
+        QStringLiteral("_"), QStringLiteral("TO:"), QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("/*"),
+        QStringLiteral("*/"), QStringLiteral("[["), QStringLiteral("]]"), QStringLiteral("Title: "), QStringLiteral("#"),
+        QStringLiteral("="), QStringLiteral("~"), QStringLiteral("@"), QStringLiteral("!")};
+    return snippets.at(random.bounded(snippets.size()));
+}
+
+struct Configuration {
+    const char* name;
+    bool screenplay;
+    bool dims;
+    qreal firstLineIndent;
+};
+
+MarkdownTheme themeFor(const Configuration& configuration, bool dark)
+{
+    MarkdownTheme theme = configuration.screenplay
+        ? MarkdownTheme::make(TypeKeys::screen().defaults, dark ? ColorTheme::dark() : ColorTheme::light()).forScreenplay()
+        : test::stylingTheme();
+    if (!configuration.screenplay && dark)
+        theme = MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::dark());
+    theme.firstLineIndent = configuration.firstLineIndent;
+    return theme;
+}
+
+// Random edits, caret moves and changes of every setting the styler reads; after each step the
+// engine's text attributes and result equal a full style of the same text.
+TEST(DocumentEngine, RandomEditsCaretMovesAndSettingChangesMatchAFullStyle)
+{
+    const Configuration configurations[] = {
+        {"markdown", false, false, 0},
+        {"markdown with focus dimming and indents", false, true, 18},
+        {"screenplay", true, false, 0},
+        {"screenplay with focus dimming", true, true, 0},
+    };
+    for (const Configuration& configuration : configurations) {
+        for (quint32 seed = 1; seed <= 8; ++seed) {
+            QRandomGenerator random(seed);
+            bool dark = false;
+            auto styler = std::make_shared<MarkdownStyler>(themeFor(configuration, dark));
+            styler->dimsUnfocusedBlocks = configuration.dims;
+            styler->columnWidth = 600;
+            const QString text
+                = configuration.screenplay ? realLookingScreenplay(random) : realLookingDocument(random);
+            DocumentEngine engine(text, configuration.screenplay, styler, TextRange{0, 0});
+            expectSameAsFullStyle(engine, QStringLiteral("opening"));
+
+            for (int step = 0; step < 120; ++step) {
+                const qsizetype length = engine.text().length();
+                const int action = random.bounded(16);
+                QString what;
+                if (action < 6) {
+                    const qsizetype at = random.bounded(length + 1);
+                    const QString snippet
+                        = configuration.screenplay ? randomScreenplaySnippet(random) : randomSnippet(random);
+                    engine.apply(ProposedChange::replacing({at, 0}, snippet, at + snippet.size()));
+                    what = QStringLiteral("insert %1 at %2").arg(snippet).arg(at);
+                } else if (action < 8 && length > 0) {
+                    const qsizetype at = random.bounded(length);
+                    const qsizetype count = std::min<qsizetype>(random.bounded(1, 12), length - at);
+                    what = QStringLiteral("delete %1 at %2").arg(engine.string().mid(at, count)).arg(at);
+                    engine.apply(ProposedChange::replacing({at, count}, QString(), at));
+                } else if (action < 10) {
+                    const qsizetype at = random.bounded(length + 1);
+                    engine.select(TextRange{at, 0});
+                    what = QStringLiteral("caret to %1").arg(at);
+                } else if (action == 10) {
+                    engine.select(std::nullopt);
+                    what = QStringLiteral("no caret");
+                } else if (action == 11) {
+                    styler->showsMarkdown = !styler->showsMarkdown;
+                    engine.restyle();
+                    what = QStringLiteral("markup shown: %1").arg(styler->showsMarkdown);
+                } else if (action == 12) {
+                    styler->hidesComments = !styler->hidesComments;
+                    engine.restyle();
+                    what = QStringLiteral("comments hidden: %1").arg(styler->hidesComments);
+                } else if (action == 13) {
+                    styler->columnWidth = qreal(random.bounded(100, 900));
+                    engine.restyle();
+                    what = QStringLiteral("column width %1").arg(*styler->columnWidth);
+                } else if (action == 14) {
+                    dark = !dark;
+                    styler->theme = themeFor(configuration, dark);
+                    engine.restyle();
+                    what = QStringLiteral("dark: %1").arg(dark);
+                } else {
+                    // Two replacements in one change, the later one first in the text's order.
+                    const qsizetype a = random.bounded(length + 1);
+                    const qsizetype b = random.bounded(length + 1);
+                    const qsizetype low = std::min(a, b);
+                    const qsizetype high = std::max(a, b);
+                    ProposedChange change;
+                    change.replacements = {{{low, 0}, QStringLiteral("x")}, {{high, 0}, QStringLiteral("\n")}};
+                    change.selection = {high + 2, 0};
+                    engine.apply(change);
+                    what = QStringLiteral("two insertions at %1 and %2").arg(low).arg(high);
+                }
+                const QString label = QStringLiteral("%1, seed %2, step %3: %4")
+                                          .arg(QLatin1String(configuration.name))
+                                          .arg(seed)
+                                          .arg(step)
+                                          .arg(what);
+                expectSameAsFullStyle(engine, label);
+                if (::testing::Test::HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
+TEST(DocumentEngine, ApplyAnswersTheChangesMadeAndTheirUndo)
+{
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    DocumentEngine engine(QStringLiteral("one two three"), false, styler, TextRange{0, 0});
+    ProposedChange change;
+    change.replacements = {{{0, 3}, QStringLiteral("ONE!")}, {{8, 5}, QString()}};
+    change.selection = {4, 0};
+    const EngineUpdate update = engine.apply(change);
+    EXPECT_EQ(engine.string(), QStringLiteral("ONE! two "));
+    EXPECT_EQ(engine.selection(), (TextRange{4, 0}));
+    // The later replacement is made first, so the earlier one's range still holds.
+    ASSERT_EQ(update.textChanges.size(), 2u);
+    EXPECT_EQ(update.textChanges[0].range, (TextRange{8, 0}));
+    EXPECT_EQ(update.textChanges[0].oldLength, 5);
+    EXPECT_EQ(update.textChanges[1].range, (TextRange{0, 4}));
+    EXPECT_EQ(update.textChanges[1].oldLength, 3);
+
+    engine.apply(update.undo);
+    EXPECT_EQ(engine.string(), QStringLiteral("one two three"));
+    EXPECT_EQ(engine.selection(), (TextRange{0, 0}));
+    EXPECT_EQ(engine.document().text(), engine.string());
+}
+
+TEST(DocumentEngine, PlacementsChangedOnlyWhenWhatIsDrawnChanges)
+{
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("Paragraph %1 with words.\n\n").arg(i, 2, 10, QLatin1Char('0'));
+    text += QStringLiteral("- [ ] a task\n");
+    DocumentEngine engine(text, false, styler, TextRange{0, 0});
+    ASSERT_EQ(engine.result().checkboxes.size(), 1u);
+
+    // Typing in the first paragraph moves the task box with the text: nothing new to draw.
+    EXPECT_FALSE(engine.apply(ProposedChange::replacing({3, 0}, QStringLiteral("x"), 4)).placementsChanged);
+    // Typing a thematic break makes one.
+    const qsizetype middle = engine.string().indexOf(QStringLiteral("Paragraph 06"));
+    EXPECT_TRUE(engine.apply(ProposedChange::replacing({middle, 0}, QStringLiteral("---\n\n"), middle + 5))
+                    .placementsChanged);
+}
+
+TEST(DocumentEngine, ASettingChangeGivesAFullPassAndNothingElseDoes)
+{
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    QString text;
+    for (int i = 0; i < 10; ++i)
+        text += QStringLiteral("p%1 %%comment%%\n\n").arg(i);
+    DocumentEngine engine(text, false, styler, TextRange{0, 0});
+    const std::vector<TextRange> whole{{0, engine.text().length()}};
+    EXPECT_NE(engine.restyle().restyled, whole);
+    styler->hidesComments = true;
+    EXPECT_EQ(engine.restyle().restyled, whole);
+    EXPECT_NE(engine.restyle().restyled, whole);
+    // No picture, formula or table: the column width does not matter.
+    styler->columnWidth = 300;
+    EXPECT_NE(engine.restyle().restyled, whole);
+    engine.invalidate();
+    EXPECT_EQ(engine.restyle().restyled, whole);
+}
+
+TEST(DocumentEngine, TheColumnWidthCountsForPictures)
+{
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    styler->columnWidth = 600;
+    QString text = QStringLiteral("$$\n\\frac{a}{b}\n$$\n\n");
+    for (int i = 0; i < 10; ++i)
+        text += QStringLiteral("p%1\n\n").arg(i);
+    DocumentEngine engine(text, false, styler, TextRange{text.size(), 0});
+    ASSERT_FALSE(engine.result().images.empty());
+    styler->columnWidth = 300;
+    EXPECT_EQ(engine.restyle().restyled, (std::vector<TextRange>{{0, engine.text().length()}}));
+}
+
+TEST(DocumentEngine, TheMapOfHiddenMarkupFollowsEveryStep)
+{
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    DocumentEngine engine(QStringLiteral("a **b** c"), false, styler, std::nullopt);
+    EXPECT_EQ(engine.hiddenMarkdown().text, engine.string());
+    EXPECT_FALSE(engine.hiddenMarkdown().runs.empty());
+    engine.apply(ProposedChange::replacing({0, 0}, QStringLiteral("z"), 1));
+    EXPECT_EQ(engine.hiddenMarkdown().text, engine.string());
+    styler->showsMarkdown = true;
+    engine.restyle();
+    EXPECT_TRUE(engine.hiddenMarkdown().literal);
+    EXPECT_TRUE(engine.hiddenMarkdown().runs.empty());
+}
+
+} // namespace
+} // namespace bw
