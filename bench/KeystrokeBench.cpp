@@ -49,7 +49,8 @@ struct Window {
     {
         layout.setContainerWidth(700);
         layout.setDefaultFont(styler->theme.bodyFont);
-        layout.setGlyphSubstitutions(incremental.restyle(storage, document, caret).glyphSubstitutions);
+        incremental.restyle(storage, document, caret);
+        layout.setGlyphSubstitutions(&incremental.result.glyphSubstitutions);
         layout.ensureLayout();
     }
 
@@ -64,7 +65,8 @@ struct Window {
         const qsizetype caret = range.location + typed.size();
         const StylingResult& result = incremental.restyle(storage, document, caret);
         steps.restyle.push_back(since(start));
-        layout.setGlyphSubstitutions(result.glyphSubstitutions);
+        for (const TextRange scope : incremental.lastRestyledRanges)
+            layout.invalidate(scope);
         layout.ensureLayout();
         steps.layout.push_back(since(start));
         const HiddenMarkdown map(result, storage.string());
