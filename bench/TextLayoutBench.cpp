@@ -4,8 +4,12 @@
 #include "platform/LineRule.h"
 #include "platform/TextLayout.h"
 
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -65,7 +69,6 @@ StyledCorpus styledCorpus()
             open = content.indexOf(u"**", close + 2);
         }
     }
-    styled.text.takeEdit();
     return styled;
 }
 
@@ -75,47 +78,122 @@ const StyledCorpus& corpus()
     return styled;
 }
 
+constexpr qreal kColumn = 660;
+
+// The layout an editor window makes on opening the corpus.
+void setUp(TextLayout& layout)
+{
+    layout.setContainerWidth(kColumn);
+    layout.setDefaultFont(Font::system(16));
+    layout.setGlyphSubstitutions(&corpus().substitutions);
+}
+
+double percentile(std::vector<double> milliseconds, double p)
+{
+    std::sort(milliseconds.begin(), milliseconds.end());
+    return milliseconds[size_t(p * double(milliseconds.size() - 1))];
+}
+
+double millisecondsOf(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The first 60 lines of body text, painted as the editor paints its first screen.
+void paintFirstScreen(const TextLayout& layout)
+{
+    const qreal height = 60 * std::ceil(Font::lineHeight(Font::system(16)));
+    QImage image(QSize(int(kColumn), int(height)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    layout.paint(painter, {0, 0}, QRectF(0, 0, kColumn, height));
+}
+
 void BM_TextLayoutFromScratch(benchmark::State& state)
 {
-    AttributedText text = corpus().text;
+    const AttributedText& text = corpus().text;
     for (auto _ : state) {
         TextLayout layout(&text);
-        layout.setContainerWidth(660);
-        layout.setGlyphSubstitutions(corpus().substitutions);
+        setUp(layout);
         benchmark::DoNotOptimize(layout.height());
     }
     state.SetBytesProcessed(state.iterations() * text.length() * 2);
 }
 BENCHMARK(BM_TextLayoutFromScratch)->Unit(benchmark::kMillisecond);
 
-// One character typed in (or taken out of) the middle of the laid-out document, the restyled
-// substitutions handed over, and the layout brought up to date.
+// Opening the styled corpus: lay out and paint the first screen, the rest left for idle time.
+void BM_TextLayoutOpenToFirstScreen(benchmark::State& state)
+{
+    size_t laidOut = 0;
+    for (auto _ : state) {
+        TextLayout layout(&corpus().text);
+        setUp(layout);
+        paintFirstScreen(layout);
+        laidOut = layout.laidOutParagraphCount();
+    }
+    state.counters["paragraphs_laid_out"] = double(laidOut);
+}
+BENCHMARK(BM_TextLayoutOpenToFirstScreen)->Unit(benchmark::kMillisecond);
+
+// After the first screen, the rest of the corpus laid out in idle slices of 5 ms: how long the
+// longest slice really takes.
+void BM_TextLayoutIdleSlices(benchmark::State& state)
+{
+    std::vector<double> slices;
+    for (auto _ : state) {
+        TextLayout layout(&corpus().text);
+        setUp(layout);
+        paintFirstScreen(layout);
+        for (bool more = true; more;) {
+            QElapsedTimer timer;
+            timer.start();
+            more = layout.layOutSlice(5);
+            slices.push_back(millisecondsOf(timer));
+        }
+    }
+    state.counters["slices"] = double(slices.size()) / double(state.iterations());
+    state.counters["median_slice_ms"] = percentile(slices, 0.5);
+    state.counters["longest_slice_ms"] = percentile(slices, 1);
+}
+BENCHMARK(BM_TextLayoutIdleSlices)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One character typed in (or taken out of) the middle of the laid-out document, the caller's
+// substitutions moved with it, and the caret's line laid out again. Reports the median and the
+// 99th percentile of one keystroke.
 void BM_TextLayoutOneCharacterEdit(benchmark::State& state)
 {
     AttributedText text = corpus().text;
+    GlyphSubstitutions substitutions = corpus().substitutions;
     TextLayout layout(&text);
-    layout.setContainerWidth(660);
-    const GlyphSubstitutions& before = corpus().substitutions;
-    layout.setGlyphSubstitutions(before);
-    layout.height();
+    setUp(layout);
+    layout.setGlyphSubstitutions(&substitutions);
+    layout.ensureLayout();
     const qsizetype middle = text.length() / 2;
-    GlyphSubstitutions after;
-    for (const auto& [index, unit] : before)
-        after.emplace(index < middle ? index : index + 1, unit);
+    GlyphSubstitutions moved;
+    for (const auto& [index, unit] : substitutions)
+        moved.emplace(index < middle ? index : index + 1, unit);
     bool inserted = false;
+    std::vector<double> keystrokes;
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         if (inserted)
             text.replaceCharacters({middle, 1}, QString());
         else
             text.replaceCharacters({middle, 0}, QStringLiteral("x"));
         inserted = !inserted;
-        layout.setGlyphSubstitutions(inserted ? after : before);
-        benchmark::DoNotOptimize(layout.height());
+        substitutions.swap(moved);
+        benchmark::DoNotOptimize(layout.caretRect(middle + 1));
+        benchmark::DoNotOptimize(layout.estimatedHeight());
+        keystrokes.push_back(millisecondsOf(timer));
     }
+    state.counters["median_ms"] = percentile(keystrokes, 0.5);
+    state.counters["p99_ms"] = percentile(keystrokes, 0.99);
 }
 BENCHMARK(BM_TextLayoutOneCharacterEdit)->Unit(benchmark::kMicrosecond);
 
-// Restyling one block in the middle: the base attributes over it, then a few inline runs.
+// Restyling one block in the middle in one batch: the base attributes over it, then a few inline
+// runs, compared with what the block held before.
 void BM_AttributedTextRestyleBlock(benchmark::State& state)
 {
     AttributedText text = corpus().text;
@@ -124,10 +202,12 @@ void BM_AttributedTextRestyleBlock(benchmark::State& state)
     TextAttributes strong;
     strong.font = Font::system(16, Font::Weight::bold);
     for (auto _ : state) {
+        text.beginEditing();
         text.setAttributes(base, block);
         for (qsizetype at = block.location; at + 6 < block.max(); at += 20)
             text.addAttributes(strong, {at, 6});
-        benchmark::DoNotOptimize(text.takeEdit());
+        text.endEditing();
+        benchmark::DoNotOptimize(text.revision());
     }
 }
 BENCHMARK(BM_AttributedTextRestyleBlock)->Unit(benchmark::kMicrosecond);

@@ -6,6 +6,9 @@ namespace bw {
 
 namespace {
 
+// Enough for every reader that keeps up with the edits; older readers start afresh.
+constexpr size_t kLogLimit = 4096;
+
 const TextAttributes& noAttributes()
 {
     static const TextAttributes none;
@@ -24,6 +27,44 @@ AttributedText::AttributedText(const QString& string, const TextAttributes& attr
 {
     if (!m_string.isEmpty())
         m_runs.push_back({0, std::make_shared<const TextAttributes>(attributes)});
+}
+
+// A copy has no readers yet: it starts at the original's revision without its log.
+AttributedText::AttributedText(const AttributedText& other)
+    : m_string(other.m_string)
+    , m_runs(other.m_runs)
+    , m_revision(other.revision())
+{
+}
+
+AttributedText::AttributedText(AttributedText&& other) noexcept
+{
+    other.settleAttributeWrites();
+    m_string = std::move(other.m_string);
+    m_runs = std::move(other.m_runs);
+    m_log = std::move(other.m_log);
+    m_revision = other.m_revision;
+}
+
+AttributedText& AttributedText::operator=(const AttributedText& other)
+{
+    if (this != &other) {
+        m_string = other.m_string;
+        m_runs = other.m_runs;
+        forgetLog(std::max(m_revision, other.revision()) + 1);
+    }
+    return *this;
+}
+
+AttributedText& AttributedText::operator=(AttributedText&& other) noexcept
+{
+    if (this != &other) {
+        const quint64 revision = std::max(m_revision, other.revision()) + 1;
+        m_string = std::move(other.m_string);
+        m_runs = std::move(other.m_runs);
+        forgetLog(revision);
+    }
+    return *this;
 }
 
 size_t AttributedText::runIndex(qsizetype index) const
@@ -82,6 +123,7 @@ void AttributedText::rewriteRuns(TextRange range, const AttributesOf& inside)
     range = range.clampedTo(length());
     if (range.isEmpty())
         return;
+    noteAttributeWrite(range);
     // The touched runs and a neighbour on each side are rebuilt into a small list, merged as they
     // go, and spliced back with at most one move of the runs after them: a long text has many
     // runs, and moving them for every split is what made restyling a few blocks slow.
@@ -107,7 +149,8 @@ void AttributedText::rewriteRuns(TextRange range, const AttributesOf& inside)
             append(std::max(start, range.max()), attributes);
     }
     spliceRuns(from, to, std::move(pieces));
-    recordEdit(range, range.length, false);
+    if (m_editingDepth == 0)
+        settleAttributeWrites();
 }
 
 void AttributedText::spliceRuns(size_t first, size_t last, std::vector<Run> replacement)
@@ -206,6 +249,7 @@ void AttributedText::replaceRuns(TextRange range, qsizetype replacementLength, s
 
 void AttributedText::replaceCharacters(TextRange range, const QString& replacement)
 {
+    settleAttributeWrites();
     range = range.clampedTo(length());
     std::vector<Run> inserted;
     if (!replacement.isEmpty()) {
@@ -220,18 +264,19 @@ void AttributedText::replaceCharacters(TextRange range, const QString& replaceme
     }
     replaceRuns(range, replacement.size(), std::move(inserted));
     m_string.replace(range.location, range.length, replacement);
-    recordEdit(range, replacement.size(), true);
+    logCharacterChange(range, replacement.size());
 }
 
 void AttributedText::replaceCharacters(TextRange range, const AttributedText& replacement)
 {
+    settleAttributeWrites();
     range = range.clampedTo(length());
     std::vector<Run> inserted = replacement.m_runs;
     for (Run& run : inserted)
         run.start += range.location;
     replaceRuns(range, replacement.length(), std::move(inserted));
     m_string.replace(range.location, range.length, replacement.m_string);
-    recordEdit(range, replacement.length(), true);
+    logCharacterChange(range, replacement.length());
 }
 
 AttributedText AttributedText::attributedSubstring(TextRange range) const
@@ -246,32 +291,118 @@ AttributedText AttributedText::attributedSubstring(TextRange range) const
     return substring;
 }
 
-void AttributedText::recordEdit(TextRange range, qsizetype replacementLength, bool characters)
+std::vector<AttributedText::Run> AttributedText::runsIn(TextRange range) const
 {
-    const TextRange changed{range.location, replacementLength};
-    if (!m_edit) {
-        m_edit = Edit{changed, replacementLength - range.length, characters};
-        return;
-    }
-    // Carry the earlier edited range over the new change, then join the two.
-    const qsizetype change = replacementLength - range.length;
-    const auto moved = [&](qsizetype position) {
-        if (position <= range.location)
-            return position;
-        if (position >= range.max())
-            return position + change;
-        return changed.max();
-    };
-    const qsizetype start = std::min(moved(m_edit->range.location), changed.location);
-    const qsizetype end = std::max(moved(m_edit->range.max()), changed.max());
-    m_edit->range = {start, end - start};
-    m_edit->changeInLength += change;
-    m_edit->charactersChanged = m_edit->charactersChanged || characters;
+    std::vector<Run> runs;
+    if (range.isEmpty())
+        return runs;
+    for (size_t run = runIndex(range.location); run < m_runs.size() && m_runs[run].start < range.max(); ++run)
+        runs.push_back({std::max(m_runs[run].start, range.location), m_runs[run].attributes});
+    return runs;
 }
 
-std::optional<AttributedText::Edit> AttributedText::takeEdit()
+void AttributedText::noteAttributeWrite(TextRange range)
 {
-    return std::exchange(m_edit, std::nullopt);
+    if (!m_touched) {
+        m_touched = range;
+        m_runsBefore = runsIn(range);
+        return;
+    }
+    // Outside the stretch touched so far, today's runs are still those from before the writes.
+    const TextRange touched = *m_touched;
+    if (range.location < touched.location) {
+        std::vector<Run> before = runsIn({range.location, touched.location - range.location});
+        m_runsBefore.insert(m_runsBefore.begin(), before.begin(), before.end());
+    }
+    if (range.max() > touched.max())
+        for (Run& run : runsIn({touched.max(), range.max() - touched.max()}))
+            m_runsBefore.push_back(std::move(run));
+    m_touched = touched.unionWith(range);
+}
+
+void AttributedText::settleAttributeWrites() const
+{
+    if (!m_touched)
+        return;
+    const TextRange touched = *std::exchange(m_touched, std::nullopt);
+    const std::vector<Run> before = std::exchange(m_runsBefore, {});
+    // Walks the old and the new runs side by side; each stretch where they differ is one change.
+    std::optional<TextRange> differing;
+    const auto close = [&] {
+        if (differing)
+            log({*differing, differing->length, 0, false});
+        differing.reset();
+    };
+    size_t old = 0;
+    size_t now = runIndex(touched.location);
+    qsizetype position = touched.location;
+    while (position < touched.max() && old < before.size() && now < m_runs.size()) {
+        const qsizetype oldEnd = old + 1 < before.size() ? before[old + 1].start : touched.max();
+        const qsizetype end = std::min({oldEnd, runEnd(now), touched.max()});
+        if (equal(before[old].attributes, m_runs[now].attributes))
+            close();
+        else if (differing)
+            differing->length = end - differing->location;
+        else
+            differing = TextRange{position, end - position};
+        position = end;
+        if (oldEnd == end)
+            ++old;
+        if (runEnd(now) == end)
+            ++now;
+    }
+    close();
+}
+
+void AttributedText::logCharacterChange(TextRange range, qsizetype replacementLength)
+{
+    if (range.isEmpty() && replacementLength == 0)
+        return;
+    log({{range.location, replacementLength}, range.length, 0, true});
+}
+
+void AttributedText::log(TextChange change) const
+{
+    change.revision = ++m_revision;
+    m_log.push_back(change);
+    if (m_log.size() > kLogLimit)
+        m_log.pop_front();
+}
+
+void AttributedText::forgetLog(quint64 revision)
+{
+    m_log.clear();
+    m_touched.reset();
+    m_runsBefore.clear();
+    m_revision = revision;
+}
+
+quint64 AttributedText::revision() const
+{
+    settleAttributeWrites();
+    return m_revision;
+}
+
+std::optional<std::vector<TextChange>> AttributedText::changesSince(quint64 revision) const
+{
+    settleAttributeWrites();
+    if (revision == m_revision)
+        return std::vector<TextChange>{};
+    if (revision > m_revision || m_log.empty() || m_log.front().revision > revision + 1)
+        return std::nullopt;
+    return std::vector<TextChange>(m_log.begin() + qsizetype(revision + 1 - m_log.front().revision), m_log.end());
+}
+
+void AttributedText::beginEditing()
+{
+    ++m_editingDepth;
+}
+
+void AttributedText::endEditing()
+{
+    Q_ASSERT(m_editingDepth > 0);
+    if (m_editingDepth > 0 && --m_editingDepth == 0)
+        settleAttributeWrites();
 }
 
 } // namespace bw

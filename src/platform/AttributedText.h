@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/TextAttributes.h"
+#include "platform/TextChange.h"
 #include "platform/TextRange.h"
 
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,22 +17,22 @@ namespace bw {
 // A string with attribute runs. The runs cover the whole string, neighbours never hold equal
 // attributes, and locating the run of an index is a binary search, so restyling a few blocks of
 // a large text touches only their runs. Positions are UTF-16 indices of the string.
+//
+// Every change that really alters the text is logged with a revision number, so that any number of
+// readers (layouts, a caret, marks) can each catch up from the revision they last saw. Attribute
+// writes that leave a run as it was are no change.
 class AttributedText {
 public:
     using RunVisitor = std::function<void(const TextAttributes& attributes, TextRange range)>;
 
-    // What changed since the last takeEdit(): the range of the changed characters and attributes
-    // in today's text, and how much longer the text became.
-    struct Edit {
-        TextRange range;
-        qsizetype changeInLength = 0;
-        bool charactersChanged = false;
-
-        friend bool operator==(const Edit&, const Edit&) = default;
-    };
-
     AttributedText() = default;
     explicit AttributedText(const QString& string, const TextAttributes& attributes = {});
+    AttributedText(const AttributedText& other);
+    AttributedText(AttributedText&& other) noexcept;
+    // Readers of the old content see everything as changed.
+    AttributedText& operator=(const AttributedText& other);
+    AttributedText& operator=(AttributedText&& other) noexcept;
+    ~AttributedText() = default;
 
     const QString& string() const { return m_string; }
     qsizetype length() const { return m_string.size(); }
@@ -57,8 +59,17 @@ public:
 
     AttributedText attributedSubstring(TextRange range) const;
 
-    // The changes made since the last call, and forgets them; nothing when there were none.
-    std::optional<Edit> takeEdit();
+    // Rises by one with every logged change.
+    quint64 revision() const;
+    // The changes made after the revision, oldest first; nothing when the log no longer reaches
+    // back that far (the reader must then take everything as changed).
+    std::optional<std::vector<TextChange>> changesSince(quint64 revision) const;
+
+    // Attribute writes between these (nestable) are logged together at the outermost end, and
+    // only where the attributes then differ from what they were before. Character replacements
+    // are logged as they happen.
+    void beginEditing();
+    void endEditing();
 
 private:
     struct Run {
@@ -80,11 +91,24 @@ private:
     void spliceRuns(size_t first, size_t last, std::vector<Run> replacement);
     void modifyRuns(TextRange range, const std::function<TextAttributes(const TextAttributes&)>& change);
     void replaceRuns(TextRange range, qsizetype replacementLength, std::vector<Run> inserted);
-    void recordEdit(TextRange range, qsizetype replacementLength, bool characters);
+    // The runs over the range, cut to it.
+    std::vector<Run> runsIn(TextRange range) const;
+    // Keeps the runs an attribute write is about to change, for settleAttributeWrites().
+    void noteAttributeWrite(TextRange range);
+    // Logs the parts of the touched stretch whose attributes differ from before the writes.
+    void settleAttributeWrites() const;
+    void logCharacterChange(TextRange range, qsizetype replacementLength);
+    void log(TextChange change) const;
+    void forgetLog(quint64 revision);
 
     QString m_string;
     std::vector<Run> m_runs;
-    std::optional<Edit> m_edit;
+    int m_editingDepth = 0;
+    // The log is completed lazily: reading it settles attribute writes still pending.
+    mutable std::deque<TextChange> m_log;
+    mutable quint64 m_revision = 0;
+    mutable std::optional<TextRange> m_touched;
+    mutable std::vector<Run> m_runsBefore;
 };
 
 } // namespace bw

@@ -2,11 +2,11 @@
 
 #include "platform/TextRange.h"
 
-#include <QtGlobal>
+#include <optional>
 
 namespace bw {
 
-// One applied change of an AttributedText.
+// One applied change of an AttributedText: new characters, or attributes that really differ.
 struct TextChange {
     // The changed characters or attributes, in the text after the change.
     TextRange range;
@@ -18,16 +18,13 @@ struct TextChange {
 
     qsizetype changeInLength() const { return range.length - oldLength; }
     qsizetype oldEnd() const { return range.location + oldLength; }
-    // A position of the text before the change carried into the text after it: positions inside
+
+    // A position of the text before the change carried into the text after it. Positions inside
     // a replaced range go to its end; an insertion point at the range's start stays before it.
-    qsizetype movedPosition(qsizetype position) const
-    {
-        if (position <= range.location)
-            return position;
-        if (position < oldEnd())
-            return range.max();
-        return position + changeInLength();
-    }
+    qsizetype movedPosition(qsizetype position) const;
+    // Where a character of the text before the change stands after it; nothing when the change
+    // replaced it.
+    std::optional<qsizetype> movedCharacter(qsizetype index) const;
 
     friend bool operator==(const TextChange&, const TextChange&) = default;
 };

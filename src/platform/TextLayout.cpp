@@ -4,6 +4,7 @@
 #include "platform/LineRule.h"
 
 #include <QFontMetricsF>
+#include <QElapsedTimer>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
@@ -77,9 +78,9 @@ struct TextLayout::Paragraph {
     // With the terminator.
     qsizetype length = 0;
     qsizetype contentLength = 0;
-    qreal top = 0;
-    qreal height = 0;
-    bool dirty = true;
+    // The lines behind the paragraph's height, laid out or estimated.
+    qreal lineCount = 1;
+    bool laidOut = false;
     std::vector<Line> lines;
     mutable std::unique_ptr<QTextLayout> layout;
     mutable quint64 lastUse = 0;
@@ -92,12 +93,15 @@ struct TextLayout::Paragraph {
         paragraph.contentLength = contentLength;
         return paragraph;
     }
+
+    qreal height() const { return lines.empty() ? 0 : lines.back().top + lines.back().height; }
 };
 
-TextLayout::TextLayout(AttributedText* text)
+TextLayout::TextLayout(const AttributedText* text)
     : m_text(text)
-    , m_defaultFont(Font::system(12))
+    , m_reader(text)
 {
+    setDefaultFont(Font::system(12));
 }
 
 TextLayout::~TextLayout() = default;
@@ -106,46 +110,35 @@ void TextLayout::setContainerWidth(qreal width)
 {
     if (width == m_containerWidth)
         return;
+    const qreal oldLineWidth = lineWidth();
     m_containerWidth = width;
-    invalidateAll();
+    rescaleEstimates(oldLineWidth);
 }
 
 void TextLayout::setLineFragmentPadding(qreal padding)
 {
     if (padding == m_padding)
         return;
+    const qreal oldLineWidth = lineWidth();
     m_padding = padding;
-    invalidateAll();
+    rescaleEstimates(oldLineWidth);
 }
 
 void TextLayout::setDefaultFont(const QFont& font)
 {
     m_defaultFont = font;
+    const QFontMetricsF metrics(font);
+    m_defaultLineHeight = metrics.ascent() + metrics.descent() + metrics.leading();
+    m_averageCharacterWidth = metrics.averageCharWidth();
     invalidateAll();
 }
 
-void TextLayout::setGlyphSubstitutions(const GlyphSubstitutions& substitutions)
+void TextLayout::setGlyphSubstitutions(const GlyphSubstitutions* substitutions)
 {
-    // The text's pending edits move the present substitutions first, so that after an edit and a
-    // restyle only the paragraphs whose substitutions really differ are laid out again.
-    if (m_split)
-        if (const auto edit = m_text->takeEdit())
-            applyEdit(*edit);
-    auto mine = m_substitutions.begin();
-    auto theirs = substitutions.begin();
-    while (mine != m_substitutions.end() || theirs != substitutions.end()) {
-        if (theirs == substitutions.end() || (mine != m_substitutions.end() && mine->first < theirs->first)) {
-            invalidate({mine++->first, 1});
-        } else if (mine == m_substitutions.end() || theirs->first < mine->first) {
-            invalidate({theirs++->first, 1});
-        } else {
-            if (mine->second != theirs->second)
-                invalidate({mine->first, 1});
-            ++mine;
-            ++theirs;
-        }
-    }
+    if (substitutions == m_substitutions)
+        return;
     m_substitutions = substitutions;
+    invalidateAll();
 }
 
 void TextLayout::setLineRoom(LineRoom room)
@@ -156,38 +149,81 @@ void TextLayout::setLineRoom(LineRoom room)
 
 void TextLayout::invalidate(TextRange range)
 {
-    if (!m_split || m_paragraphs.empty())
+    if (!m_split)
         return;
-    // Edits the text has not handed over yet come first, so that the range means today's text.
-    if (const auto edit = m_text->takeEdit())
-        applyEdit(*edit);
-    for (size_t i = paragraphIndexAt(range.location); i < m_paragraphs.size(); ++i) {
-        if (m_paragraphs[i].start > range.location && m_paragraphs[i].start >= range.max())
-            break;
-        m_paragraphs[i].dirty = true;
-    }
+    // The text's pending changes come first, so that the range means today's text.
+    sync();
+    markStale(range);
 }
 
 void TextLayout::invalidateAll()
 {
-    for (Paragraph& paragraph : m_paragraphs)
-        paragraph.dirty = true;
+    for (size_t i = 0; i < m_paragraphs.size(); ++i)
+        markStale(i);
 }
 
 void TextLayout::ensureLayout() const
 {
-    const auto edit = m_text->takeEdit();
-    if (!m_split)
+    sync();
+    for (size_t i = 0; i < m_paragraphs.size(); ++i)
+        layOut(i);
+}
+
+bool TextLayout::layOutSlice(double milliseconds)
+{
+    sync();
+    QElapsedTimer timer;
+    timer.start();
+    const size_t count = m_paragraphs.size();
+    const size_t first = m_heights.indexAt(m_visibleRect.top());
+    for (size_t k = 0; k < count && m_laidOut < count; ++k) {
+        const size_t i = (first + k) % count;
+        if (m_paragraphs[i].laidOut)
+            continue;
+        layOut(i);
+        if (double(timer.nsecsElapsed()) >= milliseconds * 1e6)
+            break;
+    }
+    return m_laidOut < count;
+}
+
+bool TextLayout::isFullyLaidOut() const
+{
+    sync();
+    return m_laidOut == m_paragraphs.size();
+}
+
+size_t TextLayout::paragraphCount() const
+{
+    sync();
+    return m_paragraphs.size();
+}
+
+size_t TextLayout::laidOutParagraphCount() const
+{
+    sync();
+    return m_laidOut;
+}
+
+void TextLayout::sync() const
+{
+    if (!m_split) {
         splitParagraphs();
-    else if (edit)
-        applyEdit(*edit);
-    layOutDirtyParagraphs();
+        return;
+    }
+    const auto changes = m_reader.read();
+    if (!changes)
+        splitParagraphs();
+    else if (!changes->empty())
+        apply(*changes);
 }
 
 void TextLayout::splitParagraphs() const
 {
     const QString& text = m_text->string();
+    m_reader.skipToCurrent();
     m_paragraphs.clear();
+    m_laidOut = 0;
     m_cachedLayouts = 0;
     qsizetype position = 0;
     while (position < text.size()) {
@@ -197,22 +233,53 @@ void TextLayout::splitParagraphs() const
     }
     if (text.isEmpty() || LineRule::isParagraphTerminator(text.back()))
         m_paragraphs.push_back(Paragraph::spanning(text.size(), 0, 0));
+    std::vector<qreal> heights;
+    heights.reserve(m_paragraphs.size());
+    for (Paragraph& paragraph : m_paragraphs) {
+        heights.push_back(lengthEstimate(paragraph.contentLength));
+        paragraph.lineCount = heights.back() / m_defaultLineHeight;
+    }
+    m_heights.assign(std::move(heights));
     m_split = true;
 }
 
-void TextLayout::applyEdit(const AttributedText::Edit& edit) const
+void TextLayout::apply(const std::vector<TextChange>& changes) const
+{
+    // Each change's range is carried into today's text across the character changes after it.
+    const auto carried = [](TextRange range, const TextChange& change) {
+        const qsizetype oldEnd = change.range.location + change.oldLength;
+        const auto move = [&](qsizetype position, qsizetype inside) {
+            if (position <= change.range.location)
+                return position;
+            return position >= oldEnd ? position + change.changeInLength() : inside;
+        };
+        const qsizetype start = move(range.location, change.range.location);
+        return TextRange{start, move(range.max(), change.range.max()) - start};
+    };
+    std::optional<TextRange> characters;
+    qsizetype changeInLength = 0;
+    std::vector<TextRange> attributes;
+    for (const TextChange& change : changes) {
+        if (!change.charactersChanged) {
+            attributes.push_back(change.range);
+            continue;
+        }
+        characters = characters ? carried(*characters, change).unionWith(change.range) : change.range;
+        for (TextRange& range : attributes)
+            range = carried(range, change);
+        changeInLength += change.changeInLength();
+    }
+    if (characters)
+        splitAgain(*characters, changeInLength);
+    for (const TextRange range : attributes)
+        markStale(range);
+}
+
+void TextLayout::splitAgain(TextRange changed, qsizetype changeInLength) const
 {
     const QString& text = m_text->string();
-    const TextRange changed = edit.range;
-    if (!edit.charactersChanged) {
-        for (size_t i = paragraphIndexAt(changed.location);
-             i < m_paragraphs.size() && m_paragraphs[i].start < changed.max(); ++i)
-            m_paragraphs[i].dirty = true;
-        return;
-    }
-
     const qsizetype length = text.size();
-    const qsizetype oldLength = length - edit.changeInLength;
+    const qsizetype oldLength = length - changeInLength;
     const size_t count = m_paragraphs.size();
     const auto oldEnd = [&](size_t k) { return k + 1 < count ? m_paragraphs[k + 1].start : oldLength; };
 
@@ -239,7 +306,7 @@ void TextLayout::applyEdit(const AttributedText::Edit& edit) const
         position = bounds.end;
         if (position == length || position < changed.max())
             continue;
-        const qsizetype oldPosition = position - edit.changeInLength;
+        const qsizetype oldPosition = position - changeInLength;
         while (next < count && oldEnd(next) < oldPosition)
             ++next;
         if (next < count && oldEnd(next) == oldPosition) {
@@ -248,61 +315,101 @@ void TextLayout::applyEdit(const AttributedText::Edit& edit) const
         }
     }
 
-    for (size_t k = first; k < next; ++k)
-        if (m_paragraphs[k].layout)
-            --m_cachedLayouts;
+    // Paragraphs typed into keep their last height as an estimate, so that the column does not
+    // jump before they are laid out; new ones are estimated from their length.
+    const bool sameCount = fresh.size() == next - first;
+    std::vector<qreal> heights;
+    heights.reserve(fresh.size());
+    for (size_t k = 0; k < fresh.size(); ++k) {
+        if (sameCount) {
+            fresh[k].lineCount = m_paragraphs[first + k].lineCount;
+            heights.push_back(m_heights[first + k]);
+        } else {
+            heights.push_back(lengthEstimate(fresh[k].contentLength));
+            fresh[k].lineCount = heights.back() / m_defaultLineHeight;
+        }
+    }
+    for (size_t k = first; k < next; ++k) {
+        releaseLayout(m_paragraphs[k]);
+        if (m_paragraphs[k].laidOut)
+            --m_laidOut;
+    }
     for (size_t k = next; k < count; ++k)
-        m_paragraphs[k].start += edit.changeInLength;
+        m_paragraphs[k].start += changeInLength;
     const auto at = m_paragraphs.erase(m_paragraphs.begin() + qsizetype(first), m_paragraphs.begin() + qsizetype(next));
     m_paragraphs.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-    moveSubstitutions(changed.location, changed.max() - edit.changeInLength, edit.changeInLength);
+    m_heights.splice(first, next - first, heights);
 }
 
-void TextLayout::moveSubstitutions(qsizetype from, qsizetype oldEnd, qsizetype change) const
+void TextLayout::markStale(size_t index) const
 {
-    // Substitutions of replaced characters go; those after them move with the text.
-    m_substitutions.erase(m_substitutions.lower_bound(from), m_substitutions.lower_bound(oldEnd));
-    if (change == 0)
+    // The height stays as the estimate until the paragraph is laid out again.
+    Paragraph& paragraph = m_paragraphs[index];
+    if (!paragraph.laidOut)
         return;
-    GlyphSubstitutions moved;
-    const auto after = m_substitutions.lower_bound(oldEnd);
-    for (auto it = after; it != m_substitutions.end(); ++it)
-        moved.emplace_hint(moved.end(), it->first + change, it->second);
-    m_substitutions.erase(after, m_substitutions.end());
-    m_substitutions.merge(moved);
+    paragraph.laidOut = false;
+    paragraph.lines.clear();
+    releaseLayout(paragraph);
+    --m_laidOut;
 }
 
-void TextLayout::layOutDirtyParagraphs() const
+void TextLayout::markStale(TextRange range) const
 {
-    size_t firstChanged = m_paragraphs.size();
+    if (m_paragraphs.empty())
+        return;
+    for (size_t i = paragraphIndexAt(range.location); i < m_paragraphs.size(); ++i) {
+        if (m_paragraphs[i].start > range.location && m_paragraphs[i].start >= range.max())
+            break;
+        markStale(i);
+    }
+}
+
+void TextLayout::rescaleEstimates(qreal oldLineWidth) const
+{
+    // A paragraph keeps its height, scaled by how many more or fewer lines the new width should
+    // give it, and is laid out again when it is needed.
+    const qreal ratio = oldLineWidth / lineWidth();
+    std::vector<qreal> heights;
+    heights.reserve(m_paragraphs.size());
     for (size_t i = 0; i < m_paragraphs.size(); ++i) {
+        markStale(i);
         Paragraph& paragraph = m_paragraphs[i];
-        if (!paragraph.dirty)
-            continue;
-        layOut(paragraph);
-        firstChanged = std::min(firstChanged, i);
+        const qreal lines = std::max<qreal>(1, paragraph.lineCount * ratio);
+        heights.push_back(paragraph.lineCount > 0 ? m_heights[i] * lines / paragraph.lineCount : m_heights[i]);
+        paragraph.lineCount = lines;
     }
-    if (firstChanged == m_paragraphs.size())
-        return;
-    qreal top = firstChanged > 0 ? m_paragraphs[firstChanged - 1].top + m_paragraphs[firstChanged - 1].height : 0;
-    for (size_t i = firstChanged; i < m_paragraphs.size(); ++i) {
-        m_paragraphs[i].top = top;
-        top += m_paragraphs[i].height;
-    }
+    m_heights.assign(std::move(heights));
 }
 
-void TextLayout::layOut(Paragraph& paragraph) const
+qreal TextLayout::lineWidth() const
 {
-    // Only the lines are kept: painting and queries build the few layouts they need again, which
-    // keeps a long text's layout small.
-    if (paragraph.layout)
-        --m_cachedLayouts;
-    paragraph.layout.reset();
-    makeLayout(paragraph);
-    paragraph.dirty = false;
+    return std::max<qreal>(m_containerWidth - 2 * m_padding, 1);
 }
 
-std::unique_ptr<QTextLayout> TextLayout::makeLayout(const Paragraph& paragraph) const
+qreal TextLayout::lengthEstimate(qsizetype contentLength) const
+{
+    const qreal lines = std::ceil(qreal(contentLength) * m_averageCharacterWidth / lineWidth());
+    return std::max<qreal>(lines, 1) * m_defaultLineHeight;
+}
+
+void TextLayout::layOut(size_t index) const
+{
+    Paragraph& paragraph = m_paragraphs[index];
+    if (paragraph.laidOut)
+        return;
+    // The shaped layout is kept for the painting and queries that usually follow at once.
+    releaseLayout(paragraph);
+    paragraph.layout = shape(paragraph);
+    paragraph.lastUse = ++m_useClock;
+    ++m_cachedLayouts;
+    paragraph.laidOut = true;
+    paragraph.lineCount = qreal(paragraph.lines.size());
+    ++m_laidOut;
+    m_heights.set(index, paragraph.height());
+    trimLayoutCache();
+}
+
+std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
 {
     const QString& text = m_text->string();
     const TextRange content{paragraph.start, paragraph.contentLength};
@@ -311,10 +418,12 @@ std::unique_ptr<QTextLayout> TextLayout::makeLayout(const Paragraph& paragraph) 
     const auto fontOf = [&](const TextAttributes& attributes) { return attributes.font.value_or(m_defaultFont); };
 
     QString display = text.mid(content.location, content.length);
-    for (auto it = m_substitutions.lower_bound(content.location);
-         it != m_substitutions.end() && it->first < content.max(); ++it) {
-        if (Font::hasGlyph(fontOf(m_text->attributesAt(it->first)), it->second))
-            display[it->first - content.location] = QChar(it->second);
+    if (m_substitutions) {
+        for (auto it = m_substitutions->lower_bound(content.location);
+             it != m_substitutions->end() && it->first < content.max(); ++it) {
+            if (Font::hasGlyph(fontOf(m_text->attributesAt(it->first)), it->second))
+                display[it->first - content.location] = QChar(it->second);
+        }
     }
 
     QList<QTextLayout::FormatRange> formats;
@@ -359,7 +468,7 @@ std::unique_ptr<QTextLayout> TextLayout::makeLayout(const Paragraph& paragraph) 
     }
     layout->endLayout();
 
-    auto& lines = const_cast<Paragraph&>(paragraph).lines;
+    auto& lines = paragraph.lines;
     lines.clear();
     qreal y = 0;
     const int lineCount = layout->lineCount();
@@ -404,7 +513,6 @@ std::unique_ptr<QTextLayout> TextLayout::makeLayout(const Paragraph& paragraph) 
         y += info.height;
         lines.push_back(info);
     }
-    const_cast<Paragraph&>(paragraph).height = y;
     return layout;
 }
 
@@ -413,11 +521,18 @@ QTextLayout& TextLayout::layoutOf(const Paragraph& paragraph) const
     paragraph.lastUse = ++m_useClock;
     if (!paragraph.layout) {
         // Laid out before and evicted since: the same input gives the same lines again.
-        paragraph.layout = makeLayout(paragraph);
+        paragraph.layout = shape(const_cast<Paragraph&>(paragraph));
         ++m_cachedLayouts;
         trimLayoutCache();
     }
     return *paragraph.layout;
+}
+
+void TextLayout::releaseLayout(const Paragraph& paragraph) const
+{
+    if (paragraph.layout)
+        --m_cachedLayouts;
+    paragraph.layout.reset();
 }
 
 void TextLayout::trimLayoutCache() const
@@ -432,10 +547,8 @@ void TextLayout::trimLayoutCache() const
     std::nth_element(uses.begin(), uses.end() - kCachedLayouts, uses.end());
     const quint64 oldestKept = *(uses.end() - kCachedLayouts);
     for (const Paragraph& paragraph : m_paragraphs) {
-        if (paragraph.layout && paragraph.lastUse < oldestKept) {
-            paragraph.layout.reset();
-            --m_cachedLayouts;
-        }
+        if (paragraph.lastUse < oldestKept)
+            releaseLayout(paragraph);
     }
 }
 
@@ -446,11 +559,15 @@ size_t TextLayout::paragraphIndexAt(qsizetype index) const
     return after == m_paragraphs.begin() ? 0 : size_t(after - m_paragraphs.begin() - 1);
 }
 
-size_t TextLayout::paragraphIndexAtY(qreal y) const
+size_t TextLayout::laidOutParagraphAtY(qreal y) const
 {
-    const auto after = std::upper_bound(
-        m_paragraphs.begin(), m_paragraphs.end(), y, [](qreal v, const Paragraph& p) { return v < p.top; });
-    return after == m_paragraphs.begin() ? 0 : size_t(after - m_paragraphs.begin() - 1);
+    // Laying a paragraph out changes its height, which may move y into a later paragraph.
+    size_t index = m_heights.indexAt(y);
+    while (!m_paragraphs[index].laidOut) {
+        layOut(index);
+        index = m_heights.indexAt(y);
+    }
+    return index;
 }
 
 const TextLayout::Line& TextLayout::lineAt(const Paragraph& paragraph, qsizetype index) const
@@ -463,19 +580,19 @@ const TextLayout::Line& TextLayout::lineAt(const Paragraph& paragraph, qsizetype
 
 const TextLayout::Line& TextLayout::lineAtY(const Paragraph& paragraph, qreal y) const
 {
-    const qreal offset = y - paragraph.top;
     const auto after = std::upper_bound(
-        paragraph.lines.begin(), paragraph.lines.end(), offset, [](qreal o, const Line& line) { return o < line.top; });
+        paragraph.lines.begin(), paragraph.lines.end(), y, [](qreal o, const Line& line) { return o < line.top; });
     return after == paragraph.lines.begin() ? paragraph.lines.front() : *(after - 1);
 }
 
-TextLayout::LineFragment TextLayout::fragmentOf(const Paragraph& paragraph, const Line& line) const
+TextLayout::LineFragment TextLayout::fragmentOf(size_t index, const Line& line) const
 {
+    const Paragraph& paragraph = m_paragraphs[index];
+    const qreal top = m_heights.top(index);
     LineFragment fragment;
-    fragment.rect = QRectF(0, paragraph.top + line.top, m_containerWidth, line.height);
-    fragment.usedRect
-        = QRectF(line.usedX, paragraph.top + line.usedTop, line.usedWidth, line.lineHeight + line.lineSpacing);
-    fragment.baseline = paragraph.top + line.baseline;
+    fragment.rect = QRectF(0, top + line.top, m_containerWidth, line.height);
+    fragment.usedRect = QRectF(line.usedX, top + line.usedTop, line.usedWidth, line.lineHeight + line.lineSpacing);
+    fragment.baseline = top + line.baseline;
     fragment.characters = {paragraph.start + line.start, line.length};
     return fragment;
 }
@@ -488,64 +605,76 @@ qreal TextLayout::xOf(const Paragraph& paragraph, const Line& line, qsizetype in
     return layout.lineAt(int(lineIndex)).cursorToX(offset);
 }
 
+qreal TextLayout::estimatedHeight() const
+{
+    sync();
+    return m_heights.total();
+}
+
 qreal TextLayout::height() const
 {
     ensureLayout();
-    return m_paragraphs.empty() ? 0 : m_paragraphs.back().top + m_paragraphs.back().height;
+    return m_heights.total();
 }
 
 QRectF TextLayout::usedRect() const
 {
     ensureLayout();
     QRectF used;
-    for (const Paragraph& paragraph : m_paragraphs)
-        for (const Line& line : paragraph.lines)
-            used = used.united(fragmentOf(paragraph, line).usedRect);
+    for (size_t p = 0; p < m_paragraphs.size(); ++p)
+        for (const Line& line : m_paragraphs[p].lines)
+            used = used.united(fragmentOf(p, line).usedRect);
     return used;
 }
 
 TextLayout::LineFragment TextLayout::lineFragment(qsizetype index) const
 {
-    ensureLayout();
-    const Paragraph& paragraph = m_paragraphs[paragraphIndexAt(index)];
-    return fragmentOf(paragraph, lineAt(paragraph, index));
+    sync();
+    const size_t p = paragraphIndexAt(index);
+    layOut(p);
+    return fragmentOf(p, lineAt(m_paragraphs[p], index));
 }
 
 void TextLayout::enumerateLineFragments(TextRange range, const std::function<void(const LineFragment&)>& visit) const
 {
-    ensureLayout();
+    sync();
     range = range.clampedTo(m_text->length());
     for (size_t p = paragraphIndexAt(range.location); p < m_paragraphs.size(); ++p) {
-        const Paragraph& paragraph = m_paragraphs[p];
-        if (paragraph.start > range.location && paragraph.start >= range.max())
+        if (m_paragraphs[p].start > range.location && m_paragraphs[p].start >= range.max())
             return;
+        layOut(p);
+        const Paragraph& paragraph = m_paragraphs[p];
         for (const Line& line : paragraph.lines) {
             const TextRange characters{paragraph.start + line.start, line.length};
             const bool holdsLocation = characters.contains(range.location)
                 || (characters.max() == range.location && range.location == m_text->length());
             if (characters.intersects(range) || (range.isEmpty() && holdsLocation))
-                visit(fragmentOf(paragraph, line));
+                visit(fragmentOf(p, line));
         }
     }
 }
 
 QPointF TextLayout::glyphLocation(qsizetype index) const
 {
-    ensureLayout();
-    const Paragraph& paragraph = m_paragraphs[paragraphIndexAt(index)];
+    sync();
+    const size_t p = paragraphIndexAt(index);
+    layOut(p);
+    const Paragraph& paragraph = m_paragraphs[p];
     const Line& line = lineAt(paragraph, index);
     return {xOf(paragraph, line, index), line.baseline - line.top};
 }
 
 QRectF TextLayout::glyphRect(qsizetype index) const
 {
-    ensureLayout();
-    const Paragraph& paragraph = m_paragraphs[paragraphIndexAt(index)];
+    sync();
+    const size_t p = paragraphIndexAt(index);
+    layOut(p);
+    const Paragraph& paragraph = m_paragraphs[p];
     const Line& line = lineAt(paragraph, index);
     const qreal x0 = xOf(paragraph, line, index);
     const qreal x1 = index + 1 - paragraph.start <= line.start + line.length ? xOf(paragraph, line, index + 1) : x0;
-    return QRectF(
-        std::min(x0, x1), paragraph.top + line.usedTop, std::abs(x1 - x0), line.lineHeight + line.lineSpacing);
+    return QRectF(std::min(x0, x1), m_heights.top(p) + line.usedTop, std::abs(x1 - x0),
+        line.lineHeight + line.lineSpacing);
 }
 
 std::vector<QRectF> TextLayout::selectionRects(TextRange range) const
@@ -573,9 +702,10 @@ QRectF TextLayout::boundingRect(TextRange range) const
 
 qsizetype TextLayout::characterIndexAt(QPointF point) const
 {
-    ensureLayout();
-    const Paragraph& paragraph = m_paragraphs[paragraphIndexAtY(point.y())];
-    const Line& line = lineAtY(paragraph, point.y());
+    sync();
+    const size_t p = laidOutParagraphAtY(point.y());
+    const Paragraph& paragraph = m_paragraphs[p];
+    const Line& line = lineAtY(paragraph, point.y() - m_heights.top(p));
     const QTextLayout& layout = layoutOf(paragraph);
     const int offset
         = layout.lineAt(int(&line - paragraph.lines.data())).xToCursor(point.x(), QTextLine::CursorOnCharacter);
@@ -586,9 +716,10 @@ qsizetype TextLayout::characterIndexAt(QPointF point) const
 
 qsizetype TextLayout::caretPositionAt(QPointF point) const
 {
-    ensureLayout();
-    const Paragraph& paragraph = m_paragraphs[paragraphIndexAtY(point.y())];
-    const Line& line = lineAtY(paragraph, point.y());
+    sync();
+    const size_t p = laidOutParagraphAtY(point.y());
+    const Paragraph& paragraph = m_paragraphs[p];
+    const Line& line = lineAtY(paragraph, point.y() - m_heights.top(p));
     const QTextLayout& layout = layoutOf(paragraph);
     const int offset = layout.lineAt(int(&line - paragraph.lines.data())).xToCursor(point.x());
     return paragraph.start
@@ -597,36 +728,42 @@ qsizetype TextLayout::caretPositionAt(QPointF point) const
 
 QRectF TextLayout::caretRect(qsizetype position, qreal width) const
 {
-    ensureLayout();
+    sync();
     position = std::clamp<qsizetype>(position, 0, m_text->length());
-    const Paragraph& paragraph = m_paragraphs[paragraphIndexAt(position)];
+    const size_t p = paragraphIndexAt(position);
+    layOut(p);
+    const Paragraph& paragraph = m_paragraphs[p];
     const Line& line = lineAt(paragraph, position);
-    return QRectF(xOf(paragraph, line, position), paragraph.top + line.usedTop, width, line.lineHeight);
+    return QRectF(xOf(paragraph, line, position), m_heights.top(p) + line.usedTop, width, line.lineHeight);
 }
 
 void TextLayout::paint(QPainter& painter, QPointF origin, const QRectF& clip, const PaintOptions& options) const
 {
-    ensureLayout();
+    sync();
     if (m_paragraphs.empty())
         return;
     const QRectF local = clip.translated(-origin);
     painter.save();
     painter.setClipRect(clip, Qt::IntersectClip);
     painter.translate(origin);
-    for (size_t p = paragraphIndexAtY(local.top()); p < m_paragraphs.size() && m_paragraphs[p].top <= local.bottom();
-         ++p)
-        paintParagraph(painter, m_paragraphs[p], local, options);
+    for (size_t p = laidOutParagraphAtY(local.top()); p < m_paragraphs.size(); ++p) {
+        if (m_heights.top(p) > local.bottom())
+            break;
+        layOut(p);
+        paintParagraph(painter, p, local, options);
+    }
     painter.restore();
 }
 
-void TextLayout::paintParagraph(
-    QPainter& painter, const Paragraph& paragraph, const QRectF& clip, const PaintOptions& options) const
+void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& clip, const PaintOptions& options) const
 {
+    const Paragraph& paragraph = m_paragraphs[index];
+    const qreal top = m_heights.top(index);
     const QTextLayout& layout = layoutOf(paragraph);
     const TextRange content{paragraph.start, paragraph.contentLength};
     for (size_t l = 0; l < paragraph.lines.size(); ++l) {
         const Line& line = paragraph.lines[l];
-        const LineFragment fragment = fragmentOf(paragraph, line);
+        const LineFragment fragment = fragmentOf(index, line);
         if (fragment.rect.bottom() < clip.top() || fragment.rect.top() > clip.bottom())
             continue;
         const QTextLine qtLine = layout.lineAt(int(l));
@@ -670,7 +807,7 @@ void TextLayout::paintParagraph(
                 painter.save();
                 painter.setPen(colour);
                 // Glyph runs stand in the paragraph's own coordinates.
-                painter.translate(0, paragraph.top - raise);
+                painter.translate(0, top - raise);
                 if (a.obliqueness && *a.obliqueness != 0) {
                     painter.translate(0, line.baseline);
                     painter.shear(-*a.obliqueness, 0);

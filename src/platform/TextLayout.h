@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/AttributedText.h"
+#include "platform/ParagraphHeights.h"
+#include "platform/TextChangeReader.h"
 #include "platform/TextRange.h"
 
 #include <QColor>
@@ -28,8 +30,11 @@ using GlyphSubstitutions = std::map<qsizetype, char16_t>;
 // hairline markup that takes no room. Geometry is in container coordinates (points, y down, the
 // column's top-left at 0,0); callers add their own origin.
 //
-// The layout follows the text through AttributedText::takeEdit(): after an edit or a restyle only
-// the paragraphs touched are laid out again. It is the one reader of its text's edits.
+// The layout follows the text through its own TextChangeReader: after an edit or a restyle only
+// the paragraphs whose characters or attributes changed are laid out again, and only when they
+// are needed. Paragraphs not laid out yet stand in at an estimated height (their last height, or
+// one from their length); painting and queries lay out what they touch, and layOutSlice() the rest
+// in idle time.
 class TextLayout {
 public:
     // One line of a paragraph. rect spans the column's width and holds the paragraph spacing above
@@ -59,12 +64,12 @@ public:
         qreal dimOpacity = 1;
     };
 
-    explicit TextLayout(AttributedText* text);
+    explicit TextLayout(const AttributedText* text);
     ~TextLayout();
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
 
-    AttributedText* text() const { return m_text; }
+    const AttributedText* text() const { return m_text; }
 
     void setContainerWidth(qreal width);
     qreal containerWidth() const { return m_containerWidth; }
@@ -74,19 +79,30 @@ public:
     // The font of characters that have none.
     void setDefaultFont(const QFont& font);
     QFont defaultFont() const { return m_defaultFont; }
-    // A substitution is drawn only when the character's font has a glyph for it. Substitutions move
-    // with edits of the text until they are set again.
-    void setGlyphSubstitutions(const GlyphSubstitutions& substitutions);
+    // The caller's map, which it keeps alive and current with the text (nullptr for none). It is
+    // read when a paragraph is laid out, so after changing it the caller invalidates where it
+    // changed. A substitution is drawn only when the character's font has a glyph for it.
+    void setGlyphSubstitutions(const GlyphSubstitutions* substitutions);
     void setLineRoom(LineRoom room);
 
     // Lays the paragraphs touching the range out again (for changes the text does not record).
     void invalidate(TextRange range);
     void invalidateAll();
-    // Takes the text's pending edits and lays out what they touched. Every query does it first.
+    // Lays out every paragraph not laid out yet.
     void ensureLayout() const;
+    // Lays out paragraphs not laid out yet for about the given time, from the top of the visible
+    // rectangle down and then from the start; answers whether any are left.
+    bool layOutSlice(double milliseconds);
+    void setVisibleRect(const QRectF& rect) { m_visibleRect = rect; }
+    bool isFullyLaidOut() const;
+    size_t paragraphCount() const;
+    size_t laidOutParagraphCount() const;
 
+    // The column's height with the paragraphs not laid out yet at their estimated heights.
+    qreal estimatedHeight() const;
+    // The column's height with every paragraph laid out.
     qreal height() const;
-    // The union of the used rectangles of every line.
+    // The union of the used rectangles of every line, with every paragraph laid out.
     QRectF usedRect() const;
 
     // The line holding the character; an index at the end gives the last line.
@@ -117,32 +133,46 @@ private:
     struct Line;
     struct Paragraph;
 
-    void applyEdit(const AttributedText::Edit& edit) const;
+    // Brings the paragraphs up to the text's revision, without laying any out.
+    void sync() const;
     void splitParagraphs() const;
-    void moveSubstitutions(qsizetype from, qsizetype oldEnd, qsizetype change) const;
-    void layOutDirtyParagraphs() const;
-    void layOut(Paragraph& paragraph) const;
-    std::unique_ptr<QTextLayout> makeLayout(const Paragraph& paragraph) const;
+    void apply(const std::vector<TextChange>& changes) const;
+    void splitAgain(TextRange changed, qsizetype changeInLength) const;
+    void markStale(size_t index) const;
+    void markStale(TextRange range) const;
+    void rescaleEstimates(qreal oldLineWidth) const;
+    qreal lineWidth() const;
+    qreal lengthEstimate(qsizetype contentLength) const;
+    void layOut(size_t index) const;
+    std::unique_ptr<QTextLayout> shape(Paragraph& paragraph) const;
     QTextLayout& layoutOf(const Paragraph& paragraph) const;
+    void releaseLayout(const Paragraph& paragraph) const;
     void trimLayoutCache() const;
     size_t paragraphIndexAt(qsizetype index) const;
-    size_t paragraphIndexAtY(qreal y) const;
+    // The paragraph at y, laid out along with any above it whose laying out moved y into them.
+    size_t laidOutParagraphAtY(qreal y) const;
     const Line& lineAt(const Paragraph& paragraph, qsizetype index) const;
+    // The line at y, measured from the paragraph's top.
     const Line& lineAtY(const Paragraph& paragraph, qreal y) const;
-    LineFragment fragmentOf(const Paragraph& paragraph, const Line& line) const;
+    LineFragment fragmentOf(size_t paragraph, const Line& line) const;
     qreal xOf(const Paragraph& paragraph, const Line& line, qsizetype index) const;
-    void paintParagraph(
-        QPainter& painter, const Paragraph& paragraph, const QRectF& clip, const PaintOptions& options) const;
+    void paintParagraph(QPainter& painter, size_t paragraph, const QRectF& clip, const PaintOptions& options) const;
 
-    AttributedText* m_text;
+    const AttributedText* m_text;
     qreal m_containerWidth = 10000;
     qreal m_padding = 5;
     QFont m_defaultFont;
-    mutable GlyphSubstitutions m_substitutions;
+    qreal m_defaultLineHeight = 0;
+    qreal m_averageCharacterWidth = 0;
+    const GlyphSubstitutions* m_substitutions = nullptr;
     LineRoom m_lineRoom;
+    QRectF m_visibleRect;
 
+    mutable TextChangeReader m_reader;
     mutable std::vector<Paragraph> m_paragraphs;
+    mutable ParagraphHeights m_heights;
     mutable bool m_split = false;
+    mutable size_t m_laidOut = 0;
     mutable size_t m_cachedLayouts = 0;
     mutable quint64 m_useClock = 0;
 };

@@ -12,7 +12,7 @@ DocumentEngine::DocumentEngine(const QString& text, bool screenplay, std::shared
     , m_incremental(std::move(styler))
     , m_selection(selection)
 {
-    restyled(std::nullopt);
+    restyled(std::nullopt, m_text.revision());
 }
 
 DocumentEngine::~DocumentEngine() = default;
@@ -33,13 +33,15 @@ TextLayout& DocumentEngine::layout()
     if (!m_layout) {
         m_layout = std::make_unique<TextLayout>(&m_text);
         m_layout->setDefaultFont(styler().theme.bodyFont);
-        m_layout->setGlyphSubstitutions(result().glyphSubstitutions);
+        // The map lives in the styler's result, which each pass rewrites in place.
+        m_layout->setGlyphSubstitutions(&result().glyphSubstitutions);
     }
     return *m_layout;
 }
 
 EngineUpdate DocumentEngine::apply(const ProposedChange& change)
 {
+    const quint64 revisionBefore = m_text.revision();
     const TextRange selectionBefore = m_selection.value_or(TextRange{});
     ProposedChange undo = change.inverse(string(), selectionBefore);
     std::vector<TextChange> made;
@@ -48,11 +50,11 @@ EngineUpdate DocumentEngine::apply(const ProposedChange& change)
         if (r->range.isEmpty() && r->replacement.isEmpty())
             continue;
         m_text.replaceCharacters(r->range, r->replacement);
-        made.push_back({{r->range.location, r->replacement.size()}, r->range.length, 0, true});
+        made.push_back({{r->range.location, r->replacement.size()}, r->range.length, m_text.revision(), true});
     }
     m_selection = change.selection.clampedTo(m_text.length());
     if (made.empty()) {
-        EngineUpdate update = restyled(std::nullopt);
+        EngineUpdate update = restyled(std::nullopt, revisionBefore);
         update.undo = ProposedChange::selecting(selectionBefore);
         return update;
     }
@@ -66,7 +68,7 @@ EngineUpdate DocumentEngine::apply(const ProposedChange& change)
     const TextChange span{{first.range.location, oldEnd - first.range.location + growth},
         oldEnd - first.range.location, 0, true};
     m_document = m_document.updated(string(), span);
-    EngineUpdate update = restyled(span);
+    EngineUpdate update = restyled(span, revisionBefore);
     update.textChanges = std::move(made);
     update.undo = std::move(undo);
     return update;
@@ -75,12 +77,12 @@ EngineUpdate DocumentEngine::apply(const ProposedChange& change)
 EngineUpdate DocumentEngine::select(std::optional<TextRange> selection)
 {
     m_selection = selection ? std::optional(selection->clampedTo(m_text.length())) : std::nullopt;
-    return restyled(std::nullopt);
+    return restyled(std::nullopt, m_text.revision());
 }
 
 EngineUpdate DocumentEngine::restyle()
 {
-    return restyled(std::nullopt);
+    return restyled(std::nullopt, m_text.revision());
 }
 
 void DocumentEngine::invalidate()
@@ -93,16 +95,20 @@ std::optional<qsizetype> DocumentEngine::caret() const
     return m_selection ? std::optional(m_selection->location) : std::nullopt;
 }
 
-EngineUpdate DocumentEngine::restyled(std::optional<TextChange> change)
+EngineUpdate DocumentEngine::restyled(std::optional<TextChange> change, quint64 revisionBefore)
 {
     m_hiddenMarkdown.reset();
+    // One batch, so that only attributes that come out different are logged.
+    m_text.beginEditing();
     m_incremental.restyle(m_text, m_document, caret(), change);
-    if (m_layout) {
-        m_layout->setGlyphSubstitutions(result().glyphSubstitutions);
+    m_text.endEditing();
+    if (m_layout)
         for (const TextRange range : m_incremental.lastRestyledRanges)
             m_layout->invalidate(range.clampedTo(m_text.length()));
-    }
     EngineUpdate update;
+    update.revision = m_text.revision();
+    update.changes = m_text.changesSince(revisionBefore)
+                         .value_or(std::vector<TextChange>{{{0, m_text.length()}, m_text.length(), update.revision, true}});
     update.restyled = m_incremental.lastRestyledRanges;
     update.placementsChanged = m_incremental.placementsChanged;
     return update;

@@ -50,7 +50,7 @@ public:
     void invalidate();
 
 private:
-    EngineUpdate restyled(std::optional<TextChange> change);
+    EngineUpdate restyled(std::optional<TextChange> change, quint64 revisionBefore);
     std::optional<qsizetype> caret() const;
 
     AttributedText m_text;

@@ -14,6 +14,9 @@ struct EngineUpdate {
     quint64 revision = 0;
     // The replacements made, one each, in the order they were made.
     std::vector<TextChange> textChanges;
+    // Everything the text logged in the step: the replacements and the stretches whose attributes
+    // came out different (the whole text when the log no longer reaches back).
+    std::vector<TextChange> changes;
     // The stretches the styler restyled (the whole text after a full pass).
     std::vector<TextRange> restyled;
     // Whether anything drawn over the text changed other than by moving with it.

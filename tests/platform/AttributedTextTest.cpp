@@ -1,4 +1,5 @@
 #include "platform/AttributedText.h"
+#include "platform/TextChangeReader.h"
 
 #include <gtest/gtest.h>
 
@@ -121,23 +122,132 @@ TEST(AttributedText, EmptyTextGainsCharactersAndSubstringsKeepRuns)
     EXPECT_EQ(runsOf(part), (std::vector<StyledRun>{{{0, 1}, kern(3)}, {{1, 2}, {}}, {{3, 1}, colour(Qt::green)}}));
 }
 
-TEST(AttributedText, AccumulatesEditsUntilTaken)
+TEST(AttributedText, LogsEachChangeWithItsRevision)
 {
     AttributedText text(QStringLiteral("0123456789"));
-    EXPECT_FALSE(text.takeEdit());
+    TextChangeReader early(&text);
+    EXPECT_EQ(text.revision(), 0u);
     text.addAttributes(kern(1), {6, 2});
-    text.replaceCharacters({1, 2}, QStringLiteral("abcd")); // attributes now at 8..10
-    const auto edit = text.takeEdit();
-    ASSERT_TRUE(edit);
-    EXPECT_EQ(*edit, (AttributedText::Edit{{1, 9}, 2, true}));
-    EXPECT_FALSE(text.takeEdit());
+    text.replaceCharacters({1, 2}, QStringLiteral("abcd"));
+    text.replaceCharacters({3, 0}, QString()); // no change
+    const TextChange kerned{{6, 2}, 2, 1, false};
+    const TextChange replaced{{1, 4}, 2, 2, true};
+    EXPECT_EQ(text.revision(), 2u);
+    EXPECT_EQ(text.changesSince(0), (std::vector<TextChange>{kerned, replaced}));
+    EXPECT_EQ(text.changesSince(1), (std::vector<TextChange>{replaced}));
+    EXPECT_EQ(text.changesSince(2), std::vector<TextChange>{});
+    EXPECT_FALSE(text.changesSince(3)) << "a revision the text never had";
 
-    text.replaceCharacters({2, 6}, QString());
-    text.addAttributes(kern(2), {0, 1});
-    EXPECT_EQ(*text.takeEdit(), (AttributedText::Edit{{0, 2}, -6, true}));
+    // Each reader catches up from where it stood.
+    TextChangeReader late(&text);
+    text.replaceCharacters({0, 3}, QString());
+    const TextChange deleted{{0, 0}, 3, 3, true};
+    EXPECT_EQ(late.read(), (std::vector<TextChange>{deleted}));
+    EXPECT_EQ(early.read(), (std::vector<TextChange>{kerned, replaced, deleted}));
+    EXPECT_TRUE(early.isCurrent());
+    EXPECT_EQ(early.read(), std::vector<TextChange>{});
 }
 
-// Random operations checked against a plain array of attributes per character.
+TEST(AttributedText, MovesPositionsAcrossAChange)
+{
+    struct Case {
+        TextChange change;
+        std::vector<std::pair<qsizetype, qsizetype>> moves;
+    };
+    const Case cases[] = {
+        // "ab|cd" → "abXYcd": the insertion point stays before the new characters.
+        {{{2, 2}, 0, 1, true}, {{0, 0}, {2, 2}, {3, 5}, {4, 6}}},
+        // "abcdef" with "bcd" replaced by "X": positions inside go to the end of the replacement.
+        {{{1, 1}, 3, 1, true}, {{1, 1}, {2, 2}, {3, 2}, {4, 2}, {6, 4}}},
+        // Attributes alone move nothing.
+        {{{1, 3}, 3, 1, false}, {{0, 0}, {2, 2}, {5, 5}}},
+    };
+    for (const Case& c : cases)
+        for (const auto& [before, after] : c.moves)
+            EXPECT_EQ(c.change.movedPosition(before), after) << c.change.range.location << " " << before;
+
+    // A character at the insertion point moves on; replaced characters are gone.
+    const TextChange inserted{{2, 2}, 0, 1, true};
+    EXPECT_EQ(inserted.movedCharacter(2), 4);
+    EXPECT_EQ(inserted.movedCharacter(1), 1);
+    const TextChange replaced{{1, 1}, 3, 1, true};
+    EXPECT_EQ(replaced.movedCharacter(3), std::nullopt);
+    EXPECT_EQ(replaced.movedCharacter(4), 2);
+}
+
+TEST(AttributedText, WritingTheAttributesAlreadyThereIsNoChange)
+{
+    const TextAttributes base = colour(Qt::black);
+    AttributedText text(QStringLiteral("one two three four"), base);
+    text.addAttributes(kern(2), {4, 3});
+    const quint64 start = text.revision();
+
+    text.setAttributes(colour(Qt::black), {0, 4});
+    text.addAttributes(kern(2), {4, 3});
+    text.removeAttribute(TextAttribute::kern, {8, 5});
+    EXPECT_EQ(text.revision(), start);
+
+    // A restyle resets everything and writes the same runs again.
+    const auto restyle = [&](TextRange kerned) {
+        text.beginEditing();
+        text.setAttributes(base, {0, text.length()});
+        text.beginEditing();
+        text.addAttributes(kern(2), kerned);
+        text.endEditing();
+        text.endEditing();
+    };
+    restyle({4, 3});
+    EXPECT_EQ(text.revision(), start);
+
+    // Only the stretches that came out different are logged, each on its own.
+    restyle({6, 4});
+    EXPECT_EQ(text.changesSince(start),
+        (std::vector<TextChange>{{{4, 2}, 2, start + 1, false}, {{7, 3}, 3, start + 2, false}}));
+}
+
+TEST(AttributedText, BatchesLogCharactersAtOnceAndSettleWhenRead)
+{
+    AttributedText text(QStringLiteral("abcdef"));
+    const quint64 start = text.revision();
+    text.beginEditing();
+    text.addAttributes(kern(1), {0, 2});
+    text.replaceCharacters({4, 0}, QStringLiteral("XY"));
+    text.addAttributes(kern(1), {6, 2});
+    text.endEditing();
+    EXPECT_EQ(text.changesSince(start),
+        (std::vector<TextChange>{
+            {{0, 2}, 2, start + 1, false}, {{4, 2}, 0, start + 2, true}, {{6, 2}, 2, start + 3, false}}));
+
+    // A reader that looks in the middle of a batch saw the attributes of that moment: undoing
+    // them later in the batch is a change for it.
+    TextChangeReader reader(&text);
+    text.beginEditing();
+    text.addAttributes(kern(5), {1, 2});
+    EXPECT_EQ(reader.read(), (std::vector<TextChange>{{{1, 2}, 2, start + 4, false}}));
+    text.addAttributes(kern(1), {1, 1});
+    text.removeAttribute(TextAttribute::kern, {2, 1});
+    text.endEditing();
+    EXPECT_EQ(reader.read(), (std::vector<TextChange>{{{1, 2}, 2, start + 5, false}}));
+}
+
+TEST(AttributedText, OldReadersStartAfresh)
+{
+    AttributedText text(QStringLiteral("abc"));
+    for (int i = 0; i < 5000; ++i)
+        text.replaceCharacters({1, 1}, i % 2 ? QStringLiteral("b") : QStringLiteral("B"));
+    EXPECT_FALSE(text.changesSince(0)) << "the log is bounded";
+    EXPECT_EQ(text.changesSince(text.revision() - 10)->size(), 10u);
+
+    // A text given new content by assignment tells its readers everything changed.
+    TextChangeReader reader(&text);
+    text = AttributedText(QStringLiteral("other"));
+    EXPECT_GT(text.revision(), reader.revision());
+    EXPECT_FALSE(reader.read());
+    EXPECT_TRUE(reader.isCurrent());
+}
+
+// Random operations, alone or in nested batches, checked against a plain array of attributes per
+// character; after attribute writes the log names exactly the characters whose attributes differ.
 TEST(AttributedText, MatchesAPerCharacterModel)
 {
     std::mt19937 random(7);
@@ -146,12 +256,12 @@ TEST(AttributedText, MatchesAPerCharacterModel)
 
     AttributedText text(QString(40, QLatin1Char('x')), palette[0]);
     std::vector<TextAttributes> model(40, palette[0]);
-    for (int step = 0; step < 2000; ++step) {
+    const auto writeAttributes = [&] {
         const int length = int(model.size());
         const int start = pick(length + 1);
         const TextRange range{start, pick(length - start + 1)};
         const TextAttributes& value = palette[pick(5)];
-        switch (pick(4)) {
+        switch (pick(3)) {
         case 0:
             text.setAttributes(value, range);
             std::fill(model.begin() + start, model.begin() + range.max(), value);
@@ -166,7 +276,16 @@ TEST(AttributedText, MatchesAPerCharacterModel)
             for (qsizetype i = start; i < range.max(); ++i)
                 model[i].kern.reset();
             break;
-        case 3: {
+        }
+    };
+    for (int step = 0; step < 2000; ++step) {
+        const int length = int(model.size());
+        const quint64 revision = text.revision();
+        const std::vector<TextAttributes> before = model;
+        const bool replacing = pick(4) == 0;
+        if (replacing) {
+            const int start = pick(length + 1);
+            const TextRange range{start, pick(length - start + 1)};
             const int inserted = length > 60 ? 0 : pick(4);
             TextAttributes source;
             if (length > 0)
@@ -174,8 +293,16 @@ TEST(AttributedText, MatchesAPerCharacterModel)
             text.replaceCharacters(range, QString(inserted, QLatin1Char('y')));
             model.erase(model.begin() + start, model.begin() + range.max());
             model.insert(model.begin() + start, inserted, source);
-            break;
-        }
+        } else if (pick(2) == 0) {
+            writeAttributes();
+        } else {
+            const int depth = 1 + pick(3);
+            for (int d = 0; d < depth; ++d)
+                text.beginEditing();
+            for (int writes = 1 + pick(4); writes > 0; --writes)
+                writeAttributes();
+            for (int d = 0; d < depth; ++d)
+                text.endEditing();
         }
         ASSERT_EQ(text.length(), qsizetype(model.size()));
         const TextAttributes* previous = nullptr;
@@ -185,6 +312,17 @@ TEST(AttributedText, MatchesAPerCharacterModel)
                 ASSERT_EQ(run.attributes, model[i]) << "index " << i << " at step " << step;
             previous = &text.attributesAt(run.range.location);
         }
+        if (replacing)
+            continue;
+        std::vector<bool> logged(model.size());
+        const auto changes = text.changesSince(revision);
+        ASSERT_TRUE(changes);
+        for (const TextChange& change : *changes) {
+            ASSERT_FALSE(change.charactersChanged);
+            std::fill(logged.begin() + change.range.location, logged.begin() + change.range.max(), true);
+        }
+        for (size_t i = 0; i < model.size(); ++i)
+            ASSERT_EQ(logged[i], !(before[i] == model[i])) << "index " << i << " at step " << step;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/TextLayout.h"
 
 #include "platform/Font.h"
+#include "platform/TextChangeReader.h"
 #include "support/TextRendering.h"
 
 #include <QPainter>
@@ -62,6 +63,31 @@ qreal lineWidth(AttributedText& text)
 {
     TextLayout layout(&text);
     return layout.lineFragment(0).usedRect.width() - 2 * layout.lineFragmentPadding();
+}
+
+std::vector<TextLayout::LineFragment> fragmentsOf(const TextLayout& layout)
+{
+    std::vector<TextLayout::LineFragment> fragments;
+    layout.enumerateLineFragments(
+        {0, layout.text()->length()}, [&](const TextLayout::LineFragment& f) { fragments.push_back(f); });
+    return fragments;
+}
+
+// Line fragments, heights and sample glyph rectangles agree.
+void expectSameGeometry(const TextLayout& actual, const TextLayout& expected, const std::string& label)
+{
+    const auto actualFragments = fragmentsOf(actual);
+    const auto expectedFragments = fragmentsOf(expected);
+    ASSERT_EQ(actualFragments.size(), expectedFragments.size()) << label;
+    for (size_t i = 0; i < actualFragments.size(); ++i) {
+        ASSERT_EQ(actualFragments[i].characters, expectedFragments[i].characters) << label;
+        ASSERT_EQ(actualFragments[i].rect, expectedFragments[i].rect) << label;
+        ASSERT_EQ(actualFragments[i].usedRect, expectedFragments[i].usedRect) << label;
+        ASSERT_EQ(actualFragments[i].baseline, expectedFragments[i].baseline) << label;
+    }
+    ASSERT_EQ(actual.height(), expected.height()) << label;
+    for (qsizetype i = 0; i < actual.text()->length(); i += 97)
+        ASSERT_EQ(actual.glyphRect(i), expected.glyphRect(i)) << label << " glyph " << i;
 }
 
 std::vector<TextRange> lineRanges(const TextLayout& layout, qsizetype length)
@@ -291,30 +317,50 @@ TEST(TextLayout, SubstitutedGlyphsAreDrawnOnlyWhenTheFontHasThem)
 
     TextLayout layout(&dash);
     const qreal hyphenAdvance = layout.glyphRect(0).width();
-    layout.setGlyphSubstitutions({{0, u'\u2022'}});
+    const GlyphSubstitutions substitutions{{0, u'\u2022'}};
+    layout.setGlyphSubstitutions(&substitutions);
     TextLayout bulletLayout(&bullet);
     EXPECT_DOUBLE_EQ(layout.glyphRect(0).width(), bulletLayout.glyphRect(0).width());
     EXPECT_NE(layout.glyphRect(0).width(), hyphenAdvance);
 }
 
-TEST(TextLayout, SubstitutionsMoveWithTheText)
+// The caller keeps its map current with the text; the layout reads it when it lays a paragraph
+// out, and is told where the map changed otherwise.
+TEST(TextLayout, SubstitutionsAreReadFromTheCallersMap)
 {
     AttributedText text(QStringLiteral("- a\n- b\n- c"), body());
+    GlyphSubstitutions substitutions{{0, u'\u2022'}, {4, u'\u2022'}};
+    TextChangeReader substitutionsReader(&text);
+    const auto followText = [&] {
+        const auto changes = substitutionsReader.read();
+        GlyphSubstitutions moved;
+        for (const auto& [at, unit] : substitutions) {
+            std::optional<qsizetype> index = at;
+            for (auto change = changes->begin(); index && change != changes->end(); ++change)
+                index = change->movedCharacter(*index);
+            if (index)
+                moved[*index] = unit;
+        }
+        substitutions = moved;
+    };
     TextLayout layout(&text);
-    layout.setGlyphSubstitutions({{0, u'\u2022'}, {4, u'\u2022'}, {8, u'\u2022'}});
+    layout.setContainerWidth(200);
+    layout.setGlyphSubstitutions(&substitutions);
     layout.height();
     text.replaceCharacters({4, 1}, QStringLiteral("new\n-")); // the second marker is replaced
-    layout.height();
     text.replaceCharacters({0, 0}, QStringLiteral("xy"));
+    followText();
+    substitutions[14] = u'\u2022'; // the third marker, in a paragraph the edits did not touch
+    layout.invalidate({14, 1});
+    EXPECT_EQ(substitutions, (GlyphSubstitutions{{2, u'\u2022'}, {14, u'\u2022'}}));
 
     AttributedText expected(text.string(), body());
-    const QImage picture = test::renderText(expected, 200, {{2, u'\u2022'}, {14, u'\u2022'}});
+    const QImage picture = test::renderText(expected, 200, substitutions);
     QImage image(picture.size(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    layout.setContainerWidth(200);
     layout.paint(painter, {10, 10}, QRectF(0, 0, 220, 1000));
     painter.end();
     EXPECT_EQ(image, picture);
@@ -547,15 +593,245 @@ TEST(TextLayout, IncrementalLayoutMatchesAFreshOne)
         AttributedText copy = text;
         TextLayout fresh(&copy);
         fresh.setContainerWidth(120);
-        std::vector<TextLayout::LineFragment> expected, actual;
-        fresh.enumerateLineFragments({0, copy.length()}, [&](const auto& f) { expected.push_back(f); });
-        layout.enumerateLineFragments({0, text.length()}, [&](const auto& f) { actual.push_back(f); });
-        ASSERT_EQ(actual.size(), expected.size()) << "step " << step;
-        for (size_t i = 0; i < actual.size(); ++i) {
-            ASSERT_EQ(actual[i].characters, expected[i].characters) << "step " << step;
-            ASSERT_EQ(actual[i].rect, expected[i].rect) << "step " << step;
-            ASSERT_EQ(actual[i].usedRect, expected[i].usedRect) << "step " << step;
+        expectSameGeometry(layout, fresh, "step " + std::to_string(step));
+    }
+}
+
+// A long text in the shape the styler leaves: headings with hidden markers, body paragraphs of
+// many lengths in fixed-height lines with some bold words, and now and then an empty paragraph.
+AttributedText longStyledText(int paragraphs)
+{
+    std::mt19937 random(3);
+    const QString words[] = {QStringLiteral("layout"), QStringLiteral("on"), QStringLiteral("demand"),
+        QStringLiteral("paragraphs"), QStringLiteral("a"), QStringLiteral("estimated"), QStringLiteral("height")};
+    ParagraphStyle bodyStyle = fixedLines(20);
+    bodyStyle.paragraphSpacingBefore = 6;
+    const TextAttributes paragraph = [&] {
+        TextAttributes a = body();
+        a.paragraphStyle = bodyStyle;
+        return a;
+    }();
+    TextAttributes heading = body(26);
+    heading.paragraphStyle = fixedLines(34);
+    AttributedText text;
+    for (int i = 0; i < paragraphs; ++i) {
+        if (i % 40 == 0) {
+            AttributedText part(QStringLiteral("## Part %1\n").arg(i), heading);
+            part.addAttributes(hidden(*heading.font), {0, 3});
+            text.replaceCharacters({text.length(), 0}, part);
+            continue;
         }
+        QString line;
+        for (int w = int(random() % 40); w > 0; --w)
+            line += words[random() % 7] + QLatin1Char(' ');
+        AttributedText part(line + QLatin1Char('\n'), paragraph);
+        if (line.size() > 20)
+            part.addAttributes(bold(), {10, 6});
+        text.replaceCharacters({text.length(), 0}, part);
+    }
+    return text;
+}
+
+std::vector<qsizetype> paragraphStarts(const AttributedText& text)
+{
+    std::vector<qsizetype> starts{0};
+    for (qsizetype i = 0; i < text.length(); ++i)
+        if (text.string()[i] == QLatin1Char('\n'))
+            starts.push_back(i + 1);
+    return starts;
+}
+
+void paintScreen(const TextLayout& layout, qreal top, qreal height)
+{
+    QImage image(QSize(int(layout.containerWidth()), int(height)), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    layout.paint(painter, {0, -top}, QRectF(0, 0, layout.containerWidth(), height));
+}
+
+TEST(TextLayout, LaysOutWhatIsAskedForAndTheRestInSlices)
+{
+    const AttributedText text = longStyledText(2000);
+    const std::vector<qsizetype> starts = paragraphStarts(text);
+    TextLayout layout(&text);
+    layout.setContainerWidth(500);
+    EXPECT_EQ(layout.laidOutParagraphCount(), 0u);
+    EXPECT_EQ(layout.paragraphCount(), starts.size());
+
+    // The first screen lays out exactly the paragraphs that reach into it.
+    const qreal screen = 700;
+    paintScreen(layout, 0, screen);
+    const size_t firstScreen = layout.laidOutParagraphCount();
+    EXPECT_GT(firstScreen, 10u);
+    EXPECT_LT(firstScreen, 100u);
+    EXPECT_LE(layout.lineFragment(starts[firstScreen - 1]).rect.top(), screen);
+    EXPECT_EQ(layout.laidOutParagraphCount(), firstScreen);
+    EXPECT_GT(layout.lineFragment(starts[firstScreen]).rect.top(), screen);
+    EXPECT_EQ(layout.laidOutParagraphCount(), firstScreen + 1);
+
+    // A query far below lays out only its own paragraph; a point far below only a few.
+    const TextLayout::LineFragment far = layout.lineFragment(starts[1900] + 3);
+    EXPECT_EQ(layout.laidOutParagraphCount(), firstScreen + 2);
+    layout.characterIndexAt({100, layout.estimatedHeight() * 0.75});
+    EXPECT_LE(layout.laidOutParagraphCount(), firstScreen + 8);
+
+    int slices = 0;
+    while (layout.layOutSlice(1))
+        ++slices;
+    EXPECT_GT(slices, 3);
+    EXPECT_TRUE(layout.isFullyLaidOut());
+
+    const AttributedText copy = text;
+    TextLayout fresh(&copy);
+    fresh.setContainerWidth(500);
+    fresh.ensureLayout();
+    expectSameGeometry(layout, fresh, "after slices");
+    // Only the place of the line far below was an estimate, never its own geometry.
+    const TextLayout::LineFragment laidOut = fresh.lineFragment(starts[1900] + 3);
+    EXPECT_EQ(far.characters, laidOut.characters);
+    EXPECT_EQ(far.rect.height(), laidOut.rect.height());
+    EXPECT_EQ(far.usedRect.width(), laidOut.usedRect.width());
+}
+
+TEST(TextLayout, WidthChangeEstimatesFirstThenMatchesAFreshLayout)
+{
+    const AttributedText text = longStyledText(400);
+    TextLayout layout(&text);
+    layout.setContainerWidth(600);
+    const qreal wide = layout.height();
+    layout.setContainerWidth(300);
+    EXPECT_EQ(layout.laidOutParagraphCount(), 0u);
+    const qreal estimate = layout.estimatedHeight();
+    EXPECT_GT(estimate, wide * 1.2);
+
+    paintScreen(layout, 0, 600);
+    while (layout.layOutSlice(2)) {
+    }
+    EXPECT_NEAR(estimate, layout.height(), 0.3 * layout.height());
+    const AttributedText copy = text;
+    TextLayout fresh(&copy);
+    fresh.setContainerWidth(300);
+    expectSameGeometry(layout, fresh, "narrow");
+}
+
+TEST(TextLayout, ARestyleLaysOutOnlyTheParagraphsWhoseAttributesChanged)
+{
+    AttributedText text = longStyledText(60);
+    const std::vector<qsizetype> starts = paragraphStarts(text);
+    TextLayout layout(&text);
+    layout.ensureLayout();
+    std::vector<std::pair<TextRange, TextAttributes>> runs;
+    text.enumerateAttributes({0, text.length()}, [&](const TextAttributes& a, TextRange r) { runs.push_back({r, a}); });
+
+    // Everything reset and written again as it was.
+    const quint64 before = text.revision();
+    const auto restyle = [&](const std::function<void()>& more) {
+        text.beginEditing();
+        text.setAttributes({}, {0, text.length()});
+        for (const auto& [range, attributes] : runs)
+            text.setAttributes(attributes, range);
+        more();
+        text.endEditing();
+    };
+    restyle([] {});
+    EXPECT_EQ(text.revision(), before);
+    EXPECT_TRUE(layout.isFullyLaidOut());
+
+    const TextRange seventh{starts[7], starts[8] - starts[7]};
+    restyle([&] { text.addAttributes(styled(fixedLines(40)), seventh); });
+    EXPECT_EQ(text.changesSince(before), (std::vector<TextChange>{{seventh, seventh.length, before + 1, false}}));
+    EXPECT_EQ(layout.laidOutParagraphCount(), layout.paragraphCount() - 1);
+    EXPECT_EQ(layout.lineFragment(starts[7]).usedRect.height(), 40);
+}
+
+// Shaping runs the line-room callback once per line: a paragraph changed once is shaped once,
+// however many queries and paints follow.
+TEST(TextLayout, AChangedParagraphIsShapedOnce)
+{
+    AttributedText text(QStringLiteral("first paragraph\nsecond\nthird"), body());
+    TextLayout layout(&text);
+    int shaped = 0;
+    layout.setLineRoom([&](TextRange, qreal) {
+        ++shaped;
+        return 0.0;
+    });
+    layout.ensureLayout();
+    EXPECT_EQ(shaped, 3);
+    text.replaceCharacters({16, 0}, QStringLiteral("a "));
+    shaped = 0;
+    paintScreen(layout, 0, 200);
+    const QRectF glyph = layout.glyphRect(17);
+    layout.caretRect(18);
+    layout.characterIndexAt(glyph.center());
+    layout.selectionRects({10, 10});
+    EXPECT_EQ(shaped, 1);
+}
+
+// A screen layout, a print layout of another width and a caret follow the same edits, each
+// catching up at its own pace, and end where fresh ones would.
+TEST(TextLayout, TwoLayoutsAndACaretFollowRandomEdits)
+{
+    AttributedText text = longStyledText(300);
+    TextLayout screen(&text);
+    screen.setContainerWidth(400);
+    TextLayout print(&text);
+    print.setContainerWidth(620);
+    print.ensureLayout();
+    TextChangeReader caretReader(&text);
+    qsizetype caret = text.length() / 2;
+    qsizetype expectedCaret = caret;
+    const auto followCaret = [&] {
+        const auto changes = caretReader.read();
+        for (const TextChange& change : *changes)
+            caret = change.movedPosition(caret);
+    };
+
+    std::mt19937 random(26);
+    const auto pick = [&](qsizetype n) { return qsizetype(random() % quint64(n)); };
+    const QString insertions[] = {QStringLiteral("typed "), QStringLiteral("\n"), QStringLiteral("two\nnew lines\n"),
+        QStringLiteral("a longer stretch of words that wraps in the narrow column ")};
+    for (int step = 0; step < 20; ++step) {
+        const qsizetype location = step % 5 == 0 ? caret : pick(text.length());
+        const TextRange range{location, std::min(pick(300), text.length() - location)};
+        // Where the caret belongs, from the edit itself: after a replacement that held it, after
+        // anything before it, and before an insertion at its own place.
+        const auto replace = [&](TextRange replaced, const QString& replacement) {
+            text.replaceCharacters(replaced, replacement);
+            if (expectedCaret >= replaced.max() && expectedCaret > replaced.location)
+                expectedCaret += replacement.size() - replaced.length;
+            else if (expectedCaret > replaced.location)
+                expectedCaret = replaced.location + replacement.size();
+        };
+        switch (step % 4) {
+        case 0:
+            replace({location, 0}, insertions[pick(4)]);
+            break;
+        case 1:
+            replace(range, QString());
+            break;
+        case 2:
+            replace(range, insertions[pick(4)]);
+            break;
+        case 3:
+            text.beginEditing();
+            text.addAttributes(step % 8 == 3 ? body(22) : styled(fixedLines(28)), range);
+            text.endEditing();
+            break;
+        }
+        if (pick(2) == 0)
+            followCaret();
+        paintScreen(screen, qreal(pick(qsizetype(screen.estimatedHeight()))), 500);
+    }
+    followCaret();
+    EXPECT_EQ(caret, expectedCaret);
+
+    const AttributedText copy = text;
+    for (TextLayout* layout : {&screen, &print}) {
+        TextLayout fresh(&copy);
+        fresh.setContainerWidth(layout->containerWidth());
+        while (layout->layOutSlice(5)) {
+        }
+        expectSameGeometry(*layout, fresh, "width " + std::to_string(layout->containerWidth()));
+        EXPECT_EQ(layout->caretRect(caret), fresh.caretRect(expectedCaret));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/AttributedText.h"
 #include "platform/TextLayout.h"
+#include "platform/TextMarks.h"
 #include "styling/ColorTheme.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/TypeKeys.h"
@@ -368,6 +369,46 @@ TEST(DocumentEngine, TheMapOfHiddenMarkupFollowsEveryStep)
     engine.restyle();
     EXPECT_TRUE(engine.hiddenMarkdown().literal);
     EXPECT_TRUE(engine.hiddenMarkdown().runs.empty());
+}
+
+TEST(DocumentEngine, SpellingMarksSurviveARestyleAndFollowEdits)
+{
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    QString text;
+    for (int i = 0; i < 10; ++i)
+        text += QStringLiteral("p%1 wrod\n\n").arg(i);
+    DocumentEngine engine(text, false, styler, TextRange{0, 0});
+    TextMarks spelling(&engine.text());
+    spelling.add({3, 4});
+    // Moving the caret into the paragraph restyles it; typing before the mark restyles it again.
+    engine.select(TextRange{1, 0});
+    engine.apply(ProposedChange::replacing({0, 0}, QStringLiteral("x"), 1));
+    EXPECT_EQ(spelling.ranges(), (std::vector<TextRange>{{4, 4}}));
+    EXPECT_EQ(engine.string().mid(4, 4), QStringLiteral("wrod"));
+    styler->showsMarkdown = true;
+    engine.restyle();
+    EXPECT_EQ(spelling.ranges(), (std::vector<TextRange>{{4, 4}}));
+}
+
+TEST(DocumentEngine, OnlyAttributesThatComeOutDifferentAreLogged)
+{
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    QString text;
+    for (int i = 0; i < 20; ++i)
+        text += QStringLiteral("Paragraph %1 with *words*.\n\n").arg(i, 2, 10, QLatin1Char('0'));
+    DocumentEngine engine(text, false, styler, TextRange{0, 0});
+    // A pass that restyles the blocks around the caret and finds them as they were logs nothing.
+    engine.invalidate();
+    EXPECT_TRUE(engine.restyle().changes.empty());
+    // Typing a letter logs the letter, and attributes only in the paragraph typed in and the one
+    // the caret left (its markup is hidden again).
+    const qsizetype at = text.indexOf(QStringLiteral("Paragraph 10")) + 3;
+    const EngineUpdate typed = engine.apply(ProposedChange::replacing({at, 0}, QStringLiteral("x"), at + 1));
+    const TextRange typedIn{at - 3, 29};
+    const TextRange left{0, 28};
+    ASSERT_FALSE(typed.changes.empty());
+    for (const TextChange& change : typed.changes)
+        EXPECT_TRUE(typedIn.contains(change.range) || left.contains(change.range)) << change.range.location;
 }
 
 } // namespace

@@ -18,7 +18,7 @@ QImage renderText(const AttributedText& text, qreal width, const GlyphSubstituti
     AttributedText copy = text;
     TextLayout layout(&copy);
     layout.setContainerWidth(width);
-    layout.setGlyphSubstitutions(substitutions);
+    layout.setGlyphSubstitutions(&substitutions);
     const QSizeF size(width + 2 * kMargin, std::ceil(layout.height()) + 2 * kMargin);
     QImage image((size * kScale).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(kScale);
