@@ -1,4 +1,5 @@
 #include "Corpus.h"
+#include "FullStyle.h"
 
 #include "document/MarkdownDocument.h"
 #include "platform/AttributedText.h"
@@ -30,14 +31,7 @@ BENCHMARK(BM_ParseDocument1M)->Unit(benchmark::kMillisecond);
 void BM_StyleDocument1M(benchmark::State& state)
 {
     const QString& text = document1m();
-    const bw::MarkdownDocument document(text);
-    bw::MarkdownStyler styler(bw::MarkdownTheme::make(bw::TypeSettings{}, bw::ColorTheme::light()));
-    for (auto _ : state) {
-        state.PauseTiming();
-        bw::AttributedText storage(text);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(styler.applyStyles(storage, document, 0));
-    }
+    bw::bench::styleWholeText(state, text);
     state.SetBytesProcessed(state.iterations() * text.size() * 2);
 }
 BENCHMARK(BM_StyleDocument1M)->Unit(benchmark::kMillisecond);

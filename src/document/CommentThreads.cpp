@@ -1,6 +1,7 @@
 #include "document/CommentThreads.h"
 
 #include "platform/CharacterSets.h"
+#include "platform/ForwardSearch.h"
 #include "platform/LineRule.h"
 #include "platform/Regex.h"
 
@@ -20,19 +21,6 @@ constexpr QStringView entryClose = u"<<}";
 bool overlapsAny(const std::vector<TextRange>& ranges, TextRange range)
 {
     return std::any_of(ranges.begin(), ranges.end(), [&](TextRange other) { return other.intersects(range); });
-}
-
-// The first needle found wholly inside [from, end); -1 when there is none.
-qsizetype find(const QString& text, QStringView needle, qsizetype from, qsizetype end)
-{
-    const qsizetype found = text.indexOf(needle, from);
-    return found >= 0 && found + needle.size() <= end ? found : -1;
-}
-
-bool crossesBlankLine(const QString& text, TextRange range)
-{
-    const QStringView part = QStringView(text).mid(range.location, range.length);
-    return part.contains(u"\n\n") || part.contains(u"\n\r\n");
 }
 
 bool holdsAt(const QString& text, qsizetype location, QStringView needle)
@@ -56,17 +44,40 @@ Entry parsedEntry(const QString& text, TextRange full)
     return entry;
 }
 
+// One forward-only search per delimiter over the range being scanned: the scan asks for each at
+// positions that never move back, so unclosed openers send it over no unit twice.
+struct Delimiters {
+    Delimiters(const QString& text, qsizetype end)
+        : wordsOpeners(text, wordsOpen, end)
+        , entryOpeners(text, entryOpen, end)
+        , wordsClosers(text, wordsClose, end)
+        , entryClosers(text, entryClose, end)
+        , blankLines(text, u"\n\n", end)
+        , blankCrLfLines(text, u"\n\r\n", end)
+    {
+    }
+
+    bool crossesBlankLine(TextRange range) { return blankLines.occursIn(range) || blankCrLfLines.occursIn(range); }
+
+    ForwardSearch wordsOpeners;
+    ForwardSearch entryOpeners;
+    ForwardSearch wordsClosers;
+    ForwardSearch entryClosers;
+    ForwardSearch blankLines;
+    ForwardSearch blankCrLfLines;
+};
+
 // Entries that follow one another from position, with nothing in between.
-std::vector<Entry> entriesFrom(
-    const QString& text, qsizetype position, qsizetype end, const std::vector<TextRange>& avoiding)
+std::vector<Entry> entriesFrom(const QString& text, qsizetype position, qsizetype end, Delimiters& delimiters,
+    const std::vector<TextRange>& avoiding)
 {
     std::vector<Entry> entries;
     while (end - position >= entryOpen.size() && holdsAt(text, position, entryOpen)) {
-        const qsizetype close = find(text, entryClose, position + entryOpen.size(), end);
+        const qsizetype close = delimiters.entryClosers.next(position + entryOpen.size());
         if (close < 0)
             break;
         const TextRange full{position, close + entryClose.size() - position};
-        if (overlapsAny(avoiding, full) || crossesBlankLine(text, full))
+        if (overlapsAny(avoiding, full) || delimiters.crossesBlankLine(full))
             break;
         entries.push_back(parsedEntry(text, full));
         position = full.max();
@@ -130,10 +141,11 @@ std::vector<Thread> threads(const QString& text, TextRange range, const std::vec
     if (!part.contains(wordsOpen) && !part.contains(entryOpen))
         return found;
     const qsizetype end = scan.max();
+    Delimiters delimiters(text, end);
     qsizetype position = scan.location;
     while (position < end) {
-        const qsizetype words = find(text, wordsOpen, position, end);
-        const qsizetype bare = find(text, entryOpen, position, end);
+        const qsizetype words = delimiters.wordsOpeners.next(position);
+        const qsizetype bare = delimiters.entryOpeners.next(position);
         if (words < 0 && bare < 0)
             break;
         const bool hasWords = words >= 0 && (bare < 0 || words < bare);
@@ -141,17 +153,17 @@ std::vector<Thread> threads(const QString& text, TextRange range, const std::vec
         Thread thread;
         qsizetype entriesStart = start;
         if (hasWords) {
-            const qsizetype close = find(text, wordsClose, start + wordsOpen.size(), end);
+            const qsizetype close = delimiters.wordsClosers.next(start + wordsOpen.size());
             const TextRange marked{start, close + wordsClose.size() - start};
             if (close < 0 || close == start + wordsOpen.size() || overlapsAny(avoiding, marked)
-                || crossesBlankLine(text, marked)) {
+                || delimiters.crossesBlankLine(marked)) {
                 position = start + wordsOpen.size();
                 continue;
             }
             thread.words = TextRange{start + wordsOpen.size(), close - start - wordsOpen.size()};
             entriesStart = marked.max();
         }
-        thread.entries = entriesFrom(text, entriesStart, end, avoiding);
+        thread.entries = entriesFrom(text, entriesStart, end, delimiters, avoiding);
         if (!hasWords && thread.entries.empty()) {
             position = start + entryOpen.size();
             continue;

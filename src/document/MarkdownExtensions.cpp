@@ -1,6 +1,7 @@
 #include "document/MarkdownExtensions.h"
 
 #include "platform/CharacterSets.h"
+#include "platform/ForwardSearch.h"
 #include "platform/LineRule.h"
 #include "platform/Regex.h"
 
@@ -13,18 +14,6 @@ namespace {
 bool overlapsAny(const std::vector<TextRange>& ranges, TextRange range)
 {
     return std::any_of(ranges.begin(), ranges.end(), [&](TextRange other) { return other.intersects(range); });
-}
-
-// The first needle found wholly inside [from, end); -1 when there is none.
-qsizetype find(const QString& text, QStringView needle, qsizetype from, qsizetype end)
-{
-    const qsizetype found = text.indexOf(needle, from);
-    return found >= 0 && found + needle.size() <= end ? found : -1;
-}
-
-bool crossesBlankLine(QStringView part)
-{
-    return part.contains(u"\n\n") || part.contains(u"\n\r\n");
 }
 
 // "NOTE" → "Note", "my-type" → "My-type".
@@ -89,29 +78,36 @@ std::vector<Comment> comments(const QString& text, TextRange range, const std::v
     std::vector<Comment> found;
     const TextRange scan = range.clampedTo(text.size());
     const qsizetype end = scan.max();
+    // Every search only moves forward, so a scan full of unclosed openers stays linear.
+    ForwardSearch percentOpeners(text, u"%%", end);
+    ForwardSearch htmlOpeners(text, u"<!--", end);
+    ForwardSearch percentClosers(text, u"%%", end);
+    ForwardSearch htmlClosers(text, u"-->", end);
+    ForwardSearch blankLines(text, u"\n\n", end);
+    ForwardSearch blankCrLfLines(text, u"\n\r\n", end);
     qsizetype position = scan.location;
     while (position < end) {
-        const qsizetype percent = find(text, u"%%", position, end);
-        const qsizetype html = find(text, u"<!--", position, end);
+        const qsizetype percent = percentOpeners.next(position);
+        const qsizetype html = htmlOpeners.next(position);
         if (percent < 0 && html < 0)
             break;
         const bool isHtml = percent < 0 || (html >= 0 && html < percent);
         const qsizetype opener = isHtml ? html : percent;
         const qsizetype openerLength = isHtml ? 4 : 2;
-        const QStringView closerText = isHtml ? u"-->" : u"%%";
+        const qsizetype closerLength = isHtml ? 3 : 2;
         const qsizetype contentStart = opener + openerLength;
-        const qsizetype closer = find(text, closerText, contentStart, end);
+        const qsizetype closer = (isHtml ? htmlClosers : percentClosers).next(contentStart);
         if (closer < 0) {
             position = contentStart;
             continue;
         }
-        const TextRange full{opener, closer + closerText.size() - opener};
-        if (closer == contentStart || crossesBlankLine(QStringView(text).mid(full.location, full.length))
+        const TextRange full{opener, closer + closerLength - opener};
+        if (closer == contentStart || blankLines.occursIn(full) || blankCrLfLines.occursIn(full)
             || overlapsAny(avoiding, full)) {
             position = contentStart;
             continue;
         }
-        Comment comment{full, openerLength, closerText.size()};
+        Comment comment{full, openerLength, closerLength};
         if (text[contentStart] == u' ' && contentStart < closer)
             ++comment.openLength;
         if (closer - contentStart >= 2 && text[closer - 1] == u' ')

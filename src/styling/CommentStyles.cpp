@@ -3,6 +3,7 @@
 #include "document/BlockRange.h"
 #include "document/MarkdownExtensions.h"
 #include "platform/AttributedText.h"
+#include "platform/SortedRanges.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingResult.h"
 #include "styling/StylingRun.h"
@@ -13,9 +14,11 @@ void apply(StylingRun& run)
 {
     if (!run.scopeContains(u"%%") && !run.scopeContains(u"<!--"))
         return;
+    const SortedRanges code(run.result.codeRanges);
     // HTML blocks take part: a "<!--" comment standing alone is one.
     for (const BlockRange* block : run.passBlocks(true)) {
-        for (const auto& comment : MarkdownExtensions::comments(run.text(), block->utf16Range, run.result.codeRanges)) {
+        const TextRange range = block->utf16Range;
+        for (const auto& comment : MarkdownExtensions::comments(run.text(), range, code.meeting(range))) {
             if (run.styler.hidesComments) {
                 run.result.hiddenRanges.push_back(comment.full);
                 continue;

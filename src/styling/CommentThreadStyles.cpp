@@ -3,6 +3,7 @@
 #include "document/BlockRange.h"
 #include "document/CommentThreads.h"
 #include "platform/AttributedText.h"
+#include "platform/SortedRanges.h"
 #include "platform/SystemAppearance.h"
 #include "styling/CommentHits.h"
 #include "styling/MarkdownStyler.h"
@@ -72,9 +73,10 @@ void apply(StylingRun& run)
 {
     if (!run.scopeContains(u"{==") && !run.scopeContains(u"{>>"))
         return;
+    const SortedRanges code(run.result.codeRanges);
     for (const BlockRange* block : run.passBlocks()) {
-        for (const CommentThreads::Thread& thread :
-            CommentThreads::threads(run.text(), block->utf16Range, run.result.codeRanges)) {
+        const TextRange range = block->utf16Range;
+        for (const CommentThreads::Thread& thread : CommentThreads::threads(run.text(), range, code.meeting(range))) {
             run.styler.threadsThisPass.push_back(thread.full);
             if (thread.words)
                 styleWords(run, thread, *thread.words);

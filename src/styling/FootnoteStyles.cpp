@@ -6,6 +6,7 @@
 #include "platform/AttributedText.h"
 #include "platform/Font.h"
 #include "platform/LineRule.h"
+#include "platform/SortedRanges.h"
 #include "styling/FootnoteHits.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingResult.h"
@@ -97,13 +98,14 @@ void apply(StylingRun& run)
     addOrphanDefinitionLines(run, ranges);
 
     const QString& text = run.text();
+    const SortedRanges code(run.result.codeRanges);
     for (const TextRange range : ranges) {
         if (range.max() > run.storage.length())
             continue;
         const QStringView part = QStringView(text).mid(range.location, range.length);
         if (!part.contains(u"[^") && !part.contains(u"^["))
             continue;
-        for (const Footnote& footnote : MarkdownExtensions::footnotes(text, range, run.result.codeRanges))
+        for (const Footnote& footnote : MarkdownExtensions::footnotes(text, range, code.meeting(range)))
             style(run, footnote);
     }
 }

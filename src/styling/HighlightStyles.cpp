@@ -3,6 +3,7 @@
 #include "document/HighlightColour.h"
 #include "platform/AttributedText.h"
 #include "platform/LineRule.h"
+#include "platform/SortedRanges.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/MarkdownTheme.h"
 #include "styling/StylingResult.h"
@@ -19,10 +20,16 @@ bool holdsLineBreak(QStringView content)
     return std::any_of(content.begin(), content.end(), [](QChar c) { return LineRule::isLineTerminator(c); });
 }
 
-bool isHighlight(const StylingRun& run, TextRange full, QStringView content)
+// Code and comment threads, which hold no highlights.
+struct Excluded {
+    SortedRanges code;
+    SortedRanges threads;
+};
+
+bool isHighlight(const StylingRun& run, const Excluded& excluded, TextRange full, QStringView content)
 {
-    return !content.isEmpty() && !holdsLineBreak(content) && !run.result.overlapsCode(full)
-        && !overlapsAny(run.styler.threadsThisPass, full) && full.max() <= run.storage.length();
+    return !content.isEmpty() && !holdsLineBreak(content) && !excluded.code.meets(full)
+        && !excluded.threads.meets(full) && full.max() <= run.storage.length();
 }
 
 void styleHighlight(StylingRun& run, TextRange full, TextRange content)
@@ -49,6 +56,7 @@ void apply(StylingRun& run)
     const QString& text = run.text();
     const qsizetype end = run.scope.max();
     const QStringView scoped = QStringView(text).first(end);
+    const Excluded excluded{SortedRanges(run.result.codeRanges), SortedRanges(run.styler.threadsThisPass)};
     qsizetype start = run.scope.location;
     while (start < end) {
         const qsizetype open = scoped.indexOf(u"==", start);
@@ -60,7 +68,7 @@ void apply(StylingRun& run)
             return;
         const TextRange content{contentStart, close - contentStart};
         const TextRange full{open, close + 2 - open};
-        if (!isHighlight(run, full, QStringView(text).mid(content.location, content.length))) {
+        if (!isHighlight(run, excluded, full, QStringView(text).mid(content.location, content.length))) {
             start = contentStart;
             continue;
         }

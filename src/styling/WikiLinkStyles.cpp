@@ -3,6 +3,7 @@
 #include "document/BlockRange.h"
 #include "document/WikiLinks.h"
 #include "platform/AttributedText.h"
+#include "platform/SortedRanges.h"
 #include "styling/MarkdownTheme.h"
 #include "styling/StylingResult.h"
 #include "styling/StylingRun.h"
@@ -40,8 +41,10 @@ void apply(StylingRun& run)
 {
     if (!run.scopeContains(u"[["))
         return;
+    const SortedRanges code(run.result.codeRanges);
     for (const BlockRange* block : run.passBlocks()) {
-        for (const WikiLinks::Link& link : WikiLinks::links(run.text(), block->utf16Range, run.result.codeRanges))
+        const TextRange range = block->utf16Range;
+        for (const WikiLinks::Link& link : WikiLinks::links(run.text(), range, code.meeting(range)))
             styleLink(run, link);
     }
 }

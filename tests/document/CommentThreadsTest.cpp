@@ -143,6 +143,31 @@ TEST(CommentThreads, CodeHoldsNoThreads)
     EXPECT_EQ(found.front().full, (TextRange{17, 7}));
 }
 
+// Openers that never close, or close only across a blank line, leave the scan on its way.
+TEST(CommentThreads, ThreadsAmongThousandsOfUnclosedOpeners)
+{
+    const QString tail = QStringLiteral("{==w==}{>>x<<}");
+    const QString unclosed = QStringLiteral("{==a {>>b ").repeated(3000);
+    const QString acrossBlankLines = QStringLiteral("{==a\n\nb==} {>>c\n\nd<<} ").repeated(2000);
+    const struct {
+        QString text;
+        std::vector<Shape> expected;
+    } cases[] = {
+        {unclosed + QStringLiteral("end"), {}},
+        {acrossBlankLines, {}},
+        {acrossBlankLines + tail,
+            {{{acrossBlankLines.size(), tail.size()}, TextRange{acrossBlankLines.size() + 3, 1}, 1}}},
+        // The first opener takes the only closer.
+        {unclosed + tail, {{{0, unclosed.size() + tail.size()}, TextRange{3, unclosed.size() + 1}, 1}}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Shape> shapes;
+        for (const Thread& thread : find(c.text))
+            shapes.push_back({thread.full, thread.words, thread.entries.size()});
+        EXPECT_EQ(shapes, c.expected) << c.text.right(40).toStdString();
+    }
+}
+
 TEST(CommentThreads, ThreadUnderLocation)
 {
     const QString text = QStringLiteral("para one\n\nsee {==this==}{>>why<<} end\n\nlast");

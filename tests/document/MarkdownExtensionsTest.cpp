@@ -105,6 +105,23 @@ TEST(MarkdownExtensions, Comments)
     EXPECT_TRUE(comments(code, {8, 4}, {}).empty());
 }
 
+// Openers that never close, or close only across a blank line, leave the scan on its way.
+TEST(MarkdownExtensions, CommentsAmongThousandsOfUnclosedOpeners)
+{
+    const QString openers = QStringLiteral("<!-- a ").repeated(3000) + QStringLiteral("%%c%%");
+    EXPECT_EQ(comments(openers, {0, openers.size()}, {}), (std::vector<Comment>{{{openers.size() - 5, 5}, 2, 2}}));
+
+    const QString acrossBlankLines = QStringLiteral("<!-- a\n\n%% b\n\n").repeated(2000) + QStringLiteral("<!--c-->");
+    EXPECT_EQ(comments(acrossBlankLines, {0, acrossBlankLines.size()}, {}),
+        (std::vector<Comment>{{{acrossBlankLines.size() - 8, 8}, 4, 3}}));
+
+    // Closed pairs among them are all found.
+    const QString pairs = QStringLiteral("<!-- %%x%% ").repeated(2000);
+    const std::vector<Comment> found = comments(pairs, {0, pairs.size()}, {});
+    ASSERT_EQ(found.size(), 2000u);
+    EXPECT_EQ(found.back(), (Comment{{pairs.size() - 6, 5}, 2, 2}));
+}
+
 TEST(MarkdownExtensions, RemovingComments)
 {
     const struct {
