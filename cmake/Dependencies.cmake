@@ -5,7 +5,9 @@ pkg_check_modules(CMARK REQUIRED IMPORTED_TARGET libcmark-gfm)
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
-pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
+# The video probe reads container headers only; the tests also encode the videos they probe.
+pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavutil)
+pkg_check_modules(LIBAVCODEC REQUIRED IMPORTED_TARGET libavcodec)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 
 # The extensions library has no pkg-config file of its own.

@@ -87,7 +87,7 @@ public:
     void minuteTick();
     bool isSending() const { return m_transfer.has_value(); }
 
-    // The subsystems that tell the settings snapshot what is not a setting.
+    // The subsystems that tell the settings snapshot what it cannot read itself.
     void setSettingsSources(UsageSettings::Sources sources);
 
     // The address signals are posted to: the "usageEndpoint" setting, else the one built in,

@@ -1,8 +1,6 @@
 #include "analytics/UsageSettings.h"
 
 #include "platform/UserDefaults.h"
-#include "styling/AppTheme.h"
-#include "styling/TypeKeys.h"
 
 #include <QVariant>
 
@@ -51,27 +49,7 @@ public:
         const QVariant value = stored(key);
         const bool isNumber = value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double
             || value.typeId() == QMetaType::Int;
-        return QString::asprintf("%g", isNumber ? value.toDouble() : fallback);
-    }
-
-    QString font(const QString& key, const QString& fallback) const
-    {
-        const QVariant value = stored(key);
-        const QString family = value.typeId() == QMetaType::QString ? value.toString() : fallback;
-        if (family.isEmpty())
-            return QStringLiteral("system");
-        if (family == QLatin1String("Inter") || family == QLatin1String("Gelasio")
-            || family == QLatin1String("IBM Plex Mono"))
-            return family;
-        return QStringLiteral("other");
-    }
-
-    QString theme() const
-    {
-        const QVariant value = stored(QStringLiteral("appTheme"));
-        const auto theme
-            = value.typeId() == QMetaType::QString ? AppThemes::fromRawValue(value.toString()) : std::nullopt;
-        return AppThemes::rawValue(theme.value_or(AppTheme::automatic));
+        return text(isNumber ? value.toDouble() : fallback);
     }
 
     QString promptChanged() const
@@ -82,6 +60,7 @@ public:
     }
 
     static QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+    static QString text(double value) { return QString::asprintf("%g", value); }
 
 private:
     const UserDefaults& m_defaults;
@@ -89,17 +68,29 @@ private:
     QVariantMap m_sprintSnapshot;
 };
 
-void addTypeSettings(QMap<QString, QString>& entries, const Reader& read, const QString& prefix, const TypeKeys& keys)
+// A family is named only when it is one of the bundled ones.
+QString reportedFamily(const QString& family)
 {
+    if (family.isEmpty())
+        return QStringLiteral("system");
+    if (family == QLatin1String("Inter") || family == QLatin1String("Gelasio")
+        || family == QLatin1String("IBM Plex Mono"))
+        return family;
+    return QStringLiteral("other");
+}
+
+void addType(QMap<QString, QString>& entries, const QString& prefix, const std::function<TypeChoice()>& source)
+{
+    if (!source)
+        return;
+    const TypeChoice type = source();
     const QString key = QStringLiteral("setting.") + prefix;
-    entries.insert(key + QStringLiteral("font"), read.font(keys.fontFamily, keys.defaults.fontFamily));
-    entries.insert(key + QStringLiteral("fontSize"), read.number(keys.baseSize, keys.defaults.baseSize));
-    entries.insert(key + QStringLiteral("lineHeight"), read.number(keys.lineHeight, keys.defaults.lineHeight));
-    entries.insert(
-        key + QStringLiteral("paragraphSpacing"), read.number(keys.paragraphSpacing, keys.defaults.paragraphSpacing));
-    entries.insert(key + QStringLiteral("measure"), read.number(keys.measure, keys.defaults.measure));
-    entries.insert(
-        key + QStringLiteral("bookFormatting"), read.boolean(keys.bookFormatting, keys.defaults.bookFormatting));
+    entries.insert(key + QStringLiteral("font"), reportedFamily(type.fontFamily));
+    entries.insert(key + QStringLiteral("fontSize"), Reader::text(type.baseSize));
+    entries.insert(key + QStringLiteral("lineHeight"), Reader::text(type.lineHeight));
+    entries.insert(key + QStringLiteral("paragraphSpacing"), Reader::text(type.paragraphSpacing));
+    entries.insert(key + QStringLiteral("measure"), Reader::text(double(type.measure)));
+    entries.insert(key + QStringLiteral("bookFormatting"), Reader::text(type.bookFormatting));
 }
 
 bool ask(const std::function<bool()>& source)
@@ -113,9 +104,10 @@ QMap<QString, QString> snapshot(const UserDefaults& defaults, const Sources& sou
 {
     const Reader read(defaults);
     QMap<QString, QString> entries;
-    entries.insert(QStringLiteral("setting.theme"), read.theme());
-    addTypeSettings(entries, read, QString(), TypeKeys::screen());
-    addTypeSettings(entries, read, QStringLiteral("print."), TypeKeys::printing());
+    if (sources.theme)
+        entries.insert(QStringLiteral("setting.theme"), sources.theme());
+    addType(entries, QString(), sources.screenType);
+    addType(entries, QStringLiteral("print."), sources.printType);
 
     struct BooleanSetting {
         const char* name;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "document/WindowToken.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-
-class QWidget;
 
 namespace bw {
 
@@ -16,10 +16,10 @@ public:
     virtual ~Alerts() = default;
 
     // An informational alert with the standard single button; nothing follows its dismissal.
-    virtual void say(const QString& message, const QString& informative, QWidget* window) = 0;
+    virtual void say(const QString& message, const QString& informative, WindowToken window) = 0;
     // An alert whose first button is the default; the completion gets the index of the button
     // chosen, on the main thread.
-    virtual void ask(const QString& message, const QString& informative, const QStringList& buttons, QWidget* window,
+    virtual void ask(const QString& message, const QString& informative, const QStringList& buttons, WindowToken window,
         std::function<void(int button)> completion)
         = 0;
 

@@ -1,39 +1,14 @@
 #include "document/RecentDocuments.h"
 
 #include "document/DocumentController.h"
+#include "document/MainMenu.h"
 
 #include <QAction>
 #include <QFileInfo>
-#include <QMenu>
-#include <QMenuBar>
 
 namespace bw::RecentDocuments {
 
 namespace {
-
-// A menu title as shown, without its mnemonic marker.
-QString shownTitle(QString title)
-{
-    return title.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
-}
-
-QMenu* fileMenu(QMenuBar& menuBar)
-{
-    for (QAction* item : menuBar.actions()) {
-        if (shownTitle(item->text()) == u"File")
-            return item->menu();
-    }
-    return nullptr;
-}
-
-QAction* openAction(QMenu& menu)
-{
-    for (QAction* item : menu.actions()) {
-        if (!item->isSeparator() && !item->menu() && item->objectName() == openDocumentActionName)
-            return item;
-    }
-    return nullptr;
-}
 
 // The plain "o" of the Open item, with the command key and no Shift.
 bool isPlainO(const QKeySequence& shortcut)
@@ -70,14 +45,9 @@ void open(const QUrl& url)
     });
 }
 
-void moveOpenShortcut(QMenuBar* mainMenu)
+void moveOpenShortcut(const MainMenu& mainMenu)
 {
-    if (!mainMenu)
-        return;
-    QMenu* menu = fileMenu(*mainMenu);
-    if (!menu)
-        return;
-    QAction* open = openAction(*menu);
+    QAction* open = mainMenu.fileMenuItem(openDocumentActionName);
     if (open && isPlainO(open->shortcut()))
         open->setShortcut(QKeySequence());
 }

@@ -4,9 +4,9 @@
 #include <QString>
 #include <QUrl>
 
-class QMenuBar;
-
 namespace bw {
+
+class MainMenu;
 
 // The recently opened documents and opening a document by URL, through the installed
 // DocumentController. Main thread only.
@@ -24,7 +24,7 @@ void open(const QUrl& url);
 
 // Takes Ctrl+O from the File menu's Open action, so that Open Quickly can own it. An Open action
 // whose shortcut was changed or already cleared is left alone.
-void moveOpenShortcut(QMenuBar* mainMenu);
+void moveOpenShortcut(const MainMenu& mainMenu);
 
 } // namespace RecentDocuments
 } // namespace bw

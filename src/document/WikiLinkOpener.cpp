@@ -50,7 +50,7 @@ void makeAndOpen(const QString& path, DocumentController& controller)
 
 } // namespace
 
-void open(const QString& name, const QUrl& document, QWidget* window)
+void open(const QString& name, const QUrl& document, WindowToken window)
 {
     DocumentController* controller = DocumentController::shared();
     Alerts* alerts = Alerts::shared();

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "document/WindowToken.h"
+
 #include <QString>
 #include <QUrl>
-
-class QWidget;
 
 namespace bw {
 
@@ -13,7 +13,7 @@ namespace WikiLinkOpener {
 
 // The document URL is empty for a document never saved; the window, when there is one, carries
 // the alerts as sheets. Returns at once.
-void open(const QString& name, const QUrl& document, QWidget* window);
+void open(const QString& name, const QUrl& document, WindowToken window);
 
 } // namespace WikiLinkOpener
 } // namespace bw

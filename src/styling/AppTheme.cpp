@@ -29,7 +29,12 @@ std::optional<AppTheme> fromRawValue(const QString& rawValue)
 
 AppTheme stored()
 {
-    const std::optional<QString> raw = UserDefaults::standard().stringForKey(QStringLiteral("appTheme"));
+    return stored(UserDefaults::standard());
+}
+
+AppTheme stored(const UserDefaults& defaults)
+{
+    const std::optional<QString> raw = defaults.stringForKey(QStringLiteral("appTheme"));
     return raw ? fromRawValue(*raw).value_or(AppTheme::automatic) : AppTheme::automatic;
 }
 

@@ -7,6 +7,8 @@
 
 namespace bw {
 
+class UserDefaults;
+
 // The colour scheme the user chose, stored as its raw value under "appTheme". `automatic` is
 // stored as "auto" and follows the desktop's appearance.
 enum class AppTheme { automatic, light, dark, amber };
@@ -21,6 +23,7 @@ QString rawValue(AppTheme theme);
 std::optional<AppTheme> fromRawValue(const QString& rawValue);
 // The choice in the standard user defaults; missing or unrecognised means automatic.
 AppTheme stored();
+AppTheme stored(const UserDefaults& defaults);
 
 } // namespace AppThemes
 } // namespace bw

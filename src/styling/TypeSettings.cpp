@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace bw {
 
@@ -32,6 +33,26 @@ template <typename Number> Number clampedTo(Number value, Number lower, Number u
 qreal storedDouble(const UserDefaults& defaults, const QString& key, qreal fallback)
 {
     return defaults.hasKey(key) ? defaults.doubleForKey(key) : fallback;
+}
+
+// Text and Booleans are not numbers here.
+std::optional<double> storedNumber(const UserDefaults& defaults, const QString& key)
+{
+    const QVariant value = defaults.objectForKey(key);
+    const int type = value.typeId();
+    if (type == QMetaType::LongLong || type == QMetaType::Double || type == QMetaType::Int)
+        return value.toDouble();
+    return std::nullopt;
+}
+
+// Whole characters, as the editor counts them; a number beyond int stops at its bound.
+std::optional<int> storedCount(const UserDefaults& defaults, const QString& key)
+{
+    const std::optional<double> number = storedNumber(defaults, key);
+    if (!number || !std::isfinite(*number))
+        return std::nullopt;
+    return int(std::clamp(
+        std::trunc(*number), double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 void migrateFamily(UserDefaults& defaults, const QString& key)
@@ -69,6 +90,20 @@ TypeSettings TypeSettings::stored(const TypeKeys& keys)
     settings.bookFormatting = defaults.hasKey(keys.bookFormatting) ? defaults.boolForKey(keys.bookFormatting)
                                                                    : keys.defaults.bookFormatting;
     return settings.clamped();
+}
+
+TypeSettings TypeSettings::asStored(const UserDefaults& defaults, const TypeKeys& keys)
+{
+    const QVariant family = defaults.objectForKey(keys.fontFamily);
+    const QVariant book = defaults.objectForKey(keys.bookFormatting);
+    TypeSettings settings;
+    settings.fontFamily = family.typeId() == QMetaType::QString ? family.toString() : keys.defaults.fontFamily;
+    settings.baseSize = storedNumber(defaults, keys.baseSize).value_or(keys.defaults.baseSize);
+    settings.lineHeight = storedNumber(defaults, keys.lineHeight).value_or(keys.defaults.lineHeight);
+    settings.paragraphSpacing = storedNumber(defaults, keys.paragraphSpacing).value_or(keys.defaults.paragraphSpacing);
+    settings.measure = storedCount(defaults, keys.measure).value_or(keys.defaults.measure);
+    settings.bookFormatting = book.typeId() == QMetaType::Bool ? book.toBool() : keys.defaults.bookFormatting;
+    return settings;
 }
 
 std::optional<QFont> TypeSettings::font(const QString& family, qreal size)

@@ -1,3 +1,5 @@
+#include "StyleSources.h"
+
 #include "analytics/UsageSettings.h"
 #include "platform/UserDefaults.h"
 
@@ -13,6 +15,8 @@ namespace {
 struct Store {
     QTemporaryDir folder;
     UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
+
+    QMap<QString, QString> snapshot() const { return UsageSettings::snapshot(defaults, test::styleSources(defaults)); }
 };
 
 TEST(UsageSettings, EmptySettingsGiveEveryDefault)
@@ -59,7 +63,7 @@ TEST(UsageSettings, EmptySettingsGiveEveryDefault)
         {"setting.autoUpdate", "false"},
     };
     ASSERT_EQ(expected.size(), 38);
-    EXPECT_EQ(UsageSettings::snapshot(store.defaults), expected);
+    EXPECT_EQ(store.snapshot(), expected);
 }
 
 TEST(UsageSettings, StoredValuesAreReadByTheirType)
@@ -79,6 +83,9 @@ TEST(UsageSettings, StoredValuesAreReadByTheirType)
         {"baseSize", 18.5, "setting.fontSize", "18.5"},
         {"baseSize", QStringLiteral("18"), "setting.fontSize", "20"},
         {"printMeasure", 72, "setting.print.measure", "72"},
+        // Whole characters, as the editor reads the measure.
+        {"measure", 72.9, "setting.measure", "72"},
+        {"lineHeight", 9.5, "setting.lineHeight", "9.5"},
         {"sprintMinutes", 0, "setting.sprint.minutes", "0"},
         {"statisticsEnabled", false, "setting.statistics", "false"},
         {"statisticsEnabled", QStringLiteral("false"), "setting.statistics", "true"},
@@ -92,7 +99,7 @@ TEST(UsageSettings, StoredValuesAreReadByTheirType)
         SCOPED_TRACE(c.value.toString().toStdString());
         Store store;
         store.defaults.setValue(c.value, QLatin1String(c.key));
-        EXPECT_EQ(UsageSettings::snapshot(store.defaults).value(QLatin1String(c.entry)), QLatin1String(c.reported));
+        EXPECT_EQ(store.snapshot().value(QLatin1String(c.entry)), QLatin1String(c.reported));
     }
 }
 
@@ -117,7 +124,7 @@ TEST(UsageSettings, DuringASprintTheOverriddenSettingsComeFromItsSnapshot)
         store.defaults.setValue(c.snapshot, QStringLiteral("sprintSnapshot"));
         store.defaults.setBool(true, QStringLiteral("typewriterScrollingEnabled"));
         store.defaults.setBool(true, QStringLiteral("sprintToolbar"));
-        const auto snapshot = UsageSettings::snapshot(store.defaults);
+        const auto snapshot = store.snapshot();
         EXPECT_EQ(snapshot.value("setting.typewriterScrolling"), QLatin1String(c.typewriter));
         // Settings the sprint does not override always report their live value.
         EXPECT_EQ(snapshot.value("setting.sprint.toolbar"), "true");
@@ -126,13 +133,26 @@ TEST(UsageSettings, DuringASprintTheOverriddenSettingsComeFromItsSnapshot)
 
 TEST(UsageSettings, HelperAndUpdaterAreAskedThroughTheirSources)
 {
+    for (const bool helper : {true, false}) {
+        Store store;
+        UsageSettings::Sources sources;
+        sources.offlineHelperEnabled = [helper] { return helper; };
+        sources.checksForUpdatesAutomatically = [helper] { return !helper; };
+        const auto snapshot = UsageSettings::snapshot(store.defaults, sources);
+        EXPECT_EQ(snapshot.value("setting.offline.setUp"), helper ? "true" : "false");
+        EXPECT_EQ(snapshot.value("setting.autoUpdate"), helper ? "false" : "true");
+    }
+}
+
+TEST(UsageSettings, WithoutTheStylingSourcesThemeAndTypeAreLeftOut)
+{
     Store store;
-    const auto snapshot = UsageSettings::snapshot(store.defaults, {[] { return true; }, [] { return false; }});
-    EXPECT_EQ(snapshot.value("setting.offline.setUp"), "true");
-    EXPECT_EQ(snapshot.value("setting.autoUpdate"), "false");
-    const auto other = UsageSettings::snapshot(store.defaults, {[] { return false; }, [] { return true; }});
-    EXPECT_EQ(other.value("setting.offline.setUp"), "false");
-    EXPECT_EQ(other.value("setting.autoUpdate"), "true");
+    store.defaults.setValue(QStringLiteral("dark"), QStringLiteral("appTheme"));
+    const auto snapshot = UsageSettings::snapshot(store.defaults);
+    for (const QString& key : snapshot.keys())
+        EXPECT_FALSE(key == "setting.theme" || key.contains("font") || key.contains("measure")) << key.toStdString();
+    EXPECT_EQ(snapshot.size(), 38 - 13);
+    EXPECT_EQ(snapshot.value("setting.statistics"), "true");
 }
 
 } // namespace

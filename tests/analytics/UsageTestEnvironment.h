@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StyleSources.h"
 #include "analytics/ProcessFacts.h"
 #include "analytics/UsageData.h"
 #include "analytics/UsageDay.h"
@@ -46,6 +47,7 @@ struct UsageTestEnvironment {
         environment.facts = &facts;
         environment.isApplicationActive = [this] { return active; };
         environment.crashReportsDirectory = folder.filePath(QStringLiteral("DiagnosticReports"));
+        environment.settingsSources = styleSources(defaults);
         return environment;
     }
 

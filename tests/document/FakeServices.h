@@ -43,7 +43,7 @@ public:
         QString message;
         QString informative;
         QStringList buttons;
-        QWidget* window = nullptr;
+        WindowToken window;
     };
 
     FakeAlerts() { setShared(this); }
@@ -53,11 +53,11 @@ public:
     std::vector<Shown> asked;
     std::function<void(int)> answer;
 
-    void say(const QString& message, const QString& informative, QWidget* window) override
+    void say(const QString& message, const QString& informative, WindowToken window) override
     {
         said.push_back({message, informative, {}, window});
     }
-    void ask(const QString& message, const QString& informative, const QStringList& buttons, QWidget* window,
+    void ask(const QString& message, const QString& informative, const QStringList& buttons, WindowToken window,
         std::function<void(int)> completion) override
     {
         asked.push_back({message, informative, buttons, window});

@@ -2,12 +2,11 @@
 
 #include "DocumentTestSupport.h"
 #include "FakeServices.h"
+#include "document/MainMenu.h"
 #include "document/RecentDocumentList.h"
 #include "platform/UserDefaults.h"
 
 #include <QAction>
-#include <QMenu>
-#include <QMenuBar>
 
 using namespace bw;
 using bw::test::FakeDocumentController;
@@ -37,37 +36,52 @@ TEST(RecentDocuments, OpensAndPresentsTheControllersError)
     EXPECT_EQ(controller.presented[0].code(), FileError::Code::fileReadNoSuchFile);
 }
 
+namespace {
+
+// A File menu of plain actions, found by object name as the shell's menu bar finds them.
+class FakeMainMenu final : public MainMenu {
+public:
+    QList<QAction*> fileMenu;
+
+    QAction* fileMenuItem(const QString& objectName) const override
+    {
+        for (QAction* item : fileMenu) {
+            if (item->objectName() == objectName)
+                return item;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
 TEST(RecentDocuments, TakesControlOFromTheOpenItemOnly)
 {
     const struct {
-        const char* menuTitle;
         QKeySequence shortcut;
         QKeySequence expected;
     } cases[] = {
-        {"&File", QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence()},
-        {"File", QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence()},
-        {"File", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
-        {"File", QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::CTRL | Qt::Key_P)},
-        {"Files", QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), QKeySequence()},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {QKeySequence(QKeyCombination(Qt::CTRL | Qt::Key_O), QKeyCombination(Qt::Key_O)),
+            QKeySequence(QKeyCombination(Qt::CTRL | Qt::Key_O), QKeyCombination(Qt::Key_O))},
     };
     for (const auto& c : cases) {
-        QMenuBar menuBar;
-        QMenu* file = menuBar.addMenu(QString::fromUtf8(c.menuTitle));
-        QAction* recent = file->addMenu(QStringLiteral("Open Recent"))->menuAction();
-        QAction* other = file->addAction(QStringLiteral("New"));
-        other->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-        file->addSeparator();
-        QAction* open = file->addAction(QStringLiteral("Open…"));
-        open->setObjectName(RecentDocuments::openDocumentActionName);
-        open->setShortcut(c.shortcut);
+        QAction other(QStringLiteral("New"));
+        other.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+        QAction open(QStringLiteral("Open…"));
+        open.setObjectName(RecentDocuments::openDocumentActionName);
+        open.setShortcut(c.shortcut);
+        FakeMainMenu menu;
+        menu.fileMenu = {&other, &open};
 
-        RecentDocuments::moveOpenShortcut(&menuBar);
-        RecentDocuments::moveOpenShortcut(&menuBar);
-        EXPECT_EQ(open->shortcut(), c.expected) << c.menuTitle;
-        EXPECT_EQ(other->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-        EXPECT_TRUE(recent->shortcut().isEmpty());
+        RecentDocuments::moveOpenShortcut(menu);
+        RecentDocuments::moveOpenShortcut(menu);
+        EXPECT_EQ(open.shortcut(), c.expected) << c.shortcut.toString().toStdString();
+        EXPECT_EQ(other.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
     }
-    RecentDocuments::moveOpenShortcut(nullptr);
+    RecentDocuments::moveOpenShortcut(FakeMainMenu());
 }
 
 TEST(RecentDocumentList, KeepsTheMostRecentFirstAcrossRuns)

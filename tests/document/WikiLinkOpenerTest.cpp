@@ -4,7 +4,7 @@
 #include "FakeServices.h"
 
 #include <QFileInfo>
-#include <QWidget>
+#include <QObject>
 
 using namespace bw;
 using bw::test::FakeAlerts;
@@ -30,10 +30,10 @@ TEST(WikiLinkOpener, OpensAResolvedDocumentWithoutAsking)
     const QUrl plan = elsewhere.touch(QStringLiteral("Plan.md"));
     opener.controller.recent = {plan, elsewhere.url(QStringLiteral("Gone.md"))};
 
-    WikiLinkOpener::open(QStringLiteral("Ideas"), opener.current, nullptr);
-    WikiLinkOpener::open(QStringLiteral("plan"), opener.current, nullptr);
+    WikiLinkOpener::open(QStringLiteral("Ideas"), opener.current, {});
+    WikiLinkOpener::open(QStringLiteral("plan"), opener.current, {});
     // An unsaved document still finds recent documents.
-    WikiLinkOpener::open(QStringLiteral("PLAN"), QUrl(), nullptr);
+    WikiLinkOpener::open(QStringLiteral("PLAN"), QUrl(), {});
     EXPECT_EQ(opener.controller.opened, (QList<QUrl>{ideas, plan, plan}));
     EXPECT_TRUE(opener.alerts.said.empty());
     EXPECT_TRUE(opener.alerts.asked.empty());
@@ -43,15 +43,15 @@ TEST(WikiLinkOpener, OpensAResolvedDocumentWithoutAsking)
 TEST(WikiLinkOpener, ExplainsThatAnUnsavedDocumentHasNoFolder)
 {
     Opener opener;
-    QWidget window;
-    WikiLinkOpener::open(QStringLiteral("Ideas"), QUrl(), &window);
+    QObject window;
+    WikiLinkOpener::open(QStringLiteral("Ideas"), QUrl(), WindowToken{&window});
     ASSERT_EQ(opener.alerts.said.size(), 1u);
     EXPECT_EQ(opener.alerts.said[0].message, QStringLiteral("\u201CIdeas\u201D isn\u2019t a document yet"));
     EXPECT_EQ(opener.alerts.said[0].informative,
         QStringLiteral(
             "This document hasn\u2019t been saved, so there\u2019s no folder to look in. Save it first, then "
             "the link can find or make \u201CIdeas\u201D beside it."));
-    EXPECT_EQ(opener.alerts.said[0].window, &window);
+    EXPECT_EQ(opener.alerts.said[0].window, WindowToken{&window});
     EXPECT_TRUE(opener.controller.opened.isEmpty());
 }
 
@@ -60,7 +60,7 @@ TEST(WikiLinkOpener, MakesTheMissingDocumentOnlyWhenAskedTo)
     Opener opener;
     const QString made = opener.folder.path(QStringLiteral("Ideas.md"));
 
-    WikiLinkOpener::open(QStringLiteral("Ideas"), opener.current, nullptr);
+    WikiLinkOpener::open(QStringLiteral("Ideas"), opener.current, {});
     ASSERT_EQ(opener.alerts.asked.size(), 1u);
     EXPECT_EQ(opener.alerts.asked[0].message, QStringLiteral("\u201CIdeas\u201D isn\u2019t a document yet"));
     EXPECT_EQ(opener.alerts.asked[0].informative,
@@ -72,7 +72,7 @@ TEST(WikiLinkOpener, MakesTheMissingDocumentOnlyWhenAskedTo)
     EXPECT_FALSE(QFileInfo::exists(made));
     EXPECT_TRUE(opener.controller.opened.isEmpty());
 
-    WikiLinkOpener::open(QStringLiteral("Ideas"), opener.current, nullptr);
+    WikiLinkOpener::open(QStringLiteral("Ideas"), opener.current, {});
     opener.alerts.answer(0);
     EXPECT_TRUE(QFileInfo::exists(made));
     EXPECT_EQ(QFileInfo(made).size(), 0);
@@ -80,7 +80,7 @@ TEST(WikiLinkOpener, MakesTheMissingDocumentOnlyWhenAskedTo)
     EXPECT_TRUE(opener.controller.presented.empty());
 
     // A txt name keeps its extension and gains md.
-    WikiLinkOpener::open(QStringLiteral("list.txt"), opener.current, nullptr);
+    WikiLinkOpener::open(QStringLiteral("list.txt"), opener.current, {});
     EXPECT_EQ(opener.alerts.asked.back().informative,
         QStringLiteral("Make \u201Clist.txt.md\u201D in %1 and open it?").arg(opener.folder.path()));
 }
@@ -90,7 +90,7 @@ TEST(WikiLinkOpener, ShowsTheFolderUnderHomeWithATilde)
     Opener opener;
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", QFileInfo(opener.folder.path()).path().toLocal8Bit());
-    WikiLinkOpener::open(QStringLiteral("Ideas"), opener.current, nullptr);
+    WikiLinkOpener::open(QStringLiteral("Ideas"), opener.current, {});
     qputenv("HOME", home);
     ASSERT_EQ(opener.alerts.asked.size(), 1u);
     EXPECT_EQ(opener.alerts.asked[0].informative,
@@ -101,7 +101,7 @@ TEST(WikiLinkOpener, ShowsTheFolderUnderHomeWithATilde)
 TEST(WikiLinkOpener, NeverReplacesAFileThatAppearedMeanwhile)
 {
     Opener opener;
-    WikiLinkOpener::open(QStringLiteral("Ideas"), opener.current, nullptr);
+    WikiLinkOpener::open(QStringLiteral("Ideas"), opener.current, {});
     opener.folder.touch(QStringLiteral("Ideas.md"), "kept");
     opener.alerts.answer(0);
 
@@ -117,7 +117,7 @@ TEST(WikiLinkOpener, PresentsErrorsOfOpening)
     Opener opener;
     opener.folder.touch(QStringLiteral("Ideas.md"));
     opener.controller.openError = FileError(FileError::Code::fileReadCorruptFile, QStringLiteral("corrupt"));
-    WikiLinkOpener::open(QStringLiteral("Ideas"), opener.current, nullptr);
+    WikiLinkOpener::open(QStringLiteral("Ideas"), opener.current, {});
     ASSERT_EQ(opener.controller.presented.size(), 1u);
     EXPECT_EQ(opener.controller.presented[0].code(), FileError::Code::fileReadCorruptFile);
 }
@@ -133,7 +133,7 @@ TEST(WikiLinkOpener, RefusesToMakeOrOpenOutsideTheFolder)
 
     for (const QString& name : {QStringLiteral("../secret"), QStringLiteral("../made"), QStringLiteral("sub/made"),
              root.path(QStringLiteral("made")), QStringLiteral("~made"), QStringLiteral("..")}) {
-        WikiLinkOpener::open(name, current, nullptr);
+        WikiLinkOpener::open(name, current, {});
         EXPECT_TRUE(alerts.asked.empty()) << name.toStdString();
     }
     EXPECT_TRUE(controller.opened.isEmpty());
