@@ -320,8 +320,7 @@ void shift(Screenplay::Element& element, qsizetype delta)
 
 Screenplay Screenplay::updated(const QString& newText, const TextChange& change) const
 {
-    // A boneyard decides the kind of every line it covers, however far: those scripts are read whole.
-    if (!boneyards.empty() || elements.empty())
+    if (elements.empty())
         return parse(newText);
     const qsizetype start = change.range.location;
     const auto holding = [&](qsizetype position) {
@@ -351,7 +350,10 @@ Screenplay Screenplay::updated(const QString& newText, const TextChange& change)
     const qsizetype contextEnd
         = after < elements.size() ? std::min(elements[contextLine].range.max() + delta, newText.size()) : newText.size();
     const QString region = newText.mid(regionStart, contextEnd - regionStart);
-    if (region.contains(QLatin1String("/*")) || region.contains(QLatin1String("*/")))
+    // A boneyard decides the kind of every line it covers, however far: a change that makes,
+    // ends or reaches into one is read whole.
+    if (region.contains(QLatin1String("/*")) || region.contains(QLatin1String("*/"))
+        || touchesBoneyard({regionStart, contextEnd - delta - regionStart}))
         return parse(newText);
 
     Screenplay reread;
@@ -359,6 +361,11 @@ Screenplay Screenplay::updated(const QString& newText, const TextChange& change)
     LineClassifier(region, lines, reread).appendLines(0);
 
     Screenplay screenplay;
+    for (TextRange boneyard : boneyards) {
+        if (boneyard.location >= regionStart)
+            boneyard.location += delta;
+        screenplay.boneyards.push_back(boneyard);
+    }
     screenplay.elements.reserve(elements.size() + 8);
     screenplay.elements.assign(elements.begin(), elements.begin() + qsizetype(before) + 1);
     for (Element& element : reread.elements) {
@@ -372,6 +379,13 @@ Screenplay Screenplay::updated(const QString& newText, const TextChange& change)
         shift(screenplay.elements.back(), delta);
     }
     return screenplay;
+}
+
+bool Screenplay::touchesBoneyard(TextRange range) const
+{
+    const auto after = std::lower_bound(boneyards.begin(), boneyards.end(), range.location,
+        [](TextRange boneyard, qsizetype p) { return boneyard.max() < p; });
+    return after != boneyards.end() && after->location <= range.max();
 }
 
 std::optional<qsizetype> Screenplay::titleGap(qsizetype length) const

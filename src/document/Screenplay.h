@@ -78,6 +78,8 @@ struct Screenplay {
     // groups around the change are taken, and the whole text when a title page or a boneyard is
     // involved.
     Screenplay updated(const QString& newText, const TextChange& change) const;
+    // Whether a boneyard meets the range or touches it.
+    bool touchesBoneyard(TextRange range) const;
 
     // The end of the title page: the location of the first blank element when the script opens
     // with a title page and that location is before length.

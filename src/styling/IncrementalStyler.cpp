@@ -81,15 +81,31 @@ TextRange groupAround(const std::vector<Screenplay::Element>& elements, size_t i
 
 } // namespace
 
+bool IncrementalStyler::sameBoneyards(const Screenplay& before, const Screenplay& after, const std::optional<Edit>& edit)
+{
+    if (before.boneyards.size() != after.boneyards.size())
+        return false;
+    for (size_t i = 0; i < before.boneyards.size(); ++i) {
+        TextRange moved = before.boneyards[i];
+        if (edit && moved.location >= edit->oldEnd)
+            moved.location += edit->delta();
+        else if (edit && moved.max() > edit->start)
+            return false;
+        if (moved != after.boneyards[i])
+            return false;
+    }
+    return true;
+}
+
 std::optional<std::vector<TextRange>> IncrementalStyler::screenplayScopes(const Screenplay& screenplay,
     const std::optional<Edit>& edit, std::optional<qsizetype> cursor, qsizetype length) const
 {
     const auto& elements = screenplay.elements;
-    // Boneyards reach any distance, and the title page and the first scene are styled apart.
     const auto& before = styledDocument->screenplay();
-    if (elements.empty() || !screenplay.boneyards.empty() || !before || !before->boneyards.empty()
-        || cursor.has_value() != styledCursor.has_value())
+    if (elements.empty() || !before || cursor.has_value() != styledCursor.has_value()
+        || !sameBoneyards(*before, screenplay, edit))
         return std::nullopt;
+    // The title page and the first scene are styled apart.
     const auto opening = std::find_if(elements.begin(), elements.end(), [](const Screenplay::Element& e) {
         return !e.range.isEmpty() && e.kind != ElementKind::titleKey && e.kind != ElementKind::titleValue
             && e.kind != ElementKind::blank;
@@ -118,6 +134,9 @@ std::optional<std::vector<TextRange>> IncrementalStyler::screenplayScopes(const 
     for (const TextRange range : dirty) {
         if (range.isEmpty())
             continue;
+        // A boneyard reaches any distance: it is styled with the whole text.
+        if (screenplay.touchesBoneyard(range))
+            return std::nullopt;
         if (!scopes.empty() && scopes.back().max() >= range.location)
             scopes.back() = scopes.back().unionWith(range);
         else

@@ -63,6 +63,8 @@ private:
     // caret touched.
     std::optional<std::vector<TextRange>> screenplayScopes(const Screenplay& screenplay, const std::optional<Edit>& edit,
         std::optional<qsizetype> cursor, qsizetype length) const;
+    // Whether the boneyards are the same ones, moved with the text.
+    static bool sameBoneyards(const Screenplay& before, const Screenplay& after, const std::optional<Edit>& edit);
     std::optional<Edit> editSinceLastPass(const MarkdownDocument& document, const std::optional<TextChange>& change) const;
     bool settingsChanged() const;
 

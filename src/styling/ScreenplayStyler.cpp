@@ -68,7 +68,7 @@ public:
             if (element->kind != Kind::pageBreak && element->kind != Kind::boneyard)
                 styleInlines(element->range);
         }
-        styleBoneyards();
+        styleBoneyards(scope);
         if (m_options.dimsUnfocusedBlocks && cursor && !elements.empty())
             dimUnfocusedBlocks(*cursor, scope);
         return std::move(m_result);
@@ -306,11 +306,12 @@ private:
             mark(tail);
     }
 
-    void styleBoneyards()
+    // A limited pass never reaches a boneyard: the whole text is styled when one is involved.
+    void styleBoneyards(TextRange scope)
     {
         for (const TextRange boneyard : m_screenplay.boneyards) {
             const TextRange range = boneyard.clampedTo(length());
-            if (range.isEmpty())
+            if (range.isEmpty() || !scope.contains(range))
                 continue;
             setForeground(m_theme.codeCommentColor, range);
             if (range.length >= 2 && reaches(range.location + 2))
