@@ -2,6 +2,8 @@
 
 #include "document/MarkdownTree.h"
 
+#include <vector>
+
 namespace bw {
 
 std::span<const MarkdownNode> MarkdownNode::children() const
@@ -66,28 +68,29 @@ TableCellSpan MarkdownNode::cellSpan(qsizetype row, qsizetype cell) const
     return spans[row][cell];
 }
 
+// A walk with its own stack: an alt text may nest emphasis thousands deep.
 QString MarkdownNode::plainText() const
 {
     QString out;
-    appendPlainText(out);
-    return out;
-}
-
-void MarkdownNode::appendPlainText(QString& out) const
-{
-    switch (m_kind) {
-    case MarkdownNodeKind::text:
-    case MarkdownNodeKind::inlineCode:
-        out += literal();
-        return;
-    case MarkdownNodeKind::softBreak:
-    case MarkdownNodeKind::lineBreak:
-        out += QLatin1Char(' ');
-        return;
-    default:
-        for (const MarkdownNode& child : children())
-            child.appendPlainText(out);
+    std::vector<const MarkdownNode*> pending{this};
+    while (!pending.empty()) {
+        const MarkdownNode& node = *pending.back();
+        pending.pop_back();
+        switch (node.m_kind) {
+        case MarkdownNodeKind::text:
+        case MarkdownNodeKind::inlineCode:
+            out += node.literal();
+            break;
+        case MarkdownNodeKind::softBreak:
+        case MarkdownNodeKind::lineBreak:
+            out += QLatin1Char(' ');
+            break;
+        default:
+            for (auto child = node.children().rbegin(); child != node.children().rend(); ++child)
+                pending.push_back(&*child);
+        }
     }
+    return out;
 }
 
 MarkdownNode::Pointer MarkdownNode::makeCodeBlock(const QString& language, const QString& code)

@@ -133,7 +133,6 @@ private:
     };
 
     QStringView string(Slice slice) const;
-    void appendPlainText(QString& out) const;
 
     const MarkdownTree* m_tree = nullptr;
     SourceRange m_range;

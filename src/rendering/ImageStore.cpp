@@ -1,6 +1,7 @@
 #include "rendering/ImageStore.h"
 
 #include "platform/Logging.h"
+#include "platform/RegularFile.h"
 #include "platform/Utf8.h"
 #include "rendering/ImageStoreDidLoad.h"
 #include "rendering/MediaKind.h"
@@ -198,7 +199,7 @@ std::optional<Picture> ImageStore::fileImage(const QUrl& url)
 
     if (decoded && decoded->frameCount >= 2 && mediaKind(url) != MediaKind::pdf) {
         QFile file(key);
-        noteAnimation(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), url);
+        noteAnimation(RegularFile::open(file) ? file.readAll() : QByteArray(), url);
     }
     return picture;
 }

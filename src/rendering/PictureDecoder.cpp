@@ -1,7 +1,10 @@
 #include "rendering/PictureDecoder.h"
 
+#include "platform/RegularFile.h"
+
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QtEndian>
 
@@ -65,9 +68,11 @@ bool fitsAllocationLimit(QSize size)
     return !size.isValid() || qint64(size.width()) * size.height() * 4 <= PictureDecoder::maximumDecodedBytes;
 }
 
-// The bytes again, from their start, for reading the PNG resolution.
-std::optional<DecodedPicture> read(QImageReader& reader, QIODevice& again)
+// The device is read again from its start for the PNG resolution. The format hint, when given,
+// is tried before the content is inspected.
+std::optional<DecodedPicture> read(QIODevice& device, const QByteArray& formatHint = {})
 {
+    QImageReader reader(&device, formatHint);
     if (!reader.canRead() || !fitsAllocationLimit(reader.size()))
         return std::nullopt;
     const bool isPng = reader.format() == "png";
@@ -75,7 +80,8 @@ std::optional<DecodedPicture> read(QImageReader& reader, QIODevice& again)
     QImage image = reader.read();
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         return std::nullopt;
-    const std::optional<Resolution> resolution = isPng ? pngResolution(again) : imageResolution(image);
+    const std::optional<Resolution> resolution
+        = !isPng ? imageResolution(image) : device.seek(0) ? pngResolution(device) : std::nullopt;
     const QSizeF size = resolution
         ? QSizeF(pointsFor(image.width(), resolution->x), pointsFor(image.height(), resolution->y))
         : QSizeF(image.size());
@@ -89,19 +95,17 @@ std::optional<DecodedPicture> PictureDecoder::decode(const QByteArray& bytes)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    QBuffer again;
-    again.setData(bytes);
-    again.open(QIODevice::ReadOnly);
-    return read(reader, again);
+    return read(buffer);
 }
 
+// One descriptor serves both reads, so that the path cannot be swapped between two opens.
 std::optional<DecodedPicture> PictureDecoder::decodeFile(const QString& path)
 {
-    QImageReader reader(path);
-    QFile again(path);
-    again.open(QIODevice::ReadOnly);
-    return read(reader, again);
+    QFile file(path);
+    if (!RegularFile::open(file))
+        return std::nullopt;
+    // A file opened from its descriptor has lost its name, whose suffix a reader takes as a hint.
+    return read(file, QFileInfo(path).suffix().toLower().toLatin1());
 }
 
 int PictureDecoder::frameCount(const QByteArray& bytes)

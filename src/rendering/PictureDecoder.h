@@ -25,6 +25,7 @@ namespace PictureDecoder {
 inline constexpr qint64 maximumDecodedBytes = qint64(256) * 1024 * 1024;
 
 std::optional<DecodedPicture> decode(const QByteArray& bytes);
+// Nothing for a path that names no regular file: a FIFO or a device would block or never end.
 std::optional<DecodedPicture> decodeFile(const QString& path);
 // Frames the bytes hold: 0 when they are no picture.
 int frameCount(const QByteArray& bytes);

@@ -47,11 +47,12 @@ struct Markers {
 };
 
 // The ">" markers opening a line: each may follow up to three spaces and takes one space after it.
+// Markers past the deepest nesting stay visible as text.
 Markers readMarkers(QStringView line)
 {
     Markers markers;
     qsizetype position = 0;
-    while (true) {
+    while (markers.count < StylingRun::deepestNesting) {
         qsizetype next = position;
         while (next < line.size() && next - position < 3 && line[next] == u' ')
             ++next;

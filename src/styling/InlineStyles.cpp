@@ -108,10 +108,10 @@ void styleLink(StylingRun& run, const MarkdownNode& link, TextRange range)
         recordIfDelimited(run.result, range, content->location - range.location, range.max() - content->max());
 }
 
-} // namespace
-
-void apply(StylingRun& run, const MarkdownNode& node)
+void styleBelow(StylingRun& run, const MarkdownNode& node, int depth)
 {
+    if (depth >= StylingRun::deepestNesting)
+        return;
     for (const MarkdownNode& child : node.children()) {
         const auto range = run.rangeOf(child);
         if (!range || range->length < 1 || range->max() > run.storage.length())
@@ -141,8 +141,15 @@ void apply(StylingRun& run, const MarkdownNode& node)
         default:
             break;
         }
-        apply(run, child);
+        styleBelow(run, child, depth + 1);
     }
+}
+
+} // namespace
+
+void apply(StylingRun& run, const MarkdownNode& node)
+{
+    styleBelow(run, node, 0);
 }
 
 void addEmphasis(AttributedText& storage, const MarkdownTheme& theme, TextRange range, bool bold, bool italic)

@@ -18,7 +18,8 @@ struct StylingRun;
 // inside one block: attributes over each construct, its delimiters recorded for hiding.
 namespace InlineStyles {
 
-// Styles the inline constructs below the node (not the node itself).
+// Styles the inline constructs below the node (not the node itself), down to the deepest
+// nesting a run styles.
 void apply(StylingRun& run, const MarkdownNode& node);
 
 // Turns every font run of the range bold and/or italic (the body font where a run has none).

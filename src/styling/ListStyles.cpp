@@ -187,7 +187,8 @@ void apply(StylingRun& run, const MarkdownNode& list, int depth)
 
         for (const MarkdownNode& child : item.children()) {
             if (isList(child)) {
-                apply(run, child, depth + 1);
+                if (depth + 1 < StylingRun::deepestNesting)
+                    apply(run, child, depth + 1);
             } else {
                 InlineStyles::apply(run, child);
                 PicturePlacement::applyListImages(run, child, style);

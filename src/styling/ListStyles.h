@@ -9,7 +9,8 @@ struct StylingRun;
 // indentation hidden, bullets and task boxes drawn as the theme's signs, completed tasks muted.
 namespace ListStyles {
 
-// Styles a list node (unordered or ordered) and the lists nested in its items.
+// Styles a list node (unordered or ordered) and the lists nested in its items, down to the
+// deepest nesting a run styles.
 void apply(StylingRun& run, const MarkdownNode& list, int depth);
 
 } // namespace ListStyles

@@ -22,6 +22,12 @@ struct StylingResult;
 // What every pass of one styling run works on: the styler with its settings and pass fields,
 // the storage being styled, the parsed document, the stretch being styled and the result so far.
 struct StylingRun {
+    // Nesting (quotes, lists, inline constructs) deeper than this is styled as plain text. The
+    // passes recurse once per level and restyle each level's whole range, so a hostile line of
+    // thousands of ">" or "*" would overflow the stack and take quadratic time; no writer nests
+    // a hundred deep.
+    static constexpr int deepestNesting = 100;
+
     MarkdownStyler& styler;
     AttributedText& storage;
     const MarkdownDocument& document;

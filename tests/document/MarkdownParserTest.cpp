@@ -502,3 +502,13 @@ TEST(MarkdownParser, InlineRangesBeginAndEndWithTheirDelimiters)
         checkDelimiters(text, *MarkdownParser::parse(text));
     }
 }
+
+TEST(MarkdownParser, AnAltTextNestedThousandsDeepReadsAsPlainText)
+{
+    const int depth = 300000;
+    const QString alt = QStringLiteral("*a ").repeated(depth) + u'x' + QStringLiteral(" b*").repeated(depth);
+    const auto root = MarkdownParser::parse(QStringLiteral("![") + alt + QStringLiteral("](p.png)"));
+    const MarkdownNode& image = root->child(0).child(0);
+    ASSERT_EQ(image.kind(), MarkdownNodeKind::image);
+    EXPECT_EQ(image.plainText(), QStringLiteral("a ").repeated(depth) + u'x' + QStringLiteral(" b").repeated(depth));
+}

@@ -1,3 +1,4 @@
+#include "styling/StylingRun.h"
 #include "styling/support/StylingHarness.h"
 
 #include "rendering/CalloutDrawing.h"
@@ -108,6 +109,18 @@ TEST(BlockquoteStyles, FoldedCalloutHidesItsBodyWhereverTheCaretIs)
         EXPECT_EQ(body.paragraphSpacing, styler.theme.paragraphSpacing);
         EXPECT_FALSE(isHidden(styled, {29, 5}));
     }
+}
+
+TEST(BlockquoteStyles, MarkersPastTheHundredthStayVisibleAsText)
+{
+    MarkdownStyler styler(test::stylingTheme());
+    const int deepest = StylingRun::deepestNesting;
+    const QString text = QString(deepest + 50, u'>') + QStringLiteral(" x");
+    const auto styled = style(styler, text);
+    EXPECT_EQ(styled.result.hiddenRanges, (std::vector<TextRange>{{0, deepest}}));
+    EXPECT_EQ(styled.result.callouts.size(), size_t(deepest));
+    EXPECT_EQ(styled.storage.attributesAt(text.size() - 1).paragraphStyle->headIndent,
+        deepest * styler.theme.blockquoteIndent);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace bw {
@@ -254,6 +256,77 @@ TEST(MarkdownStyler, HandsAScreenplayToTheScreenplayStylingWithTheLimit)
     EXPECT_FALSE(styler.typingCursor);
     // Nothing past the limit was touched.
     EXPECT_FALSE(storage.attributesAt(limit.max()).font);
+}
+
+} // namespace
+} // namespace bw
+
+namespace bw {
+namespace {
+
+// Quotes and lists nested hundreds deep, in sections of growing depth, inline constructs on every line.
+QString nestedQuotesAndLists(qsizetype size)
+{
+    QString text;
+    for (int line = 0; text.size() < size; ++line) {
+        const int depth = line % 300;
+        if (depth == 0)
+            text += u'\n';
+        if ((line / 300) % 2 == 0) {
+            for (int level = 0; level < depth; ++level)
+                text += level % 3 == 2 ? QStringLiteral("- ") : QStringLiteral("> ");
+        } else {
+            text += QString(2 * depth, u' ') + QStringLiteral("- ");
+        }
+        text += QStringLiteral("*item **%1** [link](x)*\n").arg(line);
+    }
+    return text;
+}
+
+bool lieInside(const StylingResult& result, qsizetype length)
+{
+    const auto inside = [length](TextRange range) { return range.location >= 0 && range.max() <= length; };
+    return std::all_of(result.hiddenRanges.begin(), result.hiddenRanges.end(), inside)
+        && std::all_of(result.inlineElements.begin(), result.inlineElements.end(),
+            [&](const InlineElement& element) { return inside(element.fullRange); });
+}
+
+// Each of these once overflowed the stack: the styler recursed once per level of nesting.
+TEST(MarkdownStyler, NestingThousandsDeepStylesTheFirstHundredLevels)
+{
+    MarkdownStyler styler(test::stylingTheme());
+    const QString quotes(18000, u'>');
+    const auto quoted = style(styler, quotes);
+    EXPECT_EQ(quoted.result.hiddenRanges, (std::vector<TextRange>{{0, StylingRun::deepestNesting}}));
+    EXPECT_EQ(quoted.result.callouts.size(), size_t(StylingRun::deepestNesting));
+
+    const QString items = QStringLiteral("- ").repeated(8000) + u'x';
+    const auto listed = style(styler, items);
+    EXPECT_TRUE(listed.result.glyphSubstitutions.contains(0));
+    EXPECT_TRUE(lieInside(listed.result, items.size()));
+
+    const QString emphasis = QStringLiteral("*a ").repeated(20000) + u'x' + QStringLiteral(" b*").repeated(20000);
+    const auto emphasised = style(styler, emphasis);
+    EXPECT_EQ(emphasised.result.inlineElements.size(), size_t(StylingRun::deepestNesting));
+    EXPECT_TRUE(lieInside(emphasised.result, emphasis.size()));
+
+    const QString document = nestedQuotesAndLists(1024 * 1024);
+    const auto styled = style(styler, document);
+    EXPECT_EQ(styled.storage.string(), document);
+    EXPECT_FALSE(styled.result.inlineElements.empty());
+    EXPECT_TRUE(lieInside(styled.result, document.size()));
+}
+
+TEST(InlineStyles, ConstructsNestedPastTheHundredthLevelStayPlainText)
+{
+    MarkdownStyler styler(test::stylingTheme());
+    for (const int depth : {StylingRun::deepestNesting - 1, StylingRun::deepestNesting, StylingRun::deepestNesting + 1}) {
+        const QString text = QStringLiteral("**a ").repeated(depth) + u'x' + QStringLiteral(" b**").repeated(depth);
+        const auto styled = style(styler, text);
+        EXPECT_EQ(styled.result.inlineElements.size(), size_t(std::min(depth, StylingRun::deepestNesting))) << depth;
+        const TextRange innermost = styled.result.inlineElements.back().fullRange;
+        EXPECT_EQ(innermost.location, 4 * (std::min(depth, StylingRun::deepestNesting) - 1)) << depth;
+    }
 }
 
 } // namespace

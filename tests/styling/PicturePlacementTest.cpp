@@ -11,6 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +121,23 @@ TEST(PicturePlacement, PlacesAListItemPictureAfterItsMarker)
         EXPECT_EQ(style->maximumLineHeight, 20) << position;
         EXPECT_EQ(style->headIndent, 20) << position;
     }
+}
+
+// Opening a FIFO waits for a writer and /dev/zero never ends: only regular files are read.
+TEST(PicturePlacement, APictureLinkToAFifoADeviceOrAFolderIsAMissingPicture)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("fifo"))).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder.png")));
+    ASSERT_TRUE(QFile::copy(root() + QStringLiteral("/wide.png"), folder.filePath(QStringLiteral("wide.png"))));
+
+    MarkdownStyler styler(test::stylingTheme());
+    styler.documentURL = QUrl::fromLocalFile(folder.filePath(QStringLiteral("document.md")));
+    const QString text = QStringLiteral("![](fifo)\n\n![](/dev/zero)\n\n![](folder.png)\n\n![](wide.png)\n");
+    const test::Styled styled = test::style(styler, text);
+    ASSERT_EQ(styled.result.images.size(), 1u);
+    EXPECT_EQ(styled.result.images[0].url, QUrl::fromLocalFile(folder.filePath(QStringLiteral("wide.png"))));
 }
 
 } // namespace

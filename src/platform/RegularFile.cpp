@@ -1,0 +1,34 @@
+#include "platform/RegularFile.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bw {
+
+bool RegularFile::open(QFile& file)
+{
+    const QByteArray path = QFile::encodeName(file.fileName());
+    struct stat status;
+    // Looking first spares devices the side effects of being opened at all.
+    if (::stat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    // Without O_NONBLOCK, opening a FIFO waits for a writer. The path may be swapped after the
+    // look above, so what counts is the kind of the descriptor actually opened.
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    // Some network file systems honour O_NONBLOCK on regular files too; reads must not fail early.
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    if (!regular || flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0
+        || !file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return false;
+    }
+    return true;
+}
+
+} // namespace bw

@@ -1,0 +1,13 @@
+#pragma once
+
+class QFile;
+
+// Reading files that outside text names (picture links): such a path may name a FIFO, a device or
+// a folder, and opening or reading one of those would block for good or never end.
+namespace bw::RegularFile {
+
+// Opens the file's path for reading when it names a regular file (links followed); otherwise the
+// file stays closed and the answer is false.
+bool open(QFile& file);
+
+} // namespace bw::RegularFile
