@@ -3,14 +3,18 @@
 #include "platform/TextLayout.h"
 #include "styling/MarkdownStyler.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace bw {
 
 DocumentEngine::DocumentEngine(const QString& text, bool screenplay, std::shared_ptr<MarkdownStyler> styler,
-    std::optional<TextRange> selection)
+    std::optional<TextRange> selection, std::optional<TextRange> visible)
     : m_text(text)
     , m_document(text, screenplay)
     , m_incremental(std::move(styler))
     , m_selection(selection)
+    , m_visible(visible)
 {
     restyled(std::nullopt, m_text.revision());
 }
@@ -95,16 +99,105 @@ std::optional<qsizetype> DocumentEngine::caret() const
     return m_selection ? std::optional(m_selection->location) : std::nullopt;
 }
 
+void DocumentEngine::setVisibleRange(std::optional<TextRange> range)
+{
+    m_visible = range;
+}
+
+EngineUpdate DocumentEngine::styleSlice(double milliseconds)
+{
+    const quint64 revisionBefore = m_text.revision();
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<TextRange> restyled;
+    m_hiddenMarkdown.reset();
+    m_text.beginEditing();
+    while (!m_pending.empty()) {
+        TextRange next = m_pending.front();
+        next.length = std::min(next.length, sliceStep);
+        m_incremental.restyleAround(m_text, m_document, caret(), {next});
+        const std::vector<TextRange> before = m_pending;
+        noteRestyled();
+        if (m_pending == before) {
+            // Nothing left that blocks hold: style what remains at once.
+            m_incremental.restyle(m_text, m_document, caret(), std::nullopt);
+            noteRestyled();
+        }
+        restyled.insert(restyled.end(), m_incremental.lastRestyledRanges.begin(),
+            m_incremental.lastRestyledRanges.end());
+        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+        if (spent.count() >= milliseconds)
+            break;
+    }
+    m_text.endEditing();
+    EngineUpdate update = updateSince(revisionBefore);
+    update.restyled = std::move(restyled);
+    return update;
+}
+
+void DocumentEngine::movePending(const TextChange& change)
+{
+    for (TextRange& range : m_pending) {
+        if (range.max() < change.range.location)
+            continue;
+        if (range.location > change.oldEnd()) {
+            range.location += change.changeInLength();
+            continue;
+        }
+        // Stale text the change cut into stays stale, with what the change put there.
+        const qsizetype end = std::max(range.max() + change.changeInLength(), change.range.max());
+        range.location = std::min(range.location, change.range.location);
+        range.length = end - range.location;
+    }
+}
+
+void DocumentEngine::noteRestyled()
+{
+    const std::vector<TextRange>& done = m_incremental.lastRestyledRanges;
+    std::vector<TextRange> left;
+    for (TextRange range : m_pending) {
+        for (const TextRange scope : done) {
+            if (scope.max() <= range.location || scope.location >= range.max())
+                continue;
+            if (scope.location > range.location)
+                left.push_back({range.location, scope.location - range.location});
+            const qsizetype end = range.max();
+            range.location = std::min(scope.max(), end);
+            range.length = end - range.location;
+        }
+        if (range.length > 0)
+            left.push_back(range);
+    }
+    m_pending = std::move(left);
+    if (m_layout)
+        for (const TextRange range : done)
+            m_layout->invalidate(range.clampedTo(m_text.length()));
+}
+
 EngineUpdate DocumentEngine::restyled(std::optional<TextChange> change, quint64 revisionBefore)
 {
     m_hiddenMarkdown.reset();
+    if (change)
+        movePending(*change);
     // One batch, so that only attributes that come out different are logged.
     m_text.beginEditing();
-    m_incremental.restyle(m_text, m_document, caret(), change);
+    if (m_visible && !m_document.screenplay() && m_incremental.needsFullPass()) {
+        // What is on screen (and what was just typed) first; the rest follows in slices.
+        std::vector<TextRange> first{m_visible->clampedTo(m_text.length())};
+        if (change)
+            first.push_back(change->range);
+        std::sort(first.begin(), first.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+        m_incremental.restyleAround(m_text, m_document, caret(), first, change);
+        m_pending = {{0, m_text.length()}};
+    } else {
+        m_incremental.restyle(m_text, m_document, caret(), change);
+    }
+    noteRestyled();
     m_text.endEditing();
-    if (m_layout)
-        for (const TextRange range : m_incremental.lastRestyledRanges)
-            m_layout->invalidate(range.clampedTo(m_text.length()));
+    return updateSince(revisionBefore);
+}
+
+EngineUpdate DocumentEngine::updateSince(quint64 revisionBefore) const
+{
     EngineUpdate update;
     update.revision = m_text.revision();
     update.changes = m_text.changesSince(revisionBefore)

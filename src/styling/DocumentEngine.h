@@ -21,8 +21,10 @@ class TextLayout;
 // and answers what changed. The editor, printing, thumbnails and the tests all drive it.
 class DocumentEngine {
 public:
+    // With a visible range the text is styled around it first and the rest in slices (a screen);
+    // without one, whole at once (printing, thumbnails).
     DocumentEngine(const QString& text, bool screenplay, std::shared_ptr<MarkdownStyler> styler,
-        std::optional<TextRange> selection = TextRange{});
+        std::optional<TextRange> selection = TextRange{}, std::optional<TextRange> visible = std::nullopt);
     ~DocumentEngine();
     DocumentEngine(const DocumentEngine&) = delete;
     DocumentEngine& operator=(const DocumentEngine&) = delete;
@@ -49,14 +51,33 @@ public:
     // Makes the next restyle a full pass (a picture arrived, the document was replaced).
     void invalidate();
 
+    // What the screen shows: a full pass (opening, a changed setting) styles the blocks there first
+    // and leaves the rest to styleSlice(). None styles every full pass at once.
+    void setVisibleRange(std::optional<TextRange> range);
+    // Styles more of what a full pass left for later, for about the time given; edits in between
+    // are styled as usual and what they styled is not styled again.
+    EngineUpdate styleSlice(double milliseconds);
+    bool isFullyStyled() const { return m_pending.empty(); }
+
 private:
+    // Characters one step of a slice starts from; whole blocks are styled around them.
+    static constexpr qsizetype sliceStep = 4096;
+
     EngineUpdate restyled(std::optional<TextChange> change, quint64 revisionBefore);
+    EngineUpdate updateSince(quint64 revisionBefore) const;
+    // Carries the stretches still to style across a change of the text.
+    void movePending(const TextChange& change);
+    // Takes what the styler just restyled off the stretches still to style, and lays it out again.
+    void noteRestyled();
     std::optional<qsizetype> caret() const;
 
     AttributedText m_text;
     MarkdownDocument m_document;
     IncrementalStyler m_incremental;
     std::optional<TextRange> m_selection;
+    std::optional<TextRange> m_visible;
+    // Stretches a full pass has not reached yet: sorted and apart.
+    std::vector<TextRange> m_pending;
     mutable std::optional<HiddenMarkdown> m_hiddenMarkdown;
     std::unique_ptr<TextLayout> m_layout;
 };

@@ -34,6 +34,41 @@ IncrementalStyler::IncrementalStyler(std::shared_ptr<MarkdownStyler> styler)
 {
 }
 
+std::vector<TextRange> IncrementalStyler::blockScopes(
+    const MarkdownDocument& document, const std::vector<bool>& marked, qsizetype length)
+{
+    const std::vector<BlockRange>& blocks = document.blockRanges();
+    const size_t count = blocks.size();
+    const LineIndex& lines = document.lineIndex();
+    const auto startOfLine = [&](qsizetype position) { return lineStart(lines, position); };
+    std::vector<TextRange> scopes;
+    for (size_t i = 0; i < count;) {
+        if (!marked[i]) {
+            ++i;
+            continue;
+        }
+        size_t first = i;
+        size_t last = i;
+        while (last + 1 < count && marked[last + 1])
+            ++last;
+        i = last + 1;
+        // Blocks that share a line go into one scope.
+        while (first > 0 && blocks[first - 1].utf16Range.max() > startOfLine(blocks[first].utf16Range.location))
+            --first;
+        while (last + 1 < count && blocks[last].utf16Range.max() > startOfLine(blocks[last + 1].utf16Range.location))
+            ++last;
+        const qsizetype start = first == 0 ? 0 : startOfLine(blocks[first].utf16Range.location);
+        const qsizetype end = last + 1 == count ? length : startOfLine(blocks[last + 1].utf16Range.location);
+        if (start >= end)
+            continue;
+        if (!scopes.empty() && scopes.back().max() >= start)
+            scopes.back() = scopes.back().unionWith({start, end - start});
+        else
+            scopes.push_back({start, end - start});
+    }
+    return scopes;
+}
+
 std::optional<qsizetype> IncrementalStyler::carriedCaret(const std::optional<Edit>& edit) const
 {
     std::optional<qsizetype> caret = styledCursor;
@@ -224,33 +259,7 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
     if (2 * size_t(std::count(widened.begin(), widened.end(), true)) > count)
         return std::nullopt;
 
-    const LineIndex& lines = document.lineIndex();
-    const auto startOfLine = [&](qsizetype position) { return lineStart(lines, position); };
-    std::vector<TextRange> scopes;
-    for (size_t i = 0; i < count;) {
-        if (!widened[i]) {
-            ++i;
-            continue;
-        }
-        size_t first = i;
-        size_t last = i;
-        while (last + 1 < count && widened[last + 1])
-            ++last;
-        i = last + 1;
-        // Blocks that share a line go into one scope.
-        while (first > 0 && blocks[first - 1].utf16Range.max() > startOfLine(blocks[first].utf16Range.location))
-            --first;
-        while (last + 1 < count && blocks[last].utf16Range.max() > startOfLine(blocks[last + 1].utf16Range.location))
-            ++last;
-        const qsizetype start = first == 0 ? 0 : startOfLine(blocks[first].utf16Range.location);
-        const qsizetype end = last + 1 == count ? length : startOfLine(blocks[last + 1].utf16Range.location);
-        if (start >= end)
-            continue;
-        if (!scopes.empty() && scopes.back().max() >= start)
-            scopes.back() = scopes.back().unionWith({start, end - start});
-        else
-            scopes.push_back({start, end - start});
-    }
+    std::vector<TextRange> scopes = blockScopes(document, widened, length);
 
     if (edit) {
         const Regex& definition = MarkdownDocument::referenceDefinition();
@@ -425,22 +434,57 @@ const StylingResult& IncrementalStyler::restyle(AttributedText& storage, const M
         placementsChanged = !samePlacements(result, styled);
         result = std::move(styled);
         lastRestyledRanges = {TextRange{0, length}};
-    } else {
-        const std::vector<TextRange> none;
-        const StylingResult before = placementsOf(result, Carrier::across(edit, none));
-        StylingResult carried = carriedAcross(std::move(result), edit, *scopes);
-        for (const TextRange scope : *scopes)
-            carried.merge(styler->applyStyles(storage, document, cursor, scope));
-        carried.sortByLocation();
-        result = std::move(carried);
-        placementsChanged = !samePlacements(before, result);
-        lastRestyledRanges = *scopes;
+        remember(document, cursor);
+        return result;
     }
+    return stylePartially(storage, document, cursor, edit, *scopes);
+}
 
+const StylingResult& IncrementalStyler::restyleAround(AttributedText& storage, const MarkdownDocument& document,
+    std::optional<qsizetype> cursor, const std::vector<TextRange>& ranges, std::optional<TextChange> change)
+{
+    const std::vector<BlockRange>& blocks = document.blockRanges();
+    std::vector<bool> marked(blocks.size(), false);
+    for (const TextRange range : ranges) {
+        // From the block whose scope holds the range's start: a block's scope runs on over the
+        // blank lines after it.
+        auto first = std::upper_bound(blocks.begin(), blocks.end(), range.location,
+            [](qsizetype p, const BlockRange& block) { return p < block.utf16Range.location; });
+        if (first != blocks.begin())
+            --first;
+        for (auto block = first; block != blocks.end() && block->utf16Range.location <= range.max(); ++block)
+            marked[size_t(block - blocks.begin())] = true;
+    }
+    return stylePartially(
+        storage, document, cursor, editSinceLastPass(document, change), blockScopes(document, marked, storage.length()));
+}
+
+bool IncrementalStyler::needsFullPass() const
+{
+    return !styledDocument || settingsChanged();
+}
+
+const StylingResult& IncrementalStyler::stylePartially(AttributedText& storage, const MarkdownDocument& document,
+    std::optional<qsizetype> cursor, const std::optional<Edit>& edit, const std::vector<TextRange>& scopes)
+{
+    const std::vector<TextRange> none;
+    const StylingResult before = placementsOf(result, Carrier::across(edit, none));
+    StylingResult carried = carriedAcross(std::move(result), edit, scopes);
+    for (const TextRange scope : scopes)
+        carried.merge(styler->applyStyles(storage, document, cursor, scope));
+    carried.sortByLocation();
+    result = std::move(carried);
+    placementsChanged = !samePlacements(before, result);
+    lastRestyledRanges = scopes;
+    remember(document, cursor);
+    return result;
+}
+
+void IncrementalStyler::remember(const MarkdownDocument& document, std::optional<qsizetype> cursor)
+{
     styledDocument = document;
     styledCursor = cursor;
     styledSettings = StylerSettings::of(*styler);
-    return result;
 }
 
 void IncrementalStyler::invalidate()

@@ -45,8 +45,16 @@ public:
     const StylingResult& restyle(AttributedText& storage, const MarkdownDocument& document,
         std::optional<qsizetype> cursor, std::optional<TextChange> change = std::nullopt);
 
+    // Restyles the whole blocks that meet the ranges (widened to whole lines) and carries the rest
+    // of the last result across the change: one slice of a full pass spread over time.
+    const StylingResult& restyleAround(AttributedText& storage, const MarkdownDocument& document,
+        std::optional<qsizetype> cursor, const std::vector<TextRange>& ranges,
+        std::optional<TextChange> change = std::nullopt);
+
     // Makes the next restyle a full pass.
     void invalidate();
+    // Whether the next restyle styles the whole text: nothing styled yet, or a setting changed.
+    bool needsFullPass() const;
 
 private:
     // The changed span between the text last styled and the new one.
@@ -57,6 +65,12 @@ private:
         qsizetype delta() const { return newEnd - oldEnd; }
     };
 
+    const StylingResult& stylePartially(AttributedText& storage, const MarkdownDocument& document,
+        std::optional<qsizetype> cursor, const std::optional<Edit>& edit, const std::vector<TextRange>& scopes);
+    void remember(const MarkdownDocument& document, std::optional<qsizetype> cursor);
+    // The scopes holding the marked blocks: whole lines, blocks that share a line taken together.
+    static std::vector<TextRange> blockScopes(
+        const MarkdownDocument& document, const std::vector<bool>& marked, qsizetype length);
     // The caret of the last pass carried across the edit.
     std::optional<qsizetype> carriedCaret(const std::optional<Edit>& edit) const;
     // A screenplay's dirty scopes: the groups of lines between empty lines that the edit or the

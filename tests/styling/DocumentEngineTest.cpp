@@ -284,6 +284,48 @@ TEST(DocumentEngine, RandomEditsCaretMovesAndSettingChangesMatchAFullStyle)
     }
 }
 
+// A full pass spread over slices, with edits, caret moves and a setting change between them,
+// ends where one full pass does.
+TEST(DocumentEngine, ASlicedFullPassEndsAsOneFullPass)
+{
+    for (quint32 seed = 1; seed <= 6; ++seed) {
+        QRandomGenerator random(seed);
+        QString text;
+        for (int i = 0; i < 8; ++i)
+            text += realLookingDocument(random);
+        auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+        styler->columnWidth = 600;
+        const TextRange visible{text.size() / 2, 2000};
+        DocumentEngine engine(text, false, styler, TextRange{visible.location, 0}, visible);
+        ASSERT_FALSE(engine.isFullyStyled()) << "seed " << seed;
+        for (int step = 0; !engine.isFullyStyled(); ++step) {
+            ASSERT_LT(step, 10000) << "seed " << seed;
+            engine.styleSlice(0);
+            const qsizetype length = engine.text().length();
+            const int action = random.bounded(8);
+            if (action < 3) {
+                const qsizetype at = random.bounded(length + 1);
+                const QString snippet = randomSnippet(random);
+                engine.apply(ProposedChange::replacing({at, 0}, snippet, at + snippet.size()));
+            } else if (action == 3 && length > 0) {
+                const qsizetype at = random.bounded(length);
+                engine.apply(ProposedChange::replacing({at, std::min<qsizetype>(5, length - at)}, QString(), at));
+            } else if (action == 4) {
+                engine.select(TextRange{random.bounded(length + 1), 0});
+            }
+            if (step == 3) {
+                // A new setting midway starts the pass again from the visible blocks.
+                styler->showsMarkdown = true;
+                engine.restyle();
+                ASSERT_FALSE(engine.isFullyStyled());
+            }
+        }
+        expectSameAsFullStyle(engine, QStringLiteral("seed %1, after the last slice").arg(seed));
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
 TEST(DocumentEngine, ApplyAnswersTheChangesMadeAndTheirUndo)
 {
     auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());

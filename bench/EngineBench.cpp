@@ -1,0 +1,119 @@
+#include "Corpus.h"
+
+#include "platform/TextLayout.h"
+#include "styling/ColorTheme.h"
+#include "styling/DocumentEngine.h"
+#include "styling/MarkdownStyler.h"
+#include "styling/TypeKeys.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using namespace bw;
+
+constexpr qreal columnWidth = 700;
+constexpr int firstScreenLines = 60;
+// More than 60 lines of text on the first screen, whatever their length.
+constexpr TextRange firstScreenText{0, 8000};
+
+std::shared_ptr<MarkdownStyler> markdownStyler()
+{
+    auto styler
+        = std::make_shared<MarkdownStyler>(MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::light()));
+    styler->columnWidth = columnWidth;
+    return styler;
+}
+
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+void paintFirstScreen(TextLayout& layout)
+{
+    const qreal height = firstScreenLines * layout.defaultFont().pointSizeF() * 1.6;
+    const QRectF screen(0, 0, columnWidth, height);
+    layout.setVisibleRect(screen);
+    QImage image(int(columnWidth), int(height), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    layout.paint(painter, {0, 0}, screen);
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[size_t(p * double(values.size() - 1))];
+}
+
+// Opening a document: read the file, parse it, style the blocks of the first screen, lay out and
+// paint its first 60 lines into an image. The rest is left to idle time.
+void BM_OpenToFirstScreen(benchmark::State& state, const char* size)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("document.md"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size)).toUtf8());
+    file.close();
+    // Fonts and the formula font are loaded once per process, before any document opens.
+    DocumentEngine(QStringLiteral("$x$ **a**"), false, markdownStyler()).layout().ensureLayout();
+    for (auto _ : state) {
+        auto engine
+            = std::make_unique<DocumentEngine>(readFile(path), false, markdownStyler(), TextRange{0, 0}, firstScreenText);
+        engine->layout().setContainerWidth(columnWidth);
+        paintFirstScreen(engine->layout());
+        benchmark::DoNotOptimize(engine->layout().laidOutParagraphCount());
+        // Closing the document is not part of opening it.
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(BM_OpenToFirstScreen, 100k, "100k")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_OpenToFirstScreen, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// After opening, the rest of the full pass in slices of 5 ms, as idle time would run them: how
+// long the longest slice really takes. Then the layout finishes too, and the resident memory of
+// the whole document opened, styled and laid out is reported.
+void BM_FullRestyleSlices(benchmark::State& state, const char* size)
+{
+    const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
+    std::vector<double> slices;
+    for (auto _ : state) {
+        DocumentEngine engine(text, false, markdownStyler(), TextRange{0, 0}, firstScreenText);
+        engine.layout().setContainerWidth(columnWidth);
+        paintFirstScreen(engine.layout());
+        while (!engine.isFullyStyled()) {
+            QElapsedTimer timer;
+            timer.start();
+            engine.styleSlice(5);
+            slices.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        while (engine.layout().layOutSlice(5)) {
+        }
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["slices"] = double(slices.size()) / double(state.iterations());
+    state.counters["median_slice_ms"] = percentile(slices, 0.5);
+    state.counters["longest_slice_ms"] = percentile(slices, 1);
+    state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024;
+}
+BENCHMARK_CAPTURE(BM_FullRestyleSlices, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
