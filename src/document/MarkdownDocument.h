@@ -12,8 +12,6 @@
 
 namespace bw {
 
-class Regex;
-
 // The parsed model of one document's text: its top-level Markdown blocks, or for a Fountain
 // document its screenplay. A value: copies share one immutable state, and an update returns a
 // new document that shares the nodes of the blocks it did not reparse.
@@ -41,9 +39,6 @@ public:
 
     // The common prefix's length, and where the changed span ends in each text.
     static ChangedRange changedRange(const QString& oldText, const QString& newText);
-
-    // Matches what may be a link reference definition (which can restyle text far from it).
-    static const Regex& referenceDefinition();
 
 private:
     struct State {
