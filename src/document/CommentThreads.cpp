@@ -186,17 +186,31 @@ std::optional<Thread> thread(qsizetype location, const QString& text, const std:
     return std::nullopt;
 }
 
+namespace {
+
+// The lines of a text without their terminators, split by the line rule so that no carriage
+// return or separator is left inside a piece.
+QStringList linesOf(const QString& text)
+{
+    QStringList lines;
+    for (const LineRule::Bounds& line : LineRule::lines(text))
+        lines.append(text.mid(line.start, line.contentsEnd - line.start));
+    return lines;
+}
+
+} // namespace
+
 QString written(const QString& text, const QString& author, const QDateTime& date)
 {
     QStringList pieces;
-    for (const QString& piece : text.split(u'\n')) {
+    for (const QString& piece : linesOf(text)) {
         const QString trimmed = CharacterSets::trimmedWhitespace(piece);
         if (!trimmed.isEmpty())
             pieces.append(trimmed);
     }
     const QString body = pieces.join(u' ').replace(entryClose.toString(), QStringLiteral("<< }"));
 
-    QString name = author.split(u'\n').join(u' ');
+    QString name = linesOf(author).join(u' ');
     name.remove(u'(').remove(u')').remove(u'{').remove(u'}');
     name = CharacterSets::trimmedWhitespace(name);
 

@@ -16,10 +16,11 @@ bool isDigit(QChar c)
 std::optional<qint64> decimal(QStringView digits)
 {
     qint64 value = 0;
-    for (const QChar digit : digits) {
-        if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
+    for (const QChar c : digits) {
+        const int digit = c.unicode() - u'0';
+        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
             return std::nullopt;
-        value = value * 10 + (digit.unicode() - u'0');
+        value = value * 10 + digit;
     }
     return value;
 }

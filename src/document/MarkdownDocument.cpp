@@ -2,19 +2,12 @@
 
 #include "document/FrontMatter.h"
 #include "document/MarkdownParser.h"
-#include "platform/Regex.h"
+#include "document/ReferenceDefinition.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace bw {
-
-const Regex& MarkdownDocument::referenceDefinition()
-{
-    static const Regex pattern(QStringLiteral(
-        "(?m)\\[(?!\\^)[^\\]\\n]+\\]:|\\[\\^[^\\]\\n]+\\]:[ \\t]*(?:$|<|\\S+[ \\t]*$|\\S+[ \\t]+[\"'(])"));
-    return pattern;
-}
 
 namespace {
 
@@ -91,7 +84,7 @@ std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::reparseFully(co
         }
     }
     state->blockRanges = clamped(std::move(blocks));
-    state->hasReferenceDefinitions = referenceDefinition().hasMatch(text);
+    state->hasReferenceDefinitions = ReferenceDefinition::occursIn(text, {0, text.size()});
     return state;
 }
 
@@ -222,7 +215,7 @@ std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::incremental(
         if (newRegionEnd < regionStart)
             return nullptr;
         const TextRange region{regionStart, newRegionEnd - regionStart};
-        if (referenceDefinition().hasMatch(newText, region))
+        if (ReferenceDefinition::occursIn(newText, region))
             return nullptr;
         const auto document = MarkdownParser::parse(QStringView(newText).sliced(region.location, region.length));
         if (e != n) {

@@ -13,8 +13,6 @@
 
 namespace bw {
 
-class Regex;
-
 // The parsed model of one document's text: its top-level Markdown blocks, or for a Fountain
 // document its screenplay. A value: copies share one immutable state, and an update returns a
 // new document that shares the nodes of the blocks it did not reparse.
@@ -38,9 +36,6 @@ public:
     // The change between two texts: the common prefix, and the differing spans between it and
     // the common suffix. For callers that do not know what changed.
     static TextChange changedRange(const QString& oldText, const QString& newText);
-
-    // Matches what may be a link reference definition (which can restyle text far from it).
-    static const Regex& referenceDefinition();
 
 private:
     struct State {

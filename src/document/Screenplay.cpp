@@ -1,5 +1,6 @@
 #include "document/Screenplay.h"
 
+#include "document/ScreenplayPatterns.h"
 #include "platform/LineRule.h"
 #include "platform/Regex.h"
 
@@ -220,9 +221,9 @@ private:
     Screenplay::Element sceneHeading(const Line& line, std::vector<TextRange> marks) const
     {
         Screenplay::Element element = make(Kind::sceneHeading, line, std::move(marks));
-        const std::optional<RegexMatch> number = Screenplay::sceneNumber().firstMatch(m_text, line.range());
-        if (number && number->range().location > line.start)
-            element.sceneNumber = number->range();
+        const std::optional<TextRange> number = ScreenplayPatterns::sceneNumber(m_text, line.range());
+        if (number && number->location > line.start)
+            element.sceneNumber = number;
         return element;
     }
 
@@ -421,24 +422,12 @@ const Screenplay::Element* Screenplay::element(qsizetype location) const
 
 std::vector<Screenplay::Emphasis> Screenplay::emphases(const QString& text, TextRange range)
 {
-    std::vector<Emphasis> runs;
-    emphasis().enumerateMatches(text, range, [&](const RegexMatch& match, bool&) {
-        const TextRange asterisks = match.range(1);
-        if (asterisks.isFound()) {
-            const int length = int(asterisks.length);
-            runs.push_back({match.range(), length, length >= 2, length != 2, false});
-        } else {
-            runs.push_back({match.range(), 1, false, false, true});
-        }
-    });
-    return runs;
+    return ScreenplayPatterns::emphases(text, range);
 }
 
 std::vector<TextRange> Screenplay::notes(const QString& text, TextRange range)
 {
-    std::vector<TextRange> ranges;
-    note().enumerateMatches(text, range, [&](const RegexMatch& match, bool&) { ranges.push_back(match.range()); });
-    return ranges;
+    return ScreenplayPatterns::notes(text, range);
 }
 
 std::vector<Screenplay::Link> Screenplay::links(const QString& text, TextRange range)
@@ -472,25 +461,6 @@ const QSet<QString>& Screenplay::titleKeys()
 const Regex& Screenplay::sceneHeading()
 {
     static const Regex re(QStringLiteral("^(INT\\./EXT|INT/EXT|INT|EXT|EST|I/E)[\\. ]"), Regex::CaseInsensitive);
-    return re;
-}
-
-const Regex& Screenplay::sceneNumber()
-{
-    static const Regex re(QStringLiteral("[ \\t]*#[^#\\n]+#[ \\t]*$"));
-    return re;
-}
-
-const Regex& Screenplay::emphasis()
-{
-    static const Regex re(QStringLiteral("(?<!\\\\)(\\*{1,3})(?=\\S)(.+?)(?<=[^\\s\\\\])\\1"
-                                         "|(?<![\\\\\\w])(_)(?=\\S)(.+?)(?<=[^\\s\\\\])_(?!\\w)"));
-    return re;
-}
-
-const Regex& Screenplay::note()
-{
-    static const Regex re(QStringLiteral("\\[\\[.*?\\]\\]"));
     return re;
 }
 

@@ -96,9 +96,6 @@ struct Screenplay {
     // The lower-case keys that open a title page.
     static const QSet<QString>& titleKeys();
     static const Regex& sceneHeading();
-    static const Regex& sceneNumber();
-    static const Regex& emphasis();
-    static const Regex& note();
     static const Regex& link();
 
     // The key of a title-page line, its colon included: letters and spaces from the line's first

@@ -70,17 +70,18 @@ void open(const QString& name, const QUrl& document, WindowToken window)
             window);
         return;
     }
-    if (!WikiLinks::isSafeName(name)) {
+    const QString folder = QFileInfo(QDir::cleanPath(document.toLocalFile())).path();
+    if (!WikiLinks::isSafeName(name, folder)) {
         controller->presentError(FileError(FileError::Code::fileWriteInvalidFileName,
             QStringLiteral("%1 can\u2019t be made beside this document: the name leads outside its folder.")
                 .arg(quoted(name))));
         return;
     }
-    const QString folder = QFileInfo(QDir::cleanPath(document.toLocalFile())).path();
-    const QString fileName = name + QStringLiteral(".md");
-    const QString path = QDir(folder).filePath(fileName);
+    // A name in a subfolder makes its file there: the question names that file and that folder.
+    const QFileInfo made(QDir(folder).filePath(name + QStringLiteral(".md")));
+    const QString path = made.filePath();
     alerts->ask(notYetMessage(name),
-        QStringLiteral("Make %1 in %2 and open it?").arg(quoted(fileName), abbreviatingHome(folder)),
+        QStringLiteral("Make %1 in %2 and open it?").arg(quoted(made.fileName()), abbreviatingHome(made.path())),
         {QStringLiteral("Make It"), QStringLiteral("Cancel")}, window, [path, controller](int button) {
             if (button == 0)
                 makeAndOpen(path, *controller);

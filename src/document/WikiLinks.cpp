@@ -129,17 +129,20 @@ QString markdownLinks(const QString& text, const std::vector<TextRange>& avoidin
     return rewritten;
 }
 
-std::optional<QUrl> url(const QString& name)
+std::optional<QString> url(const QString& name)
 {
     QUrl link;
     link.setScheme(scheme);
     link.setPath(CharacterSets::trimmedWhitespace(name), QUrl::DecodedMode);
-    return link.isValid() ? std::optional(link) : std::nullopt;
+    return link.isValid() ? std::optional(link.toString(QUrl::FullyEncoded)) : std::nullopt;
 }
 
-std::optional<QString> name(const QUrl& url)
+std::optional<QString> name(const QString& link)
 {
-    if (!url.isValid() || url.scheme() != scheme)
+    if (!link.startsWith(scheme + u':'))
+        return std::nullopt;
+    const QUrl url(link, QUrl::StrictMode);
+    if (!url.isValid())
         return std::nullopt;
     return url.path(QUrl::FullyDecoded);
 }
@@ -207,19 +210,27 @@ QStringList matching(const QString& typed, const QStringList& names)
     return prefixed + containing;
 }
 
-bool isSafeName(const QString& name)
+bool isSafeName(const QString& name, const QString& folder)
 {
     // Names come from document text: one that reached outside the folder would open, or make,
     // files anywhere the user can write.
-    return !name.contains(u'/') && !name.contains(QChar(0)) && !name.startsWith(u'~') && name != u"..";
+    if (name.isEmpty() || name.contains(QChar(0)) || name.startsWith(u'~') || QDir::isAbsolutePath(name)
+        || name.split(u'/').contains(QStringLiteral("..")))
+        return false;
+    QString inside = QDir::cleanPath(folder);
+    if (!inside.endsWith(u'/'))
+        inside += u'/';
+    return QDir::cleanPath(inside + name).startsWith(inside);
 }
 
 std::optional<QUrl> resolve(const QString& name, const QUrl& document, const QList<QUrl>& recent)
 {
     const QString wanted = CharacterSets::trimmedWhitespace(name);
-    if (wanted.isEmpty() || !isSafeName(wanted))
+    if (wanted.isEmpty())
         return std::nullopt;
     if (!document.isEmpty()) {
+        if (!isSafeName(wanted, folderPath(document)))
+            return std::nullopt;
         const QDir folder(folderPath(document));
         const QString direct = folder.filePath(wanted);
         if (isDocumentExtension(pathExtension(wanted)) && exists(direct))

@@ -38,12 +38,13 @@ std::vector<Link> links(const QString& text, TextRange range, const std::vector<
 // The text with every link rewritten as a Markdown link to the named file, for export.
 QString markdownLinks(const QString& text, const std::vector<TextRange>& avoiding);
 
-// The URL a link's name is shown with ("brellonwick-wiki:" and the name, white space trimmed);
-// nothing when the name makes no URL.
-std::optional<QUrl> url(const QString& name);
+// The URL a link's name is shown with ("brellonwick-wiki:" and the name, white space trimmed,
+// percent-encoded); nothing when the name makes no URL.
+std::optional<QString> url(const QString& name);
 
-// The name a link URL carries; nothing for any other URL.
-std::optional<QString> name(const QUrl& url);
+// The name a link URL carries, read from the URL as written: a scheme in any other letter case
+// is another URL and gives nothing.
+std::optional<QString> name(const QString& link);
 
 // The unfinished name being typed between "[[" and the caret, on the caret's line.
 std::optional<TextRange> partial(const QString& text, qsizetype caret);
@@ -57,9 +58,9 @@ QStringList names(const QUrl& document, const QList<QUrl>& recent);
 // Finder order (case-insensitive, numbers by value).
 QStringList matching(const QString& typed, const QStringList& names);
 
-// Whether a name stays inside the folder it is looked up in: no path separator, no leading "~",
-// not "..".
-bool isSafeName(const QString& name);
+// Whether a name, resolved against the folder, stays inside it: not an absolute path, no ".."
+// component, no leading "~", no NUL. Names in subfolders ("sub/Note") are safe.
+bool isSafeName(const QString& name, const QString& folder);
 
 // The existing file a name stands for: in the document's folder (a document extension as written,
 // else md, markdown, textbundle, txt in that order), else the recent document of that name.

@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
-#include <QUrl>
 
 #include <optional>
 
@@ -50,7 +49,9 @@ struct TextAttributes {
     std::optional<LineStyle> strikethroughStyle;
     // Horizontal skew of the glyphs, as a slope.
     std::optional<qreal> obliqueness;
-    std::optional<QUrl> link;
+    // The destination as written: a QUrl would lower-case its scheme, and a scheme in other
+    // letter case must not pass for one of the system's own.
+    std::optional<QString> link;
     std::optional<SpellingState> spellingState;
     // "BrellonwickFootnote": the label of the footnote reference.
     std::optional<QString> footnote;

@@ -25,7 +25,7 @@ void styleLinks(StylingRun& run, TextRange line)
             || run.result.overlapsCode(range) || run.storage.attributesAt(range.location).link)
             continue;
         TextAttributes attributes;
-        attributes.link = link.url;
+        attributes.link = link.url.toString(QUrl::FullyEncoded);
         attributes.foregroundColor = run.theme().linkColor;
         attributes.underlineStyle = LineStyle::single;
         run.storage.addAttributes(attributes, range);

@@ -1,7 +1,7 @@
 #include "styling/IncrementalStyler.h"
 
+#include "document/ReferenceDefinition.h"
 #include "platform/AttributedText.h"
-#include "platform/Regex.h"
 #include "styling/MarkdownStyler.h"
 
 #include <algorithm>
@@ -262,10 +262,9 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
     std::vector<TextRange> scopes = blockScopes(document, widened, length);
 
     if (edit) {
-        const Regex& definition = MarkdownDocument::referenceDefinition();
         const QString& oldText = styledDocument->text();
         for (const TextRange scope : scopes) {
-            if (definition.hasMatch(document.text(), scope))
+            if (ReferenceDefinition::occursIn(document.text(), scope))
                 return std::nullopt;
             // The scope's counterpart in the old text; an edge inside the edit goes to its edge.
             const auto back = [&](qsizetype position, qsizetype inside) {
@@ -275,7 +274,7 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
             };
             const qsizetype oldStart = back(scope.location, edit->start);
             const qsizetype oldEnd = std::min(back(scope.max(), edit->oldEnd), oldText.size());
-            if (definition.hasMatch(oldText, {oldStart, std::max<qsizetype>(0, oldEnd - oldStart)}))
+            if (ReferenceDefinition::occursIn(oldText, {oldStart, std::max<qsizetype>(0, oldEnd - oldStart)}))
                 return std::nullopt;
         }
     }

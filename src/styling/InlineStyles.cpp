@@ -100,9 +100,8 @@ void styleLink(StylingRun& run, const MarkdownNode& link, TextRange range)
     attributes.foregroundColor = run.theme().linkColor;
     attributes.underlineStyle = LineStyle::single;
     const QString destination = link.destination().toString();
-    const QUrl url(destination, QUrl::StrictMode);
-    if (!destination.isEmpty() && url.isValid())
-        attributes.link = url;
+    if (!destination.isEmpty() && QUrl(destination, QUrl::StrictMode).isValid())
+        attributes.link = destination;
     run.storage.addAttributes(attributes, range);
     if (const auto content = linkContentRange(run, link))
         recordIfDelimited(run.result, range, content->location - range.location, range.max() - content->max());

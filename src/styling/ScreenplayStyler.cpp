@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace bw::ScreenplayStyler {
@@ -255,9 +256,18 @@ private:
                 styleLink(link);
     }
 
+    // Boneyards are sorted and apart, so a long line of runs and boneyards costs a search per run.
+    bool overlapsBoneyard(TextRange range) const
+    {
+        const std::vector<TextRange>& boneyards = m_screenplay.boneyards;
+        const auto after = std::upper_bound(boneyards.begin(), boneyards.end(), range.location,
+            [](qsizetype location, TextRange boneyard) { return location < boneyard.max(); });
+        return after != boneyards.end() && after->intersects(range);
+    }
+
     void styleEmphasis(const Screenplay::Emphasis& run)
     {
-        if (overlapsAny(m_screenplay.boneyards, run.range))
+        if (overlapsBoneyard(run.range))
             return;
         const TextRange content{run.range.location + run.markLength, run.range.length - 2 * run.markLength};
         if (content.length <= 0)

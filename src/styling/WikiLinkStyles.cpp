@@ -23,7 +23,7 @@ TextRange shownPart(const WikiLinks::Link& link)
 
 void styleLink(StylingRun& run, const WikiLinks::Link& link)
 {
-    const std::optional<QUrl> url = WikiLinks::url(run.text().mid(link.target.location, link.target.length));
+    const std::optional<QString> url = WikiLinks::url(run.text().mid(link.target.location, link.target.length));
     if (!url)
         return;
     const TextRange shown = shownPart(link);

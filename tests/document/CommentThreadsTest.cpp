@@ -195,6 +195,11 @@ TEST(CommentThreads, WritesEntries)
         {"a <<} b", "", "{>>a << } b<<}"},
         {"note", "   ", "{>>note<<}"},
         {"x", "Multi\nLine {Name}", "{>>Multi Line Name (2025-03-14 09:05 +0100): x<<}"},
+        // Every line ending splits, so none is left inside the entry.
+        {"Fine,\r\n  but shorter", "Ann\r\nB", "{>>Ann B (2025-03-14 09:05 +0100): Fine, but shorter<<}"},
+        {"a\rb\r\rc", "", "{>>a b c<<}"},
+        {"a\u0085b\u2028c\u2029d", "A\u2028B", "{>>A B (2025-03-14 09:05 +0100): a b c d<<}"},
+        {"\r\n\r\n", "Ann\r", "{>>Ann (2025-03-14 09:05 +0100): <<}"},
     };
     for (const auto& c : cases) {
         const QString entry = written(QString::fromUtf8(c.text), QString::fromUtf8(c.author), date);

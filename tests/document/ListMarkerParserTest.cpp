@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 using namespace bw;
 
 namespace {
@@ -93,4 +96,28 @@ TEST(ListMarkerParser, FindsTheLineOfALocation)
     EXPECT_EQ(last->lineStart, 20);
     EXPECT_EQ(ListMarkerParser::marker(text, text.size() + 1), std::nullopt);
     EXPECT_EQ(ListMarkerParser::marker(text, -1), std::nullopt);
+}
+
+TEST(ListMarkerParser, ReadsNumbersUpToTheLargestInt)
+{
+    const struct {
+        const char* digits;
+        std::optional<qint64> number;
+    } cases[] = {
+        {"9223372036854775799", 9223372036854775799},
+        {"9223372036854775800", 9223372036854775800},
+        {"9223372036854775806", 9223372036854775806},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"09223372036854775807", std::numeric_limits<qint64>::max()},
+        {"9223372036854775808", std::nullopt},
+        {"9223372036854775810", std::nullopt},
+        {"18446744073709551615", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString line = QString::fromLatin1(c.digits) + QStringLiteral(". x");
+        const std::optional<ListMarker> marker = ListMarkerParser::marker(line, 0);
+        ASSERT_TRUE(marker) << c.digits;
+        EXPECT_EQ(marker->number, c.number) << c.digits;
+        EXPECT_EQ(marker->markerRange, (TextRange{0, qsizetype(std::strlen(c.digits)) + 2})) << c.digits;
+    }
 }

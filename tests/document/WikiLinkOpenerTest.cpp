@@ -131,7 +131,7 @@ TEST(WikiLinkOpener, RefusesToMakeOrOpenOutsideTheFolder)
     FakeDocumentController controller;
     FakeAlerts alerts;
 
-    for (const QString& name : {QStringLiteral("../secret"), QStringLiteral("../made"), QStringLiteral("sub/made"),
+    for (const QString& name : {QStringLiteral("../secret"), QStringLiteral("../made"), QStringLiteral("sub/../made"),
              root.path(QStringLiteral("made")), QStringLiteral("~made"), QStringLiteral("..")}) {
         WikiLinkOpener::open(name, current, {});
         EXPECT_TRUE(alerts.asked.empty()) << name.toStdString();
@@ -141,4 +141,31 @@ TEST(WikiLinkOpener, RefusesToMakeOrOpenOutsideTheFolder)
     EXPECT_EQ(controller.presented[0].code(), FileError::Code::fileWriteInvalidFileName);
     EXPECT_EQ(QDir(root.path()).entryList(QDir::Files), QStringList{QStringLiteral("secret.md")});
     EXPECT_EQ(QDir(root.path(QStringLiteral("notes/sub"))).entryList(QDir::Files), QStringList());
+}
+
+TEST(WikiLinkOpener, MakesADocumentInASubfolderOfTheFolder)
+{
+    Opener opener;
+    opener.folder.touch(QStringLiteral("sub/.keep"));
+    const QString made = opener.folder.path(QStringLiteral("sub/Ideas.md"));
+
+    WikiLinkOpener::open(QStringLiteral("sub/Ideas"), opener.current, nullptr);
+    ASSERT_EQ(opener.alerts.asked.size(), 1u);
+    EXPECT_EQ(opener.alerts.asked[0].informative,
+        QStringLiteral("Make \u201CIdeas.md\u201D in %1 and open it?").arg(opener.folder.path(QStringLiteral("sub"))));
+    opener.alerts.answer(0);
+    EXPECT_TRUE(QFileInfo::exists(made));
+    EXPECT_EQ(opener.controller.opened, QList<QUrl>{QUrl::fromLocalFile(made)});
+
+    // Once made, the link resolves to it.
+    WikiLinkOpener::open(QStringLiteral("sub/Ideas"), opener.current, nullptr);
+    EXPECT_EQ(opener.alerts.asked.size(), 1u);
+    EXPECT_EQ(opener.controller.opened.size(), 2);
+
+    // A subfolder that does not exist makes the write fail, and the error is presented.
+    WikiLinkOpener::open(QStringLiteral("missing/Ideas"), opener.current, nullptr);
+    opener.alerts.answer(0);
+    EXPECT_FALSE(QFileInfo::exists(opener.folder.path(QStringLiteral("missing"))));
+    EXPECT_EQ(opener.controller.presented.size(), 1u);
+    EXPECT_EQ(opener.controller.opened.size(), 2);
 }

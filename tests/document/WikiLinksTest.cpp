@@ -83,22 +83,37 @@ TEST(WikiLinks, RewritesLinksAsMarkdownLinksForExport)
 
 TEST(WikiLinks, CarriesTheNameInALinkUrl)
 {
-    const std::optional<QUrl> url = WikiLinks::url(QStringLiteral(" My Note\t"));
-    ASSERT_TRUE(url);
-    EXPECT_EQ(url->toString(QUrl::FullyEncoded), QStringLiteral("brellonwick-wiki:My%20Note"));
-    EXPECT_EQ(WikiLinks::name(*url), QStringLiteral("My Note"));
-
-    for (const char* name : {"100% sure", "a:b?c", "Café"}) {
-        const std::optional<QUrl> roundTrip = WikiLinks::url(QString::fromUtf8(name));
+    EXPECT_EQ(WikiLinks::url(QStringLiteral(" My Note\t")), QStringLiteral("brellonwick-wiki:My%20Note"));
+    for (const char* name : {"My Note", "100% sure", "a:b?c", "Café", "sub/Note"}) {
+        const std::optional<QString> roundTrip = WikiLinks::url(QString::fromUtf8(name));
         ASSERT_TRUE(roundTrip) << name;
-        EXPECT_EQ(WikiLinks::name(QUrl(roundTrip->toString(QUrl::FullyEncoded))), QString::fromUtf8(name)) << name;
+        EXPECT_EQ(WikiLinks::name(*roundTrip), QString::fromUtf8(name)) << name;
     }
-
-    EXPECT_EQ(WikiLinks::name(QUrl(QStringLiteral("https://example.com/My%20Note"))), std::nullopt);
-    EXPECT_EQ(WikiLinks::name(QUrl(QStringLiteral("file:///tmp/x.md"))), std::nullopt);
-    EXPECT_EQ(WikiLinks::name(QUrl()), std::nullopt);
     // A path that would read as a host makes no URL.
     EXPECT_EQ(WikiLinks::url(QStringLiteral("//x")), std::nullopt);
+}
+
+TEST(WikiLinks, ReadsTheNameOnlyFromItsOwnScheme)
+{
+    const struct {
+        const char* link;
+        std::optional<QString> name;
+    } cases[] = {
+        {"brellonwick-wiki:Foo", QStringLiteral("Foo")},
+        {"brellonwick-wiki:My%20Note", QStringLiteral("My Note")},
+        {"brellonwick-wiki:sub/Note", QStringLiteral("sub/Note")},
+        // The scheme's letter case counts.
+        {"BRELLONWICK-WIKI:Foo", std::nullopt},
+        {"Brellonwick-Wiki:Foo", std::nullopt},
+        {"brellonwick-wikis:Foo", std::nullopt},
+        {"brellonwick-wiki", std::nullopt},
+        {"https://example.com/My%20Note", std::nullopt},
+        {"file:///tmp/x.md", std::nullopt},
+        {"Foo", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WikiLinks::name(QString::fromUtf8(c.link)), c.name) << c.link;
 }
 
 TEST(WikiLinks, FindsTheUnfinishedNameBeforeTheCaret)
@@ -192,22 +207,43 @@ TEST(WikiLinks, ResolvesInTheFolderThenAmongRecentDocuments)
     EXPECT_EQ(WikiLinks::resolve(QStringLiteral(" \t"), current, recent), std::nullopt);
 }
 
-TEST(WikiLinks, RefusesNamesThatLeaveTheFolder)
+TEST(WikiLinks, ResolvesNamesInsideTheFolderAndRefusesThoseThatLeaveIt)
 {
     Folder root;
     root.touch(QStringLiteral("secret.md"));
-    root.touch(QStringLiteral("notes/sub/inner.md"));
+    const QUrl inner = root.touch(QStringLiteral("notes/sub/inner.md"));
     root.touch(QStringLiteral("notes/~home.md"));
     root.touch(QStringLiteral("notes/...md"));
     const QUrl current = root.touch(QStringLiteral("notes/Current.md"));
+    const QString folder = root.path(QStringLiteral("notes"));
 
-    const QString outside = root.path(QStringLiteral("secret"));
-    for (const QString& name :
-        {QStringLiteral("../secret"), QStringLiteral("../secret.md"), QStringLiteral("sub/inner"), outside,
-            QStringLiteral("~home"), QStringLiteral(".."), QStringLiteral(" ../secret")}) {
-        EXPECT_FALSE(WikiLinks::isSafeName(name.trimmed())) << name.toStdString();
-        EXPECT_EQ(WikiLinks::resolve(name, current, {}), std::nullopt) << name.toStdString();
+    const struct {
+        QString name;
+        bool safe;
+        std::optional<QUrl> resolved;
+    } cases[] = {
+        {QStringLiteral("sub/inner"), true, inner},
+        {QStringLiteral("sub/inner.md"), true, inner},
+        {QStringLiteral("a..b"), true, std::nullopt},
+        {QStringLiteral("home~"), true, std::nullopt},
+        {QStringLiteral("../secret"), false, std::nullopt},
+        {QStringLiteral("../secret.md"), false, std::nullopt},
+        {QStringLiteral("sub/../../secret"), false, std::nullopt},
+        // A ".." component is refused even where it would come back inside.
+        {QStringLiteral("sub/../Current"), false, std::nullopt},
+        {QStringLiteral(".."), false, std::nullopt},
+        {root.path(QStringLiteral("secret")), false, std::nullopt},
+        {QStringLiteral("~home"), false, std::nullopt},
+        {QStringLiteral("~/secret"), false, std::nullopt},
+        {QStringLiteral("sub") + QChar(0) + QStringLiteral("inner"), false, std::nullopt},
+        {QStringLiteral(" ../secret"), false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString printable = QString(c.name).replace(QChar(0), u'0');
+        EXPECT_EQ(WikiLinks::isSafeName(c.name.trimmed(), folder), c.safe) << printable.toStdString();
+        EXPECT_EQ(WikiLinks::resolve(c.name, current, {}), c.resolved) << printable.toStdString();
     }
-    EXPECT_TRUE(WikiLinks::isSafeName(QStringLiteral("a..b")));
-    EXPECT_TRUE(WikiLinks::isSafeName(QStringLiteral("home~")));
+    // The folder may be the root of the file system.
+    EXPECT_TRUE(WikiLinks::isSafeName(QStringLiteral("sub/Note"), QStringLiteral("/")));
+    EXPECT_FALSE(WikiLinks::isSafeName(QStringLiteral("../Note"), QStringLiteral("/")));
 }

@@ -181,6 +181,16 @@ TEST(ScreenplayStyler, Boneyards)
     }
 }
 
+TEST(ScreenplayStyler, EmphasisBesideBoneyards)
+{
+    // Runs at 11, 18 and 25; only the one at 18 lies in a boneyard.
+    const Styled styled = style(QStringLiteral("/* one */\n_a_ /* _b_ */ _c_\n/* three */"));
+    EXPECT_EQ(styled.at(11).underlineStyle, LineStyle::single);
+    EXPECT_EQ(styled.at(25).underlineStyle, LineStyle::single);
+    EXPECT_NE(styled.at(18).underlineStyle, LineStyle::single);
+    EXPECT_EQ(styled.at(18).foregroundColor, theme().codeCommentColor);
+}
+
 TEST(ScreenplayStyler, NotesAndLinks)
 {
     const Styled note = style(QStringLiteral("A [[note]] and [[]]."));
@@ -269,7 +279,7 @@ TEST(ScreenplayStyler, ReplacesEveryEarlierAttribute)
     const QString text = QStringLiteral("Some action.");
     Styled styled{AttributedText(text), {}};
     TextAttributes stale;
-    stale.link = QUrl(QStringLiteral("https://example.org"));
+    stale.link = QStringLiteral("https://example.org");
     stale.backgroundColor = QColor(Qt::red);
     styled.storage.setAttributes(stale, {0, text.size()});
     const ScreenplayStyler::Options options{theme(), false, false, std::nullopt};

@@ -1,8 +1,11 @@
 #include "styling/WikiLinkStyles.h"
 
+#include "document/WikiLinks.h"
 #include "styling/support/StylingHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace bw {
 namespace {
@@ -30,7 +33,7 @@ TEST(WikiLinkStyles, LinksTheShownPartAndHidesTheRest)
         TextRange effective;
         const TextAttributes& attributes = styled.storage.attributesAt(c.shown.location, &effective);
         ASSERT_TRUE(attributes.link) << c.text;
-        EXPECT_EQ(attributes.link->toString(QUrl::FullyEncoded), QString::fromUtf8(c.url)) << c.text;
+        EXPECT_EQ(*attributes.link, QString::fromUtf8(c.url)) << c.text;
         EXPECT_EQ(attributes.foregroundColor, styler.theme.linkColor) << c.text;
         EXPECT_EQ(attributes.underlineStyle, LineStyle::single) << c.text;
         EXPECT_EQ(effective.intersection({0, text.size()}).location, c.shown.location) << c.text;
@@ -38,6 +41,32 @@ TEST(WikiLinkStyles, LinksTheShownPartAndHidesTheRest)
         EXPECT_EQ(styled.result.hiddenRanges, c.hidden) << c.text;
         ASSERT_EQ(styled.result.inlineElements.size(), 1u) << c.text;
         EXPECT_EQ(styled.result.inlineElements[0].contentRange, c.shown) << c.text;
+    }
+}
+
+// A clicked link's name is read from the link as written, so a scheme in other letter case,
+// which a URL type would have lower-cased, opens no document.
+TEST(WikiLinkStyles, KeepsALinkDestinationAsWritten)
+{
+    const struct {
+        const char* text;
+        const char* link;
+        std::optional<QString> name;
+    } cases[] = {
+        {"[x](BRELLONWICK-WIKI:Foo)", "BRELLONWICK-WIKI:Foo", std::nullopt},
+        {"[x](Brellonwick-wiki:Foo)", "Brellonwick-wiki:Foo", std::nullopt},
+        {"[x](brellonwick-wiki:Foo)", "brellonwick-wiki:Foo", QStringLiteral("Foo")},
+        {"[x](brellonwick-wiki:sub/My%20Note)", "brellonwick-wiki:sub/My%20Note", QStringLiteral("sub/My Note")},
+        {"[[sub/My Note]]", "brellonwick-wiki:sub/My%20Note", QStringLiteral("sub/My Note")},
+        {"[x](HTTPS://Example.org/A)", "HTTPS://Example.org/A", std::nullopt},
+    };
+    MarkdownStyler styler(test::stylingTheme());
+    for (const auto& c : cases) {
+        const test::Styled styled = style(styler, QString::fromUtf8(c.text));
+        const std::optional<QString> link = styled.storage.attributesAt(std::strlen(c.text) - 6).link;
+        ASSERT_TRUE(link) << c.text;
+        EXPECT_EQ(*link, QString::fromUtf8(c.link)) << c.text;
+        EXPECT_EQ(WikiLinks::name(*link), c.name) << c.text;
     }
 }
 

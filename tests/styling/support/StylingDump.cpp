@@ -116,7 +116,7 @@ QString attributeList(const TextAttributes& a, const MarkdownTheme& theme)
     if (a.obliqueness)
         parts << QStringLiteral("obliqueness ") + number(*a.obliqueness);
     if (a.link)
-        parts << QStringLiteral("link ") + a.link->toString();
+        parts << QStringLiteral("link ") + *a.link;
     if (a.footnote)
         parts << QStringLiteral("footnote ") + *a.footnote;
     if (a.commentThread)
