@@ -149,7 +149,7 @@ TEST(WikiLinkOpener, MakesADocumentInASubfolderOfTheFolder)
     opener.folder.touch(QStringLiteral("sub/.keep"));
     const QString made = opener.folder.path(QStringLiteral("sub/Ideas.md"));
 
-    WikiLinkOpener::open(QStringLiteral("sub/Ideas"), opener.current, nullptr);
+    WikiLinkOpener::open(QStringLiteral("sub/Ideas"), opener.current, {});
     ASSERT_EQ(opener.alerts.asked.size(), 1u);
     EXPECT_EQ(opener.alerts.asked[0].informative,
         QStringLiteral("Make \u201CIdeas.md\u201D in %1 and open it?").arg(opener.folder.path(QStringLiteral("sub"))));
@@ -158,12 +158,12 @@ TEST(WikiLinkOpener, MakesADocumentInASubfolderOfTheFolder)
     EXPECT_EQ(opener.controller.opened, QList<QUrl>{QUrl::fromLocalFile(made)});
 
     // Once made, the link resolves to it.
-    WikiLinkOpener::open(QStringLiteral("sub/Ideas"), opener.current, nullptr);
+    WikiLinkOpener::open(QStringLiteral("sub/Ideas"), opener.current, {});
     EXPECT_EQ(opener.alerts.asked.size(), 1u);
     EXPECT_EQ(opener.controller.opened.size(), 2);
 
     // A subfolder that does not exist makes the write fail, and the error is presented.
-    WikiLinkOpener::open(QStringLiteral("missing/Ideas"), opener.current, nullptr);
+    WikiLinkOpener::open(QStringLiteral("missing/Ideas"), opener.current, {});
     opener.alerts.answer(0);
     EXPECT_FALSE(QFileInfo::exists(opener.folder.path(QStringLiteral("missing"))));
     EXPECT_EQ(opener.controller.presented.size(), 1u);
