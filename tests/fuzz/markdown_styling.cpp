@@ -79,9 +79,12 @@ void checkMap(const StylingResult& result, const QString& text, qsizetype probe,
         const TextRange asked{caret, typed.isEmpty() && caret > 0 ? 1 : 0};
         const TextRange replacing{asked.location - (typed.isEmpty() && caret > 0 ? 1 : 0), asked.length};
         if (const auto edit = map.edit(replacing, typed, {caret, 0})) {
-            if (!inside(edit->range, length))
-                fuzz::fail("edit outside the text");
-            const qsizetype newLength = length - edit->range.length + edit->replacement.size();
+            qsizetype newLength = length;
+            for (const TextReplacement& replacement : edit->replacements) {
+                if (!inside(replacement.range, length))
+                    fuzz::fail("edit outside the text");
+                newLength += replacement.replacement.size() - replacement.range.length;
+            }
             if (!inside(edit->selection, newLength))
                 fuzz::fail("edit selection outside the new text");
         }
