@@ -9,6 +9,7 @@
 #include "styling/HiddenMarkdown.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/MarkdownTheme.h"
+#include "styling/StylingStores.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -109,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = fuzz::textFromBytes(rest.data(), rest.size());
 
     static const MarkdownTheme theme = MarkdownTheme::current(false);
-    MarkdownStyler styler(theme);
+    StylingStores stores;
+    MarkdownStyler styler(theme, stores.context());
     styler.showsMarkdown = switches & 1;
     styler.dimsUnfocusedBlocks = switches & 2;
     styler.hidesComments = switches & 4;

@@ -1,6 +1,7 @@
 #include "styling/support/StylingHarness.h"
 
 #include "rendering/CalloutDrawing.h"
+#include "styling/StylingStores.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,8 @@ bool isHidden(const test::Styled& styled, TextRange range)
 
 TEST(BlockquoteStyles, QuoteBarsPerNestingLevel)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const qreal indent = styler.theme.blockquoteIndent;
     const struct {
         const char* text;
@@ -46,7 +48,8 @@ TEST(BlockquoteStyles, QuoteBarsPerNestingLevel)
 
 TEST(BlockquoteStyles, MarkersHiddenAndNestedLevelsIndented)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const qreal indent = styler.theme.blockquoteIndent;
     // Up to three spaces may stand before a marker; a lazy line has none.
     const auto styled = style(styler, QStringLiteral("> x\n   >> deep\nlazy"));
@@ -63,7 +66,8 @@ TEST(BlockquoteStyles, MarkersHiddenAndNestedLevelsIndented)
 
 TEST(BlockquoteStyles, Callouts)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const struct {
         const char* text;
         CalloutBox box;
@@ -94,7 +98,8 @@ TEST(BlockquoteStyles, Callouts)
 
 TEST(BlockquoteStyles, FoldedCalloutHidesItsBodyWhereverTheCaretIs)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const QString text = QStringLiteral("> [!warning]-\n> hidden body\n\nafter");
     for (const std::optional<qsizetype> caret : {std::optional<qsizetype>(), std::optional<qsizetype>(16)}) {
         const auto styled = style(styler, text, caret);

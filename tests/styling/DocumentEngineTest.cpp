@@ -5,6 +5,7 @@
 #include "platform/TextMarks.h"
 #include "styling/ColorTheme.h"
 #include "styling/MarkdownStyler.h"
+#include "styling/StylingStores.h"
 #include "styling/TypeKeys.h"
 #include "styling/support/StylingDump.h"
 #include "styling/support/StylingHarness.h"
@@ -56,7 +57,7 @@ std::vector<std::pair<TextRange, TextAttributes>> runsOf(const AttributedText& t
 void expectSameAsFullStyle(const DocumentEngine& engine, const QString& step)
 {
     const MarkdownStyler& styler = engine.styler();
-    MarkdownStyler fresh(styler.theme);
+    MarkdownStyler fresh(styler.theme, styler.context);
     fresh.dimsUnfocusedBlocks = styler.dimsUnfocusedBlocks;
     fresh.showsMarkdown = styler.showsMarkdown;
     fresh.hidesComments = styler.hidesComments;
@@ -212,7 +213,8 @@ TEST(DocumentEngine, RandomEditsCaretMovesAndSettingChangesMatchAFullStyle)
         for (quint32 seed = 1; seed <= 8; ++seed) {
             QRandomGenerator random(seed);
             bool dark = false;
-            auto styler = std::make_shared<MarkdownStyler>(themeFor(configuration, dark));
+            StylingStores stores;
+            auto styler = std::make_shared<MarkdownStyler>(themeFor(configuration, dark), stores.context());
             styler->dimsUnfocusedBlocks = configuration.dims;
             styler->columnWidth = 600;
             const QString text
@@ -286,7 +288,8 @@ TEST(DocumentEngine, RandomEditsCaretMovesAndSettingChangesMatchAFullStyle)
 
 TEST(DocumentEngine, ApplyAnswersTheChangesMadeAndTheirUndo)
 {
-    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
     DocumentEngine engine(QStringLiteral("one two three"), false, styler, TextRange{0, 0});
     ProposedChange change;
     change.replacements = {{{0, 3}, QStringLiteral("ONE!")}, {{8, 5}, QString()}};
@@ -309,7 +312,8 @@ TEST(DocumentEngine, ApplyAnswersTheChangesMadeAndTheirUndo)
 
 TEST(DocumentEngine, PlacementsChangedOnlyWhenWhatIsDrawnChanges)
 {
-    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
     QString text;
     for (int i = 0; i < 12; ++i)
         text += QStringLiteral("Paragraph %1 with words.\n\n").arg(i, 2, 10, QLatin1Char('0'));
@@ -327,7 +331,8 @@ TEST(DocumentEngine, PlacementsChangedOnlyWhenWhatIsDrawnChanges)
 
 TEST(DocumentEngine, ASettingChangeGivesAFullPassAndNothingElseDoes)
 {
-    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
     QString text;
     for (int i = 0; i < 10; ++i)
         text += QStringLiteral("p%1 %%comment%%\n\n").arg(i);
@@ -346,7 +351,8 @@ TEST(DocumentEngine, ASettingChangeGivesAFullPassAndNothingElseDoes)
 
 TEST(DocumentEngine, TheColumnWidthCountsForPictures)
 {
-    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
     styler->columnWidth = 600;
     QString text = QStringLiteral("$$\n\\frac{a}{b}\n$$\n\n");
     for (int i = 0; i < 10; ++i)
@@ -359,7 +365,8 @@ TEST(DocumentEngine, TheColumnWidthCountsForPictures)
 
 TEST(DocumentEngine, TheMapOfHiddenMarkupFollowsEveryStep)
 {
-    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
     DocumentEngine engine(QStringLiteral("a **b** c"), false, styler, std::nullopt);
     EXPECT_EQ(engine.hiddenMarkdown().text, engine.string());
     EXPECT_FALSE(engine.hiddenMarkdown().runs.empty());
@@ -373,7 +380,8 @@ TEST(DocumentEngine, TheMapOfHiddenMarkupFollowsEveryStep)
 
 TEST(DocumentEngine, SpellingMarksSurviveARestyleAndFollowEdits)
 {
-    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
     QString text;
     for (int i = 0; i < 10; ++i)
         text += QStringLiteral("p%1 wrod\n\n").arg(i);
@@ -392,7 +400,8 @@ TEST(DocumentEngine, SpellingMarksSurviveARestyleAndFollowEdits)
 
 TEST(DocumentEngine, OnlyAttributesThatComeOutDifferentAreLogged)
 {
-    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
     QString text;
     for (int i = 0; i < 20; ++i)
         text += QStringLiteral("Paragraph %1 with *words*.\n\n").arg(i, 2, 10, QLatin1Char('0'));

@@ -2,6 +2,7 @@
 #include "styling/InlineStyles.h"
 #include "styling/ScreenplayStyler.h"
 #include "styling/StylingRun.h"
+#include "styling/StylingStores.h"
 #include "styling/support/StylingDump.h"
 #include "styling/support/StylingHarness.h"
 
@@ -32,7 +33,8 @@ TEST(MarkdownStyler, EveryInlineElementComesWithItsTwoDelimiterEntriesOpeningFir
         QStringLiteral("\n\n"), QStringLiteral("# "), QStringLiteral("\n---\n"), QStringLiteral("\n***\n"),
         QStringLiteral("> "), QStringLiteral("- "), QStringLiteral("é"), QStringLiteral("$x$")};
     QRandomGenerator random(7);
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     for (int round = 0; round < 400; ++round) {
         QString text;
         const int count = random.bounded(1, 14);
@@ -78,7 +80,8 @@ TEST(MarkdownStyler, FocusRangeIsTheCaretsBlockOrTheOneBeforeTheGap)
 
 TEST(MarkdownStyler, FocusRangeIsSetOnlyWithDimmingAndACaret)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const QString text = QStringLiteral("one\n\ntwo");
     EXPECT_FALSE(style(styler, text, 6).result.focusRange);
     styler.dimsUnfocusedBlocks = true;
@@ -91,7 +94,8 @@ TEST(MarkdownStyler, FocusRangeIsSetOnlyWithDimmingAndACaret)
 
 TEST(MarkdownStyler, ALimitOutsideTheTextStylesNothing)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const test::Styled styled = style(styler, QStringLiteral("**bold** www.a.org"), 0, TextRange{40, 5});
     EXPECT_EQ(styled.result, StylingResult{});
     EXPECT_TRUE(styled.storage.attributesAt(0).isEmpty());
@@ -99,19 +103,21 @@ TEST(MarkdownStyler, ALimitOutsideTheTextStylesNothing)
 
 TEST(MarkdownStyler, EmphasisIsSlantedWhenTheThemeHasNoItalicFace)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     styler.theme.italicFont = styler.theme.bodyFont;
     const test::Styled slanted = style(styler, QStringLiteral("*a* **b**"));
     EXPECT_EQ(slanted.storage.attributesAt(1).obliqueness, 0.2);
     EXPECT_FALSE(slanted.storage.attributesAt(6).obliqueness);
 
-    MarkdownStyler upright(test::stylingTheme());
+    MarkdownStyler upright(test::stylingTheme(), stores.context());
     EXPECT_FALSE(style(upright, QStringLiteral("*a*")).storage.attributesAt(1).obliqueness);
 }
 
 TEST(MarkdownStyler, ASetextHeadingRightAboveAParagraphLeavesThatParagraphInTheBodyFont)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const QString text = QStringLiteral("Title\n---\nbody");
     const test::Styled styled = style(styler, text);
     EXPECT_EQ(styled.storage.attributesAt(0).font, styler.theme.h2Font);
@@ -122,7 +128,8 @@ TEST(MarkdownStyler, ASetextHeadingRightAboveAParagraphLeavesThatParagraphInTheB
 
 TEST(MarkdownStyler, ADestinationThatIsNoUrlKeepsColourAndHiddenDelimiters)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const test::Styled styled = style(styler, QStringLiteral("[a](<b c>)"));
     const TextAttributes& link = styled.storage.attributesAt(1);
     EXPECT_FALSE(link.link);
@@ -152,7 +159,8 @@ TEST(InlineStyles, AsteriskRunsCountUpToThreeInsideTheRange)
 
 TEST(FinishingPasses, ARunWithoutAFontCollapsesInTheBodyFontAtAHundredthOfAPoint)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const QString text = QStringLiteral("abcdef");
     const MarkdownDocument document(text);
     AttributedText storage(text);
@@ -176,7 +184,8 @@ TEST(FinishingPasses, ARunWithoutAFontCollapsesInTheBodyFontAtAHundredthOfAPoint
 
 TEST(FinishingPasses, LayOutMathKernsTheFirstCharacterOfEachFormulaInsideTheText)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const QString text = QStringLiteral("a $x$ b");
     const MarkdownDocument document(text);
     AttributedText storage(text);
@@ -198,7 +207,8 @@ namespace {
 
 TEST(FinishingPasses, LayOutTablesKernsCellsToTheirAlignedColumnStarts)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const QString text = QStringLiteral("x|y\nlong|z");
     const MarkdownDocument document(text);
     TextAttributes body;
@@ -238,7 +248,8 @@ TEST(MarkdownStyler, HandsAScreenplayToTheScreenplayStylingWithTheLimit)
     const QString text = QStringLiteral("INT. HOUSE - DAY\n\nBOB\nHello there.\n");
     const MarkdownDocument document(text, true);
     ASSERT_TRUE(document.screenplay());
-    MarkdownStyler styler(test::stylingTheme().forScreenplay());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme().forScreenplay(), stores.context());
     styler.dimsUnfocusedBlocks = true;
     AttributedText storage(text);
     // The scene heading's line and the empty line after it.

@@ -1,5 +1,6 @@
 #include "styling/WikiLinkStyles.h"
 
+#include "styling/StylingStores.h"
 #include "styling/support/StylingHarness.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,8 @@ TEST(WikiLinkStyles, LinksTheShownPartAndHidesTheRest)
         {"[[ Spaced ]]", {2, 8}, "brellonwick-wiki:Spaced", {{0, 2}, {10, 2}}},
         {"see [[a|b|c]]", {8, 3}, "brellonwick-wiki:a", {{4, 4}, {11, 2}}},
     };
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     for (const auto& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         const test::Styled styled = style(styler, text);
@@ -43,7 +45,8 @@ TEST(WikiLinkStyles, LinksTheShownPartAndHidesTheRest)
 
 TEST(WikiLinkStyles, LeavesCodeAndNamesWithoutAUrlAlone)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     for (const char* text : {"`[[a]]`", "```\n[[a]]\n```", "---\ntitle: [[a]]\n---\n", "[[//x]]"}) {
         const test::Styled styled = style(styler, QString::fromUtf8(text));
         for (qsizetype i = 0; i < styled.storage.length(); ++i)
@@ -55,7 +58,8 @@ TEST(WikiLinkStyles, LeavesCodeAndNamesWithoutAUrlAlone)
 
 TEST(WikiLinkStyles, StylesOnlyTheBlocksOfTheScope)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const test::Styled styled = style(styler, QStringLiteral("[[a]]\n\n[[b]]"), std::nullopt, TextRange{7, 5});
     EXPECT_FALSE(styled.storage.attributesAt(2).link);
     EXPECT_TRUE(styled.storage.attributesAt(9).link);
