@@ -8,6 +8,7 @@
 #include "platform/SortedRanges.h"
 #include "styling/ColorTheme.h"
 #include "styling/MarkdownStyler.h"
+#include "styling/StylingStores.h"
 #include "styling/TypeSettings.h"
 
 #include <benchmark/benchmark.h>
@@ -74,7 +75,8 @@ void BM_FindCommentsAndThreads(benchmark::State& state)
 {
     const QString& text = documentWith(int(state.range(0)));
     const bw::MarkdownDocument document(text);
-    bw::MarkdownStyler styler(bw::MarkdownTheme::make(bw::TypeSettings{}, bw::ColorTheme::light()));
+    bw::StylingStores stores;
+    bw::MarkdownStyler styler(bw::MarkdownTheme::make(bw::TypeSettings{}, bw::ColorTheme::light()), stores.context());
     bw::AttributedText storage(text);
     const bw::SortedRanges code(styler.applyStyles(storage, document, 0).codeRanges);
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 #include "styling/ColorTheme.h"
 #include "styling/DocumentEngine.h"
 #include "styling/MarkdownStyler.h"
+#include "styling/StylingStores.h"
 #include "styling/TypeKeys.h"
 
 #include <QElapsedTimer>
@@ -28,10 +29,17 @@ constexpr int firstScreenLines = 60;
 // More than 60 lines of text on the first screen, whatever their length.
 constexpr TextRange firstScreenText{0, 8000};
 
+// The stores of the process, as the application makes them once.
+StylingStores& stores()
+{
+    static StylingStores made;
+    return made;
+}
+
 std::shared_ptr<MarkdownStyler> markdownStyler()
 {
-    auto styler
-        = std::make_shared<MarkdownStyler>(MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::light()));
+    auto styler = std::make_shared<MarkdownStyler>(
+        MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::light()), stores().context());
     styler->columnWidth = columnWidth;
     return styler;
 }

@@ -6,6 +6,7 @@
 #include "styling/ColorTheme.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/MarkdownTheme.h"
+#include "styling/StylingStores.h"
 #include "styling/TypeKeys.h"
 
 #include <benchmark/benchmark.h>
@@ -20,23 +21,15 @@ static void BM_ScreenplayParse(benchmark::State& state)
 }
 BENCHMARK(BM_ScreenplayParse)->Unit(benchmark::kMillisecond);
 
-namespace {
-
-bw::MarkdownStyler screenplayStyler()
-{
-    bw::MarkdownStyler styler(
-        bw::MarkdownTheme::make(bw::TypeKeys::screen().defaults, bw::ColorTheme::light()).forScreenplay());
-    styler.dimsUnfocusedBlocks = true;
-    return styler;
-}
-
-} // namespace
-
 // Opening a 120-page script: parse it and style it from plain text.
 static void BM_ScreenplayParseAndStyle(benchmark::State& state)
 {
     const QString text = bw::bench::corpus(QStringLiteral("fountain"), QStringLiteral("120"));
-    bw::MarkdownStyler styler = screenplayStyler();
+    bw::StylingStores stores;
+    bw::MarkdownStyler styler(
+        bw::MarkdownTheme::make(bw::TypeKeys::screen().defaults, bw::ColorTheme::light()).forScreenplay(),
+        stores.context());
+    styler.dimsUnfocusedBlocks = true;
     for (auto _ : state) {
         const bw::MarkdownDocument document(text, true);
         bw::AttributedText storage(text);

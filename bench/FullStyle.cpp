@@ -4,6 +4,7 @@
 #include "platform/AttributedText.h"
 #include "styling/ColorTheme.h"
 #include "styling/MarkdownStyler.h"
+#include "styling/StylingStores.h"
 #include "styling/TypeSettings.h"
 
 #include <benchmark/benchmark.h>
@@ -13,7 +14,8 @@ namespace bw::bench {
 void styleWholeText(benchmark::State& state, const QString& text)
 {
     const MarkdownDocument document(text);
-    MarkdownStyler styler(MarkdownTheme::make(TypeSettings{}, ColorTheme::light()));
+    StylingStores stores;
+    MarkdownStyler styler(MarkdownTheme::make(TypeSettings{}, ColorTheme::light()), stores.context());
     for (auto _ : state) {
         state.PauseTiming();
         AttributedText storage(text);

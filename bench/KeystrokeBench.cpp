@@ -4,6 +4,7 @@
 #include "styling/ColorTheme.h"
 #include "styling/DocumentEngine.h"
 #include "styling/MarkdownStyler.h"
+#include "styling/StylingStores.h"
 #include "styling/TypeKeys.h"
 #include "styling/TypeSettings.h"
 
@@ -30,10 +31,10 @@ double since(Clock::time_point& start)
     return std::chrono::duration<double>(now - std::exchange(start, now)).count();
 }
 
-std::shared_ptr<MarkdownStyler> stylerFor(bool screenplay)
+std::shared_ptr<MarkdownStyler> stylerFor(bool screenplay, StylingStores& stores)
 {
     MarkdownTheme theme = MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::light());
-    auto styler = std::make_shared<MarkdownStyler>(screenplay ? theme.forScreenplay() : theme);
+    auto styler = std::make_shared<MarkdownStyler>(screenplay ? theme.forScreenplay() : theme, stores.context());
     styler->dimsUnfocusedBlocks = screenplay;
     styler->columnWidth = 700;
     return styler;
@@ -73,7 +74,8 @@ void BM_Keystroke(benchmark::State& state, const char* kind, const char* size)
     const bool screenplay = QLatin1String(kind) == QLatin1String("fountain");
     const QString text = bench::corpus(QString::fromLatin1(kind), QString::fromLatin1(size));
     qsizetype caret = typingPoint(text);
-    DocumentEngine engine(text, screenplay, stylerFor(screenplay), TextRange{caret, 0});
+    StylingStores stores;
+    DocumentEngine engine(text, screenplay, stylerFor(screenplay, stores), TextRange{caret, 0});
     engine.layout().setContainerWidth(700);
     engine.layout().ensureLayout();
     const QString typing = QStringLiteral("quick *brown* fox ");

@@ -5,6 +5,7 @@
 #include "styling/ColorTheme.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/MarkdownTheme.h"
+#include "styling/StylingStores.h"
 #include "styling/TypeKeys.h"
 #include "styling/TypeSettings.h"
 
@@ -33,9 +34,11 @@ void bySize(benchmark::internal::Benchmark* benchmark)
 void parseAndStyle(benchmark::State& state, const QString& text, bool screenplay)
 {
     const bw::MarkdownTheme theme = bw::MarkdownTheme::make(bw::TypeSettings{}, bw::ColorTheme::light());
+    bw::StylingStores stores;
     bw::MarkdownStyler styler(screenplay
             ? bw::MarkdownTheme::make(bw::TypeKeys::screen().defaults, bw::ColorTheme::light()).forScreenplay()
-            : theme);
+            : theme,
+        stores.context());
     for (auto _ : state) {
         const bw::MarkdownDocument document(text, screenplay);
         bw::AttributedText storage(text);

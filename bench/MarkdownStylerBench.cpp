@@ -5,6 +5,7 @@
 #include "platform/AttributedText.h"
 #include "styling/ColorTheme.h"
 #include "styling/MarkdownStyler.h"
+#include "styling/StylingStores.h"
 #include "styling/TypeSettings.h"
 
 #include <benchmark/benchmark.h>
@@ -41,7 +42,8 @@ void BM_RestyleMiddleBlock1M(benchmark::State& state)
 {
     const QString& text = document1m();
     const bw::MarkdownDocument document(text);
-    bw::MarkdownStyler styler(bw::MarkdownTheme::make(bw::TypeSettings{}, bw::ColorTheme::light()));
+    bw::StylingStores stores;
+    bw::MarkdownStyler styler(bw::MarkdownTheme::make(bw::TypeSettings{}, bw::ColorTheme::light()), stores.context());
     bw::AttributedText storage(text);
     styler.applyStyles(storage, document, 0);
     const auto& blocks = document.blockRanges();

@@ -3,6 +3,7 @@
 #include "rendering/ImageStore.h"
 #include "styling/ColorTheme.h"
 #include "styling/MarkdownStyler.h"
+#include "styling/StylingStores.h"
 #include "styling/TypeSettings.h"
 
 #include <QImage>
@@ -48,7 +49,8 @@ void BM_StylePictureDocument(benchmark::State& state)
 {
     const PictureDocument pictures;
     const bw::MarkdownDocument document(pictures.text);
-    bw::MarkdownStyler styler(bw::MarkdownTheme::make(bw::TypeSettings{}, bw::ColorTheme::light()));
+    bw::StylingStores stores;
+    bw::MarkdownStyler styler(bw::MarkdownTheme::make(bw::TypeSettings{}, bw::ColorTheme::light()), stores.context());
     styler.documentURL = pictures.documentURL();
     for (auto _ : state) {
         state.PauseTiming();

@@ -1,4 +1,5 @@
 #include "platform/Font.h"
+#include "rendering/ImageStore.h"
 #include "rendering/TableRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +26,8 @@ const bw::TableRenderer::Spacing spacing{25.5, 9};
 void BM_TableRenderNewWidth(benchmark::State& state)
 {
     const auto rows = wideTable(int(state.range(0)));
-    bw::TableRenderer renderer;
+    bw::ImageStore pictures;
+    bw::TableRenderer renderer(pictures);
     int width = 300;
     for (auto _ : state)
         benchmark::DoNotOptimize(renderer.render(rows, {}, width++ % 2000 + 300, spacing, Qt::gray, "k"));
@@ -38,7 +40,8 @@ BENCHMARK(BM_TableRenderNewWidth)->Arg(10)->Arg(100)->Unit(benchmark::kMilliseco
 void BM_TableRenderCached(benchmark::State& state)
 {
     const auto rows = wideTable(100);
-    bw::TableRenderer renderer;
+    bw::ImageStore pictures;
+    bw::TableRenderer renderer(pictures);
     renderer.render(rows, {}, 600, spacing, Qt::gray, "k");
     for (auto _ : state)
         benchmark::DoNotOptimize(renderer.render(rows, {}, 600, spacing, Qt::gray, "k"));

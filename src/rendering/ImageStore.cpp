@@ -130,12 +130,6 @@ ImageStore::ImageStore(Clock clock, qint64 memoryBudget)
 
 ImageStore::~ImageStore() = default;
 
-ImageStore& ImageStore::shared()
-{
-    static ImageStore* const instance = new ImageStore;
-    return *instance;
-}
-
 std::optional<QUrl> ImageStore::resolve(const QString& destination, const std::optional<QUrl>& documentURL)
 {
     const QString trimmed = trimmedBlanks(destination);
@@ -309,6 +303,12 @@ void ImageStore::setSchemeResolver(const QString& scheme, SchemeResolver resolve
 {
     QMutexLocker locker(&m_resolversLock);
     m_resolvers.insert(scheme, std::move(resolver));
+}
+
+void ImageStore::removeSchemeResolver(const QString& scheme)
+{
+    QMutexLocker locker(&m_resolversLock);
+    m_resolvers.remove(scheme);
 }
 
 QNetworkAccessManager& ImageStore::network()

@@ -19,10 +19,10 @@ class QNetworkReply;
 
 namespace bw {
 
-// The process-wide source of pictures for a document's links: files (decoded once per
-// modification date), bytes registered before their file exists, web pictures fetched in the
-// background, and the renderings of other stores reached through their URL schemes. Used on the
-// GUI thread only; the tables are bounded by memory, least recently used first out.
+// The source of pictures for a document's links: files (decoded once per modification date),
+// bytes registered before their file exists, web pictures fetched in the background, and the
+// renderings of other stores reached through their URL schemes. Used on the GUI thread only; the
+// tables are bounded by memory, least recently used first out.
 class ImageStore final : public QObject {
 public:
     using Clock = std::function<QDateTime()>;
@@ -35,8 +35,6 @@ public:
 
     explicit ImageStore(Clock clock = {}, qint64 memoryBudget = defaultMemoryBudget);
     ~ImageStore() override;
-
-    static ImageStore& shared();
 
     // The URL a link destination names: any URL with a scheme of two or more letters as it
     // stands, else a file path, absolute, under the home folder, or relative to the document
@@ -60,6 +58,8 @@ public:
 
     // The renderer that answers URLs of the scheme (exact case), e.g. "brellonwick-math".
     void setSchemeResolver(const QString& scheme, SchemeResolver resolver);
+    // The scheme's URLs name nothing here any more.
+    void removeSchemeResolver(const QString& scheme);
 
     void setMaximumDownloadBytes(qint64 bytes) { m_maximumDownloadBytes = bytes; }
 

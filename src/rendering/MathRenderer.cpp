@@ -3,9 +3,7 @@
 #include "platform/math/MathTypesetter.h"
 #include "rendering/ImageStore.h"
 
-#include <QCoreApplication>
 #include <QMutexLocker>
-#include <QThread>
 
 #include <cmath>
 
@@ -25,38 +23,21 @@ qreal placedDescent(const math::MathBox& formula, qreal imageHeight, qreal fontS
 
 } // namespace
 
-MathRenderer::MathRenderer(Typesetter typesetter)
-    : m_typesetter(typesetter ? std::move(typesetter) : Typesetter(&math::MathTypesetter::typeset))
+MathRenderer::MathRenderer(ImageStore& pictures, Typesetter typesetter)
+    : m_pictures(pictures)
+    , m_typesetter(typesetter ? std::move(typesetter) : Typesetter(&math::MathTypesetter::typeset))
 {
+    m_pictures.setSchemeResolver(QString(scheme), [this](const QUrl& url) -> std::optional<Picture> {
+        const std::optional<Image> found = image(url);
+        if (!found)
+            return std::nullopt;
+        return Picture{found->bitmap, found->size};
+    });
 }
 
-MathRenderer& MathRenderer::shared()
+MathRenderer::~MathRenderer()
 {
-    static MathRenderer* const renderer = [] {
-        auto* made = new MathRenderer;
-        answerImageStore();
-        return made;
-    }();
-    return *renderer;
-}
-
-void MathRenderer::answerImageStore()
-{
-    // The picture store lives on the application's thread; made from another, it would belong
-    // to that thread.
-    const auto answer = [] {
-        ImageStore::shared().setSchemeResolver(QString(scheme), [](const QUrl& url) -> std::optional<Picture> {
-            const auto image = shared().image(url);
-            if (!image)
-                return std::nullopt;
-            return Picture{image->bitmap, image->size};
-        });
-    };
-    QCoreApplication* const application = QCoreApplication::instance();
-    if (!application || QThread::currentThread() == application->thread())
-        answer();
-    else
-        QMetaObject::invokeMethod(application, answer, Qt::QueuedConnection);
+    m_pictures.removeSchemeResolver(QString(scheme));
 }
 
 QString MathRenderer::cacheKey(const QString& latex, qreal fontSize, const QColor& colour, bool display)

@@ -17,10 +17,13 @@
 
 namespace bw {
 
-// Typesets LaTeX formulas into fixed bitmaps named by "brellonwick-math:/N" URLs. Every answer,
-// a failure included, is kept for the life of the process, so restyling never typesets a formula
-// twice and a URL handed out once stays drawable. Callable from any thread: the tables sit behind
-// one lock that is never held while typesetting or rasterising.
+class ImageStore;
+
+// Typesets LaTeX formulas into fixed bitmaps named by "brellonwick-math:/N" URLs, which the
+// picture store it was made with answers while the renderer lives. Every answer, a failure
+// included, is kept for the renderer's life, so restyling never typesets a formula twice and a URL
+// handed out once stays drawable. Callable from any thread: the tables sit behind one lock that is
+// never held while typesetting or rasterising.
 class MathRenderer final {
 public:
     struct Rendered {
@@ -46,11 +49,9 @@ public:
     // A formula whose bitmap would need more pixels than this counts as not typeset.
     static constexpr qint64 maximumPixels = qint64(16) * 1024 * 1024;
 
-    // Tests hand in their own typesetter; the shared renderer uses the platform's.
-    explicit MathRenderer(Typesetter typesetter = {});
-
-    // Made on first use, when it also starts answering the picture store's formula URLs.
-    static MathRenderer& shared();
+    // Tests hand in their own typesetter; by default the platform's typesets.
+    explicit MathRenderer(ImageStore& pictures, Typesetter typesetter = {});
+    ~MathRenderer();
 
     // The formula in the display or text style at the size and colour; nothing when it does not
     // typeset or rasterise.
@@ -65,9 +66,7 @@ public:
     static QString cacheKey(const QString& latex, qreal fontSize, const QColor& colour, bool display);
 
 private:
-    // Lets ImageStore::image() answer "brellonwick-math" URLs from the shared renderer.
-    static void answerImageStore();
-
+    ImageStore& m_pictures;
     Typesetter m_typesetter;
     mutable QMutex m_lock;
     // An entry without a value records a formula that failed.

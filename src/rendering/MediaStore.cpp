@@ -21,6 +21,11 @@ constexpr qreal pageHeightCap = 1.1;
 
 } // namespace
 
+MediaStore::MediaStore()
+    : MediaStore(std::make_unique<LibavVideoProbe>(), std::make_unique<QtPdfProbe>())
+{
+}
+
 MediaStore::MediaStore(std::unique_ptr<VideoProbe> videos, std::unique_ptr<PdfProbe> pdfs)
     : m_videos(std::move(videos))
     , m_pdfs(std::move(pdfs))
@@ -31,13 +36,6 @@ MediaStore::MediaStore(std::unique_ptr<VideoProbe> videos, std::unique_ptr<PdfPr
 MediaStore::~MediaStore()
 {
     waitForLoads();
-}
-
-MediaStore& MediaStore::shared()
-{
-    static MediaStore* const instance
-        = new MediaStore(std::make_unique<LibavVideoProbe>(), std::make_unique<QtPdfProbe>());
-    return *instance;
 }
 
 bool MediaStore::isLive(const QUrl& url)

@@ -16,7 +16,7 @@
 
 namespace bw {
 
-// The process-wide authority on video, sound and PDF links: which are shown by live views,
+// The authority on video, sound and PDF links: which are shown by live views,
 // which file plays for a link (media inserted into a bundle plays from its source until saved),
 // and the size an item takes in the column. Video and PDF sizes are learned once per URL in the
 // background, never on the caller's thread; ImageStoreDidLoad tells when one arrives.
@@ -25,10 +25,10 @@ public:
     // A PDF whose page size is not known yet or cannot be read is laid out as a Letter page.
     static constexpr QSizeF letterPage{612, 792};
 
+    // Probes videos with libav and PDFs with Qt PDF.
+    MediaStore();
     MediaStore(std::unique_ptr<VideoProbe> videos, std::unique_ptr<PdfProbe> pdfs);
     ~MediaStore();
-
-    static MediaStore& shared();
 
     static bool isLive(const QUrl& url);
     static bool isAudio(const QUrl& url);

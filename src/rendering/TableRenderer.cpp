@@ -133,26 +133,22 @@ qint64 TableRenderer::Drawing::cost() const
     return bytes;
 }
 
-TableRenderer::TableRenderer(qint64 budgetBytes)
-    : m_budget(budgetBytes)
+TableRenderer::TableRenderer(ImageStore& pictures, qint64 budgetBytes)
+    : m_pictures(pictures)
+    , m_budget(budgetBytes)
 {
+    m_pictures.setSchemeResolver(QString(scheme), [this](const QUrl& url) -> std::optional<Picture> {
+        const std::optional<Rendered> drawn = rendered(url);
+        const std::optional<QImage> pixels = bitmap(url, bitmapScale);
+        if (!drawn || !pixels)
+            return std::nullopt;
+        return Picture{*pixels, drawn->size};
+    });
 }
 
-TableRenderer& TableRenderer::shared()
+TableRenderer::~TableRenderer()
 {
-    static TableRenderer& renderer = []() -> TableRenderer& {
-        static TableRenderer instance;
-        ImageStore::shared().setSchemeResolver(
-            QStringLiteral("brellonwick-table"), [](const QUrl& url) -> std::optional<Picture> {
-                const std::optional<Rendered> rendered = instance.rendered(url);
-                const std::optional<QImage> bitmap = instance.bitmap(url, bitmapScale);
-                if (!rendered || !bitmap)
-                    return std::nullopt;
-                return Picture{*bitmap, rendered->size};
-            });
-        return instance;
-    }();
-    return renderer;
+    m_pictures.removeSchemeResolver(QString(scheme));
 }
 
 std::optional<TableRenderer::Rendered> TableRenderer::render(const std::vector<std::vector<AttributedText>>& rows,
@@ -206,7 +202,7 @@ std::optional<TableRenderer::Rendered> TableRenderer::render(const std::vector<s
         std::move(drawn), widths, std::move(heights), spacing.gutter, spacing.rowGap, rule, pictureWidth);
 
     QMutexLocker locker(&m_lock);
-    const Rendered rendered{QUrl(QStringLiteral("brellonwick-table:/") + QString::number(++m_pictureCount)), size};
+    const Rendered rendered{QUrl(QString(scheme) + QStringLiteral(":/") + QString::number(++m_pictureCount)), size};
     store(cacheKey, rendered, std::move(drawing));
     return rendered;
 }

@@ -19,6 +19,8 @@
 
 namespace bw {
 
+class ImageStore;
+
 // Draws a table too wide for the text column into one picture: wrapped cells in computed column
 // widths, a gap between rows and a one-point rule under the header. A picture keeps what it
 // draws and draws it when asked, so a wide table costs what its text costs, not a bitmap of its area. Each
@@ -66,11 +68,12 @@ public:
     // than maximumBitmapBytes as a 32-bit bitmap at bitmapScale is refused: whoever draws it may
     // still need a bitmap of it.
     static constexpr qreal maximumSide = 32767;
+    static constexpr QLatin1StringView scheme{"brellonwick-table"};
     static constexpr qint64 maximumBitmapBytes = qint64(256) << 20;
 
-    explicit TableRenderer(qint64 budgetBytes = qint64(64) << 20);
-
-    static TableRenderer& shared();
+    // Answers the picture store's "brellonwick-table" URLs with bitmaps at bitmapScale while it lives.
+    explicit TableRenderer(ImageStore& pictures, qint64 budgetBytes = qint64(64) << 20);
+    ~TableRenderer();
 
     // Nothing when no row has a cell, or when the picture would be too large.
     std::optional<Rendered> render(const std::vector<std::vector<AttributedText>>& rows,
@@ -87,7 +90,7 @@ public:
     std::optional<Rendered> rendered(const QUrl& url) const;
 
     // The stored picture drawn into a bitmap at the scale (pixels per point), for those that
-    // need one; the picture store answers the scheme's URLs with it at bitmapScale.
+    // need one.
     std::optional<QImage> bitmap(const QUrl& url, qreal scale) const;
     static constexpr qreal bitmapScale = 2;
 
@@ -106,6 +109,7 @@ private:
     void store(const QString& key, const Rendered& rendered, std::shared_ptr<const Drawing> drawing);
     void removeLocked(Entries::iterator entry);
 
+    ImageStore& m_pictures;
     mutable QMutex m_lock;
     qint64 m_budget;
     qint64 m_used = 0;

@@ -77,8 +77,7 @@ bool apply(StylingRun& run, const BlockRange& block)
     if (!formula)
         return false;
     const MarkdownTheme& theme = run.theme();
-    const auto rendered
-        = MathRenderer::shared().render(*formula, theme.bodyFont.pointSizeF() * 1.1, theme.textColor, true);
+    const auto rendered = run.stores().math.render(*formula, theme.bodyFont.pointSizeF() * 1.1, theme.textColor, true);
     if (!rendered)
         return false;
 

@@ -23,7 +23,7 @@ void place(StylingRun& run, const RegexMatch& match)
     const QString& text = run.text();
     const TextRange formula = match.range(1);
     const auto rendered
-        = MathRenderer::shared().render(text.mid(formula.location, formula.length), size, theme.textColor, false);
+        = run.stores().math.render(text.mid(formula.location, formula.length), size, theme.textColor, false);
     if (!rendered)
         return;
     run.result.hiddenRanges.push_back(range);

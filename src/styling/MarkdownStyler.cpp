@@ -81,8 +81,9 @@ std::optional<TextRange> headingMarker(const QString& text, TextRange block)
 
 } // namespace
 
-MarkdownStyler::MarkdownStyler(MarkdownTheme theme)
-    : theme(std::move(theme))
+MarkdownStyler::MarkdownStyler(MarkdownTheme theme, StylingContext context)
+    : context(context)
+    , theme(std::move(theme))
 {
 }
 

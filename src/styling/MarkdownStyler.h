@@ -5,6 +5,7 @@
 #include "platform/TextRange.h"
 #include "styling/MarkdownTheme.h"
 #include "styling/PendingTable.h"
+#include "styling/StylingContext.h"
 #include "styling/StylingResult.h"
 
 #include <QHash>
@@ -28,7 +29,10 @@ struct StylingRun;
 // at a time: the fields below the configuration belong to the run in progress.
 class MarkdownStyler final {
 public:
-    explicit MarkdownStyler(MarkdownTheme theme);
+    MarkdownStyler(MarkdownTheme theme, StylingContext context);
+
+    // The stores the passes read pictures and media from and put formulas and wide tables in.
+    const StylingContext context;
 
     // Configuration, written by the caller between runs.
     MarkdownTheme theme;

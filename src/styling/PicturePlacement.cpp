@@ -117,14 +117,14 @@ bool PicturePlacement::placeImage(StylingRun& run, const MarkdownNode& image, Te
 
     QSizeF size;
     if (MediaStore::isLive(*url) && url->isLocalFile()) {
-        if (!MediaStore::shared().playableURL(*url))
+        if (!run.stores().media.playableURL(*url))
             return false;
-        size = MediaStore::shared().displaySize(*url, width);
+        size = run.stores().media.displaySize(*url, width);
     } else if (MediaStore::isLive(*url)) {
         // A web video or PDF is no picture; it stays a link.
         return false;
     } else {
-        const std::optional<Picture> picture = ImageStore::shared().image(*url);
+        const std::optional<Picture> picture = run.stores().pictures.image(*url);
         if (!picture)
             return false;
         size = ImageStore::displaySize(picture->size, image.plainText(), width);
@@ -225,7 +225,7 @@ void PicturePlacement::applyInlinePictures(StylingRun& run)
             const std::optional<QUrl> url = ImageStore::resolve(destination, styler.documentURL);
             if (!url || MediaStore::isLive(*url))
                 continue;
-            const std::optional<Picture> picture = ImageStore::shared().image(*url);
+            const std::optional<Picture> picture = run.stores().pictures.image(*url);
             if (!picture)
                 continue;
             const QString alt = text.mid(match.range(1).location, match.range(1).length);

@@ -18,6 +18,11 @@ const MarkdownTheme& StylingRun::theme() const
     return styler.theme;
 }
 
+const StylingContext& StylingRun::stores() const
+{
+    return styler.context;
+}
+
 std::optional<qsizetype> StylingRun::offsetOf(SourcePosition position) const
 {
     return styler.lineIndex.offset(position.line + styler.lineOffset, position.column);

@@ -17,6 +17,7 @@ class MarkdownStyler;
 struct BlockRange;
 class MarkdownDocument;
 struct MarkdownTheme;
+struct StylingContext;
 struct StylingResult;
 
 // What every pass of one styling run works on: the styler with its settings and pass fields,
@@ -36,6 +37,7 @@ struct StylingRun {
 
     const QString& text() const;
     const MarkdownTheme& theme() const;
+    const StylingContext& stores() const;
 
     // The UTF-16 range of a node of the block being styled (the styler's lineOffset applies);
     // nothing when the node has no source range or a position does not map.

@@ -186,8 +186,7 @@ bool drawWideTable(StylingRun& run, TextRange table, const Rows& rows, const Mar
     const QString key = theme.textColor.name(QColor::HexArgb) + u'|' + theme.bodyFont.family() + u'|'
         + pointSizeText(points) + u'|' + text.mid(source.location, source.length);
     const TableRenderer::Spacing spacing{points * 1.5, std::round(points * 0.5)};
-    const auto rendered
-        = TableRenderer::shared().render(cells, alignments, width, spacing, theme.thematicBreakColor, key);
+    const auto rendered = run.stores().tables.render(cells, alignments, width, spacing, theme.thematicBreakColor, key);
     if (!rendered)
         return false;
 

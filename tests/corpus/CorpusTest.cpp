@@ -10,6 +10,7 @@
 #include "rendering/MathRenderer.h"
 #include "styling/ColorTheme.h"
 #include "styling/MarkdownStyler.h"
+#include "styling/StylingStores.h"
 #include "styling/TypeSettings.h"
 
 #include <QCryptographicHash>
@@ -94,7 +95,8 @@ TEST(Corpus, MarkdownHoldsEveryConstruct)
     const QString text = MarkdownCorpus::generated(100'000);
     const MarkdownDocument document(text);
     AttributedText storage(text);
-    MarkdownStyler styler(MarkdownTheme::make(TypeSettings{}, ColorTheme::light()));
+    StylingStores stores;
+    MarkdownStyler styler(MarkdownTheme::make(TypeSettings{}, ColorTheme::light()), stores.context());
     const StylingResult result = styler.applyStyles(storage, document, std::nullopt);
     const TextRange whole{0, text.size()};
 

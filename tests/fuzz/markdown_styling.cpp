@@ -9,6 +9,7 @@
 #include "styling/HiddenMarkdown.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/MarkdownTheme.h"
+#include "styling/StylingStores.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -79,9 +80,12 @@ void checkMap(const StylingResult& result, const QString& text, qsizetype probe,
         const TextRange asked{caret, typed.isEmpty() && caret > 0 ? 1 : 0};
         const TextRange replacing{asked.location - (typed.isEmpty() && caret > 0 ? 1 : 0), asked.length};
         if (const auto edit = map.edit(replacing, typed, {caret, 0})) {
-            if (!inside(edit->range, length))
-                fuzz::fail("edit outside the text");
-            const qsizetype newLength = length - edit->range.length + edit->replacement.size();
+            qsizetype newLength = length;
+            for (const TextReplacement& replacement : edit->replacements) {
+                if (!inside(replacement.range, length))
+                    fuzz::fail("edit outside the text");
+                newLength += replacement.replacement.size() - replacement.range.length;
+            }
             if (!inside(edit->selection, newLength))
                 fuzz::fail("edit selection outside the new text");
         }
@@ -106,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = fuzz::textFromBytes(rest.data(), rest.size());
 
     static const MarkdownTheme theme = MarkdownTheme::current(false);
-    MarkdownStyler styler(theme);
+    StylingStores stores;
+    MarkdownStyler styler(theme, stores.context());
     styler.showsMarkdown = switches & 1;
     styler.dimsUnfocusedBlocks = switches & 2;
     styler.hidesComments = switches & 4;

@@ -47,7 +47,8 @@ struct FakeTypesetter {
 TEST(MathRenderer, RequestsDifferingInStyleSizeOrColourAreSeparateFormulas)
 {
     FakeTypesetter typesetter;
-    MathRenderer renderer(typesetter.function());
+    ImageStore pictures;
+    MathRenderer renderer(pictures, typesetter.function());
     const auto first = renderer.render(QStringLiteral("x"), 17, Qt::black, true);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->url, QUrl(QStringLiteral("brellonwick-math:/1")));
@@ -77,7 +78,8 @@ TEST(MathRenderer, RequestsDifferingInStyleSizeOrColourAreSeparateFormulas)
 TEST(MathRenderer, FailuresAreRememberedAndTakeNoNumber)
 {
     FakeTypesetter typesetter;
-    MathRenderer renderer(typesetter.function());
+    ImageStore pictures;
+    MathRenderer renderer(pictures, typesetter.function());
     EXPECT_FALSE(renderer.render(QStringLiteral("bad"), 17, Qt::black, false));
     EXPECT_FALSE(renderer.render(QStringLiteral("bad"), 17, Qt::black, false));
     EXPECT_EQ(*typesetter.calls, 1);
@@ -114,7 +116,8 @@ TEST(MathRenderer, RasterisesAtThreePixelsPerPointWithinAPixelBudget)
 TEST(MathRenderer, OversizedFormulaIsAFailure)
 {
     std::atomic<int> calls = 0;
-    MathRenderer renderer([&](const QString&, const math::MathRequest&) {
+    ImageStore pictures;
+    MathRenderer renderer(pictures, [&](const QString&, const math::MathRequest&) {
         ++calls;
         math::MathResult result;
         result.formula = box(1e6, 5e5, 5e5);
@@ -141,7 +144,8 @@ TEST(MathRenderer, FlatFormulaIsCentredOnHalfTheFontSize)
         {"exactly half", 6, 4, 4},
     };
     for (const Case& c : cases) {
-        MathRenderer renderer([&](const QString&, const math::MathRequest&) {
+        ImageStore pictures;
+        MathRenderer renderer(pictures, [&](const QString&, const math::MathRequest&) {
             math::MathResult result;
             result.formula = box(5, c.ascent, c.descent);
             return result;
@@ -159,7 +163,8 @@ TEST(MathRenderer, TwoThreadsRenderingOneNewKeyBothSucceedUnderTheirOwnNumbers)
     std::mutex mutex;
     std::condition_variable bothIn;
     int inside = 0;
-    MathRenderer renderer([&](const QString&, const math::MathRequest&) {
+    ImageStore pictures;
+    MathRenderer renderer(pictures, [&](const QString&, const math::MathRequest&) {
         std::unique_lock lock(mutex);
         ++inside;
         bothIn.notify_all();
@@ -186,7 +191,8 @@ TEST(MathRenderer, TwoThreadsRenderingOneNewKeyBothSucceedUnderTheirOwnNumbers)
 
 TEST(MathRenderer, TypesetsRealFormulas)
 {
-    MathRenderer renderer;
+    ImageStore pictures;
+    MathRenderer renderer(pictures);
     const auto rendered = renderer.render(QStringLiteral("\\frac{a}{b}"), 17, Qt::black, true);
     ASSERT_TRUE(rendered);
     const auto image = renderer.image(rendered->url);
@@ -196,14 +202,26 @@ TEST(MathRenderer, TypesetsRealFormulas)
     EXPECT_FALSE(renderer.render(QStringLiteral("\\frac{a"), 17, Qt::black, true));
 }
 
-TEST(MathRenderer, PictureStoreAnswersTheSharedRenderersURLs)
+TEST(MathRenderer, ItsPictureStoreAnswersItsURLsWhileItLives)
 {
-    const auto rendered = MathRenderer::shared().render(QStringLiteral("x^2"), 17, Qt::black, false);
+    ImageStore pictures;
+    ImageStore otherPictures;
+    // Made again in the same place for another store, a renderer the first one still called
+    // would answer for it.
+    std::optional<MathRenderer> renderer;
+    renderer.emplace(pictures);
+    const auto rendered = renderer->render(QStringLiteral("x^2"), 17, Qt::black, false);
     ASSERT_TRUE(rendered);
-    const auto picture = ImageStore::shared().image(rendered->url);
+    const auto picture = pictures.image(rendered->url);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->size, rendered->size);
     EXPECT_FALSE(picture->image.isNull());
+    EXPECT_FALSE(otherPictures.image(rendered->url));
+
+    renderer.emplace(otherPictures);
+    ASSERT_EQ(renderer->render(QStringLiteral("x^2"), 17, Qt::black, false), rendered);
+    EXPECT_TRUE(otherPictures.image(rendered->url));
+    EXPECT_FALSE(pictures.image(rendered->url)) << "a renderer gone answers nothing";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "rendering/TableRenderer.h"
 
 #include "platform/Font.h"
+#include "rendering/ImageStore.h"
 #include "support/TestOutput.h"
 
 #include <QFontMetricsF>
@@ -89,7 +90,8 @@ TEST(TableRenderer, ColumnWidthsShareTheRoomLeftByTheLongestWords)
 
 TEST(TableRenderer, CachesByWholeWidthAndNeverReusesANumber)
 {
-    TableRenderer renderer;
+    ImageStore pictures;
+    TableRenderer renderer(pictures);
     const Rows table = rows({{"a", "b"}, {"1", "2"}});
     const auto first = renderer.render(table, {}, 600.4, spacing, Qt::gray, "k");
     const auto same = renderer.render(table, {}, 600.9, spacing, Qt::gray, "k");
@@ -109,10 +111,12 @@ TEST(TableRenderer, CachesByWholeWidthAndNeverReusesANumber)
 TEST(TableRenderer, ForgetsThePicturesUsedLongestAgoPastItsBudget)
 {
     const Rows table = rows({{"header one", "header two"}, {"some body text", "more body text"}});
-    TableRenderer measuring;
+    ImageStore measuringPictures;
+    TableRenderer measuring(measuringPictures);
     ASSERT_TRUE(measuring.render(table, {}, 300, spacing, Qt::gray, "k"));
     const qint64 budget = 5 * measuring.usedBytes();
-    TableRenderer renderer(budget);
+    ImageStore pictures;
+    TableRenderer renderer(pictures, budget);
     std::vector<QUrl> urls;
     for (int width = 300; width < 340; ++width) {
         const auto rendered = renderer.render(table, {}, width, spacing, Qt::gray, "k");
@@ -133,7 +137,8 @@ TEST(TableRenderer, ForgetsThePicturesUsedLongestAgoPastItsBudget)
 
 TEST(TableRenderer, RefusesNothingToDrawAndPicturesTooLarge)
 {
-    TableRenderer renderer;
+    ImageStore pictures;
+    TableRenderer renderer(pictures);
     EXPECT_FALSE(renderer.render({}, {}, 500, spacing, Qt::gray, "empty"));
     EXPECT_FALSE(renderer.render({{}, {}}, {}, 500, spacing, Qt::gray, "no cells"));
 
@@ -146,7 +151,8 @@ TEST(TableRenderer, RefusesNothingToDrawAndPicturesTooLarge)
 
 TEST(TableRenderer, DrawsRowsWithTheRuleUnderTheHeaderAndAlignedColumns)
 {
-    TableRenderer renderer;
+    ImageStore pictures;
+    TableRenderer renderer(pictures);
     const QColor rule(255, 0, 0);
     const qreal line = std::ceil(Font::lineHeight(Font::system(13)));
 
@@ -182,4 +188,27 @@ TEST(TableRenderer, DrawsRowsWithTheRuleUnderTheHeaderAndAlignedColumns)
     const int ruleY = int(line + spacing.rowGap * 0.5);
     EXPECT_EQ(image.pixelColor(image.width() / 2, ruleY), rule);
     EXPECT_EQ(inkColumns(secondColumn, int(2 * line + 3 * spacing.rowGap), image.height()).second, -1);
+}
+
+TEST(TableRenderer, ItsPictureStoreAnswersItsURLsAsBitmapsWhileItLives)
+{
+    ImageStore pictures;
+    ImageStore otherPictures;
+    // Made again in the same place for another store, a renderer the first one still called
+    // would answer for it.
+    std::optional<TableRenderer> renderer;
+    renderer.emplace(pictures);
+    const Rows table = rows({{"a", "b"}, {"1", "2"}});
+    const auto rendered = renderer->render(table, {}, 600, spacing, Qt::gray, "k");
+    ASSERT_TRUE(rendered);
+    const std::optional<Picture> picture = pictures.image(rendered->url);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size, rendered->size);
+    EXPECT_EQ(picture->image.size(), (rendered->size * TableRenderer::bitmapScale).toSize());
+    EXPECT_FALSE(otherPictures.image(rendered->url));
+
+    renderer.emplace(otherPictures);
+    ASSERT_EQ(renderer->render(table, {}, 600, spacing, Qt::gray, "k"), rendered);
+    EXPECT_TRUE(otherPictures.image(rendered->url));
+    EXPECT_FALSE(pictures.image(rendered->url)) << "a renderer gone answers nothing";
 }

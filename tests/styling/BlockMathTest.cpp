@@ -1,4 +1,5 @@
 #include "rendering/MathRenderer.h"
+#include "styling/StylingStores.h"
 #include "styling/support/StylingHarness.h"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,10 @@ namespace {
 TEST(BlockMath, FormulaWiderThanTheColumnIsScaledToItKeepingItsProportions)
 {
     const QString formula = QStringLiteral("a+b+c+d+e+f+g+h");
-    MarkdownStyler styler(test::stylingTheme());
-    const auto natural = MathRenderer::shared().render(
-        formula, styler.theme.bodyFont.pointSizeF() * 1.1, styler.theme.textColor, true);
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
+    const auto natural
+        = stores.math.render(formula, styler.theme.bodyFont.pointSizeF() * 1.1, styler.theme.textColor, true);
     ASSERT_TRUE(natural);
     styler.columnWidth = natural->size.width() / 2;
 
@@ -28,7 +30,8 @@ TEST(BlockMath, ParagraphsThatAreNoSingleDisplayFormulaAreLeftToOtherPasses)
 {
     const char* const texts[] = {"$$ $$\n", "$$a$$ and $$b$$\n", "$x$\n", "$$x$$ is a formula\n", "$$\\frac{a$$\n"};
     for (const char* text : texts) {
-        MarkdownStyler styler(test::stylingTheme());
+        StylingStores stores;
+        MarkdownStyler styler(test::stylingTheme(), stores.context());
         const test::Styled styled = test::style(styler, QString::fromUtf8(text));
         EXPECT_TRUE(styled.result.images.empty()) << text;
     }

@@ -2,6 +2,7 @@
 #include "styling/support/StylingHarness.h"
 
 #include "rendering/CalloutDrawing.h"
+#include "styling/StylingStores.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ bool isHidden(const test::Styled& styled, TextRange range)
 
 TEST(BlockquoteStyles, QuoteBarsPerNestingLevel)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const qreal indent = styler.theme.blockquoteIndent;
     const struct {
         const char* text;
@@ -47,7 +49,8 @@ TEST(BlockquoteStyles, QuoteBarsPerNestingLevel)
 
 TEST(BlockquoteStyles, MarkersHiddenAndNestedLevelsIndented)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const qreal indent = styler.theme.blockquoteIndent;
     // Up to three spaces may stand before a marker; a lazy line has none.
     const auto styled = style(styler, QStringLiteral("> x\n   >> deep\nlazy"));
@@ -64,7 +67,8 @@ TEST(BlockquoteStyles, MarkersHiddenAndNestedLevelsIndented)
 
 TEST(BlockquoteStyles, Callouts)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const struct {
         const char* text;
         CalloutBox box;
@@ -95,7 +99,8 @@ TEST(BlockquoteStyles, Callouts)
 
 TEST(BlockquoteStyles, FoldedCalloutHidesItsBodyWhereverTheCaretIs)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const QString text = QStringLiteral("> [!warning]-\n> hidden body\n\nafter");
     for (const std::optional<qsizetype> caret : {std::optional<qsizetype>(), std::optional<qsizetype>(16)}) {
         const auto styled = style(styler, text, caret);
@@ -113,7 +118,8 @@ TEST(BlockquoteStyles, FoldedCalloutHidesItsBodyWhereverTheCaretIs)
 
 TEST(BlockquoteStyles, MarkersPastTheHundredthStayVisibleAsText)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const int deepest = StylingRun::deepestNesting;
     const QString text = QString(deepest + 50, u'>') + QStringLiteral(" x");
     const auto styled = style(styler, text);

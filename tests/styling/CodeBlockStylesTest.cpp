@@ -1,5 +1,6 @@
 #include "styling/CodeBlockStyles.h"
 
+#include "styling/StylingStores.h"
 #include "styling/support/StylingHarness.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,8 @@ TEST(CodeBlockStyles, RecognisesALoneHtmlComment)
 // The golden fixtures' theme draws syntax in the text colour; here it differs, to see the fences.
 TEST(CodeBlockStyles, ColoursTheFencesOnlyWhileTheCaretIsOnOne)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     styler.theme.syntaxColor = QColor(0x12, 0x34, 0x56);
     const QString text = QStringLiteral("```sh\necho hi\n```\n\nafter");
     struct Case {

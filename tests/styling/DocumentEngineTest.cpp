@@ -5,6 +5,7 @@
 #include "platform/TextMarks.h"
 #include "styling/ColorTheme.h"
 #include "styling/MarkdownStyler.h"
+#include "styling/StylingStores.h"
 #include "styling/TypeKeys.h"
 #include "styling/support/StylingDump.h"
 #include "styling/support/StylingHarness.h"
@@ -56,7 +57,7 @@ std::vector<std::pair<TextRange, TextAttributes>> runsOf(const AttributedText& t
 void expectSameAsFullStyle(const DocumentEngine& engine, const QString& step)
 {
     const MarkdownStyler& styler = engine.styler();
-    MarkdownStyler fresh(styler.theme);
+    MarkdownStyler fresh(styler.theme, styler.context);
     fresh.dimsUnfocusedBlocks = styler.dimsUnfocusedBlocks;
     fresh.showsMarkdown = styler.showsMarkdown;
     fresh.hidesComments = styler.hidesComments;
@@ -212,7 +213,8 @@ TEST(DocumentEngine, RandomEditsCaretMovesAndSettingChangesMatchAFullStyle)
         for (quint32 seed = 1; seed <= 8; ++seed) {
             QRandomGenerator random(seed);
             bool dark = false;
-            auto styler = std::make_shared<MarkdownStyler>(themeFor(configuration, dark));
+            StylingStores stores;
+            auto styler = std::make_shared<MarkdownStyler>(themeFor(configuration, dark), stores.context());
             styler->dimsUnfocusedBlocks = configuration.dims;
             styler->columnWidth = 600;
             const QString text
@@ -293,7 +295,8 @@ TEST(DocumentEngine, ASlicedFullPassEndsAsOneFullPass)
         QString text;
         for (int i = 0; i < 8; ++i)
             text += realLookingDocument(random);
-        auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+        StylingStores stores;
+        auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
         styler->columnWidth = 600;
         const TextRange visible{text.size() / 2, 2000};
         DocumentEngine engine(text, false, styler, TextRange{visible.location, 0}, visible);
@@ -328,7 +331,8 @@ TEST(DocumentEngine, ASlicedFullPassEndsAsOneFullPass)
 
 TEST(DocumentEngine, ApplyAnswersTheChangesMadeAndTheirUndo)
 {
-    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
     DocumentEngine engine(QStringLiteral("one two three"), false, styler, TextRange{0, 0});
     ProposedChange change;
     change.replacements = {{{0, 3}, QStringLiteral("ONE!")}, {{8, 5}, QString()}};
@@ -351,7 +355,8 @@ TEST(DocumentEngine, ApplyAnswersTheChangesMadeAndTheirUndo)
 
 TEST(DocumentEngine, PlacementsChangedOnlyWhenWhatIsDrawnChanges)
 {
-    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
     QString text;
     for (int i = 0; i < 12; ++i)
         text += QStringLiteral("Paragraph %1 with words.\n\n").arg(i, 2, 10, QLatin1Char('0'));
@@ -369,7 +374,8 @@ TEST(DocumentEngine, PlacementsChangedOnlyWhenWhatIsDrawnChanges)
 
 TEST(DocumentEngine, ASettingChangeGivesAFullPassAndNothingElseDoes)
 {
-    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
     QString text;
     for (int i = 0; i < 10; ++i)
         text += QStringLiteral("p%1 %%comment%%\n\n").arg(i);
@@ -388,7 +394,8 @@ TEST(DocumentEngine, ASettingChangeGivesAFullPassAndNothingElseDoes)
 
 TEST(DocumentEngine, TheColumnWidthCountsForPictures)
 {
-    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
     styler->columnWidth = 600;
     QString text = QStringLiteral("$$\n\\frac{a}{b}\n$$\n\n");
     for (int i = 0; i < 10; ++i)
@@ -401,7 +408,8 @@ TEST(DocumentEngine, TheColumnWidthCountsForPictures)
 
 TEST(DocumentEngine, TheMapOfHiddenMarkupFollowsEveryStep)
 {
-    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
     DocumentEngine engine(QStringLiteral("a **b** c"), false, styler, std::nullopt);
     EXPECT_EQ(engine.hiddenMarkdown().text, engine.string());
     EXPECT_FALSE(engine.hiddenMarkdown().runs.empty());
@@ -415,7 +423,8 @@ TEST(DocumentEngine, TheMapOfHiddenMarkupFollowsEveryStep)
 
 TEST(DocumentEngine, SpellingMarksSurviveARestyleAndFollowEdits)
 {
-    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
     QString text;
     for (int i = 0; i < 10; ++i)
         text += QStringLiteral("p%1 wrod\n\n").arg(i);
@@ -434,7 +443,8 @@ TEST(DocumentEngine, SpellingMarksSurviveARestyleAndFollowEdits)
 
 TEST(DocumentEngine, OnlyAttributesThatComeOutDifferentAreLogged)
 {
-    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme());
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
     QString text;
     for (int i = 0; i < 20; ++i)
         text += QStringLiteral("Paragraph %1 with *words*.\n\n").arg(i, 2, 10, QLatin1Char('0'));

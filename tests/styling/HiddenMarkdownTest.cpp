@@ -2,6 +2,7 @@
 
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingResult.h"
+#include "styling/StylingStores.h"
 #include "styling/support/StylingHarness.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,8 @@ struct ResultBuilder {
 // The map of a text as the styler hides it.
 HiddenMarkdown styledMap(const QString& text)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     return HiddenMarkdown(test::style(styler, text).result, text);
 }
 

@@ -1,6 +1,7 @@
 #include "styling/HighlightStyles.h"
 
 #include "styling/StylingRun.h"
+#include "styling/StylingStores.h"
 #include "styling/support/StylingHarness.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,8 @@ TEST(HighlightStyles, PaintsBetweenPairsOnOneLineAndHidesThem)
         {QStringLiteral("`==a==` ==b=="), {{10, 1}}, {{0, 1}, {6, 1}, {8, 2}, {11, 2}}},
         {QStringLiteral("==a== ==b"), {{2, 1}}, {{0, 2}, {3, 2}}},
     };
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     for (const auto& c : cases) {
         const test::Styled styled = style(styler, c.text);
         EXPECT_EQ(backgrounds(styled.storage, styler.theme.highlightColor), c.painted) << c.text.toStdString();
@@ -55,7 +57,8 @@ TEST(HighlightStyles, PaintsBetweenPairsOnOneLineAndHidesThem)
 
 TEST(HighlightStyles, AColourCircleChoosesTheColourAndIsHidden)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const QColor greenColour = styler.theme.highlightColorFor(MarkdownExtensions::HighlightColour::green);
     ASSERT_NE(greenColour, styler.theme.highlightColor);
     for (const QString& marker : {green, green + variationSelector}) {
@@ -69,7 +72,8 @@ TEST(HighlightStyles, AColourCircleChoosesTheColourAndIsHidden)
 
 TEST(HighlightStyles, LeavesCommentThreadsOfTheRunAlone)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const test::Styled styled = style(styler, QStringLiteral("{==word==}{>>note<<} ==b=="));
     ASSERT_FALSE(styler.threadsThisPass.empty());
     std::vector<TextRange> highlights;
@@ -82,7 +86,8 @@ TEST(HighlightStyles, LeavesCommentThreadsOfTheRunAlone)
 
 TEST(HighlightStyles, ScansOnlyTheScope)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const QString text = QStringLiteral("==a==\n\n==b==");
     MarkdownDocument document(text);
     AttributedText storage(text);

@@ -2,6 +2,7 @@
 
 #include "platform/AttributedText.h"
 #include "styling/MarkdownStyler.h"
+#include "styling/StylingStores.h"
 #include "styling/support/StylingHarness.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,14 @@ namespace {
 
 // An editor's view of one document: its storage, its parsed document and its incremental styler.
 struct Editing {
+    StylingStores stores;
     std::shared_ptr<MarkdownStyler> styler;
     IncrementalStyler incremental;
     MarkdownDocument document;
     AttributedText storage;
 
     explicit Editing(const QString& text, MarkdownTheme theme = test::stylingTheme())
-        : styler(std::make_shared<MarkdownStyler>(std::move(theme)))
+        : styler(std::make_shared<MarkdownStyler>(std::move(theme), stores.context()))
         , incremental(styler)
         , document(text)
         , storage(text)

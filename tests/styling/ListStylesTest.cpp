@@ -1,4 +1,5 @@
 #include "styling/StylingRun.h"
+#include "styling/StylingStores.h"
 #include "styling/support/StylingHarness.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,8 @@ namespace {
 
 TEST(ListStyles, ListsNestedPastTheHundredthLevelStayPlainText)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const int deepest = StylingRun::deepestNesting;
     QString text;
     std::vector<qsizetype> markers;

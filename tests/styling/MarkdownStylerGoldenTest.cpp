@@ -1,3 +1,4 @@
+#include "styling/StylingStores.h"
 #include "styling/support/StylingDump.h"
 #include "styling/support/StylingHarness.h"
 #include "support/TestOutput.h"
@@ -30,7 +31,8 @@ QString read(const QString& path)
 
 QString styledDump(const Fixture& fixture)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     std::optional<qsizetype> caret;
     std::optional<TextRange> limit;
     for (const QString& line : fixture.options.split(u'\n', Qt::SkipEmptyParts)) {

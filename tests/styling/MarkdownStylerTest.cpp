@@ -2,6 +2,7 @@
 #include "styling/InlineStyles.h"
 #include "styling/ScreenplayStyler.h"
 #include "styling/StylingRun.h"
+#include "styling/StylingStores.h"
 #include "styling/support/StylingDump.h"
 #include "styling/support/StylingHarness.h"
 
@@ -34,7 +35,8 @@ TEST(MarkdownStyler, EveryInlineElementComesWithItsTwoDelimiterEntriesOpeningFir
         QStringLiteral("\n\n"), QStringLiteral("# "), QStringLiteral("\n---\n"), QStringLiteral("\n***\n"),
         QStringLiteral("> "), QStringLiteral("- "), QStringLiteral("é"), QStringLiteral("$x$")};
     QRandomGenerator random(7);
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     for (int round = 0; round < 400; ++round) {
         QString text;
         const int count = random.bounded(1, 14);
@@ -80,7 +82,8 @@ TEST(MarkdownStyler, FocusRangeIsTheCaretsBlockOrTheOneBeforeTheGap)
 
 TEST(MarkdownStyler, FocusRangeIsSetOnlyWithDimmingAndACaret)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const QString text = QStringLiteral("one\n\ntwo");
     EXPECT_FALSE(style(styler, text, 6).result.focusRange);
     styler.dimsUnfocusedBlocks = true;
@@ -93,7 +96,8 @@ TEST(MarkdownStyler, FocusRangeIsSetOnlyWithDimmingAndACaret)
 
 TEST(MarkdownStyler, ALimitOutsideTheTextStylesNothing)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const test::Styled styled = style(styler, QStringLiteral("**bold** www.a.org"), 0, TextRange{40, 5});
     EXPECT_EQ(styled.result, StylingResult{});
     EXPECT_TRUE(styled.storage.attributesAt(0).isEmpty());
@@ -101,19 +105,21 @@ TEST(MarkdownStyler, ALimitOutsideTheTextStylesNothing)
 
 TEST(MarkdownStyler, EmphasisIsSlantedWhenTheThemeHasNoItalicFace)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     styler.theme.italicFont = styler.theme.bodyFont;
     const test::Styled slanted = style(styler, QStringLiteral("*a* **b**"));
     EXPECT_EQ(slanted.storage.attributesAt(1).obliqueness, 0.2);
     EXPECT_FALSE(slanted.storage.attributesAt(6).obliqueness);
 
-    MarkdownStyler upright(test::stylingTheme());
+    MarkdownStyler upright(test::stylingTheme(), stores.context());
     EXPECT_FALSE(style(upright, QStringLiteral("*a*")).storage.attributesAt(1).obliqueness);
 }
 
 TEST(MarkdownStyler, ASetextHeadingRightAboveAParagraphLeavesThatParagraphInTheBodyFont)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const QString text = QStringLiteral("Title\n---\nbody");
     const test::Styled styled = style(styler, text);
     EXPECT_EQ(styled.storage.attributesAt(0).font, styler.theme.h2Font);
@@ -124,7 +130,8 @@ TEST(MarkdownStyler, ASetextHeadingRightAboveAParagraphLeavesThatParagraphInTheB
 
 TEST(MarkdownStyler, ADestinationThatIsNoUrlKeepsColourAndHiddenDelimiters)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const test::Styled styled = style(styler, QStringLiteral("[a](<b c>)"));
     const TextAttributes& link = styled.storage.attributesAt(1);
     EXPECT_FALSE(link.link);
@@ -154,7 +161,8 @@ TEST(InlineStyles, AsteriskRunsCountUpToThreeInsideTheRange)
 
 TEST(FinishingPasses, ARunWithoutAFontCollapsesInTheBodyFontAtAHundredthOfAPoint)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const QString text = QStringLiteral("abcdef");
     const MarkdownDocument document(text);
     AttributedText storage(text);
@@ -178,7 +186,8 @@ TEST(FinishingPasses, ARunWithoutAFontCollapsesInTheBodyFontAtAHundredthOfAPoint
 
 TEST(FinishingPasses, LayOutMathKernsTheFirstCharacterOfEachFormulaInsideTheText)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const QString text = QStringLiteral("a $x$ b");
     const MarkdownDocument document(text);
     AttributedText storage(text);
@@ -200,7 +209,8 @@ namespace {
 
 TEST(FinishingPasses, LayOutTablesKernsCellsToTheirAlignedColumnStarts)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const QString text = QStringLiteral("x|y\nlong|z");
     const MarkdownDocument document(text);
     TextAttributes body;
@@ -240,7 +250,8 @@ TEST(MarkdownStyler, HandsAScreenplayToTheScreenplayStylingWithTheLimit)
     const QString text = QStringLiteral("INT. HOUSE - DAY\n\nBOB\nHello there.\n");
     const MarkdownDocument document(text, true);
     ASSERT_TRUE(document.screenplay());
-    MarkdownStyler styler(test::stylingTheme().forScreenplay());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme().forScreenplay(), stores.context());
     styler.dimsUnfocusedBlocks = true;
     AttributedText storage(text);
     // The scene heading's line and the empty line after it.
@@ -294,7 +305,8 @@ bool lieInside(const StylingResult& result, qsizetype length)
 // Each of these once overflowed the stack: the styler recursed once per level of nesting.
 TEST(MarkdownStyler, NestingThousandsDeepStylesTheFirstHundredLevels)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const QString quotes(18000, u'>');
     const auto quoted = style(styler, quotes);
     EXPECT_EQ(quoted.result.hiddenRanges, (std::vector<TextRange>{{0, StylingRun::deepestNesting}}));
@@ -319,7 +331,8 @@ TEST(MarkdownStyler, NestingThousandsDeepStylesTheFirstHundredLevels)
 
 TEST(InlineStyles, ConstructsNestedPastTheHundredthLevelStayPlainText)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     for (const int depth : {StylingRun::deepestNesting - 1, StylingRun::deepestNesting, StylingRun::deepestNesting + 1}) {
         const QString text = QStringLiteral("**a ").repeated(depth) + u'x' + QStringLiteral(" b**").repeated(depth);
         const auto styled = style(styler, text);

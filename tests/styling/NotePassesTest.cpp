@@ -2,6 +2,7 @@
 
 #include "platform/Font.h"
 #include "platform/SystemAppearance.h"
+#include "styling/StylingStores.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,8 @@ TEST(CommentStyles, DimsOrHidesComments)
         {"```\n%%x%%\n```", false, {{0, 4}, {9, 4}}, std::nullopt},
     };
     for (const auto& c : cases) {
-        MarkdownStyler styler(test::stylingTheme());
+        StylingStores stores;
+        MarkdownStyler styler(test::stylingTheme(), stores.context());
         styler.hidesComments = c.hides;
         const auto styled = style(styler, QString::fromUtf8(c.text));
         EXPECT_EQ(styled.result.hiddenRanges, c.hidden) << c.text;
@@ -57,7 +59,8 @@ TEST(CommentThreadStyles, WordsWithComments)
     const QString text = QStringLiteral("{==word==}{>>Ann (2024-05-01 09:30 +0200): Check this<<} end");
     const qsizetype threadEnd = text.indexOf(u" end");
     for (const bool dark : {false, true}) {
-        MarkdownStyler styler(test::stylingTheme());
+        StylingStores stores;
+        MarkdownStyler styler(test::stylingTheme(), stores.context());
         styler.theme.prefersDarkAppearance = dark;
         const auto styled = style(styler, text);
         const TextAttributes& words = styled.storage.attributesAt(4);
@@ -75,7 +78,8 @@ TEST(CommentThreadStyles, WordsWithComments)
 
 TEST(CommentThreadStyles, BareCommentsAndThreadsWithoutEntries)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const QString bare = QStringLiteral("{>>Ann (2024-05-01 09:30 +0200): Check this<<}{>>Bo: more<<}");
     auto styled = style(styler, bare);
     const qsizetype shown = bare.indexOf(u"Check");
@@ -100,7 +104,8 @@ TEST(CommentThreadStyles, BareCommentsAndThreadsWithoutEntries)
 
 TEST(FootnoteStyles, RaisesLabelsAndNotes)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     ASSERT_EQ(Font::pointSize(styler.theme.bodyFont), 20);
     const struct {
         const char* text;

@@ -4,6 +4,7 @@
 #include "platform/AttributedText.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingRun.h"
+#include "styling/StylingStores.h"
 #include "styling/support/StylingDump.h"
 #include "styling/support/StylingHarness.h"
 #include "support/TestOutput.h"
@@ -35,9 +36,9 @@ QString root()
     return test::fixturePath(QStringLiteral("picture-placement"));
 }
 
-MarkdownStyler fixtureStyler()
+MarkdownStyler fixtureStyler(StylingStores& stores)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     styler.documentURL = QUrl::fromLocalFile(root() + QStringLiteral("/document.md"));
     return styler;
 }
@@ -49,7 +50,8 @@ QString relativeDump(QString dump)
 
 QString styledDump(const QString& name, const QString& input, const QString& options)
 {
-    MarkdownStyler styler = fixtureStyler();
+    StylingStores stores;
+    MarkdownStyler styler = fixtureStyler(stores);
     std::optional<qsizetype> caret;
     for (const QString& line : options.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
@@ -92,7 +94,8 @@ TEST(PicturePlacement, MatchesTheGoldenFixtures)
 TEST(PicturePlacement, PlacesAListItemPictureAfterItsMarker)
 {
     const QString text = QStringLiteral("- ![a](wide.png)\n- text\n  ![b](wide.png)\n- see ![c](wide.png)\n");
-    MarkdownStyler styler = fixtureStyler();
+    StylingStores stores;
+    MarkdownStyler styler = fixtureStyler(stores);
     styler.columnWidth = 60;
     const MarkdownDocument document(text);
     AttributedText storage(text);
@@ -132,7 +135,8 @@ TEST(PicturePlacement, APictureLinkToAFifoADeviceOrAFolderIsAMissingPicture)
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder.png")));
     ASSERT_TRUE(QFile::copy(root() + QStringLiteral("/wide.png"), folder.filePath(QStringLiteral("wide.png"))));
 
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     styler.documentURL = QUrl::fromLocalFile(folder.filePath(QStringLiteral("document.md")));
     const QString text = QStringLiteral("![](fifo)\n\n![](/dev/zero)\n\n![](folder.png)\n\n![](wide.png)\n");
     const test::Styled styled = test::style(styler, text);

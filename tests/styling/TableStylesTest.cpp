@@ -1,5 +1,6 @@
 #include "rendering/ImageStore.h"
 #include "rendering/TableRenderer.h"
+#include "styling/StylingStores.h"
 #include "styling/support/StylingHarness.h"
 #include "support/TestOutput.h"
 
@@ -23,7 +24,8 @@ bool hides(const StylingResult& result, TextRange range)
 
 TEST(TableStyles, AWideTableAwayFromTheCaretIsOnePictureOverItsHiddenSource)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const qsizetype start = wideTable.indexOf(u'|');
     const TextRange source{start, wideTable.size() - 1 - start};
 
@@ -36,7 +38,7 @@ TEST(TableStyles, AWideTableAwayFromTheCaretIsOnePictureOverItsHiddenSource)
     EXPECT_TRUE(hides(styled.result, source));
     EXPECT_TRUE(styled.result.tableRules.empty());
     EXPECT_LE(placement.size.width(), test::stylingTheme().contentWidth() + 1);
-    const auto picture = TableRenderer::shared().image(placement.url);
+    const auto picture = stores.tables.image(placement.url);
     ASSERT_TRUE(picture);
     QImage image(placement.size.toSize(), QImage::Format_ARGB32);
     image.fill(Qt::white);
@@ -46,11 +48,11 @@ TEST(TableStyles, AWideTableAwayFromTheCaretIsOnePictureOverItsHiddenSource)
     image.save(test::outputPath(QStringLiteral("table-styles-wide.png")));
 
     // Whoever draws placements finds it through the picture store, as a bitmap of twice its size.
-    const std::optional<Picture> stored = ImageStore::shared().image(placement.url);
+    const std::optional<Picture> stored = stores.pictures.image(placement.url);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->size, placement.size);
     EXPECT_EQ(stored->image.size(), (placement.size * 2).toSize());
-    EXPECT_FALSE(ImageStore::shared().image(QUrl("brellonwick-table:/999999")));
+    EXPECT_FALSE(stores.pictures.image(QUrl("brellonwick-table:/999999")));
 
     // The source's first line is as high as the picture; the others collapse.
     const auto firstLine = styled.storage.attributesAt(start).paragraphStyle;
@@ -70,7 +72,8 @@ TEST(TableStyles, AWideTableAwayFromTheCaretIsOnePictureOverItsHiddenSource)
 
 TEST(TableStyles, AWideTableShowsItsSourceWhileTheCaretIsInIt)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const qsizetype delimiter = wideTable.indexOf(QStringLiteral("|---"));
     for (const qsizetype caret : {wideTable.indexOf(u'|'), delimiter + 3, wideTable.size() - 1}) {
         const test::Styled styled = test::style(styler, wideTable, caret);
@@ -82,7 +85,8 @@ TEST(TableStyles, AWideTableShowsItsSourceWhileTheCaretIsInIt)
 
 TEST(TableStyles, LinesBeforeTheHeaderAreNoPartOfTheTable)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const QString text = QStringLiteral("| x |\n| a | b |\n|---|---|\n| 1 | 2 |\n");
     const test::Styled styled = test::style(styler, text, std::nullopt);
     ASSERT_EQ(styled.result.tableRules.size(), 1u);

@@ -1,6 +1,7 @@
 #include "styling/WikiLinkStyles.h"
 
 #include "document/WikiLinks.h"
+#include "styling/StylingStores.h"
 #include "styling/support/StylingHarness.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,8 @@ TEST(WikiLinkStyles, LinksTheShownPartAndHidesTheRest)
         {"[[ Spaced ]]", {2, 8}, "brellonwick-wiki:Spaced", {{0, 2}, {10, 2}}},
         {"see [[a|b|c]]", {8, 3}, "brellonwick-wiki:a", {{4, 4}, {11, 2}}},
     };
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     for (const auto& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         const test::Styled styled = style(styler, text);
@@ -60,7 +62,8 @@ TEST(WikiLinkStyles, KeepsALinkDestinationAsWritten)
         {"[[sub/My Note]]", "brellonwick-wiki:sub/My%20Note", QStringLiteral("sub/My Note")},
         {"[x](HTTPS://Example.org/A)", "HTTPS://Example.org/A", std::nullopt},
     };
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     for (const auto& c : cases) {
         const test::Styled styled = style(styler, QString::fromUtf8(c.text));
         const std::optional<QString> link = styled.storage.attributesAt(std::strlen(c.text) - 6).link;
@@ -72,7 +75,8 @@ TEST(WikiLinkStyles, KeepsALinkDestinationAsWritten)
 
 TEST(WikiLinkStyles, LeavesCodeAndNamesWithoutAUrlAlone)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     for (const char* text : {"`[[a]]`", "```\n[[a]]\n```", "---\ntitle: [[a]]\n---\n", "[[//x]]"}) {
         const test::Styled styled = style(styler, QString::fromUtf8(text));
         for (qsizetype i = 0; i < styled.storage.length(); ++i)
@@ -84,7 +88,8 @@ TEST(WikiLinkStyles, LeavesCodeAndNamesWithoutAUrlAlone)
 
 TEST(WikiLinkStyles, StylesOnlyTheBlocksOfTheScope)
 {
-    MarkdownStyler styler(test::stylingTheme());
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
     const test::Styled styled = style(styler, QStringLiteral("[[a]]\n\n[[b]]"), std::nullopt, TextRange{7, 5});
     EXPECT_FALSE(styled.storage.attributesAt(2).link);
     EXPECT_TRUE(styled.storage.attributesAt(9).link);
