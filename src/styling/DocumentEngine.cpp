@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 
 namespace bw {
 
@@ -169,8 +170,32 @@ void DocumentEngine::noteRestyled()
     }
     m_pending = std::move(left);
     if (m_layout)
-        for (const TextRange range : done)
-            m_layout->invalidate(range.clampedTo(m_text.length()));
+        invalidateChangedSubstitutions();
+}
+
+void DocumentEngine::invalidateChangedSubstitutions()
+{
+    // The layout follows the text's own changes; only substituted glyphs are drawn from outside it.
+    const std::vector<TextRange>& done = m_incremental.lastRestyledRanges;
+    if (done.size() == 1 && done.front() == TextRange{0, m_text.length()}) {
+        m_layout->invalidate(done.front());
+        return;
+    }
+    const GlyphSubstitutions& now = result().glyphSubstitutions;
+    const auto& before = m_incremental.replacedSubstitutions;
+    for (const TextRange scope : done) {
+        std::vector<std::pair<qsizetype, char16_t>> was;
+        for (const auto& entry : before)
+            if (scope.contains(entry.first))
+                was.push_back(entry);
+        std::vector<std::pair<qsizetype, char16_t>> is(
+            now.lower_bound(scope.location), now.lower_bound(scope.max()));
+        std::vector<std::pair<qsizetype, char16_t>> differing;
+        std::set_symmetric_difference(
+            was.begin(), was.end(), is.begin(), is.end(), std::back_inserter(differing));
+        for (const auto& entry : differing)
+            m_layout->invalidate({entry.first, 1});
+    }
 }
 
 EngineUpdate DocumentEngine::restyled(std::optional<TextChange> change, quint64 revisionBefore)

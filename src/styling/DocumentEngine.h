@@ -69,6 +69,7 @@ private:
     void movePending(const TextChange& change);
     // Takes what the styler just restyled off the stretches still to style, and lays it out again.
     void noteRestyled();
+    void invalidateChangedSubstitutions();
     std::optional<qsizetype> caret() const;
 
     AttributedText m_text;

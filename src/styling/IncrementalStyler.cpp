@@ -297,20 +297,29 @@ struct Carrier {
         return {edit ? edit->start : far, edit ? edit->oldEnd : far, edit ? edit->delta() : 0, scopes};
     }
 
-    std::optional<TextRange> carried(TextRange range) const
+    // Nothing when the edit touched the range.
+    std::optional<TextRange> acrossEdit(TextRange range) const
     {
         if (range.max() > start) {
             if (range.location < oldEnd)
                 return std::nullopt;
             range.location += delta;
         }
-        for (const TextRange scope : scopes) {
-            if (scope.isEmpty())
-                continue;
-            if (range.intersects(scope) || (range.isEmpty() && scope.contains(range.location)))
-                return std::nullopt;
-        }
         return range;
+    }
+
+    bool inScopes(TextRange range) const
+    {
+        return std::any_of(scopes.begin(), scopes.end(), [&](TextRange scope) {
+            return !scope.isEmpty()
+                && (range.intersects(scope) || (range.isEmpty() && scope.contains(range.location)));
+        });
+    }
+
+    std::optional<TextRange> carried(TextRange range) const
+    {
+        const auto moved = acrossEdit(range);
+        return moved && !inScopes(*moved) ? moved : std::nullopt;
     }
 
     template <typename T, typename RangeOf> void carry(std::vector<T>& items, RangeOf rangeOf) const
@@ -367,7 +376,7 @@ bool samePlacements(const StylingResult& a, const StylingResult& b)
 } // namespace
 
 StylingResult IncrementalStyler::carriedAcross(
-    StylingResult carried, const std::optional<Edit>& edit, const std::vector<TextRange>& scopes) const
+    StylingResult carried, const std::optional<Edit>& edit, const std::vector<TextRange>& scopes)
 {
     if (!styledDocument)
         return {};
@@ -397,9 +406,13 @@ StylingResult IncrementalStyler::carriedAcross(
     // Keys move in place: the nodes are taken out, renumbered and put back in order.
     auto& substitutions = carried.glyphSubstitutions;
     std::vector<std::map<qsizetype, char16_t>::node_type> moving;
+    replacedSubstitutions.clear();
     for (auto it = substitutions.begin(); it != substitutions.end();) {
-        const auto moved = carrier.carried({it->first, 1});
+        const auto acrossEdit = carrier.acrossEdit({it->first, 1});
+        const auto moved = acrossEdit && !carrier.inScopes(*acrossEdit) ? acrossEdit : std::nullopt;
         if (!moved) {
+            if (acrossEdit)
+                replacedSubstitutions.emplace_back(acrossEdit->location, it->second);
             it = substitutions.erase(it);
         } else if (moved->location != it->first) {
             auto node = substitutions.extract(it++);

@@ -38,6 +38,9 @@ public:
     // backgrounds, pictures, table rules, callouts, formulas or the focus range. Entries that only
     // moved with the text do not count.
     bool placementsChanged = false;
+    // The glyph substitutions of the last result that a partial pass styled afresh, at their
+    // positions in the new text, in order: with the new ones they tell where drawing changed.
+    std::vector<std::pair<qsizetype, char16_t>> replacedSubstitutions;
 
     // Restyles a storage whose string is the document's text and answers the result for the
     // whole text (result itself). change is the change of the text since the last pass, when the
@@ -86,7 +89,7 @@ private:
         std::optional<qsizetype> cursor, qsizetype length) const;
     // The previous result moved across the edit, without what the scopes will style again.
     StylingResult carriedAcross(
-        StylingResult previous, const std::optional<Edit>& edit, const std::vector<TextRange>& scopes) const;
+        StylingResult previous, const std::optional<Edit>& edit, const std::vector<TextRange>& scopes);
     static std::optional<size_t> blockIndex(qsizetype position, const std::vector<BlockRange>& blocks);
 };
 

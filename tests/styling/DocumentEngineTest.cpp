@@ -329,6 +329,32 @@ TEST(DocumentEngine, ASlicedFullPassEndsAsOneFullPass)
     }
 }
 
+// The engine's layout after every step draws what a layout made afresh for the same text and
+// substitutions draws: only glyph substitutions come from outside the text's own changes.
+TEST(DocumentEngine, TheLayoutFollowsEveryStep)
+{
+    QRandomGenerator random(7);
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    DocumentEngine engine(realLookingDocument(random), false, styler, TextRange{0, 0});
+    engine.layout().setContainerWidth(500);
+    for (int step = 0; step < 60; ++step) {
+        const qsizetype length = engine.text().length();
+        const qsizetype at = random.bounded(length + 1);
+        if (step % 3 == 2)
+            engine.select(TextRange{at, 0});
+        else
+            engine.apply(ProposedChange::replacing({at, 0}, randomSnippet(random), at));
+        const AttributedText copy = engine.text();
+        TextLayout fresh(&copy);
+        fresh.setContainerWidth(500);
+        fresh.setDefaultFont(engine.layout().defaultFont());
+        fresh.setGlyphSubstitutions(&engine.result().glyphSubstitutions);
+        for (qsizetype i = 0; i < copy.length(); ++i)
+            ASSERT_EQ(engine.layout().glyphRect(i), fresh.glyphRect(i)) << "step " << step << ", index " << i;
+    }
+}
+
 TEST(DocumentEngine, ApplyAnswersTheChangesMadeAndTheirUndo)
 {
     StylingStores stores;
