@@ -69,14 +69,14 @@ std::vector<TextRange> IncrementalStyler::blockScopes(
     return scopes;
 }
 
-std::optional<qsizetype> IncrementalStyler::carriedCaret(const std::optional<Edit>& edit) const
+std::optional<qsizetype> IncrementalStyler::carriedCaret(const std::optional<TextChange>& edit) const
 {
     std::optional<qsizetype> caret = styledCursor;
     if (caret && edit) {
-        if (*caret > edit->start && *caret < edit->oldEnd)
-            caret = edit->newEnd;
-        else if (*caret >= edit->oldEnd)
-            *caret += edit->delta();
+        if (*caret > edit->range.location && *caret < edit->oldEnd())
+            caret = edit->range.max();
+        else if (*caret >= edit->oldEnd())
+            *caret += edit->changeInLength();
     }
     return caret;
 }
@@ -116,15 +116,15 @@ TextRange groupAround(const std::vector<Screenplay::Element>& elements, size_t i
 
 } // namespace
 
-bool IncrementalStyler::sameBoneyards(const Screenplay& before, const Screenplay& after, const std::optional<Edit>& edit)
+bool IncrementalStyler::sameBoneyards(const Screenplay& before, const Screenplay& after, const std::optional<TextChange>& edit)
 {
     if (before.boneyards.size() != after.boneyards.size())
         return false;
     for (size_t i = 0; i < before.boneyards.size(); ++i) {
         TextRange moved = before.boneyards[i];
-        if (edit && moved.location >= edit->oldEnd)
-            moved.location += edit->delta();
-        else if (edit && moved.max() > edit->start)
+        if (edit && moved.location >= edit->oldEnd())
+            moved.location += edit->changeInLength();
+        else if (edit && moved.max() > edit->range.location)
             return false;
         if (moved != after.boneyards[i])
             return false;
@@ -133,7 +133,7 @@ bool IncrementalStyler::sameBoneyards(const Screenplay& before, const Screenplay
 }
 
 std::optional<std::vector<TextRange>> IncrementalStyler::screenplayScopes(const Screenplay& screenplay,
-    const std::optional<Edit>& edit, std::optional<qsizetype> cursor, qsizetype length) const
+    const std::optional<TextChange>& edit, std::optional<qsizetype> cursor, qsizetype length) const
 {
     const auto& elements = screenplay.elements;
     const auto& before = styledDocument->screenplay();
@@ -151,13 +151,13 @@ std::optional<std::vector<TextRange>> IncrementalStyler::screenplayScopes(const 
 
     std::vector<TextRange> dirty;
     if (edit) {
-        if (edit->start <= openingEnd)
+        if (edit->range.location <= openingEnd)
             return std::nullopt;
         // The kind of a line depends on the three lines after it: the change reaches back that far.
-        const size_t first = elementHolding(elements, edit->start);
+        const size_t first = elementHolding(elements, edit->range.location);
         const size_t reach = first > 3 ? first - 3 : 0;
         const TextRange from = groupAround(elements, reach, length);
-        const TextRange to = groupAround(elements, elementHolding(elements, edit->newEnd), length);
+        const TextRange to = groupAround(elements, elementHolding(elements, edit->range.max()), length);
         dirty.push_back(from.unionWith(to));
     }
     for (const auto caret : {carriedCaret(edit), cursor})
@@ -196,7 +196,7 @@ std::optional<size_t> IncrementalStyler::blockIndex(qsizetype position, const st
 }
 
 std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const MarkdownDocument& document,
-    const std::optional<Edit>& edit, std::optional<qsizetype> cursor, qsizetype length) const
+    const std::optional<TextChange>& edit, std::optional<qsizetype> cursor, qsizetype length) const
 {
     if (!styledDocument || settingsChanged())
         return std::nullopt;
@@ -217,10 +217,10 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
         survivors.reserve(styledDocument->blockRanges().size());
         for (const BlockRange& old : styledDocument->blockRanges()) {
             const TextRange r = old.utf16Range;
-            if (r.max() < edit->start)
+            if (r.max() < edit->range.location)
                 survivors.push_back({old.kind, r.location, r.length});
-            else if (r.location > edit->oldEnd)
-                survivors.push_back({old.kind, r.location + edit->delta(), r.length});
+            else if (r.location > edit->oldEnd())
+                survivors.push_back({old.kind, r.location + edit->changeInLength(), r.length});
         }
         auto candidate = survivors.begin();
         for (size_t i = 0; i < count; ++i) {
@@ -234,11 +234,11 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
                 dirty[i] = true;
         }
         const auto after = std::find_if(blocks.begin(), blocks.end(),
-            [&](const BlockRange& block) { return block.utf16Range.location >= edit->newEnd; });
+            [&](const BlockRange& block) { return block.utf16Range.location >= edit->range.max(); });
         if (after != blocks.end())
             dirty[size_t(after - blocks.begin())] = true;
         const auto before = std::find_if(blocks.rbegin(), blocks.rend(),
-            [&](const BlockRange& block) { return block.utf16Range.max() <= edit->start; });
+            [&](const BlockRange& block) { return block.utf16Range.max() <= edit->range.location; });
         if (before != blocks.rend())
             dirty[size_t(blocks.rend() - before) - 1] = true;
     }
@@ -268,12 +268,12 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
                 return std::nullopt;
             // The scope's counterpart in the old text; an edge inside the edit goes to its edge.
             const auto back = [&](qsizetype position, qsizetype inside) {
-                if (position <= edit->start)
+                if (position <= edit->range.location)
                     return position;
-                return position < edit->newEnd ? inside : position - edit->delta();
+                return position < edit->range.max() ? inside : position - edit->changeInLength();
             };
-            const qsizetype oldStart = back(scope.location, edit->start);
-            const qsizetype oldEnd = std::min(back(scope.max(), edit->oldEnd), oldText.size());
+            const qsizetype oldStart = back(scope.location, edit->range.location);
+            const qsizetype oldEnd = std::min(back(scope.max(), edit->oldEnd()), oldText.size());
             if (ReferenceDefinition::occursIn(oldText, {oldStart, std::max<qsizetype>(0, oldEnd - oldStart)}))
                 return std::nullopt;
         }
@@ -291,10 +291,10 @@ struct Carrier {
     const std::vector<TextRange>& scopes;
 
     // Without an edit nothing moves.
-    template <typename Edit> static Carrier across(const std::optional<Edit>& edit, const std::vector<TextRange>& scopes)
+    static Carrier across(const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes)
     {
         constexpr qsizetype far = std::numeric_limits<qsizetype>::max();
-        return {edit ? edit->start : far, edit ? edit->oldEnd : far, edit ? edit->delta() : 0, scopes};
+        return {edit ? edit->range.location : far, edit ? edit->oldEnd() : far, edit ? edit->changeInLength() : 0, scopes};
     }
 
     // Nothing when the edit touched the range.
@@ -376,7 +376,7 @@ bool samePlacements(const StylingResult& a, const StylingResult& b)
 } // namespace
 
 StylingResult IncrementalStyler::carriedAcross(
-    StylingResult carried, const std::optional<Edit>& edit, const std::vector<TextRange>& scopes)
+    StylingResult carried, const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes)
 {
     if (!styledDocument)
         return {};
@@ -438,7 +438,7 @@ const StylingResult& IncrementalStyler::restyle(AttributedText& storage, const M
     std::optional<qsizetype> cursor, std::optional<TextChange> change)
 {
     const qsizetype length = storage.length();
-    const std::optional<Edit> edit = editSinceLastPass(document, change);
+    const std::optional<TextChange> edit = editSinceLastPass(document, change);
 
     const auto scopes = dirtyScopes(document, edit, cursor, length);
     if (!scopes) {
@@ -477,7 +477,7 @@ bool IncrementalStyler::needsFullPass() const
 }
 
 const StylingResult& IncrementalStyler::stylePartially(AttributedText& storage, const MarkdownDocument& document,
-    std::optional<qsizetype> cursor, const std::optional<Edit>& edit, const std::vector<TextRange>& scopes)
+    std::optional<qsizetype> cursor, const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes)
 {
     const std::vector<TextRange> none;
     const StylingResult before = placementsOf(result, Carrier::across(edit, none));
@@ -504,17 +504,16 @@ void IncrementalStyler::invalidate()
     styledDocument.reset();
 }
 
-std::optional<IncrementalStyler::Edit> IncrementalStyler::editSinceLastPass(
+std::optional<TextChange> IncrementalStyler::editSinceLastPass(
     const MarkdownDocument& document, const std::optional<TextChange>& change) const
 {
     if (!styledDocument)
         return std::nullopt;
     if (change)
-        return Edit{change->range.location, change->oldEnd(), change->range.max()};
+        return change;
     if (styledDocument->text() == document.text())
         return std::nullopt;
-    const TextChange found = MarkdownDocument::changedRange(styledDocument->text(), document.text());
-    return Edit{found.range.location, found.oldEnd(), found.range.max()};
+    return MarkdownDocument::changedRange(styledDocument->text(), document.text());
 }
 
 bool IncrementalStyler::settingsChanged() const

@@ -60,36 +60,29 @@ public:
     bool needsFullPass() const;
 
 private:
-    // The changed span between the text last styled and the new one.
-    struct Edit {
-        qsizetype start = 0;
-        qsizetype oldEnd = 0;
-        qsizetype newEnd = 0;
-        qsizetype delta() const { return newEnd - oldEnd; }
-    };
 
     const StylingResult& stylePartially(AttributedText& storage, const MarkdownDocument& document,
-        std::optional<qsizetype> cursor, const std::optional<Edit>& edit, const std::vector<TextRange>& scopes);
+        std::optional<qsizetype> cursor, const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes);
     void remember(const MarkdownDocument& document, std::optional<qsizetype> cursor);
     // The scopes holding the marked blocks: whole lines, blocks that share a line taken together.
     static std::vector<TextRange> blockScopes(
         const MarkdownDocument& document, const std::vector<bool>& marked, qsizetype length);
     // The caret of the last pass carried across the edit.
-    std::optional<qsizetype> carriedCaret(const std::optional<Edit>& edit) const;
+    std::optional<qsizetype> carriedCaret(const std::optional<TextChange>& edit) const;
     // A screenplay's dirty scopes: the groups of lines between empty lines that the edit or the
     // caret touched.
-    std::optional<std::vector<TextRange>> screenplayScopes(const Screenplay& screenplay, const std::optional<Edit>& edit,
+    std::optional<std::vector<TextRange>> screenplayScopes(const Screenplay& screenplay, const std::optional<TextChange>& edit,
         std::optional<qsizetype> cursor, qsizetype length) const;
     // Whether the boneyards are the same ones, moved with the text.
-    static bool sameBoneyards(const Screenplay& before, const Screenplay& after, const std::optional<Edit>& edit);
-    std::optional<Edit> editSinceLastPass(const MarkdownDocument& document, const std::optional<TextChange>& change) const;
+    static bool sameBoneyards(const Screenplay& before, const Screenplay& after, const std::optional<TextChange>& edit);
+    std::optional<TextChange> editSinceLastPass(const MarkdownDocument& document, const std::optional<TextChange>& change) const;
     bool settingsChanged() const;
 
-    std::optional<std::vector<TextRange>> dirtyScopes(const MarkdownDocument& document, const std::optional<Edit>& edit,
+    std::optional<std::vector<TextRange>> dirtyScopes(const MarkdownDocument& document, const std::optional<TextChange>& edit,
         std::optional<qsizetype> cursor, qsizetype length) const;
     // The previous result moved across the edit, without what the scopes will style again.
     StylingResult carriedAcross(
-        StylingResult previous, const std::optional<Edit>& edit, const std::vector<TextRange>& scopes);
+        StylingResult previous, const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes);
     static std::optional<size_t> blockIndex(qsizetype position, const std::vector<BlockRange>& blocks);
 };
 
