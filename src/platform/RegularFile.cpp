@@ -31,4 +31,9 @@ bool RegularFile::open(QFile& file)
     return true;
 }
 
+QString RegularFile::descriptorPath(const QFile& file)
+{
+    return QStringLiteral("/proc/self/fd/%1").arg(file.handle());
+}
+
 } // namespace bw

@@ -1,5 +1,7 @@
 #include "rendering/LibavVideoProbe.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 
 #include <cmath>
@@ -51,8 +53,13 @@ std::optional<QSizeF> LibavVideoProbe::naturalSize(const QString& path)
     }();
     Q_UNUSED(quiet);
 
+    // A link may name a FIFO or a device, which would hold this worker for good.
+    QFile file(path);
+    if (!RegularFile::open(file))
+        return std::nullopt;
     AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+    if (avformat_open_input(&opened, QFile::encodeName(RegularFile::descriptorPath(file)).constData(), nullptr, nullptr)
+        < 0)
         return std::nullopt;
     const std::unique_ptr<AVFormatContext, InputCloser> context(opened);
 

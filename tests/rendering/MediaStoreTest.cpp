@@ -6,6 +6,7 @@
 #include "TestPictures.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSemaphore>
@@ -14,6 +15,8 @@
 #include <QThread>
 
 #include <atomic>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +218,22 @@ TEST(LibavVideoProbe, ReadsTheTurnedSizeOfTheFirstVideoTrack)
     ASSERT_TRUE(test::writeFile(folder.filePath("text.mp4"), "no video here"));
     EXPECT_FALSE(probe.naturalSize(folder.filePath("text.mp4")));
     EXPECT_FALSE(probe.naturalSize(folder.filePath("missing.mp4")));
+}
+
+// Opening a FIFO or reading a device would hold the probing worker for good: such links give no
+// size, promptly.
+TEST(MediaProbes, AnswerNothingForFifosDevicesAndFolders)
+{
+    QTemporaryDir folder;
+    const QString fifo = folder.filePath(QStringLiteral("fifo.mp4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("folder.pdf")));
+    LibavVideoProbe video;
+    QtPdfProbe pdf;
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), folder.filePath(QStringLiteral("folder.pdf"))}) {
+        EXPECT_FALSE(video.naturalSize(path)) << path.toStdString();
+        EXPECT_FALSE(pdf.firstPageSize(path)) << path.toStdString();
+    }
 }
 
 } // namespace
