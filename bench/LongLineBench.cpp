@@ -101,6 +101,16 @@ BENCHMARK(BM_LongLineMarkdownFootnoteOpeners)
     ->ArgsProduct({{10 * 1024, 100 * 1024, 1024 * 1024}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// Inline pictures that open and never close: "![" (alt text) or "![a](b" (destination) by the
+// second argument.
+static void BM_LongLineMarkdownPictureOpeners(benchmark::State& state)
+{
+    parseAndStyle(state, longLine(QString::fromUtf8(state.range(1) ? "![a](b" : "!["), state.range(0)), false);
+}
+BENCHMARK(BM_LongLineMarkdownPictureOpeners)
+    ->ArgsProduct({{10 * 1024, 100 * 1024, 1024 * 1024}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 // The scans alone, without the parser and the styler around them.
 static void BM_LongLineEmphasisScan(benchmark::State& state)
 {
