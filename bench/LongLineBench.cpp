@@ -1,3 +1,4 @@
+#include "document/Footnotes.h"
 #include "document/MarkdownDocument.h"
 #include "document/ReferenceDefinition.h"
 #include "document/Screenplay.h"
@@ -91,6 +92,25 @@ static void BM_LongLineMarkdownBrackets(benchmark::State& state)
 }
 BENCHMARK(BM_LongLineMarkdownBrackets)->Apply(bySize);
 
+// Footnote openers that never close, "[^" (label) or "^[" (inline note) by the second argument.
+static void BM_LongLineMarkdownFootnoteOpeners(benchmark::State& state)
+{
+    parseAndStyle(state, longLine(QString::fromUtf8(state.range(1) ? "^[" : "[^"), state.range(0)), false);
+}
+BENCHMARK(BM_LongLineMarkdownFootnoteOpeners)
+    ->ArgsProduct({{10 * 1024, 100 * 1024, 1024 * 1024}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// Inline pictures that open and never close: "![" (alt text) or "![a](b" (destination) by the
+// second argument.
+static void BM_LongLineMarkdownPictureOpeners(benchmark::State& state)
+{
+    parseAndStyle(state, longLine(QString::fromUtf8(state.range(1) ? "![a](b" : "!["), state.range(0)), false);
+}
+BENCHMARK(BM_LongLineMarkdownPictureOpeners)
+    ->ArgsProduct({{10 * 1024, 100 * 1024, 1024 * 1024}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 // The scans alone, without the parser and the styler around them.
 static void BM_LongLineEmphasisScan(benchmark::State& state)
 {
@@ -110,5 +130,16 @@ static void BM_LongLineReferenceDefinitionScan(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * text.size() * 2);
 }
 BENCHMARK(BM_LongLineReferenceDefinitionScan)
+    ->ArgsProduct({{10 * 1024, 100 * 1024, 1024 * 1024}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+static void BM_LongLineFootnoteScan(benchmark::State& state)
+{
+    const QString text = longLine(QString::fromUtf8(state.range(1) ? "^[" : "[^"), state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bw::MarkdownExtensions::footnotes(text, {0, text.size()}, {}));
+    state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+BENCHMARK(BM_LongLineFootnoteScan)
     ->ArgsProduct({{10 * 1024, 100 * 1024, 1024 * 1024}, {0, 1}})
     ->Unit(benchmark::kMillisecond);

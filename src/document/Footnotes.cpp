@@ -1,7 +1,9 @@
 #include "document/Footnotes.h"
 
 #include "platform/CharacterSets.h"
+#include "platform/ForwardScan.h"
 #include "platform/Regex.h"
+#include "platform/RegexClasses.h"
 
 #include <QHash>
 
@@ -50,28 +52,110 @@ bool endsWithDefinitionLine(const QString& text)
     return definitionLine.hasMatch(lastLine);
 }
 
-} // namespace
+// Footnotes found in one pass: a label ends at the first "]" or white space after its opener and a
+// note at the first "]" or line feed, and those ends are looked for by scans that never move back,
+// so a line of openers that never close is read once instead of once per opener.
+class FootnoteScan {
+public:
+    FootnoteScan(const QString& text, TextRange range)
+        : m_text(text)
+        , m_start(range.location)
+        , m_end(range.max())
+        , m_labelEnd(
+              m_end, [this](qsizetype p) { return m_text[p] == u']' || RegexClasses::isSpace(m_text[p].unicode()); })
+        , m_noteEnd(m_end, [this](qsizetype p) { return m_text[p] == u']' || m_text[p] == u'\n'; })
+    {
+    }
+    // The scans' tests point back at this one.
+    FootnoteScan(const FootnoteScan&) = delete;
+    FootnoteScan& operator=(const FootnoteScan&) = delete;
 
-const Regex& footnotePattern()
-{
-    static const Regex pattern(
-        QStringLiteral(R"((?m)(^[ \t]{0,3}\[\^([^\]\s]+)\]:[ \t]?)|(\[\^([^\]\s]+)\])|(\^\[([^\]\n]+)\]))"));
-    return pattern;
-}
+    std::vector<Footnote> all()
+    {
+        std::vector<Footnote> found;
+        qsizetype position = m_start;
+        while (position < m_end) {
+            const std::optional<Footnote> footnote = footnoteAt(position);
+            if (footnote) {
+                found.push_back(*footnote);
+                position = footnote->full.max();
+            } else {
+                ++position;
+            }
+        }
+        return found;
+    }
+
+private:
+    bool is(qsizetype position, char16_t c) const { return position < m_end && m_text[position] == c; }
+    bool isSpaceOrTab(qsizetype position) const { return is(position, u' ') || is(position, u'\t'); }
+    bool opensLabel(qsizetype position) const { return is(position, u'[') && is(position + 1, u'^'); }
+
+    // A region's start counts as a line's start, as it does for a search inside the region.
+    bool startsLine(qsizetype position) const
+    {
+        return position == m_start || CharacterSets::isNewline(m_text[position - 1].unicode());
+    }
+
+    // A definition is tried first, then a reference, then an inline note.
+    std::optional<Footnote> footnoteAt(qsizetype position)
+    {
+        if (startsLine(position)) {
+            if (std::optional<Footnote> definition = definitionAt(position))
+                return definition;
+        }
+        if (opensLabel(position)) {
+            const std::optional<TextRange> label = insideBrackets(position + 2, m_labelEnd);
+            if (label)
+                return Footnote{Footnote::Kind::reference, {position, label->max() + 1 - position}, *label};
+        } else if (is(position, u'^') && is(position + 1, u'[')) {
+            const std::optional<TextRange> note = insideBrackets(position + 2, m_noteEnd);
+            if (note)
+                return Footnote{Footnote::Kind::inlineNote, {position, note->max() + 1 - position}, *note};
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Footnote> definitionAt(qsizetype lineStart)
+    {
+        qsizetype opener = lineStart;
+        while (opener < lineStart + 3 && isSpaceOrTab(opener))
+            ++opener;
+        if (!opensLabel(opener))
+            return std::nullopt;
+        const std::optional<TextRange> label = insideBrackets(opener + 2, m_labelEnd);
+        if (!label || !is(label->max() + 1, u':'))
+            return std::nullopt;
+        qsizetype end = label->max() + 2;
+        if (isSpaceOrTab(end))
+            ++end;
+        return Footnote{Footnote::Kind::definition, {lineStart, end - lineStart}, *label};
+    }
+
+    // What lies between an opener ending at start and a "]", when something does.
+    std::optional<TextRange> insideBrackets(qsizetype start, ForwardScan& end) const
+    {
+        const qsizetype close = end.from(start);
+        if (close == start || !is(close, u']'))
+            return std::nullopt;
+        return TextRange{start, close - start};
+    }
+
+    const QString& m_text;
+    const qsizetype m_start;
+    const qsizetype m_end;
+    ForwardScan m_labelEnd;
+    ForwardScan m_noteEnd;
+};
+
+} // namespace
 
 std::vector<Footnote> footnotes(const QString& text, TextRange range, const std::vector<TextRange>& avoiding)
 {
-    std::vector<Footnote> found;
-    footnotePattern().enumerateMatches(text, range, [&](const RegexMatch& match, bool&) {
-        const TextRange full = match.range();
-        if (std::any_of(avoiding.begin(), avoiding.end(), [&](TextRange code) { return code.intersects(full); }))
-            return;
-        if (match.range(1).isFound())
-            found.push_back({Footnote::Kind::definition, full, match.range(2)});
-        else if (match.range(3).isFound())
-            found.push_back({Footnote::Kind::reference, full, match.range(4)});
-        else
-            found.push_back({Footnote::Kind::inlineNote, full, match.range(6)});
+    std::vector<Footnote> found = FootnoteScan(text, range).all();
+    std::erase_if(found, [&](const Footnote& footnote) {
+        return std::any_of(
+            avoiding.begin(), avoiding.end(), [&](TextRange code) { return code.intersects(footnote.full); });
     });
     return found;
 }

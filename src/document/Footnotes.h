@@ -6,11 +6,7 @@
 
 #include <vector>
 
-namespace bw {
-
-class Regex;
-
-namespace MarkdownExtensions {
+namespace bw::MarkdownExtensions {
 
 // One footnote occurrence: a reference "[^label]", a definition "[^label]:" at a line start, or an
 // inline note "^[text]".
@@ -27,12 +23,12 @@ struct Footnote {
     friend bool operator==(const Footnote&, const Footnote&) = default;
 };
 
-// Group 1 a definition with its label in group 2, group 3 a reference with its label in group 4,
-// group 5 an inline note with its text in group 6.
-const Regex& footnotePattern();
-
 // The footnotes inside the range, in text order; any that share a unit with an avoided range
-// (code) are left out.
+// (code) are left out. They are exactly the matches of
+//   (?m)(^[ \t]{0,3}\[\^([^\]\s]+)\]:[ \t]?)|(\[\^([^\]\s]+)\])|(\^\[([^\]\n]+)\])
+// (a definition, a reference, an inline note), found in one pass over the range: backtracking,
+// the pattern took quadratic time on a long line of "[^" or "^[". The range is read alone, as a
+// search region is: nothing before or after it counts.
 std::vector<Footnote> footnotes(const QString& text, TextRange range, const std::vector<TextRange>& avoiding);
 
 // The text ready for printing: labels numbered by first appearance, inline notes turned into
@@ -43,5 +39,4 @@ QString numberingFootnoteLabels(const QString& text, const std::vector<TextRange
 // definition, 1 when there is none.
 qint64 nextFootnoteNumber(const QString& text);
 
-} // namespace MarkdownExtensions
-} // namespace bw
+} // namespace bw::MarkdownExtensions

@@ -85,7 +85,9 @@ std::vector<TextRange> cells(TextRange line, const QString& text)
 
 bool isDelimiterRow(TextRange line, const QString& text)
 {
-    static const Regex delimiter(QStringLiteral("^\\s*\\|?\\s*:?-+:?\\s*(\\|\\s*:?-+:?\\s*)*\\|?\\s*$"));
+    // Each run of white space is taken whole: next to an optional bar, runs that could split
+    // between two quantifiers took quadratic time on a long line of spaces.
+    static const Regex delimiter(QStringLiteral(R"(^\s*+(?:\|\s*+)?:?-+:?\s*+(?:\|\s*+:?-+:?\s*+)*(?:\|\s*+)?$)"));
     return delimiter.hasMatch(text, line);
 }
 

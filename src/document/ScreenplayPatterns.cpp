@@ -1,40 +1,12 @@
 #include "document/ScreenplayPatterns.h"
 
 #include "platform/CharacterSets.h"
+#include "platform/ForwardScan.h"
 #include "platform/RegexClasses.h"
-
-#include <functional>
 
 namespace bw::ScreenplayPatterns {
 
 namespace {
-
-// The first position at or after a given one that passes a test. The positions asked for must
-// never go back, so a whole scan tests each position once.
-class ForwardSearch {
-public:
-    ForwardSearch(qsizetype end, std::function<bool(qsizetype)> test)
-        : m_end(end)
-        , m_test(std::move(test))
-    {
-    }
-
-    // The end of the range when no position passes.
-    qsizetype from(qsizetype position)
-    {
-        if (m_found < position) {
-            m_found = position;
-            while (m_found < m_end && !m_test(m_found))
-                ++m_found;
-        }
-        return m_found;
-    }
-
-private:
-    qsizetype m_end;
-    std::function<bool(qsizetype)> m_test;
-    qsizetype m_found = -1;
-};
 
 // A region of the text with the pattern syntax's view of it.
 struct Region {
@@ -143,9 +115,9 @@ public:
     }
 
 private:
-    ForwardSearch asteriskCloser(qsizetype length)
+    ForwardScan asteriskCloser(qsizetype length)
     {
-        return ForwardSearch(m_region.end, [this, length](qsizetype p) {
+        return ForwardScan(m_region.end, [this, length](qsizetype p) {
             return m_region.asteriskRun(p, length) == length && m_region.closesAfter(p);
         });
     }
@@ -191,9 +163,9 @@ private:
     }
 
     Region m_region;
-    ForwardSearch m_lineEnd;
-    ForwardSearch m_asteriskClosers[3];
-    ForwardSearch m_underscoreCloser;
+    ForwardScan m_lineEnd;
+    ForwardScan m_asteriskClosers[3];
+    ForwardScan m_underscoreCloser;
 };
 
 } // namespace
@@ -206,8 +178,8 @@ std::vector<Screenplay::Emphasis> emphases(const QString& text, TextRange range)
 std::vector<TextRange> notes(const QString& text, TextRange range)
 {
     const Region region(text, range);
-    ForwardSearch lineEnd(region.end, [&](qsizetype p) { return region.endsLine(p); });
-    ForwardSearch closer(region.end, [&](qsizetype p) { return region.is(p, u']') && region.is(p + 1, u']'); });
+    ForwardScan lineEnd(region.end, [&](qsizetype p) { return region.endsLine(p); });
+    ForwardScan closer(region.end, [&](qsizetype p) { return region.is(p, u']') && region.is(p + 1, u']'); });
     std::vector<TextRange> found;
     qsizetype position = region.start;
     while (position < region.end) {

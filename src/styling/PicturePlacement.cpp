@@ -1,5 +1,6 @@
 #include "styling/PicturePlacement.h"
 
+#include "document/InlinePictures.h"
 #include "document/ListMarkerParser.h"
 #include "document/MarkdownDocument.h"
 #include "document/MarkdownNode.h"
@@ -7,7 +8,6 @@
 #include "platform/AttributedText.h"
 #include "platform/Font.h"
 #include "platform/LineRule.h"
-#include "platform/Regex.h"
 #include "rendering/ImageStore.h"
 #include "rendering/MediaStore.h"
 #include "styling/LineHelpers.h"
@@ -96,12 +96,6 @@ void applyParagraphStyle(StylingRun& run, const ParagraphStyle& style, TextRange
 }
 
 } // namespace
-
-const Regex& PicturePlacement::inlinePicture()
-{
-    static const Regex pattern(QStringLiteral(R"(!\[([^\]\n]*)\]\((<[^>\n]+>|[^)\s]+)(?:\s+"[^"\n]*")?\))"));
-    return pattern;
-}
 
 bool PicturePlacement::placeImage(StylingRun& run, const MarkdownNode& image, TextRange range,
     std::optional<TextRange> line, const std::optional<ParagraphStyle>& base, qreal indent)
@@ -215,11 +209,11 @@ void PicturePlacement::applyInlinePictures(StylingRun& run)
         placed.push_back(image.range);
 
     for (const BlockRange* block : run.passBlocks()) {
-        for (const RegexMatch& match : inlinePicture().matches(text, block->utf16Range)) {
-            const TextRange range = match.range();
+        for (const InlinePictures::InlinePicture& written : InlinePictures::inlinePictures(text, block->utf16Range)) {
+            const TextRange range = written.full;
             if (run.result.overlapsCode(range) || overlapsAny(placed, range))
                 continue;
-            QString destination = text.mid(match.range(2).location, match.range(2).length);
+            QString destination = text.mid(written.destination.location, written.destination.length);
             if (destination.startsWith(u'<'))
                 destination = destination.mid(1, destination.size() - 2);
             const std::optional<QUrl> url = ImageStore::resolve(destination, styler.documentURL);
@@ -228,7 +222,7 @@ void PicturePlacement::applyInlinePictures(StylingRun& run)
             const std::optional<Picture> picture = run.stores().pictures.image(*url);
             if (!picture)
                 continue;
-            const QString alt = text.mid(match.range(1).location, match.range(1).length);
+            const QString alt = text.mid(written.alt.location, written.alt.length);
             run.result.hiddenRanges.push_back(range);
             run.result.math.push_back(
                 MathPlacement{range, *url, ImageStore::displaySize(picture->size, alt, width), 0});

@@ -8,7 +8,6 @@
 namespace bw {
 
 class MarkdownNode;
-class Regex;
 struct BlockRange;
 struct StylingRun;
 
@@ -34,9 +33,6 @@ void applyInlinePictures(StylingRun& run);
 // one is given. False when its link resolves to nothing that can be shown.
 bool placeImage(StylingRun& run, const MarkdownNode& image, TextRange range, std::optional<TextRange> line,
     const std::optional<ParagraphStyle>& base, qreal indent);
-
-// "![alt](destination "title")": group 1 the alt text, group 2 the destination.
-const Regex& inlinePicture();
 
 } // namespace PicturePlacement
 } // namespace bw

@@ -1,5 +1,7 @@
 #include "document/Footnotes.h"
 
+#include "PatternOracle.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -14,6 +16,22 @@ using Kind = Footnote::Kind;
 std::vector<Footnote> find(const QString& text, std::vector<TextRange> avoiding = {})
 {
     return footnotes(text, {0, text.size()}, avoiding);
+}
+
+std::vector<Footnote> footnotesOfPattern(const QString& text, TextRange region)
+{
+    static const Regex pattern(
+        QStringLiteral(R"((?m)(^[ \t]{0,3}\[\^([^\]\s]+)\]:[ \t]?)|(\[\^([^\]\s]+)\])|(\^\[([^\]\n]+)\]))"));
+    std::vector<Footnote> found;
+    for (const RegexMatch& match : pattern.matches(text, region)) {
+        if (match.range(1).isFound())
+            found.push_back({Kind::definition, match.range(), match.range(2)});
+        else if (match.range(3).isFound())
+            found.push_back({Kind::reference, match.range(), match.range(4)});
+        else
+            found.push_back({Kind::inlineNote, match.range(), match.range(6)});
+    }
+    return found;
 }
 
 } // namespace
@@ -41,6 +59,31 @@ TEST(Footnotes, FindsReferencesDefinitionsAndInlineNotes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(find(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+TEST(Footnotes, FindWhatThePatternFinds)
+{
+    // Every line terminator starts a line for a definition, a vertical tab and a no-break space
+    // end a label, and only a line feed ends an inline note.
+    test::PatternOracle(QStringLiteral("[[^^]]:: \ta\n\r\v\u2028\u00a0"))
+        .expectAgreement(
+            [](const QString& text, TextRange region) { return footnotes(text, region, {}); }, footnotesOfPattern);
+}
+
+TEST(Footnotes, ReadsLongLinesOfOpeners)
+{
+    for (const char* piece : {"[^", "^[", "[^a", "^[a", " [^a"}) {
+        const QString line = QString::fromUtf8(piece).repeated(40000);
+        EXPECT_TRUE(find(line).empty()) << piece;
+        // A closer at the very end ends the label or note of the first opener after the last
+        // white space.
+        const QString closed = line + u']';
+        const std::vector<Footnote> found = find(closed);
+        ASSERT_EQ(found.size(), 1u) << piece;
+        EXPECT_EQ(found.front().full.max(), closed.size()) << piece;
+    }
+    const QString closed = QStringLiteral("^[").repeated(40000) + u']';
+    EXPECT_EQ(find(closed), (std::vector<Footnote>{{Kind::inlineNote, {0, closed.size()}, {2, closed.size() - 3}}}));
 }
 
 TEST(Footnotes, SkipsCodeAndStaysInsideTheRange)

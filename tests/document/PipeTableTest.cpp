@@ -1,6 +1,7 @@
 #include "document/PipeTable.h"
 
 #include "DocumentTestSupport.h"
+#include "PatternOracle.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +77,23 @@ TEST(TableInputHandler, TableAroundALocation)
     for (const auto& c : cases)
         EXPECT_EQ(TableInputHandler::table(c.text, c.location), c.expected)
             << c.text.toStdString() << " @" << c.location;
+}
+
+TEST(PipeTable, DelimiterRowsAsThePatternFoundThem)
+{
+    static const Regex pattern(QStringLiteral(R"(^\s*\|?\s*:?-+:?\s*(\|\s*:?-+:?\s*)*\|?\s*$)"));
+    test::PatternOracle(QStringLiteral("||--:  \t\na\u00a0"))
+        .expectAgreement(
+            [](const QString& text, TextRange line) { return TableInputHandler::isDelimiterRow(line, text); },
+            [](const QString& text, TextRange line) { return pattern.hasMatch(text, line); });
+}
+
+TEST(PipeTable, ReadsLongLinesOfSpaces)
+{
+    for (const char* tail : {"|", "-x", "|-|x"}) {
+        const QString line = QString(200000, u' ') + QString::fromUtf8(tail);
+        EXPECT_FALSE(TableInputHandler::isDelimiterRow({0, line.size()}, line)) << tail;
+    }
+    const QString row = QStringLiteral("| --- ").repeated(20000) + u'|';
+    EXPECT_TRUE(TableInputHandler::isDelimiterRow({0, row.size()}, row));
 }
