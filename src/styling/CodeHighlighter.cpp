@@ -257,7 +257,10 @@ QString sampleOf(const QString& code)
     qsizetype end = 0;
     for (qsizetype count = 0; count < sampleLength && end >= 0; ++count)
         end = finder.toNextBoundary();
-    return end < 0 ? code : code.left(end);
+    // Some signs take time that grows with the square of a line, so the sample is bounded in
+    // UTF-16 units too: one character can be any number of combining marks long.
+    const qsizetype units = code[sampleLength].isLowSurrogate() ? sampleLength - 1 : sampleLength;
+    return code.left(std::min(end < 0 ? code.size() : end, units));
 }
 
 QString scoreSample(const QString& sample)

@@ -92,6 +92,10 @@ TEST(CodeHighlighter, GuessReadsOnlyTheFirstFourThousandCharacters)
     const QString filler = QString(3999, u' ') + u'\n';
     EXPECT_EQ(CodeHighlighter::guessName(QStringLiteral("package main\n") + filler), QStringLiteral("go"));
     EXPECT_FALSE(CodeHighlighter::guessName(filler + QStringLiteral("package main\n")));
+    // Nor more than four thousand units: a letter with thousands of combining marks is one
+    // character, but the signs would take seconds over it.
+    const QString marked = u'x' + QString(5000, QChar(0x0301)) + u'\n';
+    EXPECT_FALSE(CodeHighlighter::guessName(marked + QStringLiteral("package main\n")));
 }
 
 TEST(CodeHighlighter, SplitsCodeIntoTokens)
