@@ -4,6 +4,7 @@
 #include "platform/ForwardSearch.h"
 #include "platform/LineRule.h"
 #include "platform/Regex.h"
+#include "platform/RegexClasses.h"
 
 #include <QTimeZone>
 
@@ -33,10 +34,10 @@ Entry parsedEntry(const QString& text, TextRange full)
     const TextRange content{full.location + entryOpen.size(), full.length - entryOpen.size() - entryClose.size()};
     Entry entry;
     entry.full = full;
-    if (const auto match = signature().firstMatch(text, content)) {
-        entry.author = match->captured(text, 1);
-        entry.date = stampDate(QStringView(text).mid(match->range(2).location, match->range(2).length));
-        entry.textLocation = match->range().max();
+    if (const auto found = signature(text, content)) {
+        entry.author = text.mid(found->author.location, found->author.length);
+        entry.date = stampDate(QStringView(text).mid(found->stamp.location, found->stamp.length));
+        entry.textLocation = found->end;
     } else {
         entry.textLocation = content.location;
     }
@@ -126,11 +127,27 @@ QString signedStamp(int offsetSeconds)
 
 } // namespace
 
-const Regex& signature()
+std::optional<Signature> signature(const QString& text, TextRange content)
 {
-    static const Regex pattern(
-        QStringLiteral(R"(^\s*([^()\n]+?) \((\d{4}-\d{2}-\d{2} \d{2}:\d{2}(?: [+-]\d{4})?)\):\s?)"));
-    return pattern;
+    // The author cannot hold "(", so the first "(" after the leading white space is the one that
+    // must open the stamp; the author then starts as late as the white space allows.
+    const TextRange scan = content.clampedTo(text.size());
+    qsizetype spaceEnd = scan.location;
+    while (spaceEnd < scan.max() && RegexClasses::isSpace(text[spaceEnd].unicode()))
+        ++spaceEnd;
+    const qsizetype open = text.indexOf(u'(', spaceEnd);
+    if (open < 0 || open >= scan.max() || open - 2 < scan.location || text[open - 1] != u' ')
+        return std::nullopt;
+    const qsizetype nameEnd = open - 1;
+    const qsizetype nameStart = std::min(spaceEnd, nameEnd - 1);
+    const QStringView name = QStringView(text).mid(nameStart, nameEnd - nameStart);
+    if (name.contains(u')') || name.contains(u'\n'))
+        return std::nullopt;
+    static const Regex stamp(QStringLiteral(R"(^(\d{4}-\d{2}-\d{2} \d{2}:\d{2}(?: [+-]\d{4})?)\):\s?)"));
+    const auto match = stamp.firstMatch(text, {open + 1, scan.max() - open - 1});
+    if (!match)
+        return std::nullopt;
+    return Signature{{nameStart, nameEnd - nameStart}, match->range(1), match->range().max()};
 }
 
 std::vector<Thread> threads(const QString& text, TextRange range, const std::vector<TextRange>& avoiding)

@@ -45,8 +45,21 @@ struct Thread {
 
 using Transform = std::function<QString(const Thread& thread, const QString& words)>;
 
-// Group 1 the author, group 2 the stamp, matched against an entry's content.
-const Regex& signature();
+// An entry's signature: "author (YYYY-MM-DD HH:MM[ ±HHMM]):" at the start of its content, after
+// any white space, with at most one white space character after it.
+struct Signature {
+    TextRange author;
+    TextRange stamp;
+    // Where the entry's text starts.
+    qsizetype end = 0;
+
+    friend bool operator==(const Signature&, const Signature&) = default;
+};
+
+// The signature opening the content; found in one pass (the pattern it stands for,
+// "^\s*([^()\n]+?) \((\d{4}-\d{2}-\d{2} \d{2}:\d{2}(?: [+-]\d{4})?)\):\s?", backtracks
+// over every split of a long run of white space).
+std::optional<Signature> signature(const QString& text, TextRange content);
 
 std::vector<Thread> threads(const QString& text, TextRange range, const std::vector<TextRange>& avoiding);
 // The thread under a caret or click: just after its closing "}" is inside, just before its "{"

@@ -1,10 +1,15 @@
 #include "document/CommentThreads.h"
 
+#include "PatternOracle.h"
+#include "platform/Regex.h"
+
+#include <QStringList>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <random>
 
 using namespace bw;
 using namespace bw::CommentThreads;
@@ -295,3 +300,47 @@ TEST(CommentThreads, RemovingThreads)
         });
     EXPECT_EQ(marked.toStdString(), "a [b:2] e");
 }
+
+namespace {
+
+// The signature scanner finds what its pattern finds, on texts made of the characters that decide
+// it around stamps right and wrong.
+TEST(CommentThreads, SignatureScannerAgreesWithItsPattern)
+{
+    const Regex pattern(QStringLiteral(R"(^\s*([^()\n]+?) \((\d{4}-\d{2}-\d{2} \d{2}:\d{2}(?: [+-]\d{4})?)\):\s?)"));
+    const QString alphabet = QStringLiteral(" \t\n\r\u00a0()a)");
+    const QStringList stamps{QStringLiteral(" (2024-01-02 03:04):"), QStringLiteral(" (2024-01-02 03:04 +0100): "),
+        QStringLiteral("(2024-01-02 03:04):"), QStringLiteral(" (2024-1-02 03:04):"),
+        QStringLiteral(" (\u0662\u0660\u0662\u0664-01-02 03:04):\n"), QString()};
+    std::mt19937 random(5);
+    const auto drawn = [&](int longest) {
+        QString text;
+        const int length = std::uniform_int_distribution<int>(0, longest)(random);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[std::uniform_int_distribution<qsizetype>(0, alphabet.size() - 1)(random)];
+        return text;
+    };
+    for (int round = 0; round < 30000; ++round) {
+        const QString text = drawn(6) + stamps[std::uniform_int_distribution<qsizetype>(0, stamps.size() - 1)(random)]
+            + drawn(3);
+        const TextRange region{0, text.size()};
+        const auto match = pattern.firstMatch(text, region);
+        const std::optional<Signature> expected = match
+            ? std::optional(Signature{match->range(1), match->range(2), match->range().max()})
+            : std::nullopt;
+        ASSERT_EQ(signature(text, region), expected) << test::printable(text);
+    }
+}
+
+TEST(CommentThreads, ALongRunOfWhiteSpaceInAnEntryIsReadOnce)
+{
+    const QString spaces(200000, u' ');
+    const QString text = QStringLiteral("{>>") + spaces + QStringLiteral("Ann (2024-01-02 03:04): hi<<}");
+    const std::vector<Thread> found = threads(text, {0, text.size()}, {});
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found.front().entries.size(), 1u);
+    EXPECT_EQ(found.front().entries.front().author, QStringLiteral("Ann"));
+    EXPECT_EQ(found.front().entries.front().text, QStringLiteral("hi"));
+}
+
+} // namespace
