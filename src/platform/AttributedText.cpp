@@ -237,7 +237,7 @@ void AttributedText::settleAttributeWrites() const
     if (!m_touched)
         return;
     const TextRange touched = *std::exchange(m_touched, std::nullopt);
-    const std::deque<Run> before = std::exchange(m_runsBefore, {});
+    const std::deque<Run>& before = m_runsBefore;
     // Walks the old and the new runs side by side; each stretch where they differ is one change.
     std::optional<TextRange> differing;
     const auto close = [&] {
@@ -264,6 +264,7 @@ void AttributedText::settleAttributeWrites() const
             ++now;
     }
     close();
+    m_runsBefore.clear();
 }
 
 void AttributedText::logCharacterChange(TextRange range, qsizetype replacementLength)
