@@ -98,6 +98,8 @@ void AttributeRuns::replace(TextRange range, qsizetype replacementLength, const 
         widenGap(pieces.size());
     for (Run& piece : pieces)
         m_slots[m_gapStart++] = std::move(piece);
+    if (m_slots.size() > 16 && size() * 4 < m_slots.size())
+        narrowGap();
 }
 
 void AttributeRuns::moveGapTo(size_t run)
@@ -115,6 +117,17 @@ void AttributeRuns::moveGapTo(size_t run)
         to.start = from.start + m_textLength;
         to.attributes = std::move(from.attributes);
     }
+}
+
+// After the runs have shrunk to a quarter of the slots, half of the slots are given back.
+void AttributeRuns::narrowGap()
+{
+    const size_t afterGap = m_slots.size() - m_gapEnd;
+    std::vector<Run> narrowed(std::max<size_t>(16, size() * 2));
+    std::move(m_slots.begin(), m_slots.begin() + qsizetype(m_gapStart), narrowed.begin());
+    std::move(m_slots.begin() + qsizetype(m_gapEnd), m_slots.end(), narrowed.end() - qsizetype(afterGap));
+    m_gapEnd = narrowed.size() - afterGap;
+    m_slots = std::move(narrowed);
 }
 
 void AttributeRuns::widenGap(size_t least)

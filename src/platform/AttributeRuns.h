@@ -49,6 +49,7 @@ private:
     void moveGapTo(size_t run);
     // Makes the gap hold at least least runs.
     void widenGap(size_t least);
+    void narrowGap();
 
     std::vector<Run> m_slots;
     size_t m_gapStart = 0;
