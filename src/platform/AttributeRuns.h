@@ -9,10 +9,11 @@
 namespace bw {
 
 // The attribute runs of a text, in order, each reaching to the next one's start; neighbours never
-// hold equal attributes. The runs live in a gap buffer whose gap stays where the last replacement
-// was made: a pass that rewrites runs from the start of the text to its end carries each run
-// across the gap once, and an edit near the last one moves only the runs between them. Runs after
-// the gap keep their start relative to the end of the text, so a change of length moves none.
+// hold equal attributes. The runs live in a gap buffer whose gap stays where runs were last added
+// or dropped: a pass that rewrites runs from the start of the text to its end carries each run
+// across the gap once, and an edit near the last one moves only the runs between them. A restyle
+// that keeps the number of runs rewrites them where they are, wherever the gap is. Runs after the
+// gap keep their start relative to the end of the text, so a change of length moves none.
 class AttributeRuns {
 public:
     struct Run {
