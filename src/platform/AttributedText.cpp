@@ -15,18 +15,13 @@ const TextAttributes& noAttributes()
     return none;
 }
 
-bool equal(const std::shared_ptr<const TextAttributes>& a, const std::shared_ptr<const TextAttributes>& b)
-{
-    return a == b || *a == *b;
-}
-
 } // namespace
 
 AttributedText::AttributedText(const QString& string, const TextAttributes& attributes)
     : m_string(string)
 {
     if (!m_string.isEmpty())
-        m_runs.push_back({0, std::make_shared<const TextAttributes>(attributes)});
+        m_runs = AttributeRuns({{0, std::make_shared<const TextAttributes>(attributes)}}, m_string.size());
 }
 
 // A copy has no readers yet: it starts at the original's revision without its log.
@@ -67,55 +62,17 @@ AttributedText& AttributedText::operator=(AttributedText&& other) noexcept
     return *this;
 }
 
-size_t AttributedText::runIndex(qsizetype index) const
-{
-    const auto after = std::upper_bound(
-        m_runs.begin(), m_runs.end(), index, [](qsizetype i, const Run& run) { return i < run.start; });
-    return after == m_runs.begin() ? 0 : size_t(after - m_runs.begin() - 1);
-}
-
-qsizetype AttributedText::runEnd(size_t run) const
-{
-    return run + 1 < m_runs.size() ? m_runs[run + 1].start : length();
-}
-
-size_t AttributedText::splitAt(qsizetype position)
-{
-    if (position >= length())
-        return m_runs.size();
-    const size_t run = runIndex(position);
-    if (m_runs[run].start == position)
-        return run;
-    m_runs.insert(m_runs.begin() + qsizetype(run) + 1, Run{position, m_runs[run].attributes});
-    return run + 1;
-}
-
-void AttributedText::mergeEqualRuns(size_t first, size_t last)
-{
-    if (m_runs.empty())
-        return;
-    const size_t from = first > 0 ? first - 1 : 0;
-    const size_t to = std::min(last + 2, m_runs.size());
-    if (to <= from)
-        return;
-    const auto begin = m_runs.begin() + qsizetype(from);
-    const auto end = m_runs.begin() + qsizetype(to);
-    const auto kept
-        = std::unique(begin, end, [](const Run& a, const Run& b) { return equal(a.attributes, b.attributes); });
-    m_runs.erase(kept, end);
-}
-
 const TextAttributes& AttributedText::attributesAt(qsizetype index, TextRange* effectiveRange) const
 {
-    if (m_runs.empty()) {
+    if (m_runs.size() == 0) {
         if (effectiveRange)
             *effectiveRange = {0, 0};
         return noAttributes();
     }
     const size_t run = runIndex(std::clamp<qsizetype>(index, 0, length() - 1));
     if (effectiveRange)
-        *effectiveRange = {m_runs[run].start, runEnd(run) - m_runs[run].start};
-    return *m_runs[run].attributes;
+        *effectiveRange = {m_runs.start(run), runEnd(run) - m_runs.start(run)};
+    return *m_runs.attributes(run);
 }
 
 void AttributedText::rewriteRuns(TextRange range, const AttributesOf& inside)
@@ -124,46 +81,12 @@ void AttributedText::rewriteRuns(TextRange range, const AttributesOf& inside)
     if (range.isEmpty())
         return;
     noteAttributeWrite(range);
-    // The touched runs and a neighbour on each side are rebuilt into a small list, merged as they
-    // go, and spliced back with at most one move of the runs after them: a long text has many
-    // runs, and moving them for every split is what made restyling a few blocks slow.
-    const size_t firstTouched = runIndex(range.location);
-    const size_t lastTouched = runIndex(range.max() - 1);
-    const size_t from = firstTouched > 0 ? firstTouched - 1 : 0;
-    const size_t to = std::min(lastTouched + 2, m_runs.size());
-    std::vector<Run> pieces;
-    pieces.reserve(to - from + 2);
-    const auto append = [&](qsizetype start, const std::shared_ptr<const TextAttributes>& attributes) {
-        if (pieces.empty() || !equal(pieces.back().attributes, attributes))
-            pieces.push_back({start, attributes});
-    };
-    for (size_t run = from; run < to; ++run) {
-        const qsizetype start = m_runs[run].start;
-        const qsizetype end = runEnd(run);
-        const std::shared_ptr<const TextAttributes>& attributes = m_runs[run].attributes;
-        if (start < range.location)
-            append(start, attributes);
-        if (start < range.max() && end > range.location)
-            append(std::max(start, range.location), inside(attributes));
-        if (end > range.max())
-            append(std::max(start, range.max()), attributes);
-    }
-    spliceRuns(from, to, std::move(pieces));
+    std::vector<Run> rewritten = runsIn(range);
+    for (Run& run : rewritten)
+        run.attributes = inside(run.attributes);
+    m_runs.replace(range, range.length, rewritten);
     if (m_editingDepth == 0)
         settleAttributeWrites();
-}
-
-void AttributedText::spliceRuns(size_t first, size_t last, std::vector<Run> replacement)
-{
-    const size_t replaced = last - first;
-    const size_t common = std::min(replaced, replacement.size());
-    std::move(replacement.begin(), replacement.begin() + qsizetype(common), m_runs.begin() + qsizetype(first));
-    if (replacement.size() < replaced)
-        m_runs.erase(m_runs.begin() + qsizetype(first + common), m_runs.begin() + qsizetype(last));
-    else
-        m_runs.insert(m_runs.begin() + qsizetype(last),
-            std::make_move_iterator(replacement.begin() + qsizetype(common)),
-            std::make_move_iterator(replacement.end()));
 }
 
 void AttributedText::modifyRuns(TextRange range, const std::function<TextAttributes(const TextAttributes&)>& change)
@@ -211,9 +134,9 @@ void AttributedText::enumerateAttributes(TextRange range, const RunVisitor& visi
     range = range.clampedTo(length());
     if (range.isEmpty())
         return;
-    for (size_t run = runIndex(range.location); run < m_runs.size() && m_runs[run].start < range.max(); ++run) {
-        const TextRange runRange{m_runs[run].start, runEnd(run) - m_runs[run].start};
-        visit(*m_runs[run].attributes, runRange.intersection(range));
+    for (size_t run = runIndex(range.location); run < m_runs.size() && m_runs.start(run) < range.max(); ++run) {
+        const TextRange runRange{m_runs.start(run), runEnd(run) - m_runs.start(run)};
+        visit(*m_runs.attributes(run), runRange.intersection(range));
     }
 }
 
@@ -235,18 +158,6 @@ void AttributedText::enumerateAttribute(TextAttribute key, TextRange range, cons
         visit(*held, stretch);
 }
 
-void AttributedText::replaceRuns(TextRange range, qsizetype replacementLength, std::vector<Run> inserted)
-{
-    const qsizetype change = replacementLength - range.length;
-    const size_t first = splitAt(range.location);
-    const size_t last = splitAt(range.max());
-    m_runs.erase(m_runs.begin() + qsizetype(first), m_runs.begin() + qsizetype(last));
-    for (size_t run = first; run < m_runs.size(); ++run)
-        m_runs[run].start += change;
-    m_runs.insert(m_runs.begin() + qsizetype(first), inserted.begin(), inserted.end());
-    mergeEqualRuns(first, first + inserted.size());
-}
-
 void AttributedText::replaceCharacters(TextRange range, const QString& replacement)
 {
     settleAttributeWrites();
@@ -254,15 +165,15 @@ void AttributedText::replaceCharacters(TextRange range, const QString& replaceme
     std::vector<Run> inserted;
     if (!replacement.isEmpty()) {
         std::shared_ptr<const TextAttributes> attributes;
-        if (!m_runs.empty()) {
+        if (m_runs.size() > 0) {
             const qsizetype source = range.length > 0 || range.location == 0 ? range.location : range.location - 1;
-            attributes = m_runs[runIndex(std::min(source, length() - 1))].attributes;
+            attributes = m_runs.attributes(runIndex(std::min(source, length() - 1)));
         } else {
             attributes = std::make_shared<const TextAttributes>();
         }
         inserted.push_back({range.location, std::move(attributes)});
     }
-    replaceRuns(range, replacement.size(), std::move(inserted));
+    m_runs.replace(range, replacement.size(), inserted);
     m_string.replace(range.location, range.length, replacement);
     logCharacterChange(range, replacement.size());
 }
@@ -271,10 +182,10 @@ void AttributedText::replaceCharacters(TextRange range, const AttributedText& re
 {
     settleAttributeWrites();
     range = range.clampedTo(length());
-    std::vector<Run> inserted = replacement.m_runs;
+    std::vector<Run> inserted = replacement.runsIn({0, replacement.length()});
     for (Run& run : inserted)
         run.start += range.location;
-    replaceRuns(range, replacement.length(), std::move(inserted));
+    m_runs.replace(range, replacement.length(), inserted);
     m_string.replace(range.location, range.length, replacement.m_string);
     logCharacterChange(range, replacement.length());
 }
@@ -282,12 +193,12 @@ void AttributedText::replaceCharacters(TextRange range, const AttributedText& re
 AttributedText AttributedText::attributedSubstring(TextRange range) const
 {
     range = range.clampedTo(length());
+    std::vector<Run> runs = runsIn(range);
+    for (Run& run : runs)
+        run.start -= range.location;
     AttributedText substring;
     substring.m_string = m_string.mid(range.location, range.length);
-    enumerateAttributes(range, [&](const TextAttributes&, TextRange runRange) {
-        substring.m_runs.push_back(
-            {runRange.location - range.location, m_runs[runIndex(runRange.location)].attributes});
-    });
+    substring.m_runs = AttributeRuns(std::move(runs), range.length);
     return substring;
 }
 
@@ -296,8 +207,8 @@ std::vector<AttributedText::Run> AttributedText::runsIn(TextRange range) const
     std::vector<Run> runs;
     if (range.isEmpty())
         return runs;
-    for (size_t run = runIndex(range.location); run < m_runs.size() && m_runs[run].start < range.max(); ++run)
-        runs.push_back({std::max(m_runs[run].start, range.location), m_runs[run].attributes});
+    for (size_t run = runIndex(range.location); run < m_runs.size() && m_runs.start(run) < range.max(); ++run)
+        runs.push_back({std::max(m_runs.start(run), range.location), m_runs.attributes(run)});
     return runs;
 }
 
@@ -305,7 +216,8 @@ void AttributedText::noteAttributeWrite(TextRange range)
 {
     if (!m_touched) {
         m_touched = range;
-        m_runsBefore = runsIn(range);
+        const std::vector<Run> before = runsIn(range);
+        m_runsBefore.assign(before.begin(), before.end());
         return;
     }
     // Outside the stretch touched so far, today's runs are still those from before the writes.
@@ -325,7 +237,7 @@ void AttributedText::settleAttributeWrites() const
     if (!m_touched)
         return;
     const TextRange touched = *std::exchange(m_touched, std::nullopt);
-    const std::vector<Run> before = std::exchange(m_runsBefore, {});
+    const std::deque<Run>& before = m_runsBefore;
     // Walks the old and the new runs side by side; each stretch where they differ is one change.
     std::optional<TextRange> differing;
     const auto close = [&] {
@@ -339,7 +251,7 @@ void AttributedText::settleAttributeWrites() const
     while (position < touched.max() && old < before.size() && now < m_runs.size()) {
         const qsizetype oldEnd = old + 1 < before.size() ? before[old + 1].start : touched.max();
         const qsizetype end = std::min({oldEnd, runEnd(now), touched.max()});
-        if (equal(before[old].attributes, m_runs[now].attributes))
+        if (AttributeRuns::sameAttributes(before[old].attributes, m_runs.attributes(now)))
             close();
         else if (differing)
             differing->length = end - differing->location;
@@ -352,6 +264,7 @@ void AttributedText::settleAttributeWrites() const
             ++now;
     }
     close();
+    m_runsBefore.clear();
 }
 
 void AttributedText::logCharacterChange(TextRange range, qsizetype replacementLength)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AttributeRuns.h"
 #include "platform/TextAttributes.h"
 #include "platform/TextChange.h"
 #include "platform/TextRange.h"
@@ -15,8 +16,9 @@
 namespace bw {
 
 // A string with attribute runs. The runs cover the whole string, neighbours never hold equal
-// attributes, and locating the run of an index is a binary search, so restyling a few blocks of
-// a large text touches only their runs. Positions are UTF-16 indices of the string.
+// attributes, and locating the run of an index is a binary search; a write moves only the runs
+// between it and the previous write, so restyling a few blocks touches only their runs and a
+// pass over the whole text costs no more than the runs it writes. Positions are UTF-16 indices.
 //
 // Every change that really alters the text is logged with a revision number, so that any number of
 // readers (layouts, a caret, marks) can each catch up from the revision they last saw. Attribute
@@ -72,25 +74,15 @@ public:
     void endEditing();
 
 private:
-    struct Run {
-        qsizetype start = 0;
-        std::shared_ptr<const TextAttributes> attributes;
-    };
+    using Run = AttributeRuns::Run;
 
-    size_t runIndex(qsizetype index) const;
-    qsizetype runEnd(size_t run) const;
-    // Makes a run begin at the position and answers its index (the run count at the end).
-    size_t splitAt(qsizetype position);
-    // Merges equal neighbours among the runs first - 1 … last + 1.
-    void mergeEqualRuns(size_t first, size_t last);
+    size_t runIndex(qsizetype index) const { return m_runs.find(index); }
+    qsizetype runEnd(size_t run) const { return m_runs.end(run); }
     using AttributesOf
         = std::function<std::shared_ptr<const TextAttributes>(const std::shared_ptr<const TextAttributes>& attributes)>;
     // Gives every character of the range the attributes inside answers for its run's.
     void rewriteRuns(TextRange range, const AttributesOf& inside);
-    // Replaces the runs first … last - 1, moving the runs after them at most once.
-    void spliceRuns(size_t first, size_t last, std::vector<Run> replacement);
     void modifyRuns(TextRange range, const std::function<TextAttributes(const TextAttributes&)>& change);
-    void replaceRuns(TextRange range, qsizetype replacementLength, std::vector<Run> inserted);
     // The runs over the range, cut to it.
     std::vector<Run> runsIn(TextRange range) const;
     // Keeps the runs an attribute write is about to change, for settleAttributeWrites().
@@ -102,13 +94,13 @@ private:
     void forgetLog(quint64 revision);
 
     QString m_string;
-    std::vector<Run> m_runs;
+    AttributeRuns m_runs;
     int m_editingDepth = 0;
     // The log is completed lazily: reading it settles attribute writes still pending.
     mutable std::deque<TextChange> m_log;
     mutable quint64 m_revision = 0;
     mutable std::optional<TextRange> m_touched;
-    mutable std::vector<Run> m_runsBefore;
+    mutable std::deque<Run> m_runsBefore;
 };
 
 } // namespace bw

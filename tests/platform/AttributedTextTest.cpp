@@ -246,74 +246,102 @@ TEST(AttributedText, OldReadersStartAfresh)
     EXPECT_TRUE(reader.isCurrent());
 }
 
-// Random operations, alone or in nested batches, checked against a plain array of attributes per
-// character; after attribute writes the log names exactly the characters whose attributes differ.
-TEST(AttributedText, MatchesAPerCharacterModel)
-{
-    std::mt19937 random(7);
-    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
-    const TextAttributes palette[] = {colour(Qt::black), colour(Qt::red), kern(1), kern(2), {}};
+// A text driven by random operations next to a plain array of attributes per character.
+class ModelledText {
+public:
+    ModelledText(int length, unsigned seed)
+        : text(QString(length, QLatin1Char('x')), palette[0])
+        , model(size_t(length), palette[0])
+        , random(seed)
+    {
+    }
 
-    AttributedText text(QString(40, QLatin1Char('x')), palette[0]);
-    std::vector<TextAttributes> model(40, palette[0]);
-    const auto writeAttributes = [&] {
-        const int length = int(model.size());
-        const int start = pick(length + 1);
-        const TextRange range{start, pick(length - start + 1)};
+    int pick(int n) { return int(random() % unsigned(n)); }
+    int length() const { return int(model.size()); }
+
+    // A range of at most maxLength characters starting at start (clamped to the text).
+    TextRange rangeAt(int start, int maxLength)
+    {
+        start = std::clamp(start, 0, length());
+        return {start, pick(std::min(maxLength, length() - start) + 1)};
+    }
+    TextRange anyRange() { return rangeAt(pick(length() + 1), length()); }
+
+    void write(TextRange range)
+    {
         const TextAttributes& value = palette[pick(5)];
         switch (pick(3)) {
         case 0:
             text.setAttributes(value, range);
-            std::fill(model.begin() + start, model.begin() + range.max(), value);
+            std::fill(model.begin() + range.location, model.begin() + range.max(), value);
             break;
         case 1:
             text.addAttributes(value, range);
-            for (qsizetype i = start; i < range.max(); ++i)
+            for (qsizetype i = range.location; i < range.max(); ++i)
                 model[i].merge(value);
             break;
         case 2:
             text.removeAttribute(TextAttribute::kern, range);
-            for (qsizetype i = start; i < range.max(); ++i)
+            for (qsizetype i = range.location; i < range.max(); ++i)
                 model[i].kern.reset();
             break;
         }
-    };
-    for (int step = 0; step < 2000; ++step) {
-        const int length = int(model.size());
-        const quint64 revision = text.revision();
-        const std::vector<TextAttributes> before = model;
-        const bool replacing = pick(4) == 0;
-        if (replacing) {
-            const int start = pick(length + 1);
-            const TextRange range{start, pick(length - start + 1)};
-            const int inserted = length > 60 ? 0 : pick(4);
-            TextAttributes source;
-            if (length > 0)
-                source = model[range.length > 0 || start == 0 ? std::min(start, length - 1) : start - 1];
-            text.replaceCharacters(range, QString(inserted, QLatin1Char('y')));
-            model.erase(model.begin() + start, model.begin() + range.max());
-            model.insert(model.begin() + start, inserted, source);
-        } else if (pick(2) == 0) {
-            writeAttributes();
-        } else {
-            const int depth = 1 + pick(3);
-            for (int d = 0; d < depth; ++d)
-                text.beginEditing();
-            for (int writes = 1 + pick(4); writes > 0; --writes)
-                writeAttributes();
-            for (int d = 0; d < depth; ++d)
-                text.endEditing();
-        }
+        last = range.location;
+    }
+
+    // New characters take the attributes of the first they replace, or of the one before them.
+    void replace(TextRange range, int inserted)
+    {
+        TextAttributes source;
+        if (length() > 0)
+            source = model[range.length > 0 || range.location == 0 ? std::min<qsizetype>(range.location, length() - 1)
+                                                                   : range.location - 1];
+        text.replaceCharacters(range, QString(inserted, QLatin1Char('y')));
+        model.erase(model.begin() + range.location, model.begin() + range.max());
+        model.insert(model.begin() + range.location, size_t(inserted), source);
+        last = range.location;
+    }
+
+    // Characters that bring their own runs.
+    void insertStyled(TextRange range)
+    {
+        AttributedText piece(QStringLiteral("abcdef"), palette[pick(5)]);
+        piece.addAttributes(palette[pick(5)], {pick(6), pick(3)});
+        text.replaceCharacters(range, piece);
+        model.erase(model.begin() + range.location, model.begin() + range.max());
+        for (qsizetype i = piece.length() - 1; i >= 0; --i)
+            model.insert(model.begin() + range.location, piece.attributesAt(i));
+        last = range.location;
+    }
+
+    template <typename Writes> void batch(int depth, Writes writes)
+    {
+        for (int d = 0; d < depth; ++d)
+            text.beginEditing();
+        writes();
+        for (int d = 0; d < depth; ++d)
+            text.endEditing();
+    }
+
+    // The runs match the model, merged, and each is found whole from any index inside it.
+    void expectMatchesModel(int step)
+    {
         ASSERT_EQ(text.length(), qsizetype(model.size()));
         const TextAttributes* previous = nullptr;
         for (const StyledRun& run : runsOf(text)) {
             ASSERT_FALSE(previous && *previous == run.attributes) << "equal neighbours at step " << step;
             for (qsizetype i = run.range.location; i < run.range.max(); ++i)
                 ASSERT_EQ(run.attributes, model[i]) << "index " << i << " at step " << step;
-            previous = &text.attributesAt(run.range.location);
+            TextRange effective;
+            previous = &text.attributesAt(run.range.location + pick(int(run.range.length)), &effective);
+            ASSERT_EQ(effective, run.range) << "at step " << step;
         }
-        if (replacing)
-            continue;
+    }
+
+    // After attribute writes alone, the log names every character whose attributes differ and,
+    // when the writes were one write or one batch, no other.
+    void expectLoggedSince(quint64 revision, const std::vector<TextAttributes>& before, bool exact, int step)
+    {
         std::vector<bool> logged(model.size());
         const auto changes = text.changesSince(revision);
         ASSERT_TRUE(changes);
@@ -321,8 +349,91 @@ TEST(AttributedText, MatchesAPerCharacterModel)
             ASSERT_FALSE(change.charactersChanged);
             std::fill(logged.begin() + change.range.location, logged.begin() + change.range.max(), true);
         }
-        for (size_t i = 0; i < model.size(); ++i)
-            ASSERT_EQ(logged[i], !(before[i] == model[i])) << "index " << i << " at step " << step;
+        for (size_t i = 0; i < model.size(); ++i) {
+            const bool differs = !(before[i] == model[i]);
+            if (differs || exact) {
+                ASSERT_EQ(logged[i], differs) << "index " << i << " at step " << step;
+            }
+        }
+    }
+
+    const TextAttributes palette[5] = {colour(Qt::black), colour(Qt::red), kern(1), kern(2), {}};
+    AttributedText text;
+    std::vector<TextAttributes> model;
+    std::mt19937 random;
+    // Where the last operation was, which is where the runs were last rearranged.
+    int last = 0;
+};
+
+// Random operations, alone or in nested batches, on a short text.
+TEST(AttributedText, MatchesAPerCharacterModel)
+{
+    ModelledText m(40, 7);
+    for (int step = 0; step < 2000; ++step) {
+        const quint64 revision = m.text.revision();
+        const std::vector<TextAttributes> before = m.model;
+        const bool replacing = m.pick(4) == 0;
+        if (replacing)
+            m.replace(m.anyRange(), m.length() > 60 ? 0 : m.pick(4));
+        else if (m.pick(2) == 0)
+            m.write(m.anyRange());
+        else
+            m.batch(1 + m.pick(3), [&] {
+                for (int writes = 1 + m.pick(4); writes > 0; --writes)
+                    m.write(m.anyRange());
+            });
+        ASSERT_NO_FATAL_FAILURE(m.expectMatchesModel(step));
+        if (!replacing) {
+            ASSERT_NO_FATAL_FAILURE(m.expectLoggedSince(revision, before, true, step));
+        }
+    }
+}
+
+// A long text with many runs, as a styling pass and typing treat it: sweeps of short writes from
+// some point to the end (or back), writes and replacements right next to the last one, and jumps
+// far away, alone or batched.
+TEST(AttributedText, MatchesAPerCharacterModelThroughSweepsAndNearbyEdits)
+{
+    ModelledText m(600, 11);
+    const auto nearLast = [&](int maxLength) { return m.rangeAt(m.last - 8 + m.pick(17), maxLength); };
+    const auto sweep = [&] {
+        const bool ascending = m.pick(4) != 0;
+        for (int at = m.pick(m.length() + 1); ascending ? at < m.length() : at > 0;
+             at += ascending ? 1 + m.pick(9) : -1 - m.pick(9))
+            m.write(m.rangeAt(at, 6));
+    };
+    for (int step = 0; step < 1500; ++step) {
+        const quint64 revision = m.text.revision();
+        const std::vector<TextAttributes> before = m.model;
+        const int kind = m.pick(8);
+        const bool replacing = kind < 3;
+        switch (kind) {
+        case 0:
+            m.replace(nearLast(4), m.length() > 3000 ? 0 : m.pick(9));
+            break;
+        case 1:
+            m.replace(m.rangeAt(m.pick(m.length() + 1), 12), m.length() > 3000 ? 0 : m.pick(24));
+            break;
+        case 2:
+            m.insertStyled(nearLast(3));
+            break;
+        case 3:
+            m.write(nearLast(10));
+            break;
+        case 4:
+            m.write(m.anyRange());
+            break;
+        case 5:
+            sweep();
+            break;
+        default:
+            m.batch(1 + m.pick(2), [&] { m.pick(2) == 0 ? sweep() : m.write(nearLast(10)); });
+            break;
+        }
+        ASSERT_NO_FATAL_FAILURE(m.expectMatchesModel(step));
+        if (!replacing) {
+            ASSERT_NO_FATAL_FAILURE(m.expectLoggedSince(revision, before, kind != 5, step));
+        }
     }
 }
 
