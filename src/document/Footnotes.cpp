@@ -2,6 +2,7 @@
 
 #include "platform/CharacterSets.h"
 #include "platform/ForwardScan.h"
+#include "platform/LeftmostMatches.h"
 #include "platform/Regex.h"
 #include "platform/RegexClasses.h"
 
@@ -72,18 +73,9 @@ public:
 
     std::vector<Footnote> all()
     {
-        std::vector<Footnote> found;
-        qsizetype position = m_start;
-        while (position < m_end) {
-            const std::optional<Footnote> footnote = footnoteAt(position);
-            if (footnote) {
-                found.push_back(*footnote);
-                position = footnote->full.max();
-            } else {
-                ++position;
-            }
-        }
-        return found;
+        return leftmostMatches<Footnote>(
+            m_start, m_end, [this](qsizetype p) { return footnoteAt(p); },
+            [](const Footnote& footnote) { return footnote.full.max(); });
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "document/InlinePictures.h"
 
 #include "platform/ForwardScan.h"
+#include "platform/LeftmostMatches.h"
 #include "platform/RegexClasses.h"
 
 #include <optional>
@@ -30,18 +31,9 @@ public:
 
     std::vector<InlinePicture> all()
     {
-        std::vector<InlinePicture> found;
-        qsizetype position = m_start;
-        while (position < m_end) {
-            const std::optional<InlinePicture> picture = pictureAt(position);
-            if (picture) {
-                found.push_back(*picture);
-                position = picture->full.max();
-            } else {
-                ++position;
-            }
-        }
-        return found;
+        return leftmostMatches<InlinePicture>(
+            m_start, m_end, [this](qsizetype p) { return pictureAt(p); },
+            [](const InlinePicture& picture) { return picture.full.max(); });
     }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "platform/CharacterSets.h"
 #include "platform/ForwardScan.h"
+#include "platform/LeftmostMatches.h"
 #include "platform/RegexClasses.h"
 
 namespace bw::ScreenplayPatterns {
@@ -100,18 +101,9 @@ public:
 
     std::vector<Screenplay::Emphasis> runs()
     {
-        std::vector<Screenplay::Emphasis> found;
-        qsizetype position = m_region.start;
-        while (position < m_region.end) {
-            const std::optional<Screenplay::Emphasis> run = runAt(position);
-            if (run) {
-                found.push_back(*run);
-                position = run->range.max();
-            } else {
-                ++position;
-            }
-        }
-        return found;
+        return leftmostMatches<Screenplay::Emphasis>(
+            m_region.start, m_region.end, [this](qsizetype p) { return runAt(p); },
+            [](const Screenplay::Emphasis& run) { return run.range.max(); });
     }
 
 private:
