@@ -55,7 +55,8 @@ void keystroke(DocumentEngine& engine, const ProposedChange& change, Steps& step
     Clock::time_point start = Clock::now();
     engine.apply(change);
     steps.apply.push_back(since(start));
-    engine.layout().ensureLayout();
+    // The editor lays out what it shows: here the caret's paragraph, which the keystroke touched.
+    benchmark::DoNotOptimize(engine.layout().caretRect(change.selection.location));
     steps.layout.push_back(since(start));
     benchmark::DoNotOptimize(engine.hiddenMarkdown().runs.data());
     steps.map.push_back(since(start));
@@ -77,7 +78,7 @@ void BM_Keystroke(benchmark::State& state, const char* kind, const char* size)
     StylingStores stores;
     DocumentEngine engine(text, screenplay, stylerFor(screenplay, stores), TextRange{caret, 0});
     engine.layout().setContainerWidth(700);
-    engine.layout().ensureLayout();
+    engine.layout().caretRect(caret);
     const QString typing = QStringLiteral("quick *brown* fox ");
     std::vector<double> seconds;
     Steps steps;

@@ -42,11 +42,12 @@ HiddenMarkdown::HiddenMarkdown(const StylingResult& result, const QString& text,
     const qsizetype length = text.size();
     std::vector<TextRange> labelRuns;
     std::vector<TextRange> footnoteAtoms;
+    pairs.reserve(result.inlineElements.size());
     for (const InlineElement& element : result.inlineElements) {
         const TextRange full = element.fullRange;
         if (!inside(full, length))
             continue;
-        if (full.length < 3 || !QStringView(text).mid(full.location).startsWith(u"[^")) {
+        if (full.length < 3 || text[full.location] != u'[' || text[full.location + 1] != u'^') {
             pairs.push_back(element);
         } else if ((full.location == 0 || text[full.location - 1] == u'\n') && text[full.max() - 1] == u':') {
             const bool spaceAfter = full.max() < length && text[full.max()] == u' ';
@@ -87,6 +88,7 @@ HiddenMarkdown::HiddenMarkdown(const StylingResult& result, const QString& text,
     for (size_t i = 0; i < atoms.size(); ++i)
         reach[i] = furthest = std::max(furthest, atoms[i].max());
     std::vector<TextRange> pieces;
+    pieces.reserve(result.hiddenRanges.size() + labelRuns.size());
     const auto cutAtoms = [&](TextRange run) {
         if (run.isEmpty() || !inside(run, length))
             return;
@@ -111,6 +113,7 @@ HiddenMarkdown::HiddenMarkdown(const StylingResult& result, const QString& text,
     const auto byLocation = [](TextRange a, TextRange b) { return a.location < b.location; };
     if (!std::is_sorted(pieces.begin(), pieces.end(), byLocation))
         std::stable_sort(pieces.begin(), pieces.end(), byLocation);
+    runs.reserve(pieces.size());
     for (const TextRange piece : pieces) {
         if (!runs.empty() && runs.back().max() >= piece.location)
             runs.back() = runs.back().unionWith(piece);

@@ -310,6 +310,9 @@ struct Carrier {
 
     bool inScopes(TextRange range) const
     {
+        // Scopes are sorted: most entries lie wholly before the first or after the last.
+        if (scopes.empty() || range.max() < scopes.front().location || range.location > scopes.back().max())
+            return false;
         return std::any_of(scopes.begin(), scopes.end(), [&](TextRange scope) {
             return !scope.isEmpty()
                 && (range.intersects(scope) || (range.isEmpty() && scope.contains(range.location)));
