@@ -26,6 +26,17 @@ bool ProposedChange::movesOnly() const
         [](const TextReplacement& r) { return r.range.isEmpty() && r.replacement.isEmpty(); });
 }
 
+bool ProposedChange::fits(qsizetype length) const
+{
+    qsizetype end = 0;
+    for (const TextReplacement& r : replacements) {
+        if (r.range.location < end || r.range.length < 0 || r.range.max() > length)
+            return false;
+        end = r.range.max();
+    }
+    return true;
+}
+
 QString ProposedChange::applied(const QString& text) const
 {
     QString result = text;

@@ -32,6 +32,8 @@ struct ProposedChange {
 
     // True when it changes no text.
     bool movesOnly() const;
+    // Whether its ranges lie in a text of that length, ascending and apart.
+    bool fits(qsizetype length) const;
     // The text with the replacements made.
     QString applied(const QString& text) const;
     // The change that undoes this one once it is made to text, which selects the selection before.

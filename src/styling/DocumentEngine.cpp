@@ -1,5 +1,6 @@
 #include "styling/DocumentEngine.h"
 
+#include "platform/Logging.h"
 #include "platform/TextLayout.h"
 #include "styling/MarkdownStyler.h"
 
@@ -47,6 +48,11 @@ TextLayout& DocumentEngine::layout()
 EngineUpdate DocumentEngine::apply(const ProposedChange& change)
 {
     const quint64 revisionBefore = m_text.revision();
+    if (!change.fits(m_text.length())) {
+        // A change made against another text: making it would cut the wrong characters.
+        qCWarning(logDocument) << "A change that does not fit the text was refused";
+        return updateSince(revisionBefore);
+    }
     const TextRange selectionBefore = m_selection.value_or(TextRange{});
     ProposedChange undo = change.inverse(string(), selectionBefore);
     std::vector<TextChange> made;

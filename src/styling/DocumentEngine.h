@@ -42,7 +42,8 @@ public:
     TextLayout& layout();
 
     // Makes the change (its replacements, then its selection), updates the document, restyles
-    // what it made dirty and answers what changed with the change that undoes it.
+    // what it made dirty and answers what changed with the change that undoes it. A change whose
+    // ranges do not fit the text is refused: nothing changes.
     EngineUpdate apply(const ProposedChange& change);
     // A new selection: the blocks the caret left and entered are restyled.
     EngineUpdate select(std::optional<TextRange> selection);

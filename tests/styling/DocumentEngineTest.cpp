@@ -377,6 +377,14 @@ TEST(DocumentEngine, ApplyAnswersTheChangesMadeAndTheirUndo)
     EXPECT_EQ(engine.string(), QStringLiteral("one two three"));
     EXPECT_EQ(engine.selection(), (TextRange{0, 0}));
     EXPECT_EQ(engine.document().text(), engine.string());
+
+    // Changes made against another text are refused whole.
+    for (const ProposedChange& misfit : {ProposedChange::replacing({10, 9}, QStringLiteral("x"), 0),
+             ProposedChange{{{{5, 2}, QStringLiteral("a")}, {{0, 1}, QStringLiteral("b")}}, {0, 0}},
+             ProposedChange{{{{0, 4}, QStringLiteral("a")}, {{2, 1}, QStringLiteral("b")}}, {0, 0}}}) {
+        EXPECT_TRUE(engine.apply(misfit).textChanges.empty());
+        EXPECT_EQ(engine.string(), QStringLiteral("one two three"));
+    }
 }
 
 TEST(DocumentEngine, PlacementsChangedOnlyWhenWhatIsDrawnChanges)
