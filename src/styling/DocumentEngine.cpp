@@ -211,7 +211,7 @@ EngineUpdate DocumentEngine::restyled(std::optional<TextChange> change, quint64 
         movePending(*change);
     // One batch, so that only attributes that come out different are logged.
     m_text.beginEditing();
-    if (m_visible && !m_document.screenplay() && m_incremental.needsFullPass()) {
+    if (m_visible && m_incremental.needsFullPass()) {
         // What is on screen (and what was just typed) first; the rest follows in slices.
         std::vector<TextRange> first{m_visible->clampedTo(m_text.length())};
         if (change)

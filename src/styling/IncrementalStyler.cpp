@@ -132,6 +132,41 @@ bool IncrementalStyler::sameBoneyards(const Screenplay& before, const Screenplay
     return true;
 }
 
+std::vector<TextRange> IncrementalStyler::groupScopes(
+    const Screenplay& screenplay, const std::vector<TextRange>& ranges, qsizetype length)
+{
+    const auto& elements = screenplay.elements;
+    std::vector<TextRange> scopes;
+    if (elements.empty())
+        return scopes;
+    for (const TextRange range : ranges) {
+        TextRange scope = groupAround(elements, elementHolding(elements, range.location), length)
+                              .unionWith(groupAround(elements, elementHolding(elements, range.max()), length));
+        // A boneyard is styled whole, with the groups it reaches into.
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (const TextRange boneyard : screenplay.boneyards) {
+                if (!boneyard.intersects(scope) || scope.contains(boneyard))
+                    continue;
+                const TextRange wider = scope.unionWith(boneyard);
+                scope = groupAround(elements, elementHolding(elements, wider.location), length)
+                            .unionWith(groupAround(elements, elementHolding(elements, wider.max()), length));
+                grown = true;
+            }
+        }
+        scopes.push_back(scope);
+    }
+    std::sort(scopes.begin(), scopes.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+    std::vector<TextRange> joined;
+    for (const TextRange scope : scopes) {
+        if (!joined.empty() && joined.back().max() >= scope.location)
+            joined.back() = joined.back().unionWith(scope);
+        else
+            joined.push_back(scope);
+    }
+    return joined;
+}
+
 std::optional<std::vector<TextRange>> IncrementalStyler::screenplayScopes(const Screenplay& screenplay,
     const std::optional<TextChange>& edit, std::optional<qsizetype> cursor, qsizetype length) const
 {
@@ -458,6 +493,9 @@ const StylingResult& IncrementalStyler::restyle(AttributedText& storage, const M
 const StylingResult& IncrementalStyler::restyleAround(AttributedText& storage, const MarkdownDocument& document,
     std::optional<qsizetype> cursor, const std::vector<TextRange>& ranges, std::optional<TextChange> change)
 {
+    const std::optional<TextChange> edit = editSinceLastPass(document, change);
+    if (const auto& screenplay = document.screenplay())
+        return stylePartially(storage, document, cursor, edit, groupScopes(*screenplay, ranges, storage.length()));
     const std::vector<BlockRange>& blocks = document.blockRanges();
     std::vector<bool> marked(blocks.size(), false);
     for (const TextRange range : ranges) {
@@ -470,8 +508,7 @@ const StylingResult& IncrementalStyler::restyleAround(AttributedText& storage, c
         for (auto block = first; block != blocks.end() && block->utf16Range.location <= range.max(); ++block)
             marked[size_t(block - blocks.begin())] = true;
     }
-    return stylePartially(
-        storage, document, cursor, editSinceLastPass(document, change), blockScopes(document, marked, storage.length()));
+    return stylePartially(storage, document, cursor, edit, blockScopes(document, marked, storage.length()));
 }
 
 bool IncrementalStyler::needsFullPass() const

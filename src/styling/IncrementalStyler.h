@@ -69,6 +69,10 @@ private:
         const MarkdownDocument& document, const std::vector<bool>& marked, qsizetype length);
     // The caret of the last pass carried across the edit.
     std::optional<qsizetype> carriedCaret(const std::optional<TextChange>& edit) const;
+    // The groups of lines between empty lines that hold the ranges, each with the whole of any
+    // boneyard it reaches into.
+    static std::vector<TextRange> groupScopes(
+        const Screenplay& screenplay, const std::vector<TextRange>& ranges, qsizetype length);
     // A screenplay's dirty scopes: the groups of lines between empty lines that the edit or the
     // caret touched.
     std::optional<std::vector<TextRange>> screenplayScopes(const Screenplay& screenplay, const std::optional<TextChange>& edit,

@@ -159,6 +159,7 @@ QString realLookingScreenplay(QRandomGenerator& random)
         QStringLiteral(".FLASHBACK\n"),
         QStringLiteral("[[A note to self]]\n"),
         QStringLiteral("/* boneyard */\n"),
+        QStringLiteral("/* a boneyard\n\nMARY\nover groups */\n"),
         QStringLiteral("# Act One\n"),
         QStringLiteral("= A synopsis.\n"),
         QStringLiteral("===\n"),
@@ -290,43 +291,66 @@ TEST(DocumentEngine, RandomEditsCaretMovesAndSettingChangesMatchAFullStyle)
 // ends where one full pass does.
 TEST(DocumentEngine, ASlicedFullPassEndsAsOneFullPass)
 {
-    for (quint32 seed = 1; seed <= 6; ++seed) {
-        QRandomGenerator random(seed);
-        QString text;
-        for (int i = 0; i < 8; ++i)
-            text += realLookingDocument(random);
-        StylingStores stores;
-        auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
-        styler->columnWidth = 600;
-        const TextRange visible{text.size() / 2, 2000};
-        DocumentEngine engine(text, false, styler, TextRange{visible.location, 0}, visible);
-        ASSERT_FALSE(engine.isFullyStyled()) << "seed " << seed;
-        for (int step = 0; !engine.isFullyStyled(); ++step) {
-            ASSERT_LT(step, 10000) << "seed " << seed;
-            engine.styleSlice(0);
-            const qsizetype length = engine.text().length();
-            const int action = random.bounded(8);
-            if (action < 3) {
-                const qsizetype at = random.bounded(length + 1);
-                const QString snippet = randomSnippet(random);
-                engine.apply(ProposedChange::replacing({at, 0}, snippet, at + snippet.size()));
-            } else if (action == 3 && length > 0) {
-                const qsizetype at = random.bounded(length);
-                engine.apply(ProposedChange::replacing({at, std::min<qsizetype>(5, length - at)}, QString(), at));
-            } else if (action == 4) {
-                engine.select(TextRange{random.bounded(length + 1), 0});
+    for (const bool screenplay : {false, true}) {
+        for (quint32 seed = 1; seed <= 6; ++seed) {
+            QRandomGenerator random(seed);
+            QString text;
+            // Long enough for many slices.
+            for (int i = 0; i < 30; ++i)
+                text += screenplay ? realLookingScreenplay(random) : realLookingDocument(random);
+            StylingStores stores;
+            const Configuration configuration{"sliced", screenplay, screenplay, 0};
+            auto styler = std::make_shared<MarkdownStyler>(themeFor(configuration, false), stores.context());
+            styler->dimsUnfocusedBlocks = screenplay;
+            styler->columnWidth = 600;
+            const TextRange visible{text.size() / 2, 1000};
+            DocumentEngine engine(text, screenplay, styler, TextRange{visible.location, 0}, visible);
+            ASSERT_FALSE(engine.isFullyStyled()) << "seed " << seed;
+            for (int step = 0; !engine.isFullyStyled(); ++step) {
+                ASSERT_LT(step, 10000) << "seed " << seed;
+                engine.styleSlice(0);
+                const qsizetype length = engine.text().length();
+                const int action = random.bounded(8);
+                if (action < 3) {
+                    const qsizetype at = random.bounded(length + 1);
+                    const QString snippet = screenplay ? randomScreenplaySnippet(random) : randomSnippet(random);
+                    engine.apply(ProposedChange::replacing({at, 0}, snippet, at + snippet.size()));
+                } else if (action == 3 && length > 0) {
+                    const qsizetype at = random.bounded(length);
+                    engine.apply(ProposedChange::replacing({at, std::min<qsizetype>(5, length - at)}, QString(), at));
+                } else if (action == 4) {
+                    engine.select(TextRange{random.bounded(length + 1), 0});
+                }
+                if (step == 3) {
+                    // A new setting midway starts the pass again from the visible blocks.
+                    styler->theme = themeFor(configuration, true);
+                    engine.restyle();
+                    ASSERT_FALSE(engine.isFullyStyled());
+                }
             }
-            if (step == 3) {
-                // A new setting midway starts the pass again from the visible blocks.
-                styler->showsMarkdown = true;
-                engine.restyle();
-                ASSERT_FALSE(engine.isFullyStyled());
-            }
+            expectSameAsFullStyle(engine,
+                QStringLiteral("%1, seed %2, after the last slice").arg(screenplay ? "screenplay" : "markdown").arg(seed));
+            if (::testing::Test::HasFailure())
+                return;
         }
-        expectSameAsFullStyle(engine, QStringLiteral("seed %1, after the last slice").arg(seed));
-        if (::testing::Test::HasFailure())
-            return;
     }
+}
+
+TEST(DocumentEngine, ASliceReachingIntoABoneyardStylesItWhole)
+{
+    QString text = QStringLiteral("INT. HOUSE - DAY\n\nRain.\n\n/* cut\n\nscene */\n\n");
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("More action, line %1.\n\n").arg(i);
+    const TextRange boneyard{qsizetype(text.indexOf(QStringLiteral("/*"))), 16};
+    StylingStores stores;
+    const Configuration configuration{"boneyard", true, false, 0};
+    auto styler = std::make_shared<MarkdownStyler>(themeFor(configuration, false), stores.context());
+    // Only the boneyard's last group is on screen.
+    DocumentEngine engine(text, true, styler, TextRange{0, 0}, TextRange{boneyard.location + 9, 4});
+    ASSERT_FALSE(engine.isFullyStyled());
+    const auto& elements = engine.result().inlineElements;
+    EXPECT_TRUE(std::any_of(elements.begin(), elements.end(),
+        [&](const InlineElement& element) { return element.fullRange == boneyard; }));
 }
 
 // The engine's layout after every step draws what a layout made afresh for the same text and
