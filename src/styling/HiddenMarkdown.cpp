@@ -108,10 +108,15 @@ HiddenMarkdown::HiddenMarkdown(const StylingResult& result, const QString& text,
     };
     for (const TextRange hidden : result.hiddenRanges)
         cutAtoms(hidden);
+    const auto labels = qsizetype(pieces.size());
     for (const TextRange label : labelRuns)
         cutAtoms(label);
+    // The hidden ranges of an edited text come sorted, and so do the labels: a merge suffices.
     const auto byLocation = [](TextRange a, TextRange b) { return a.location < b.location; };
-    if (!std::is_sorted(pieces.begin(), pieces.end(), byLocation))
+    const auto middle = pieces.begin() + labels;
+    if (std::is_sorted(pieces.begin(), middle, byLocation) && std::is_sorted(middle, pieces.end(), byLocation))
+        std::inplace_merge(pieces.begin(), middle, pieces.end(), byLocation);
+    else
         std::stable_sort(pieces.begin(), pieces.end(), byLocation);
     runs.reserve(pieces.size());
     for (const TextRange piece : pieces) {

@@ -375,10 +375,8 @@ struct Carrier {
     }
 };
 
-TextRange& itself(TextRange& range)
-{
-    return range;
-}
+// An object rather than a function, so that the carry's loops inline it.
+constexpr auto itself = [](TextRange& range) -> TextRange& { return range; };
 
 // The placement entries of a result moved across the edit; an entry the edit touched is dropped.
 StylingResult placementsOf(const StylingResult& result, const Carrier& carrier)
