@@ -378,6 +378,18 @@ struct Carrier {
 // An object rather than a function, so that the carry's loops inline it.
 constexpr auto itself = [](TextRange& range) -> TextRange& { return range; };
 
+// What is drawn over the text, moved across the edit; an entry the edit or a scope touched is dropped.
+void carryPlacements(StylingResult& result, const Carrier& carrier)
+{
+    carrier.carry(result.checkboxes, [](Checkbox& box) -> TextRange& { return box.hitRange; });
+    carrier.carry(result.thematicBreaks, itself);
+    carrier.carry(result.codeBlockBackgrounds, itself);
+    carrier.carry(result.images, [](ImagePlacement& placement) -> TextRange& { return placement.range; });
+    carrier.carry(result.tableRules, [](TableRule& rule) -> TextRange& { return rule.range; });
+    carrier.carry(result.callouts, [](CalloutBox& box) -> TextRange& { return box.range; });
+    carrier.carry(result.math, [](MathPlacement& placement) -> TextRange& { return placement.range; });
+}
+
 // The placement entries of a result moved across the edit; an entry the edit touched is dropped.
 StylingResult placementsOf(const StylingResult& result, const Carrier& carrier)
 {
@@ -390,13 +402,7 @@ StylingResult placementsOf(const StylingResult& result, const Carrier& carrier)
     placements.callouts = result.callouts;
     placements.math = result.math;
     placements.focusRange = result.focusRange;
-    carrier.carry(placements.checkboxes, [](Checkbox& box) -> TextRange& { return box.hitRange; });
-    carrier.carry(placements.thematicBreaks, itself);
-    carrier.carry(placements.codeBlockBackgrounds, itself);
-    carrier.carry(placements.images, [](ImagePlacement& placement) -> TextRange& { return placement.range; });
-    carrier.carry(placements.tableRules, [](TableRule& rule) -> TextRange& { return rule.range; });
-    carrier.carry(placements.callouts, [](CalloutBox& box) -> TextRange& { return box.range; });
-    carrier.carry(placements.math, [](MathPlacement& placement) -> TextRange& { return placement.range; });
+    carryPlacements(placements, carrier);
     if (placements.focusRange)
         placements.focusRange = carrier.carried(*placements.focusRange);
     return placements;
@@ -429,15 +435,9 @@ StylingResult IncrementalStyler::carriedAcross(
         *keptElement++ = element;
     }
     carried.inlineElements.erase(keptElement, carried.inlineElements.end());
-    carrier.carry(carried.checkboxes, [](Checkbox& box) -> TextRange& { return box.hitRange; });
-    carrier.carry(carried.thematicBreaks, itself);
+    carryPlacements(carried, carrier);
     carrier.carry(carried.pageBreaks, itself);
     carrier.carry(carried.codeRanges, itself);
-    carrier.carry(carried.codeBlockBackgrounds, itself);
-    carrier.carry(carried.tableRules, [](TableRule& rule) -> TextRange& { return rule.range; });
-    carrier.carry(carried.math, [](MathPlacement& placement) -> TextRange& { return placement.range; });
-    carrier.carry(carried.callouts, [](CalloutBox& box) -> TextRange& { return box.range; });
-    carrier.carry(carried.images, [](ImagePlacement& placement) -> TextRange& { return placement.range; });
 
     // Keys move in place: the nodes are taken out, renumbered and put back in order.
     auto& substitutions = carried.glyphSubstitutions;
