@@ -303,11 +303,6 @@ namespace {
 // lines ahead.
 constexpr size_t lookahead = 3;
 
-bool isEmptyLine(const Screenplay::Element& element)
-{
-    return element.kind == Kind::blank && element.range.isEmpty();
-}
-
 void shift(Screenplay::Element& element, qsizetype delta)
 {
     element.range.location += delta;
@@ -319,28 +314,30 @@ void shift(Screenplay::Element& element, qsizetype delta)
 
 } // namespace
 
+size_t Screenplay::indexHolding(qsizetype position) const
+{
+    const auto holding = std::lower_bound(
+        elements.begin(), elements.end(), position, [](const Element& e, qsizetype p) { return e.range.max() < p; });
+    return std::min(size_t(holding - elements.begin()), elements.size() - 1);
+}
+
 Screenplay Screenplay::updated(const QString& newText, const TextChange& change) const
 {
     if (elements.empty())
         return parse(newText);
     const qsizetype start = change.range.location;
-    const auto holding = [&](qsizetype position) {
-        return size_t(std::lower_bound(elements.begin(), elements.end(), position,
-                          [](const Element& e, qsizetype p) { return e.range.max() < p; })
-            - elements.begin());
-    };
-    const size_t first = std::min(holding(start), elements.size() - 1);
-    const size_t last = std::min(holding(change.oldEnd()), elements.size() - 1);
+    const size_t first = indexHolding(start);
+    const size_t last = indexHolding(change.oldEnd());
 
     // An empty line resets the dialogue state, so the region starts after one that lies far
     // enough before the change, and ends at one after it; a title page is only read from the top.
     size_t before = first > lookahead ? first - lookahead : 0;
-    while (before > 0 && !isEmptyLine(elements[before]))
+    while (before > 0 && !elements[before].isEmptyLine())
         --before;
     if (before == 0 || (elements.front().kind == Kind::titleKey && !titleGap(elements[before].range.location + 1)))
         return parse(newText);
     size_t after = last + 1;
-    while (after < elements.size() && !isEmptyLine(elements[after]))
+    while (after < elements.size() && !elements[after].isEmptyLine())
         ++after;
 
     const qsizetype delta = change.changeInLength();

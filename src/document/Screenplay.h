@@ -47,6 +47,9 @@ struct Screenplay {
         // A scene heading's trailing "#…#" with the spaces or tabs around it.
         std::optional<TextRange> sceneNumber;
 
+        // A line with nothing on it: it ends a dialogue and parts groups of lines.
+        bool isEmptyLine() const { return kind == Kind::blank && range.isEmpty(); }
+
         friend bool operator==(const Element&, const Element&) = default;
     };
 
@@ -87,6 +90,9 @@ struct Screenplay {
 
     // The element of the line holding location; a line's end (where its terminator begins) counts.
     const Element* element(qsizetype location) const;
+    // The index of the element whose line holds the position (its end counts), else of the next
+    // one, else of the last; the screenplay has elements.
+    size_t indexHolding(qsizetype position) const;
 
     static std::vector<Emphasis> emphases(const QString& text, TextRange range);
     // Notes "[[…]]", one line at most.

@@ -216,7 +216,6 @@ EngineUpdate DocumentEngine::restyled(std::optional<TextChange> change, quint64 
         std::vector<TextRange> first{m_visible->clampedTo(m_text.length())};
         if (change)
             first.push_back(change->range);
-        std::sort(first.begin(), first.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
         m_incremental.restyleAround(m_text, m_document, caret(), first, change);
         m_pending = {{0, m_text.length()}};
     } else {

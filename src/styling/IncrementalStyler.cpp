@@ -85,33 +85,45 @@ namespace {
 
 using ElementKind = Screenplay::Element::Kind;
 
-bool isEmptyLine(const Screenplay::Element& element)
-{
-    return element.kind == ElementKind::blank && element.range.isEmpty();
-}
-
-size_t elementHolding(const std::vector<Screenplay::Element>& elements, qsizetype position)
-{
-    const auto holding = std::lower_bound(elements.begin(), elements.end(), position,
-        [](const Screenplay::Element& e, qsizetype p) { return e.range.max() < p; });
-    return std::min(size_t(holding - elements.begin()), elements.size() - 1);
-}
-
 // The lines from the empty line before the element (or the top) to the empty line after it. On
 // a blank line the block above it is taken too: the caret's focus is that block.
-TextRange groupAround(const std::vector<Screenplay::Element>& elements, size_t index, qsizetype length)
+TextRange groupAround(const Screenplay& screenplay, size_t index, qsizetype length)
 {
+    const auto& elements = screenplay.elements;
     size_t first = index;
     while (first > 0 && elements[first].kind == ElementKind::blank)
         --first;
-    while (first > 0 && !isEmptyLine(elements[first - 1]))
+    while (first > 0 && !elements[first - 1].isEmptyLine())
         --first;
     size_t last = index;
-    while (last + 1 < elements.size() && !isEmptyLine(elements[last + 1]))
+    while (last + 1 < elements.size() && !elements[last + 1].isEmptyLine())
         ++last;
     const qsizetype start = first == 0 ? 0 : elements[first].range.location;
     const qsizetype end = last + 1 < elements.size() ? elements[last + 1].range.location : length;
     return {start, end - start};
+}
+
+// The ranges in order, those that meet or touch joined, empty ones left out.
+std::vector<TextRange> joined(std::vector<TextRange> ranges)
+{
+    std::sort(ranges.begin(), ranges.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+    std::vector<TextRange> result;
+    for (const TextRange range : ranges) {
+        if (range.isEmpty())
+            continue;
+        if (!result.empty() && result.back().max() >= range.location)
+            result.back() = result.back().unionWith(range);
+        else
+            result.push_back(range);
+    }
+    return result;
+}
+
+// The groups holding the range's two ends and everything between.
+TextRange groupsHolding(const Screenplay& screenplay, TextRange range, qsizetype length)
+{
+    return groupAround(screenplay, screenplay.indexHolding(range.location), length)
+        .unionWith(groupAround(screenplay, screenplay.indexHolding(range.max()), length));
 }
 
 } // namespace
@@ -135,13 +147,11 @@ bool IncrementalStyler::sameBoneyards(const Screenplay& before, const Screenplay
 std::vector<TextRange> IncrementalStyler::groupScopes(
     const Screenplay& screenplay, const std::vector<TextRange>& ranges, qsizetype length)
 {
-    const auto& elements = screenplay.elements;
     std::vector<TextRange> scopes;
-    if (elements.empty())
+    if (screenplay.elements.empty())
         return scopes;
     for (const TextRange range : ranges) {
-        TextRange scope = groupAround(elements, elementHolding(elements, range.location), length)
-                              .unionWith(groupAround(elements, elementHolding(elements, range.max()), length));
+        TextRange scope = groupsHolding(screenplay, range, length);
         // A boneyard is styled whole, with the groups it reaches into.
         for (bool grown = true; grown;) {
             grown = false;
@@ -149,22 +159,13 @@ std::vector<TextRange> IncrementalStyler::groupScopes(
                 if (!boneyard.intersects(scope) || scope.contains(boneyard))
                     continue;
                 const TextRange wider = scope.unionWith(boneyard);
-                scope = groupAround(elements, elementHolding(elements, wider.location), length)
-                            .unionWith(groupAround(elements, elementHolding(elements, wider.max()), length));
+                scope = groupsHolding(screenplay, wider, length);
                 grown = true;
             }
         }
         scopes.push_back(scope);
     }
-    std::sort(scopes.begin(), scopes.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
-    std::vector<TextRange> joined;
-    for (const TextRange scope : scopes) {
-        if (!joined.empty() && joined.back().max() >= scope.location)
-            joined.back() = joined.back().unionWith(scope);
-        else
-            joined.push_back(scope);
-    }
-    return joined;
+    return joined(std::move(scopes));
 }
 
 std::optional<std::vector<TextRange>> IncrementalStyler::screenplayScopes(const Screenplay& screenplay,
@@ -182,37 +183,28 @@ std::optional<std::vector<TextRange>> IncrementalStyler::screenplayScopes(const 
     });
     const qsizetype openingEnd = opening == elements.end()
         ? length
-        : groupAround(elements, size_t(opening - elements.begin()), length).max();
+        : groupAround(screenplay, size_t(opening - elements.begin()), length).max();
 
     std::vector<TextRange> dirty;
     if (edit) {
         if (edit->range.location <= openingEnd)
             return std::nullopt;
         // The kind of a line depends on the three lines after it: the change reaches back that far.
-        const size_t first = elementHolding(elements, edit->range.location);
+        const size_t first = screenplay.indexHolding(edit->range.location);
         const size_t reach = first > 3 ? first - 3 : 0;
-        const TextRange from = groupAround(elements, reach, length);
-        const TextRange to = groupAround(elements, elementHolding(elements, edit->range.max()), length);
+        const TextRange from = groupAround(screenplay, reach, length);
+        const TextRange to = groupAround(screenplay, screenplay.indexHolding(edit->range.max()), length);
         dirty.push_back(from.unionWith(to));
     }
     for (const auto caret : {carriedCaret(edit), cursor})
         if (caret)
-            dirty.push_back(groupAround(elements, elementHolding(elements, *caret), length));
+            dirty.push_back(groupAround(screenplay, screenplay.indexHolding(*caret), length));
 
-    std::sort(dirty.begin(), dirty.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
-    std::vector<TextRange> scopes;
-    for (const TextRange range : dirty) {
-        if (range.isEmpty())
-            continue;
-        // A boneyard reaches any distance: it is styled with the whole text.
-        if (screenplay.touchesBoneyard(range))
-            return std::nullopt;
-        if (!scopes.empty() && scopes.back().max() >= range.location)
-            scopes.back() = scopes.back().unionWith(range);
-        else
-            scopes.push_back(range);
-    }
-    return scopes;
+    // A boneyard reaches any distance: it is styled with the whole text.
+    if (std::any_of(dirty.begin(), dirty.end(),
+            [&](TextRange range) { return !range.isEmpty() && screenplay.touchesBoneyard(range); }))
+        return std::nullopt;
+    return joined(std::move(dirty));
 }
 
 std::optional<size_t> IncrementalStyler::blockIndex(qsizetype position, const std::vector<BlockRange>& blocks)
