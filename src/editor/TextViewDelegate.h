@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/ProposedChange.h"
+#include "platform/TextRange.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace bw {
+
+// Where a change of the characters comes from; undo merging and the coordinator's filter read it.
+enum class TextChangeKind {
+    typing,
+    inputMethod,
+    deletion,
+    cut,
+    paste,
+    drop,
+    dragMove,
+    undo,
+    redo,
+    accessibility,
+    command,
+};
+
+// What the editor's coordinator answers for the text view. Without a delegate the view allows
+// every change and handles every command itself.
+class TextViewDelegate {
+public:
+    virtual ~TextViewDelegate() = default;
+
+    // Asked once for a whole change, before any character moves.
+    virtual bool shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind) = 0;
+    virtual void didChangeText() = 0;
+    // The selection the view takes instead of the proposed one.
+    virtual TextRange willChangeSelection(TextRange old, TextRange proposed) = 0;
+    virtual void didChangeSelection() = 0;
+    // True when the delegate handled the command ("insertNewline", "insertTab", "insertBacktab",
+    // "deleteBackward"); otherwise the view does its own action.
+    virtual bool doCommand(const QString& command) = 0;
+};
+
+} // namespace bw
