@@ -1,0 +1,130 @@
+// What we install, read by the desktop's own tools.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString sourceDir = QStringLiteral(BW_SOURCE_DIR);
+const QString buildDir = QStringLiteral(BW_BUILD_DIR);
+const QString appId = QStringLiteral("com.osterlaine.brellonwick");
+
+struct ToolResult {
+    int exitCode = -1;
+    QString output;
+};
+
+ToolResult runTool(const QString& program, const QStringList& arguments,
+                   const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000))
+        return {-1, QStringLiteral("%1 did not finish: %2").arg(program, process.errorString())};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAll())};
+}
+
+// An install into a stage, as a package build makes it.
+class StagedInstall : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(stage.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DESTDIR"), stage.path());
+        const ToolResult install = runTool(QStringLiteral("cmake"),
+                                           {QStringLiteral("--install"), buildDir},
+                                           environment);
+        ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+        installOutput = install.output;
+    }
+
+    QString share() const { return stage.path() + QStringLiteral(BW_INSTALL_PREFIX "/share"); }
+
+    QStringList installedFiles() const
+    {
+        QStringList files;
+        QDirIterator it(stage.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(stage.path()).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+
+    QTemporaryDir stage;
+    QString installOutput;
+};
+
+} // namespace
+
+TEST(PackagingReaders, DesktopEntryPassesTheValidator)
+{
+    const ToolResult result = runTool(QStringLiteral("desktop-file-validate"),
+                                      {sourceDir + QStringLiteral("/packaging/desktop/") + appId + QStringLiteral(".desktop")});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output.trimmed(), QString()) << result.output.toStdString();
+}
+
+TEST(PackagingReaders, XmlFilesAreWellFormed)
+{
+    for (const QString& file : {QStringLiteral("/packaging/mime/") + appId + QStringLiteral(".xml"),
+                                QStringLiteral("/packaging/icons/") + appId + QStringLiteral(".svg")}) {
+        const ToolResult result = runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), sourceDir + file});
+        EXPECT_EQ(result.exitCode, 0) << file.toStdString() << ": " << result.output.toStdString();
+    }
+}
+
+TEST_F(StagedInstall, InstallsExactlyTheManifestAndLeavesTheCachesAlone)
+{
+    QFile manifest(sourceDir + QStringLiteral("/tests/packaging/install-manifest.txt"));
+    ASSERT_TRUE(manifest.open(QIODevice::ReadOnly));
+    QStringList expected = QString::fromUtf8(manifest.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    expected.sort();
+    EXPECT_EQ(installedFiles(), expected);
+    EXPECT_TRUE(installOutput.contains(QStringLiteral("Staged install: desktop caches not refreshed")));
+}
+
+TEST_F(StagedInstall, IconSizesAreRenderedAtTheirSize)
+{
+    for (int size : {16, 48, 256}) {
+        const QString png = QStringLiteral("%1/icons/hicolor/%2x%2/apps/%3.png").arg(share()).arg(size).arg(appId);
+        QImageReader reader(png);
+        EXPECT_EQ(reader.size(), QSize(size, size)) << png.toStdString();
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.pixelColor(size / 2, size / 2).alpha(), 255) << "the icon is drawn, not blank";
+        EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << "its corners are rounded off";
+    }
+}
+
+TEST_F(StagedInstall, TheDesktopTypesOurDocumentsFromTheInstalledDefinitions)
+{
+    const ToolResult update = runTool(QStringLiteral("update-mime-database"), {share() + QStringLiteral("/mime")});
+    ASSERT_EQ(update.exitCode, 0) << update.output.toStdString();
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    // The system's own definitions stay readable: folders are typed by them.
+    qputenv("XDG_DATA_DIRS", (share() + QStringLiteral(":/usr/share")).toUtf8());
+
+    QMimeDatabase database;
+    const QList<QMimeType> fountain = database.mimeTypesForFileName(QStringLiteral("Pilot.fountain"));
+    ASSERT_FALSE(fountain.isEmpty());
+    EXPECT_EQ(fountain.first().name(), QStringLiteral("text/x-fountain"));
+    EXPECT_TRUE(fountain.first().inherits(QStringLiteral("text/plain")));
+    const QList<QMimeType> bundle = database.mimeTypesForFileName(QStringLiteral("Draft.textbundle"));
+    ASSERT_FALSE(bundle.isEmpty());
+    EXPECT_EQ(bundle.first().name(), QStringLiteral("application/x-textbundle"));
+
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Draft.textbundle")));
+    EXPECT_EQ(database.mimeTypeForFile(home.filePath(QStringLiteral("Draft.textbundle"))).name(),
+              QStringLiteral("inode/directory"));
+}
