@@ -3,9 +3,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <functional>
 #include <optional>
 
 namespace bw::SystemAppearance {
@@ -23,24 +25,34 @@ QVariant unwrapped(QVariant value)
     return value;
 }
 
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kSettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString kAppearanceSpace = QStringLiteral("org.freedesktop.appearance");
+const QString kColorSchemeKey = QStringLiteral("color-scheme");
+
+std::optional<bool> schemePreference(const QVariant& setting)
+{
+    bool ok = false;
+    const uint scheme = unwrapped(setting).toUInt(&ok);
+    // 1 prefers dark, 2 prefers light, 0 states no preference.
+    if (!ok || (scheme != 1 && scheme != 2))
+        return std::nullopt;
+    return scheme == 1;
+}
+
 std::optional<bool> portalPrefersDark()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
-        QStringLiteral("/org/freedesktop/portal/desktop"), QStringLiteral("org.freedesktop.portal.Settings"),
-        QStringLiteral("Read"));
-    call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("Read"));
+    call << kAppearanceSpace << kColorSchemeKey;
     const QDBusMessage reply = bus.call(call, QDBus::Block, kPortalTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
-    bool ok = false;
-    const uint scheme = unwrapped(reply.arguments().constFirst()).toUInt(&ok);
-    // 1 prefers dark, 2 prefers light, 0 states no preference.
-    if (!ok || (scheme != 1 && scheme != 2))
-        return std::nullopt;
-    return scheme == 1;
+    return schemePreference(reply.arguments().constFirst());
 }
 
 bool paletteIsDark()
@@ -50,7 +62,71 @@ bool paletteIsDark()
     return QGuiApplication::palette().color(QPalette::Active, QPalette::Window).lightnessF() < 0.5;
 }
 
+// The portal's change signal reaches us through a string-based D-Bus connection, which needs a
+// slot; keeping it here keeps D-Bus out of the header.
+class PortalListener : public QObject {
+    Q_OBJECT
+
+public:
+    PortalListener(QObject* parent, std::function<void(std::optional<bool>)> changed)
+        : QObject(parent)
+        , m_changed(std::move(changed))
+    {
+        QDBusConnection::sessionBus().connect(kPortalService, kPortalPath, kSettingsInterface,
+            QStringLiteral("SettingChanged"), this, SLOT(settingChanged(QString, QString, QDBusVariant)));
+    }
+
+private slots:
+    void settingChanged(const QString& space, const QString& key, const QDBusVariant& value)
+    {
+        if (space == kAppearanceSpace && key == kColorSchemeKey)
+            m_changed(schemePreference(value.variant()));
+    }
+
+private:
+    std::function<void(std::optional<bool>)> m_changed;
+};
+
 } // namespace
+
+Watcher& Watcher::shared()
+{
+    static Watcher* watcher = new Watcher;
+    return *watcher;
+}
+
+Watcher::Watcher()
+    : m_portalPrefersDark(portalPrefersDark())
+{
+    m_isDark = m_portalPrefersDark.value_or(paletteIsDark());
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        application->installEventFilter(this);
+        new PortalListener(this, [this](std::optional<bool> prefersDark) { portalPreferenceChanged(prefersDark); });
+    }
+}
+
+bool Watcher::eventFilter(QObject* watched, QEvent* event)
+{
+    // Palette changes reach the application object; theme changes reach its windows.
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange)
+        reread();
+    return QObject::eventFilter(watched, event);
+}
+
+void Watcher::portalPreferenceChanged(std::optional<bool> prefersDark)
+{
+    m_portalPrefersDark = prefersDark;
+    reread();
+}
+
+void Watcher::reread()
+{
+    const bool dark = m_portalPrefersDark.value_or(paletteIsDark());
+    if (dark == m_isDark)
+        return;
+    m_isDark = dark;
+    emit isDarkChanged(dark);
+}
 
 bool isDark()
 {
@@ -86,3 +162,5 @@ QColor color(SystemColor name, bool dark)
 }
 
 } // namespace bw::SystemAppearance
+
+#include "SystemAppearance.moc"

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QObject>
+
+#include <optional>
 
 namespace bw {
 
@@ -12,6 +15,32 @@ namespace SystemAppearance {
 bool isDark();
 
 enum class SystemColor { red, orange, yellow, green, blue, purple, teal, gray };
+
+// The appearance as the application's views follow it: read once when first asked, then kept up to
+// date from the portal's change signal and the application's palette and theme changes, so that
+// nothing blocks on the portal while painting or laying out.
+class Watcher : public QObject {
+    Q_OBJECT
+
+public:
+    // Made on first use, which must come after the application object.
+    static Watcher& shared();
+
+    bool isDark() const { return m_isDark; }
+
+signals:
+    // Only on real changes.
+    void isDarkChanged(bool dark);
+
+private:
+    Watcher();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void portalPreferenceChanged(std::optional<bool> prefersDark);
+    void reread();
+
+    std::optional<bool> m_portalPrefersDark;
+    bool m_isDark = false;
+};
 
 // The platform's named colours, in their light or dark variant.
 QColor color(SystemColor name, bool dark);

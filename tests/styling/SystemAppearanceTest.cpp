@@ -4,6 +4,9 @@
 #include "platform/SystemAppearance.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QSignalSpy>
+#include <QTest>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QProcess>
@@ -71,6 +74,15 @@ public:
         m_thread.wait();
     }
     bool isRegistered() const { return m_registered; }
+    // The desktop switching its preference.
+    void announce(uint scheme)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
+        signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+               << QVariant::fromValue(QDBusVariant(QVariant::fromValue(scheme)));
+        m_connection.send(signal);
+    }
 
 private:
     QDBusConnection m_connection;
@@ -137,6 +149,57 @@ TEST(SystemAppearance, ThePortalsPreferenceWinsOverThePalette)
             << c.window.name().toStdString();
     }
     QGuiApplication::setPalette(original);
+}
+
+TEST(SystemAppearanceWatcher, FollowsThePortalsChangesAndSignalsOnlyRealOnes)
+{
+    if (!PrivateBus::shared().isRunning())
+        GTEST_SKIP() << "no dbus-daemon to run a private session bus";
+    const QPalette original = QGuiApplication::palette();
+    setWindowColour(QColor(250, 250, 250));
+    PortalService portal(2, false);
+    ASSERT_TRUE(portal.isRegistered());
+    SystemAppearance::Watcher& watcher = SystemAppearance::Watcher::shared();
+    EXPECT_FALSE(watcher.isDark());
+    QSignalSpy changes(&watcher, &SystemAppearance::Watcher::isDarkChanged);
+
+    portal.announce(1);
+    ASSERT_TRUE(changes.wait(5000));
+    EXPECT_TRUE(watcher.isDark());
+    portal.announce(1);
+    EXPECT_FALSE(changes.wait(300)) << "the same preference again changes nothing";
+
+    // A palette change while the portal states a preference keeps the portal's answer.
+    setWindowColour(QColor(250, 250, 250));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(watcher.isDark());
+
+    // No preference: the palette decides again.
+    portal.announce(0);
+    ASSERT_TRUE(changes.wait(5000));
+    EXPECT_FALSE(watcher.isDark());
+    EXPECT_EQ(changes.count(), 2);
+    QGuiApplication::setPalette(original);
+}
+
+TEST(SystemAppearanceWatcher, WithoutThePortalFollowsThePalette)
+{
+    PrivateBus::shared();
+    const QPalette original = QGuiApplication::palette();
+    setWindowColour(QColor(250, 250, 250));
+    SystemAppearance::Watcher& watcher = SystemAppearance::Watcher::shared();
+    EXPECT_FALSE(watcher.isDark());
+    QSignalSpy changes(&watcher, &SystemAppearance::Watcher::isDarkChanged);
+
+    setWindowColour(QColor(30, 30, 30));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changes.count() == 1; }, 5000));
+    EXPECT_TRUE(watcher.isDark());
+    setWindowColour(QColor(20, 20, 20));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.count(), 1);
+    QGuiApplication::setPalette(original);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changes.count() == 2; }, 5000));
+    EXPECT_FALSE(watcher.isDark());
 }
 
 } // namespace
