@@ -66,8 +66,16 @@ std::vector<ScreenplayPages::Line> linesAt(std::vector<ScreenplayPages::Cells> p
     return lines;
 }
 
-std::vector<ScreenplayPages::Line> wrapped(const ScreenplayPages::Cells& cells, double column, int width)
+std::vector<ScreenplayPages::Line> wrapped(ScreenplayPages::Cells cells, double column, int width)
 {
+    if (cells.empty())
+        return {};
+    // Most elements fit on one line: those keep their cells without a copy.
+    if (width < 1 || qsizetype(cells.size()) <= width) {
+        std::vector<ScreenplayPages::Line> line(1);
+        line.front() = {column, std::move(cells), {}};
+        return line;
+    }
     return linesAt(ScreenplayPages::wrap(cells, width), column);
 }
 
@@ -81,9 +89,9 @@ ScreenplayPages::Cells ScreenplayPages::cells(
 
 ScreenplayPages::Cells ScreenplayPages::trimmed(Cells cells)
 {
-    const auto first = std::find_if_not(cells.begin(), cells.end(), isSpaceOrTab);
-    const auto last = std::find_if_not(cells.rbegin(), std::make_reverse_iterator(first), isSpaceOrTab).base();
-    return Cells(std::make_move_iterator(first), std::make_move_iterator(last));
+    cells.erase(std::find_if_not(cells.rbegin(), cells.rend(), isSpaceOrTab).base(), cells.end());
+    cells.erase(cells.begin(), std::find_if_not(cells.begin(), cells.end(), isSpaceOrTab));
+    return cells;
 }
 
 ScreenplayPages::Cells ScreenplayPages::cells(QStringView plain)
@@ -227,7 +235,7 @@ private:
         Cells heading = cells(m_text, element.range, removed, true);
         for (Cell& cell : heading)
             cell.bold = true;
-        std::vector<Line> lines = wrapped(heading, 0, m_layout.actionWidth);
+        std::vector<Line> lines = wrapped(std::move(heading), 0, m_layout.actionWidth);
         if (element.sceneNumber && !lines.empty()) {
             const Cells number = cells(trimmedSceneNumber(QStringView(m_text).mid(
                 element.sceneNumber->location, element.sceneNumber->length)));
@@ -467,7 +475,8 @@ public:
         m_pages.push_back({});
     }
 
-    void place(const Block& block, bool isLast)
+    // Moves the block's lines onto the pages.
+    void place(Block& block, bool isLast)
     {
         if (block.pageBreakBefore && m_used > 0) {
             newPage(block.breakSource);
@@ -478,7 +487,7 @@ public:
         const bool keep = block.role == Role::heading && !isLast;
         std::vector<Line> continuation;
         std::vector<Role> continuationRoles;
-        const std::vector<Line>* lines = &block.lines;
+        std::vector<Line>* lines = &block.lines;
         const std::vector<Role>* roles = &block.roles;
         size_t f = 0;
         size_t s = 0;
@@ -570,15 +579,16 @@ private:
     }
 
     // The cue again with " (CONT'D)", then the lines not yet placed.
-    std::vector<Line> continued(Cells name, const std::vector<Line>& lines, size_t from) const
+    std::vector<Line> continued(Cells name, std::vector<Line>& lines, size_t from) const
     {
         for (Cell& cell : name)
             cell.source = -1;
         const Cells cont = cells(u" (CONT'D)");
         name.insert(name.end(), cont.begin(), cont.end());
         std::vector<Line> result
-            = wrapped(name, m_layout.characterIndent, 60 - int(std::ceil(m_layout.characterIndent)));
-        result.insert(result.end(), lines.begin() + qsizetype(from), lines.end());
+            = wrapped(std::move(name), m_layout.characterIndent, 60 - int(std::ceil(m_layout.characterIndent)));
+        result.insert(result.end(), std::make_move_iterator(lines.begin() + qsizetype(from)),
+            std::make_move_iterator(lines.end()));
         return result;
     }
 
@@ -587,18 +597,18 @@ private:
         m_pages.push_back({int(m_pages.size()) + 1, {}, forcedAt});
     }
 
-    void placeLines(const std::vector<Line>& lines, size_t from, int count, int row)
+    void placeLines(std::vector<Line>& lines, size_t from, int count, int row)
     {
         for (int i = 0; i < count; ++i)
-            placeLine(lines[from + size_t(i)], row + i);
+            placeLine(std::move(lines[from + size_t(i)]), row + i);
     }
 
-    void placeLine(const Line& line, int row)
+    void placeLine(Line&& line, int row)
     {
         std::vector<Row>& rows = m_pages.back().rows;
-        rows.push_back({double(row), {line.column, line.cells, {}}});
-        for (const Line& extra : line.extras)
-            rows.push_back({double(row), extra});
+        rows.push_back({double(row), {line.column, std::move(line.cells), {}}});
+        for (Line& extra : line.extras)
+            rows.push_back({double(row), std::move(extra)});
     }
 
     const Layout& m_layout;
@@ -608,7 +618,7 @@ private:
     int m_carry = 0;
 };
 
-std::vector<ScreenplayPages::Page> ScreenplayPages::paginate(const std::vector<Block>& blocks, const Layout& layout)
+std::vector<ScreenplayPages::Page> ScreenplayPages::paginate(std::vector<Block> blocks, const Layout& layout)
 {
     Pagination pagination(layout);
     for (size_t i = 0; i < blocks.size(); ++i)

@@ -101,7 +101,7 @@ private:
 
     static Block sideBySide(const Block& left, const Block& right);
     static std::vector<Block> mergedDualDialogue(std::vector<Block> blocks);
-    static std::vector<Page> paginate(const std::vector<Block>& blocks, const Layout& layout);
+    static std::vector<Page> paginate(std::vector<Block> blocks, const Layout& layout);
 };
 
 } // namespace bw
