@@ -1,0 +1,136 @@
+#include "export/screenplay/ScreenplayPagesPainter.h"
+
+#include "styling/ScreenplayType.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPainter>
+
+namespace bw {
+
+namespace {
+
+constexpr int typeSize = 12;
+
+// The code point of a cell that is a single one; 0 for a cluster of several.
+char32_t singleCodePoint(const ScreenplayPages::Cell& cell)
+{
+    const std::u16string& c = cell.character;
+    if (c.size() == 1 && !QChar::isSurrogate(c[0]))
+        return c[0];
+    if (c.size() == 2 && QChar::isHighSurrogate(c[0]) && QChar::isLowSurrogate(c[1]))
+        return QChar::surrogateToUcs4(c[0], c[1]);
+    return 0;
+}
+
+// Glyphs of one face gathered along a row, drawn as one run at explicit positions.
+class GlyphBatch {
+public:
+    void add(const QRawFont* font, char32_t codePoint, QPointF position)
+    {
+        m_font = font;
+        if (QChar::requiresSurrogates(codePoint)) {
+            m_text.append(QChar::highSurrogate(codePoint));
+            m_text.append(QChar::lowSurrogate(codePoint));
+        } else {
+            m_text.append(QChar(char16_t(codePoint)));
+        }
+        m_positions.append(position);
+    }
+
+    const QRawFont* font() const { return m_font; }
+
+    void flush(QPainter& painter)
+    {
+        if (m_positions.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(*m_font);
+        run.setGlyphIndexes(m_font->glyphIndexesForString(m_text));
+        run.setPositions(m_positions);
+        painter.drawGlyphRun(QPointF(), run);
+        m_text.clear();
+        m_positions.clear();
+    }
+
+private:
+    const QRawFont* m_font = nullptr;
+    QString m_text;
+    QList<QPointF> m_positions;
+};
+
+} // namespace
+
+ScreenplayPagesPainter::ScreenplayPagesPainter()
+{
+    for (size_t i = 0; i < m_faces.size(); ++i) {
+        // Pixel sizes, so that the type is 12 units on any device whose painter counts in points.
+        QFont font = ScreenplayType::font(typeSize, i & 1, i & 2);
+        font.setPixelSize(typeSize);
+        font.setKerning(false);
+        QRawFont raw = QRawFont::fromFont(font);
+        raw.setPixelSize(typeSize);
+        m_faces[i] = {font, raw};
+    }
+    const QFontMetricsF metrics(m_faces[0].font);
+    m_ascent = metrics.ascent();
+    m_underlinePosition = metrics.underlinePos();
+    m_underlineWidth = metrics.lineWidth();
+}
+
+QPointF ScreenplayPagesPainter::textOrigin(double row, double column, QPointF inset)
+{
+    return {left - inset.x() + column * cellWidth, top - inset.y() + row * rowHeight - raise};
+}
+
+void ScreenplayPagesPainter::paint(QPainter& painter, const ScreenplayPages::Page& page, QPointF inset) const
+{
+    painter.save();
+    painter.setPen(Qt::black);
+    for (const ScreenplayPages::Row& row : page.rows) {
+        if (!row.line.cells.empty())
+            drawCells(painter, row.line.cells, textOrigin(row.row, row.line.column, inset));
+    }
+    if (page.number) {
+        const ScreenplayPages::Cells number = ScreenplayPages::cells(QString::number(*page.number) + u'.');
+        const QPointF origin(left - inset.x() + double(numberEnd - qsizetype(number.size())) * cellWidth,
+            numberTop - inset.y() - raise);
+        drawCells(painter, number, origin);
+    }
+    painter.restore();
+}
+
+void ScreenplayPagesPainter::drawCells(QPainter& painter, const ScreenplayPages::Cells& cells, QPointF origin) const
+{
+    const qreal baseline = origin.y() + m_ascent;
+    GlyphBatch batch;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const ScreenplayPages::Cell& cell = cells[i];
+        const QPointF position(origin.x() + double(i) * cellWidth, baseline);
+        const Face& style = face(cell.bold, cell.italic);
+        if (cell.underline)
+            painter.fillRect(
+                QRectF(position.x(), baseline + m_underlinePosition, cellWidth, m_underlineWidth), Qt::black);
+        const char32_t codePoint = singleCodePoint(cell);
+        if (codePoint == u' ')
+            continue;
+        if (codePoint == 0 || !style.raw.supportsCharacter(codePoint)) {
+            drawAlone(painter, cell, position);
+            continue;
+        }
+        if (batch.font() != &style.raw)
+            batch.flush(painter);
+        batch.add(&style.raw, codePoint, position);
+    }
+    batch.flush(painter);
+}
+
+// A character the face lacks, or a cluster of several, is shaped with fallback on its own, so the
+// rest of the row stays on the grid.
+void ScreenplayPagesPainter::drawAlone(QPainter& painter, const ScreenplayPages::Cell& cell, QPointF baseline) const
+{
+    painter.setFont(face(cell.bold, cell.italic).font);
+    painter.drawText(baseline, QString::fromStdU16String(cell.character));
+}
+
+} // namespace bw
