@@ -77,14 +77,19 @@ std::vector<HighlightSpan> highlightSpans(const QString& text, const std::vector
     return spans;
 }
 
+ProposedChange highlightMarking(const QString& text, const std::vector<TextRange>& avoiding)
+{
+    ProposedChange change;
+    for (const HighlightSpan& span : highlightSpans(text, avoiding))
+        change.replacements.push_back({span.full, marked(text.mid(span.content.location, span.content.length))});
+    return change;
+}
+
 QString markHighlights(const QString& text)
 {
     if (!text.contains(QStringLiteral("==")))
         return text;
-    ProposedChange change;
-    for (const HighlightSpan& span : highlightSpans(text, CodeRangeCollector::codeRanges(text)))
-        change.replacements.push_back({span.full, marked(text.mid(span.content.location, span.content.length))});
-    return change.applied(text);
+    return highlightMarking(text, CodeRangeCollector::codeRanges(text)).applied(text);
 }
 
 QString plainText(const QString& text, const QUrl& document)

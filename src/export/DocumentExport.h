@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ProposedChange.h"
 #include "platform/TextRange.h"
 
 #include <QString>
@@ -27,6 +28,8 @@ std::vector<HighlightSpan> highlightSpans(const QString& text, const std::vector
 
 // Every highlight outside code as a "mark" element, coloured by its leading circle.
 QString markHighlights(const QString& text);
+// The same as the edit that makes it, with the text's code ranges already known.
+ProposedChange highlightMarking(const QString& text, const std::vector<TextRange>& avoiding);
 
 // The reading text of a document: prepared for plain text, then written without Markdown syntax.
 // Ends with one line break.

@@ -202,13 +202,6 @@ QString writtenNotes(const std::vector<PreparedExport::Note>& notes, ExportTarge
         + QStringLiteral("\n\n</section>\n");
 }
 
-QString plainCallouts(const QString& text, ExportTarget target)
-{
-    if (!text.contains(u"[!"))
-        return text;
-    return MarkdownExtensions::plainCallouts(text, CodeRangeCollector::codeRanges(text), isHtmlLike(target));
-}
-
 // Whether each 0-based line continues the paragraph of the line before it, as the parser reads
 // the text (a setext underline or a line that opens another block does not).
 void markParagraphContinuations(const MarkdownNode& node, std::vector<bool>& continues)
@@ -229,16 +222,69 @@ void markParagraphContinuations(const MarkdownNode& node, std::vector<bool>& con
             markParagraphContinuations(child, continues);
 }
 
-QString captions(const QString& text, ExportTarget target)
-{
-    if (target == ExportTarget::plainText || !text.contains(u"!["))
-        return text;
-    const MarkdownNode::Pointer root = MarkdownParser::parse(text);
-    const SortedRanges code(CodeRangeCollector::codeRanges(*root, LineIndex(text)));
-    QStringList lines = text.split(u'\n');
-    std::vector<bool> continues(lines.size(), false);
-    markParagraphContinuations(*root, continues);
+// The text after the footnotes with the code ranges of exactly that text. The later steps rewrite
+// syntax inside lines (captions only split a paragraph outside code) and, unless their edits add
+// or drop a backtick or tilde, leave every code block and span as it was: their ranges are then
+// moved along instead of found by parsing again.
+struct CodedText {
+    QString text;
+    std::vector<TextRange> code;
+    // Filled for the captions, which run on the text as parsed here (the callouts before them
+    // keep every line).
+    std::vector<bool> continuesParagraph;
 
+    CodedText(QString markdown, bool needsParagraphs)
+        : text(std::move(markdown))
+    {
+        const MarkdownNode::Pointer root = MarkdownParser::parse(text);
+        code = CodeRangeCollector::codeRanges(*root, LineIndex(text));
+        if (needsParagraphs) {
+            continuesParagraph.assign(text.count(u'\n') + 1, false);
+            markParagraphContinuations(*root, continuesParagraph);
+        }
+    }
+
+    void apply(const ProposedChange& change)
+    {
+        if (change.replacements.empty())
+            return;
+        const bool movesCodeOnly = std::none_of(change.replacements.begin(), change.replacements.end(),
+            [&](const TextReplacement& r) {
+                return holdsCodeMarks(r.replacement) || holdsCodeMarks(QStringView(text).mid(r.range.location, r.range.length));
+            });
+        text = change.applied(text);
+        code = movesCodeOnly ? moved(code, change) : CodeRangeCollector::codeRanges(text);
+    }
+
+private:
+    static bool holdsCodeMarks(QStringView part) { return part.contains(u'`') || part.contains(u'~'); }
+
+    // The edits lie outside code, so each range moves by the growth of the edits before it.
+    static std::vector<TextRange> moved(std::vector<TextRange> ranges, const ProposedChange& change)
+    {
+        qsizetype shift = 0;
+        auto edit = change.replacements.begin();
+        for (TextRange& range : ranges) {
+            for (; edit != change.replacements.end() && edit->range.max() <= range.location; ++edit)
+                shift += edit->replacement.size() - edit->range.length;
+            range.location += shift;
+        }
+        return ranges;
+    }
+};
+
+ProposedChange plainCallouts(const CodedText& coded, ExportTarget target)
+{
+    return MarkdownExtensions::plainCalloutChange(coded.text, coded.code, isHtmlLike(target));
+}
+
+ProposedChange captions(const CodedText& coded, ExportTarget target)
+{
+    const QString& text = coded.text;
+    if (target == ExportTarget::plainText || !text.contains(u"!["))
+        return {};
+    const SortedRanges code(coded.code);
+    const QStringList lines = text.split(u'\n');
     std::vector<qsizetype> starts(lines.size(), 0);
     for (qsizetype i = 1; i < lines.size(); ++i)
         starts[i] = starts[i - 1] + lines[i - 1].size() + 1;
@@ -249,25 +295,29 @@ QString captions(const QString& text, ExportTarget target)
         return pictureLine().hasMatch(text, {starts[line], lines[line].size()});
     };
 
+    ProposedChange change;
     qsizetype d = 0;
     while (d + 1 < lines.size()) {
         const QString next = CharacterSets::trimmed(lines[d + 1], isSpaceOrTab);
-        if (continues[d + 1] && isPictureLine(d) && !next.isEmpty() && !isPictureLine(d + 1) && !inCode(d)
-            && !inCode(d + 1)) {
-            lines[d + 1] = QStringLiteral("\n<span data-caption></span>") + next;
+        // Only a line the parser reads as the picture's own paragraph: a heading, list item,
+        // quote, setext underline, table or HTML block right under it keeps its meaning.
+        if (coded.continuesParagraph[d + 1] && isPictureLine(d) && !next.isEmpty() && !isPictureLine(d + 1)
+            && !inCode(d) && !inCode(d + 1)) {
+            change.replacements.push_back(
+                {{starts[d + 1], lines[d + 1].size()}, QStringLiteral("\n<span data-caption></span>") + next});
             d += 2;
         } else {
             d += 1;
         }
     }
-    return lines.join(u'\n');
+    return change;
 }
 
-QString markdownLinks(const QString& text)
+ProposedChange markdownLinks(const CodedText& coded)
 {
-    if (!text.contains(u"[["))
-        return text;
-    return WikiLinks::markdownLinks(text, CodeRangeCollector::codeRanges(text));
+    if (!coded.text.contains(u"[["))
+        return {};
+    return WikiLinks::markdownLinkChange(coded.text, coded.code);
 }
 
 QString formulaPlaceholder(int formula)
@@ -288,11 +338,12 @@ std::optional<QString> displayFormula(const QString& block)
 
 // Display formulas (a whole blank-line-separated block) are numbered before inline ones, each
 // kind in text order, on from the formulas already lifted.
-QString formulas(const QString& text, PreparedExport& prepared)
+ProposedChange formulas(const CodedText& coded, PreparedExport& prepared)
 {
+    const QString& text = coded.text;
     if (!text.contains(u'$'))
-        return text;
-    const SortedRanges code(CodeRangeCollector::codeRanges(text));
+        return {};
+    const SortedRanges code(coded.code);
     std::vector<TextReplacement> replacements;
     const auto addFormula = [&](TextRange range, const QString& latex, bool display) {
         const int formula = int(prepared.formulas.size()) + 1;
@@ -321,12 +372,46 @@ QString formulas(const QString& text, PreparedExport& prepared)
         if (!code.meets(range) && !display.meets(range))
             addFormula(range, match.captured(text, 1), false);
     });
-    return applied(text, std::move(replacements));
+    std::sort(replacements.begin(), replacements.end(),
+        [](const TextReplacement& a, const TextReplacement& b) { return a.range.location < b.range.location; });
+    return ProposedChange{std::move(replacements), {}};
 }
 
-QString bodyStepsOfNotes(const QString& text, PreparedExport& prepared)
+ProposedChange highlights(const CodedText& coded)
 {
-    return DocumentExport::markHighlights(formulas(markdownLinks(text), prepared));
+    if (!coded.text.contains(QStringLiteral("==")))
+        return {};
+    return DocumentExport::highlightMarking(coded.text, coded.code);
+}
+
+// Callouts, captions, wiki links, formulas (not for plain text) and highlights.
+QString inlineSteps(const QString& text, ExportTarget target, PreparedExport& prepared)
+{
+    const bool withFormulas = target != ExportTarget::plainText;
+    const bool withCaptions = target != ExportTarget::plainText && text.contains(u"![");
+    if (!text.contains(u"[!") && !withCaptions && !text.contains(u"[[") && !(withFormulas && text.contains(u'$'))
+        && !text.contains(QStringLiteral("==")))
+        return text;
+    CodedText coded(text, withCaptions);
+    coded.apply(plainCallouts(coded, target));
+    coded.apply(captions(coded, target));
+    coded.apply(markdownLinks(coded));
+    if (withFormulas)
+        coded.apply(formulas(coded, prepared));
+    coded.apply(highlights(coded));
+    return coded.text;
+}
+
+// A Word note gets the body's wiki links, formulas and highlights.
+QString noteSteps(const QString& text, PreparedExport& prepared)
+{
+    if (!text.contains(u"[[") && !text.contains(u'$') && !text.contains(QStringLiteral("==")))
+        return text;
+    CodedText coded(text, false);
+    coded.apply(markdownLinks(coded));
+    coded.apply(formulas(coded, prepared));
+    coded.apply(highlights(coded));
+    return coded.text;
 }
 
 } // namespace
@@ -351,14 +436,10 @@ PreparedExport prepare(const QString& text, ExportTarget target, const QUrl& doc
     result = target == ExportTarget::word ? markCommentThreads(result, prepared) : withoutCommentThreads(result);
     result = numberFootnotes(result, target, prepared);
     result += writtenNotes(prepared.notes, target);
-    result = captions(plainCallouts(result, target), target);
-    result = markdownLinks(result);
-    if (target != ExportTarget::plainText)
-        result = formulas(result, prepared);
-    result = DocumentExport::markHighlights(result);
+    result = inlineSteps(result, target, prepared);
     if (target == ExportTarget::word)
         for (PreparedExport::Note& note : prepared.notes)
-            note.text = bodyStepsOfNotes(note.text, prepared);
+            note.text = noteSteps(note.text, prepared);
     prepared.markdown = result;
     return prepared;
 }
