@@ -289,22 +289,23 @@ QString replacingThreads(const QString& text, const std::vector<TextRange>& avoi
 {
     if (!text.contains(wordsOpen) && !text.contains(entryOpen))
         return text;
-    const std::vector<Thread> found = threads(text, {0, text.size()}, avoiding);
-    QString result = text;
-    for (auto thread = found.rbegin(); thread != found.rend(); ++thread) {
-        TextRange range = thread->full;
+    // The transform sees the threads in text order (Word numbers their entries as it goes); the
+    // replacements are made in one pass.
+    ProposedChange change;
+    for (const Thread& thread : threads(text, {0, text.size()}, avoiding)) {
+        TextRange range = thread.full;
         QString words;
-        if (thread->words) {
-            words = text.mid(thread->words->location, thread->words->length);
-        } else if (const auto line = wholeLine(thread->full, text)) {
+        if (thread.words) {
+            words = text.mid(thread.words->location, thread.words->length);
+        } else if (const auto line = wholeLine(thread.full, text)) {
             range = *line;
         } else if (range.location > 0 && range.max() < text.size() && text[range.location - 1] == u' '
             && text[range.max()] == u' ') {
             ++range.length;
         }
-        result.replace(range.location, range.length, transform(*thread, words));
+        change.replacements.push_back({range, transform(thread, words)});
     }
-    return result;
+    return change.applied(text);
 }
 
 QString removingThreads(const QString& text, const std::vector<TextRange>& avoiding)

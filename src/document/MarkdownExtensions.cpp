@@ -50,14 +50,13 @@ std::optional<ProposedChange> toggleFold(const QString& text, qsizetype location
     return ProposedChange::replacing(range, replacement, moved);
 }
 
-QString plainCallouts(const QString& text, const std::vector<TextRange>& avoiding, bool tagged)
+ProposedChange plainCalloutChange(const QString& text, const std::vector<TextRange>& avoiding, bool tagged)
 {
+    ProposedChange change;
     if (!text.contains(u"[!"))
-        return text;
-    QString result = text;
-    const std::vector<LineRule::Bounds> lines = LineRule::lines(text);
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-        const TextRange contents = line->contentsRange();
+        return change;
+    for (const LineRule::Bounds& line : LineRule::lines(text)) {
+        const TextRange contents = line.contentsRange();
         const auto header = calloutPattern().firstMatch(text, contents);
         if (!header || overlapsAny(avoiding, contents))
             continue;
@@ -68,9 +67,14 @@ QString plainCallouts(const QString& text, const std::vector<TextRange>& avoidin
             replacement.prepend(
                 QStringLiteral("<span data-callout=\"") + type.toLower() + QStringLiteral("\"></span>"));
         const qsizetype start = header->range(1).location;
-        result.replace(start, contents.max() - start, replacement);
+        change.replacements.push_back({{start, contents.max() - start}, replacement});
     }
-    return result;
+    return change;
+}
+
+QString plainCallouts(const QString& text, const std::vector<TextRange>& avoiding, bool tagged)
+{
+    return plainCalloutChange(text, avoiding, tagged).applied(text);
 }
 
 std::vector<Comment> comments(const QString& text, TextRange range, const std::vector<TextRange>& avoiding)

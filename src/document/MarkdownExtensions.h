@@ -40,6 +40,8 @@ std::optional<ProposedChange> toggleFold(const QString& text, qsizetype location
 // Callout headers flattened for export to a bold title, with an empty tagging span in front for
 // HTML.
 QString plainCallouts(const QString& text, const std::vector<TextRange>& avoiding, bool tagged);
+// The same as the edit that makes it.
+ProposedChange plainCalloutChange(const QString& text, const std::vector<TextRange>& avoiding, bool tagged);
 
 // The hidden comments inside the range, in text order; none crosses a blank line.
 std::vector<Comment> comments(const QString& text, TextRange range, const std::vector<TextRange>& avoiding);

@@ -109,24 +109,28 @@ std::vector<Link> links(const QString& text, TextRange range, const std::vector<
     return found;
 }
 
-QString markdownLinks(const QString& text, const std::vector<TextRange>& avoiding)
+ProposedChange markdownLinkChange(const QString& text, const std::vector<TextRange>& avoiding)
 {
-    const std::vector<Link> found = links(text, {0, text.size()}, avoiding);
-    QString rewritten = text;
-    for (auto link = found.rbegin(); link != found.rend(); ++link) {
-        const QString name = CharacterSets::trimmedWhitespace(textOf(text, link->target));
+    ProposedChange change;
+    for (const Link& link : links(text, {0, text.size()}, avoiding)) {
+        const QString name = CharacterSets::trimmedWhitespace(textOf(text, link.target));
         QString label;
-        if (link->alias)
-            label = textOf(text, *link->alias);
-        else if (link->heading)
-            label = text.mid(link->target.location, link->heading->max() - link->target.location);
+        if (link.alias)
+            label = textOf(text, *link.alias);
+        else if (link.heading)
+            label = text.mid(link.target.location, link.heading->max() - link.target.location);
         else
-            label = textOf(text, link->target);
+            label = textOf(text, link.target);
         const QString path = isDocumentExtension(pathExtension(name)) ? name : name + QStringLiteral(".md");
         const QString destination = QString::fromUtf8(QUrl::toPercentEncoding(path, "!$&'()*+,/:;=@"));
-        rewritten.replace(link->full.location, link->full.length, QStringLiteral("[%1](%2)").arg(label, destination));
+        change.replacements.push_back({link.full, QStringLiteral("[%1](%2)").arg(label, destination)});
     }
-    return rewritten;
+    return change;
+}
+
+QString markdownLinks(const QString& text, const std::vector<TextRange>& avoiding)
+{
+    return markdownLinkChange(text, avoiding).applied(text);
 }
 
 std::optional<QString> url(const QString& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ProposedChange.h"
 #include "platform/TextRange.h"
 
 #include <QList>
@@ -37,6 +38,8 @@ std::vector<Link> links(const QString& text, TextRange range, const std::vector<
 
 // The text with every link rewritten as a Markdown link to the named file, for export.
 QString markdownLinks(const QString& text, const std::vector<TextRange>& avoiding);
+// The same as the edit that makes it.
+ProposedChange markdownLinkChange(const QString& text, const std::vector<TextRange>& avoiding);
 
 // The URL a link's name is shown with ("brellonwick-wiki:" and the name, white space trimmed,
 // percent-encoded); nothing when the name makes no URL.

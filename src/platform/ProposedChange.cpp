@@ -39,9 +39,16 @@ bool ProposedChange::fits(qsizetype length) const
 
 QString ProposedChange::applied(const QString& text) const
 {
-    QString result = text;
-    for (auto r = replacements.rbegin(); r != replacements.rend(); ++r)
-        result.replace(r->range.location, r->range.length, r->replacement);
+    // Built front to back: replacing from the back in place moves the tail once per replacement.
+    QString result;
+    result.reserve(text.size());
+    qsizetype copied = 0;
+    for (const TextReplacement& r : replacements) {
+        result.append(QStringView(text).mid(copied, r.range.location - copied));
+        result.append(r.replacement);
+        copied = r.range.max();
+    }
+    result.append(QStringView(text).mid(copied));
     return result;
 }
 
