@@ -44,11 +44,12 @@ std::optional<ProposedChange> quoteNewline(const QString& text, qsizetype caret)
     return ProposedChange::replacing({caret, 0}, continued, caret + continued.size());
 }
 
-std::optional<ListMarker> caretItem(const QString& text, TextRange selection)
+// The caret on a character boundary; none for a selection.
+std::optional<qsizetype> caretOf(const QString& text, TextRange selection)
 {
     if (!selection.isEmpty() || selection.location < 0 || selection.location > text.size())
         return std::nullopt;
-    return ListMarkerParser::marker(text, selection.location);
+    return CommandText::snapped(text, selection).location;
 }
 
 // The indent of the nearest item above the line that is less indented; none past an empty line
@@ -70,9 +71,10 @@ std::optional<qsizetype> enclosingIndent(const QString& text, qsizetype lineStar
 
 std::optional<ProposedChange> newline(const QString& text, TextRange selection)
 {
-    if (!selection.isEmpty() || selection.location < 0 || selection.location > text.size())
+    const auto at = caretOf(text, selection);
+    if (!at)
         return std::nullopt;
-    const qsizetype caret = selection.location;
+    const qsizetype caret = *at;
     const auto item = ListMarkerParser::marker(text, caret);
     if (!item)
         return quoteNewline(text, caret);
@@ -88,7 +90,8 @@ std::optional<ProposedChange> newline(const QString& text, TextRange selection)
 
 std::optional<ProposedChange> indent(const QString& text, TextRange selection)
 {
-    const auto item = caretItem(text, selection);
+    const auto caret = caretOf(text, selection);
+    const auto item = caret ? ListMarkerParser::marker(text, *caret) : std::nullopt;
     if (!item)
         return std::nullopt;
     const auto above = CommandText::previousLine(text, item->lineStart);
@@ -101,28 +104,30 @@ std::optional<ProposedChange> indent(const QString& text, TextRange selection)
     if (item->indent >= target)
         return std::nullopt;
     const qsizetype added = target - item->indent;
-    return ProposedChange::replacing({item->lineStart, 0}, QString(added, u' '), selection.location + added);
+    return ProposedChange::replacing({item->lineStart, 0}, QString(added, u' '), *caret + added);
 }
 
 std::optional<ProposedChange> outdent(const QString& text, TextRange selection)
 {
-    const auto item = caretItem(text, selection);
-    if (!item || selection.location > item->contentStart)
+    const auto caret = caretOf(text, selection);
+    const auto item = caret ? ListMarkerParser::marker(text, *caret) : std::nullopt;
+    if (!item || *caret > item->contentStart)
         return std::nullopt;
     if (item->indent == 0)
         return ProposedChange::replacing(item->markerRange, QString(), item->markerStart);
     const qsizetype kept = enclosingIndent(text, item->lineStart, item->indent).value_or(0);
     const qsizetype removed = item->indent - kept;
     return ProposedChange::replacing({item->lineStart + kept, removed}, QString(),
-        std::max(selection.location - removed, item->lineStart + kept));
+        std::max(*caret - removed, item->lineStart + kept));
 }
 
 std::optional<ProposedChange> space(const QString& text, TextRange selection)
 {
-    if (!selection.isEmpty() || selection.location < 0 || selection.location > text.size())
+    const auto caret = caretOf(text, selection);
+    if (!caret)
         return std::nullopt;
-    const qsizetype lineStart = LineRule::lineBounds(text, {selection.location, 0}).start;
-    const QStringView typed = QStringView(text).sliced(lineStart, selection.location - lineStart);
+    const qsizetype lineStart = LineRule::lineBounds(text, {*caret, 0}).start;
+    const QStringView typed = QStringView(text).sliced(lineStart, *caret - lineStart);
     qsizetype p = 0;
     while (p < typed.size() && CommandText::isSpaceOrTab(typed[p]))
         ++p;

@@ -84,9 +84,10 @@ std::optional<ProposedChange> leavingCodeBlock(const QString& text, TextRange se
 
 std::optional<ProposedChange> newline(const QString& text, TextRange selection, const std::vector<TextRange>& code)
 {
-    const qsizetype c = selection.location;
-    if (c < 0 || selection.max() > text.size())
+    if (selection.location < 0 || selection.max() > text.size())
         return std::nullopt;
+    selection = CommandText::snapped(text, selection);
+    const qsizetype c = selection.location;
     if (auto leaving = leavingCodeBlock(text, selection))
         return leaving;
     if (inCode(code, c))

@@ -50,9 +50,10 @@ ProposedChange titlePageNewline(const QString& text, const LineRule::Bounds& lin
 
 std::optional<ProposedChange> newline(const QString& text, TextRange selection)
 {
-    const qsizetype c = selection.location;
-    if (c < 0 || selection.max() > text.size())
+    if (selection.location < 0 || selection.max() > text.size())
         return std::nullopt;
+    selection = CommandText::snapped(text, selection);
+    const qsizetype c = selection.location;
     const LineRule::Bounds line = LineRule::lineBounds(text, {c, 0});
     const QStringView contents = CommandText::lineContents(text, line);
     const ProposedChange lineBreak = ProposedChange::replacing(selection, QStringLiteral("\n"), c + 1);
