@@ -1,5 +1,6 @@
 #include "document/ListMarkerParser.h"
 
+#include "platform/ComposedCharacters.h"
 #include "platform/LineRule.h"
 
 #include <limits>
@@ -28,15 +29,21 @@ std::optional<qint64> decimal(QStringView digits)
 void readTaskBox(const QString& text, ListMarker& marker)
 {
     const qsizetype open = marker.contentStart;
-    if (open + 2 >= marker.contentsEnd || text[open] != u'[' || text[open + 2] != u']')
+    if (open + 2 >= marker.contentsEnd || text[open] != u'[')
         return;
-    const QChar mark = text[open + 1];
-    if (mark == u'\t' || mark == u'[' || mark == u']')
+    // The mark is one character as the writer sees it, so an emoji or an accented letter ticks
+    // the box as a plain "x" does.
+    const TextRange mark = ComposedCharacters::rangeAt(text, open + 1);
+    const qsizetype close = mark.max();
+    if (close >= marker.contentsEnd || text[close] != u']')
+        return;
+    const QChar first = text[mark.location];
+    if (mark.length == 1 && (first == u'\t' || first == u'[' || first == u']'))
         return;
     marker.boxStart = open;
-    marker.boxTail = {open + 1, 2};
-    marker.checked = mark != u' ';
-    marker.contentStart = open + 3;
+    marker.boxTail = {open + 1, mark.length + 1};
+    marker.checked = !(mark.length == 1 && first == u' ');
+    marker.contentStart = close + 1;
     if (marker.contentStart < marker.contentsEnd && text[marker.contentStart] == u' ')
         ++marker.contentStart;
 }

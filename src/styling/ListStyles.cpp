@@ -120,7 +120,7 @@ void applyListMarker(StylingRun& run, const ListMarker& marker, int depth)
         result.glyphSubstitutions[marker.boxStart] = glyph;
         setMarkerFont(run, glyph, marker.boxStart);
         result.hiddenRanges.push_back(marker.boxTail);
-        result.checkboxes.push_back({{marker.boxStart, 3}, checked});
+        result.checkboxes.push_back({{marker.boxStart, marker.boxTail.max() - marker.boxStart}, checked});
         if (checked) {
             TextAttributes muted;
             muted.foregroundColor = theme.completedTaskColor;

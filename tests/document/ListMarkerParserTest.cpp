@@ -121,3 +121,26 @@ TEST(ListMarkerParser, ReadsNumbersUpToTheLargestInt)
         EXPECT_EQ(marker->markerRange, (TextRange{0, qsizetype(std::strlen(c.digits)) + 2})) << c.digits;
     }
 }
+
+TEST(ListMarkerParser, ReadsABoxMarkAsOneComposedCharacter)
+{
+    const struct {
+        const char16_t* line;
+        qsizetype tailLength;
+        qsizetype contentStart;
+    } cases[] = {
+        {u"- [🙂] task", 3, 7},
+        {u"- [e\u0301] task", 3, 7},
+        {u"- [🇫🇷] task", 5, 9},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.line);
+        const auto marker = ListMarkerParser::marker(text, 0);
+        ASSERT_TRUE(marker) << text.toStdString();
+        EXPECT_EQ(marker->boxTail, (TextRange{3, c.tailLength})) << text.toStdString();
+        EXPECT_EQ(marker->contentStart, c.contentStart) << text.toStdString();
+        EXPECT_EQ(marker->checked, true);
+    }
+    // Two characters are no mark.
+    EXPECT_EQ(ListMarkerParser::marker(u"- [ab] x"_qs, 0)->checked, std::nullopt);
+}

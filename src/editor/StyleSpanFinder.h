@@ -1,0 +1,44 @@
+#pragma once
+
+#include "document/LineIndex.h"
+#include "document/MarkdownNode.h"
+#include "editor/InlineStyle.h"
+#include "editor/StyleSpan.h"
+#include "platform/TextRange.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace bw {
+
+// Finds the innermost run of one inline style that holds the selection, walking the parsed tree.
+// A node counts only where the text holds its delimiters at both ends, so a node whose source
+// range is off never makes a command replace words.
+struct StyleSpanFinder {
+    struct Ancestor {
+        TextRange range;
+        qsizetype markerLength = 0;
+    };
+
+    MarkdownCommands::InlineStyle style;
+    TextRange selection;
+    LineIndex lineIndex;
+    QString text;
+    std::vector<Ancestor> ancestors;
+    std::optional<StyleSpan> found;
+
+    void visit(const MarkdownNode& node);
+
+    std::optional<TextRange> range(const MarkdownNode& node) const;
+    // The text and code spans below the node, first to last.
+    std::optional<TextRange> textExtent(const MarkdownNode& node) const;
+
+private:
+    void enter(const MarkdownNode& node, MarkdownCommands::InlineStyle as);
+    // The length of the delimiter that stands at both open and the matching close.
+    std::optional<qsizetype> delimiterLength(MarkdownCommands::InlineStyle as, TextRange range, qsizetype peeled) const;
+};
+
+} // namespace bw

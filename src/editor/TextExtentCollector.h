@@ -1,0 +1,19 @@
+#pragma once
+
+#include "document/LineIndex.h"
+#include "document/MarkdownNode.h"
+
+#include <optional>
+
+namespace bw {
+
+// From the first to the last character of the text and code spans below a node.
+struct TextExtentCollector {
+    LineIndex lineIndex;
+    std::optional<qsizetype> start;
+    std::optional<qsizetype> end;
+
+    void record(const MarkdownNode& node);
+};
+
+} // namespace bw
