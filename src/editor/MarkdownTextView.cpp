@@ -210,6 +210,7 @@ void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll)
     if (!m_applying && moved)
         m_undo.endRun();
     m_engine->select(proposed);
+    advanceEditingFloor();
     if (m_delegate)
         m_delegate->didChangeSelection();
     if (scroll)
@@ -238,37 +239,33 @@ void MarkdownTextView::selectAll()
 
 // Undo
 
-bool MarkdownTextView::replay(const ProposedChange& change, TextChangeKind kind)
-{
-    return applyChange(change.replacements, kind, change.selection);
-}
-
 void MarkdownTextView::undo()
 {
-    commitComposition();
-    const UndoStep* step = m_undo.nextUndo();
-    if (!step)
-        return;
-    // Taken off the stack only once made: a refused undo leaves both stacks describing the text.
-    if (!replay(step->undoChange(), TextChangeKind::undo)) {
-        beep();
-        return;
-    }
-    m_undo.undone();
-    updateActions();
+    replayStep(true);
 }
 
 void MarkdownTextView::redo()
 {
+    replayStep(false);
+}
+
+void MarkdownTextView::replayStep(bool backwards)
+{
     commitComposition();
-    const UndoStep* step = m_undo.nextRedo();
+    const UndoStep* step = backwards ? m_undo.nextUndo() : m_undo.nextRedo();
     if (!step)
         return;
-    if (!replay(step->redoChange(), TextChangeKind::redo)) {
+    // The step leaves its stack only once its change was made: a refused undo leaves both stacks
+    // describing the text as it is.
+    const ProposedChange change = backwards ? step->undoChange() : step->redoChange();
+    if (!applyChange(change.replacements, backwards ? TextChangeKind::undo : TextChangeKind::redo, change.selection)) {
         beep();
         return;
     }
-    m_undo.redone();
+    if (backwards)
+        m_undo.undone();
+    else
+        m_undo.redone();
     updateActions();
 }
 

@@ -187,7 +187,7 @@ private:
     void deleteTo(qsizetype position);
     void deleteBackward();
     bool runCommand(const QString& command);
-    bool replay(const ProposedChange& change, TextChangeKind kind);
+    void replayStep(bool backwards);
     void commitComposition();
     void updateActions();
     void updateScrollBars();
