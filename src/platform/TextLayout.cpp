@@ -71,6 +71,8 @@ struct TextLayout::Line {
     qreal baseline = 0;
     qreal usedX = 0;
     qreal usedWidth = 0;
+    // The characters of the text on the line, without a paragraph terminator.
+    qsizetype textLength = 0;
 };
 
 struct TextLayout::Paragraph {
@@ -450,6 +452,30 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
     const QFont terminatorFont = fontOf(m_text->attributesAt(hasTerminator ? content.max() : paragraph.start - 1));
 
     auto layout = std::make_unique<QTextLayout>(display, content.isEmpty() ? terminatorFont : fontOf(first));
+    if (const auto preedit = preeditIn(paragraph)) {
+        const auto [offset, length] = *preedit;
+        layout->setPreeditArea(int(offset), m_preedit->text);
+        QList<QTextLayout::FormatRange> shifted;
+        for (const QTextLayout::FormatRange& range : formats) {
+            const int end = range.start + range.length;
+            if (range.start < offset)
+                shifted.append({range.start, int(std::min<qsizetype>(end, offset) - range.start), range.format});
+            if (end > offset) {
+                const qsizetype start = std::max<qsizetype>(range.start, offset);
+                shifted.append({int(start + length), int(end - start), range.format});
+            }
+        }
+        QTextCharFormat base;
+        base.setFont(fontOf(m_text->attributesAt(std::max<qsizetype>(paragraph.start + offset - 1, 0))),
+            QTextCharFormat::FontPropertiesAll);
+        shifted.append({int(offset), int(length), base});
+        for (const QTextLayout::FormatRange& range : m_preedit->formats) {
+            QTextCharFormat format = base;
+            format.merge(range.format);
+            shifted.append({int(offset + range.start), range.length, format});
+        }
+        formats = shifted;
+    }
     layout->setFormats(formats);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -476,13 +502,14 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
         QTextLine line = layout->lineAt(i);
         const bool last = i == lineCount - 1;
         Line info;
-        info.start = line.textStart();
-        info.length = last ? paragraph.length - info.start : line.textLength();
+        info.start = fromShaped(paragraph, line.textStart());
+        info.textLength = fromShaped(paragraph, line.textStart() + line.textLength()) - info.start;
+        info.length = last ? paragraph.length - info.start : info.textLength;
 
         Metrics metrics{line.ascent(), line.descent(), line.leading()};
         if (last && hasTerminator)
             metrics.include(terminatorFont);
-        const TextRange lineRange{content.location + info.start, line.textLength()};
+        const TextRange lineRange{content.location + info.start, info.textLength};
         for (const Raised& r : raised)
             if (r.range.intersects(lineRange))
                 metrics.include(r.font, r.offset);
@@ -602,7 +629,7 @@ qreal TextLayout::xOf(const Paragraph& paragraph, const Line& line, qsizetype in
     const QTextLayout& layout = layoutOf(paragraph);
     const int offset = int(std::clamp<qsizetype>(index - paragraph.start, line.start, paragraph.contentLength));
     const auto lineIndex = &line - paragraph.lines.data();
-    return layout.lineAt(int(lineIndex)).cursorToX(offset);
+    return layout.lineAt(int(lineIndex)).cursorToX(int(toShaped(paragraph, offset)));
 }
 
 qreal TextLayout::estimatedHeight() const
@@ -707,8 +734,8 @@ qsizetype TextLayout::characterIndexAt(QPointF point) const
     const Paragraph& paragraph = m_paragraphs[p];
     const Line& line = lineAtY(paragraph, point.y() - m_heights.top(p));
     const QTextLayout& layout = layoutOf(paragraph);
-    const int offset
-        = layout.lineAt(int(&line - paragraph.lines.data())).xToCursor(point.x(), QTextLine::CursorOnCharacter);
+    const qsizetype offset = fromShaped(paragraph,
+        layout.lineAt(int(&line - paragraph.lines.data())).xToCursor(point.x(), QTextLine::CursorOnCharacter));
     const qsizetype lastInLine = std::max<qsizetype>(line.start + line.length - 1, line.start);
     return std::min(paragraph.start + std::clamp<qsizetype>(offset, line.start, lastInLine),
         std::max<qsizetype>(m_text->length() - 1, 0));
@@ -721,7 +748,8 @@ qsizetype TextLayout::caretPositionAt(QPointF point) const
     const Paragraph& paragraph = m_paragraphs[p];
     const Line& line = lineAtY(paragraph, point.y() - m_heights.top(p));
     const QTextLayout& layout = layoutOf(paragraph);
-    const int offset = layout.lineAt(int(&line - paragraph.lines.data())).xToCursor(point.x());
+    const qsizetype offset
+        = fromShaped(paragraph, layout.lineAt(int(&line - paragraph.lines.data())).xToCursor(point.x()));
     return paragraph.start
         + std::clamp<qsizetype>(offset, line.start, std::min(line.start + line.length, paragraph.contentLength));
 }
@@ -735,6 +763,101 @@ QRectF TextLayout::caretRect(qsizetype position, qreal width) const
     const Paragraph& paragraph = m_paragraphs[p];
     const Line& line = lineAt(paragraph, position);
     return QRectF(xOf(paragraph, line, position), m_heights.top(p) + line.usedTop, width, line.lineHeight);
+}
+
+void TextLayout::setPreedit(qsizetype position, const QString& text, const QList<QTextLayout::FormatRange>& formats)
+{
+    clearPreedit();
+    if (text.isEmpty())
+        return;
+    m_preedit = Preedit{std::clamp<qsizetype>(position, 0, m_text->length()), text, formats};
+    invalidate({m_preedit->position, 0});
+}
+
+void TextLayout::clearPreedit()
+{
+    if (!m_preedit)
+        return;
+    const qsizetype position = std::min(m_preedit->position, m_text->length());
+    m_preedit.reset();
+    invalidate({position, 0});
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> TextLayout::preeditIn(const Paragraph& paragraph) const
+{
+    if (!m_preedit || m_preedit->position < paragraph.start
+        || m_preedit->position > paragraph.start + paragraph.contentLength)
+        return std::nullopt;
+    return std::pair{m_preedit->position - paragraph.start, m_preedit->text.size()};
+}
+
+qsizetype TextLayout::toShaped(const Paragraph& paragraph, qsizetype offset) const
+{
+    const auto preedit = preeditIn(paragraph);
+    return preedit && offset >= preedit->first ? offset + preedit->second : offset;
+}
+
+qsizetype TextLayout::fromShaped(const Paragraph& paragraph, qsizetype offset) const
+{
+    const auto preedit = preeditIn(paragraph);
+    if (!preedit || offset <= preedit->first)
+        return offset;
+    return std::max(preedit->first, offset - preedit->second);
+}
+
+std::vector<TextRange> TextLayout::shapedParts(const Paragraph& paragraph, TextRange range) const
+{
+    const TextRange local{range.location - paragraph.start, range.length};
+    const auto preedit = preeditIn(paragraph);
+    if (!preedit || local.max() <= preedit->first)
+        return {local};
+    if (local.location >= preedit->first)
+        return {{local.location + preedit->second, local.length}};
+    return {{local.location, preedit->first - local.location}, {preedit->first + preedit->second, local.max() - preedit->first}};
+}
+
+void TextLayout::paintPreedit(QPainter& painter, const Paragraph& paragraph, const QTextLine& line, qreal top) const
+{
+    const auto preedit = preeditIn(paragraph);
+    if (!preedit)
+        return;
+    const qsizetype start = std::max<qsizetype>(preedit->first, line.textStart());
+    const qsizetype end = std::min<qsizetype>(preedit->first + preedit->second, line.textStart() + line.textLength());
+    if (start >= end)
+        return;
+    const qsizetype before = std::max<qsizetype>(paragraph.start + preedit->first - 1, 0);
+    const TextAttributes& attributes = m_text->attributesAt(before);
+    QColor colour = attributes.foregroundColor.value_or(QColor(Qt::black));
+    if (colour.alpha() == 0)
+        colour = Qt::black;
+    painter.save();
+    painter.setPen(colour);
+    painter.translate(0, top);
+    for (const QGlyphRun& run : line.glyphRuns(int(start), int(end - start)))
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    // Uncommitted text is always underlined, whatever formats the input method sent.
+    const QFontMetricsF metrics(attributes.font.value_or(m_defaultFont));
+    const qreal y = line.y() + line.ascent() + metrics.underlinePos();
+    const qreal x0 = line.cursorToX(int(start));
+    const qreal x1 = line.cursorToX(int(end));
+    painter.fillRect(QRectF(std::min(x0, x1), y, std::abs(x1 - x0), std::max<qreal>(metrics.lineWidth(), 1)), colour);
+    painter.restore();
+}
+
+QRectF TextLayout::preeditCursorRect(int cursor, qreal width) const
+{
+    if (!m_preedit)
+        return {};
+    sync();
+    const size_t p = paragraphIndexAt(m_preedit->position);
+    layOut(p);
+    const Paragraph& paragraph = m_paragraphs[p];
+    const QTextLayout& layout = layoutOf(paragraph);
+    const int shaped = int(m_preedit->position - paragraph.start + std::clamp<qsizetype>(cursor, 0, m_preedit->text.size()));
+    const QTextLine qtLine = layout.lineForTextPosition(shaped);
+    const Line& line = qtLine.isValid() ? paragraph.lines[size_t(qtLine.lineNumber())] : lineAt(paragraph, m_preedit->position);
+    const qreal x = qtLine.isValid() ? qtLine.cursorToX(shaped) : 0;
+    return QRectF(x, m_heights.top(p) + line.usedTop, width, line.lineHeight);
 }
 
 void TextLayout::paint(QPainter& painter, QPointF origin, const QRectF& clip, const PaintOptions& options) const
@@ -767,7 +890,7 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
         if (fragment.rect.bottom() < clip.top() || fragment.rect.top() > clip.bottom())
             continue;
         const QTextLine qtLine = layout.lineAt(int(l));
-        const TextRange glyphs = TextRange{paragraph.start + line.start, qtLine.textLength()}.intersection(content);
+        const TextRange glyphs = TextRange{paragraph.start + line.start, line.textLength}.intersection(content);
         const auto x = [&](qsizetype index) { return xOf(paragraph, line, index); };
 
         // Behind the text: screenplay tints, backgrounds, the selection.
@@ -813,8 +936,9 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
                     painter.shear(-*a.obliqueness, 0);
                     painter.translate(0, -line.baseline);
                 }
-                for (const QGlyphRun& run : qtLine.glyphRuns(int(r.location - paragraph.start), int(r.length)))
-                    painter.drawGlyphRun(QPointF(0, 0), run);
+                for (const TextRange part : shapedParts(paragraph, r))
+                    for (const QGlyphRun& run : qtLine.glyphRuns(int(part.location), int(part.length)))
+                        painter.drawGlyphRun(QPointF(0, 0), run);
                 painter.restore();
             }
             const QFontMetricsF metrics(font);
@@ -842,13 +966,15 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
             }
         });
 
+        paintPreedit(painter, paragraph, qtLine, top);
+
         if (options.caret) {
             const qsizetype caret = *options.caret;
             const qsizetype lineEnd = paragraph.start + line.start + line.length;
             const bool lastOfText = caret == m_text->length() && lineEnd == caret;
             if (caret >= paragraph.start + line.start
                 && (caret < lineEnd || lastOfText
-                    || (caret == lineEnd && line.length == qtLine.textLength() && l + 1 == paragraph.lines.size())))
+                    || (caret == lineEnd && line.length == line.textLength && l + 1 == paragraph.lines.size())))
                 painter.fillRect(
                     QRectF(x(caret), fragment.usedRect.top(), options.caretWidth, line.lineHeight), options.caretColor);
         }

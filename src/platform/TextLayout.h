@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QPointF>
 #include <QRectF>
+#include <QTextLayout>
 
 #include <functional>
 #include <map>
@@ -17,7 +18,6 @@
 #include <vector>
 
 class QPainter;
-class QTextLayout;
 
 namespace bw {
 
@@ -125,6 +125,14 @@ public:
     qsizetype caretPositionAt(QPointF point) const;
     QRectF caretRect(qsizetype position, qreal width = 1) const;
 
+    // An input method's uncommitted text shown before the character at position, in the formats
+    // given (relative to it). It takes room on its line but no text positions: every query and the
+    // painting keep answering in positions of the text.
+    void setPreedit(qsizetype position, const QString& text, const QList<QTextLayout::FormatRange>& formats);
+    void clearPreedit();
+    // The caret inside the preedit, cursor units into it.
+    QRectF preeditCursorRect(int cursor, qreal width = 1) const;
+
     // Paints the lines meeting clip (in painter coordinates) with the column's top-left at origin.
     void paint(QPainter& painter, QPointF origin, const QRectF& clip, const PaintOptions& options) const;
     void paint(QPainter& painter, QPointF origin, const QRectF& clip) const { paint(painter, origin, clip, {}); }
@@ -158,7 +166,22 @@ private:
     qreal xOf(const Paragraph& paragraph, const Line& line, qsizetype index) const;
     void paintParagraph(QPainter& painter, size_t paragraph, const QRectF& clip, const PaintOptions& options) const;
 
+    struct Preedit {
+        qsizetype position = 0;
+        QString text;
+        QList<QTextLayout::FormatRange> formats;
+    };
+    // Where the paragraph starting at start holds the preedit, its offset and length there.
+    std::optional<std::pair<qsizetype, qsizetype>> preeditIn(const Paragraph& paragraph) const;
+    // Positions of the paragraph's text to those of its QTextLayout, which holds the preedit.
+    qsizetype toShaped(const Paragraph& paragraph, qsizetype offset) const;
+    qsizetype fromShaped(const Paragraph& paragraph, qsizetype offset) const;
+    // The range's characters as offsets into the paragraph's QTextLayout, cut around the preedit.
+    std::vector<TextRange> shapedParts(const Paragraph& paragraph, TextRange range) const;
+    void paintPreedit(QPainter& painter, const Paragraph& paragraph, const QTextLine& line, qreal top) const;
+
     const AttributedText* m_text;
+    std::optional<Preedit> m_preedit;
     qreal m_containerWidth = 10000;
     qreal m_padding = 5;
     QFont m_defaultFont;

@@ -1,0 +1,195 @@
+#include "Corpus.h"
+
+#include "editor/DocumentBinding.h"
+#include "editor/EditorControllerLink.h"
+#include "editor/EditorCoordinator.h"
+#include "editor/MarkdownEditorView.h"
+#include "editor/MarkdownTextView.h"
+#include "styling/ColorTheme.h"
+#include "styling/StylingStores.h"
+#include "styling/TypeKeys.h"
+
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+using namespace bw;
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[size_t(p * double(values.size() - 1))];
+}
+
+class Binding final : public DocumentBinding {
+public:
+    explicit Binding(const QString& text) : m_document(text) {}
+    const MarkdownDocument& document() const override { return m_document; }
+    void write(const MarkdownDocument& document) override { m_document = document; }
+
+private:
+    MarkdownDocument m_document;
+};
+
+// Milliseconds of each step of one keystroke, summed over the calls in it.
+struct Step {
+    std::vector<double> samples;
+    double current = 0;
+    void add(Clock::time_point start) { current += millisecondsSince(start); }
+    void close() { samples.push_back(std::exchange(current, 0)); }
+};
+
+struct Steps {
+    Step filter, update, map, selection, controller, layout, paint;
+};
+
+class Controller final : public EditorControllerLink {
+public:
+    explicit Controller(Steps& steps) : m_steps(steps) {}
+    void setHost(EditorCommandHost*) override {}
+    void refresh() override { m_steps.controller.add(Clock::now()); }
+
+private:
+    Steps& m_steps;
+};
+
+// Stands between the view and the coordinator and times what each question costs.
+class TimedDelegate final : public TextViewDelegate {
+public:
+    TimedDelegate(EditorCoordinator& coordinator, Steps& steps) : m_coordinator(coordinator), m_steps(steps) {}
+
+    bool shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind) override
+    {
+        const auto start = Clock::now();
+        const bool allowed = m_coordinator.shouldChange(replacements, kind);
+        m_steps.filter.add(start);
+        return allowed;
+    }
+    void didChangeText() override
+    {
+        const auto start = Clock::now();
+        m_coordinator.didChangeText();
+        m_steps.update.add(start);
+    }
+    TextRange willChangeSelection(TextRange old, TextRange proposed) override
+    {
+        const auto start = Clock::now();
+        const TextRange chosen = m_coordinator.willChangeSelection(old, proposed);
+        m_steps.map.add(start);
+        return chosen;
+    }
+    void didChangeSelection() override
+    {
+        const auto start = Clock::now();
+        m_coordinator.didChangeSelection();
+        m_steps.selection.add(start);
+    }
+    bool doCommand(const QString& command) override { return m_coordinator.doCommand(command); }
+
+private:
+    EditorCoordinator& m_coordinator;
+    Steps& m_steps;
+};
+
+// Notes when the viewport paints; the paint has ended once the event loop returns.
+class PaintWatch final : public QObject {
+public:
+    bool painted = false;
+    Clock::time_point started;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            started = Clock::now();
+        }
+        return false;
+    }
+};
+
+qsizetype typingPoint(const QString& text)
+{
+    const qsizetype middle = text.indexOf(QStringLiteral("\n\n"), text.size() / 2) + 2;
+    const qsizetype space = text.indexOf(u' ', middle);
+    return space < 0 ? middle : space + 1;
+}
+
+// The real editor on the offscreen platform, from the key event to the end of the viewport's
+// paint; words typed with a backspace now and then into a paragraph in the middle.
+void BM_EditorKeystroke(benchmark::State& state, const char* size)
+{
+    const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
+    StylingStores stores;
+    Binding binding(text);
+    Steps steps;
+    Controller controller(steps);
+    EditorInputs inputs;
+    inputs.document = &binding;
+    inputs.editor = &controller;
+    inputs.theme = MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::light());
+    MarkdownEditorView editor(inputs, stores.context());
+    editor.resize(900, 700);
+    editor.show();
+    MarkdownTextView& view = editor.textView();
+    TimedDelegate timed(editor.coordinator(), steps);
+    view.setDelegate(&timed);
+    view.setFocus();
+    view.setSelectedRange({typingPoint(text), 0});
+    PaintWatch watch;
+    view.viewport()->installEventFilter(&watch);
+    while (!watch.painted)
+        QCoreApplication::processEvents();
+    steps = {};
+
+    const QString typing = QStringLiteral("quick brown fox ");
+    std::vector<double> total;
+    qsizetype next = 0;
+    for (auto _ : state) {
+        watch.painted = false;
+        const auto start = Clock::now();
+        if (next % 7 == 6)
+            QTest::keyClick(&view, Qt::Key_Backspace);
+        else
+            QTest::keyClick(&view, typing.at(next % typing.size()).toLatin1());
+        const auto laying = Clock::now();
+        benchmark::DoNotOptimize(view.caretViewportRect());
+        steps.layout.add(laying);
+        while (!watch.painted)
+            QCoreApplication::processEvents();
+        steps.paint.add(watch.started);
+        total.push_back(millisecondsSince(start));
+        for (Step* step : {&steps.filter, &steps.update, &steps.map, &steps.selection, &steps.controller,
+                 &steps.layout, &steps.paint})
+            step->close();
+        ++next;
+    }
+    state.counters["median_ms"] = percentile(total, 0.5);
+    state.counters["p99_ms"] = percentile(total, 0.99);
+    state.counters["max_ms"] = percentile(total, 1);
+    state.counters["filter_ms"] = percentile(steps.filter.samples, 0.5);
+    state.counters["update_ms"] = percentile(steps.update.samples, 0.5);
+    state.counters["map_ms"] = percentile(steps.map.samples, 0.5);
+    state.counters["select_restyle_ms"] = percentile(steps.selection.samples, 0.5);
+    state.counters["controller_ms"] = percentile(steps.controller.samples, 0.5);
+    state.counters["layout_ms"] = percentile(steps.layout.samples, 0.5);
+    state.counters["paint_ms"] = percentile(steps.paint.samples, 0.5);
+    view.setDelegate(&editor.coordinator());
+}
+BENCHMARK_CAPTURE(BM_EditorKeystroke, 10k, "10k")->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(BM_EditorKeystroke, 100k, "100k")->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(BM_EditorKeystroke, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(300);
+
+} // namespace

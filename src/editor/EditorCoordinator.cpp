@@ -1,0 +1,646 @@
+#include "editor/EditorCoordinator.h"
+
+#include "analytics/UsageData.h"
+#include "canvas/TextCanvas.h"
+#include "document/DocumentStatistics.h"
+#include "document/FolderIndex.h"
+#include "document/FrontMatter.h"
+#include "document/ListMarkerParser.h"
+#include "document/MarkdownExtensions.h"
+#include "editor/DocumentBinding.h"
+#include "editor/EditFilter.h"
+#include "editor/EditorControllerLink.h"
+#include "editor/InputHandlers.h"
+#include "editor/KeyRouting.h"
+#include "editor/MarkdownTextView.h"
+#include "editor/SelectionMapping.h"
+#include "editor/TableImageRoom.h"
+#include "editor/TypingAttributes.h"
+#include "platform/LineRule.h"
+#include "platform/TextLayout.h"
+#include "rendering/ImageStoreDidLoad.h"
+#include "styling/DocumentEngine.h"
+#include "styling/MarkdownStyler.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScrollBar>
+
+namespace bw {
+
+namespace {
+
+// Long enough for a live resize to pass between two steps.
+constexpr int widthSettleMilliseconds = 150;
+
+bool splitsSurrogatePair(const QString& text, qsizetype position)
+{
+    return position > 0 && position < text.size() && text.at(position - 1).isHighSurrogate()
+        && text.at(position).isLowSurrogate();
+}
+
+// Sets a canvas field and answers whether it changed.
+template <typename T> bool assign(T& field, const T& value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+std::vector<TextRange> hitRanges(const std::vector<Checkbox>& boxes)
+{
+    std::vector<TextRange> ranges;
+    ranges.reserve(boxes.size());
+    for (const Checkbox& box : boxes)
+        ranges.push_back(box.hitRange);
+    return ranges;
+}
+
+bool isFormula(const MathPlacement& placement)
+{
+    return placement.url.scheme() == QStringLiteral("brellonwick-math");
+}
+
+// Words of the text after its front matter, as the usage statistics count them.
+qint64 wordsAfterFrontMatter(const QString& text)
+{
+    qsizetype start = 0;
+    if (const auto matter = FrontMatter::range(text))
+        start = LineRule::lineBounds(text, {std::max<qsizetype>(matter->max() - 1, matter->location), 0}).end;
+    return DocumentStatistics(text.mid(start)).words;
+}
+
+} // namespace
+
+EditorCoordinator::EditorCoordinator(
+    DocumentBinding& document, std::shared_ptr<MarkdownStyler> styler, QObject* parent)
+    : QObject(parent)
+    , m_document(document)
+    , m_engine(std::make_unique<DocumentEngine>(
+          document.document().text(), document.document().screenplay().has_value(), std::move(styler)))
+    , m_handlers(std::make_shared<InputHandlers>())
+{
+    m_widthSettled.setSingleShot(true);
+    m_widthSettled.setInterval(widthSettleMilliseconds);
+    connect(&m_widthSettled, &QTimer::timeout, this, &EditorCoordinator::restyleForWidth);
+    m_imagesArrived.setSingleShot(true);
+    m_imagesArrived.setInterval(0);
+    connect(&m_imagesArrived, &QTimer::timeout, this, &EditorCoordinator::imageArrived);
+    connect(&ImageStoreDidLoad::center(), &ImageStoreDidLoad::posted, this, [this] { m_imagesArrived.start(); });
+    m_engine->layout().setLineRoom([this](TextRange characters, qreal baselineFromTop) -> qreal {
+        return m_view ? TableImageRoom::needed(m_view->canvas().mathPlacements, characters, baselineFromTop) : 0;
+    });
+}
+
+EditorCoordinator::~EditorCoordinator()
+{
+    if (m_controller)
+        m_controller->setHost(nullptr);
+    if (m_view)
+        m_view->setDelegate(nullptr);
+}
+
+MarkdownStyler& EditorCoordinator::styler() const
+{
+    return m_engine->styler();
+}
+
+void EditorCoordinator::setTextView(MarkdownTextView* view)
+{
+    m_view = view;
+    view->setDelegate(this);
+    const QPointer<EditorCoordinator> self(this);
+    view->columnWidthDidChange = [self] {
+        if (self)
+            self->columnWidthChanged();
+    };
+    view->onCheckboxClick = [self](qsizetype location) {
+        if (self)
+            self->toggleCheckbox(location);
+    };
+    view->onCalloutFold = [self](qsizetype location) {
+        if (self)
+            self->foldCallout(location);
+    };
+    view->nextProofreadingIssue = [self](qsizetype after) -> std::optional<MarkdownTextView::ProofreadingIssue> {
+        if (!self || !self->hooks.nextProofreadingIssue)
+            return std::nullopt;
+        if (const auto range = self->hooks.nextProofreadingIssue(after))
+            return MarkdownTextView::ProofreadingIssue{*range, std::nullopt};
+        return std::nullopt;
+    };
+    view->onProofreadingStep = [self] {
+        if (self && self->hooks.checkProofreadingSoon)
+            self->hooks.checkProofreadingSoon(0.3);
+    };
+    // Media into documents and copied media are not here yet: nothing is handled.
+    view->onImageInsert = nullptr;
+    view->mediaForCopy = nullptr;
+    view->onPasteWithMedia = nullptr;
+}
+
+void EditorCoordinator::setInputHandlers(std::shared_ptr<const InputHandlers> handlers)
+{
+    m_handlers = handlers ? std::move(handlers) : std::make_shared<InputHandlers>();
+}
+
+void EditorCoordinator::setController(EditorControllerLink* controller)
+{
+    if (controller == m_controller)
+        return;
+    if (m_controller)
+        m_controller->setHost(nullptr);
+    m_controller = controller;
+    if (m_controller)
+        m_controller->setHost(this);
+}
+
+// Before a change
+
+bool EditorCoordinator::shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind)
+{
+    if (!m_view)
+        return true;
+    const EditFilter::Decision decision = EditFilter::decide(
+        {replacements, kind, m_view->text(), m_view->selectedRange(), m_view->editingFloor(), hiddenMarkdown(),
+            m_isRewriting},
+        m_typing, *m_handlers);
+    using Verdict = EditFilter::Decision::Verdict;
+    switch (decision.verdict) {
+    case Verdict::refuse:
+        // A refused undo or redo beeps in the view, which keeps the step where it is.
+        if (kind != TextChangeKind::undo && kind != TextChangeKind::redo)
+            refuse();
+        return false;
+    case Verdict::rewrite:
+        rewrite(*decision.instead, kind);
+        return false;
+    case Verdict::apply:
+        apply(*decision.instead);
+        return false;
+    case Verdict::allow:
+        break;
+    }
+    if (std::any_of(replacements.begin(), replacements.end(),
+            [](const TextReplacement& r) { return !r.range.isEmpty() || !r.replacement.isEmpty(); }))
+        m_textChangePending = true;
+    m_passing = replacements;
+    return true;
+}
+
+void EditorCoordinator::refuse()
+{
+    QApplication::beep();
+    emit beeped();
+}
+
+// After a change
+
+void EditorCoordinator::didChangeText()
+{
+    // The pending style holds absolute positions: any change it did not answer ends it.
+    for (const TextReplacement& made : std::exchange(m_passing, {}))
+        m_typing.textChanged(made.range, made.replacement);
+    if (!m_view || m_isUpdating || m_view->hasMarkedText())
+        return;
+    m_view->advanceEditingFloor();
+    m_isUpdating = true;
+    QElapsedTimer clock;
+    clock.start();
+    m_document.write(m_engine->document());
+    applyCurrentStyling();
+    m_isUpdating = false;
+    noteUsage(clock.nsecsElapsed());
+    if (hooks.checkProofreadingSoon)
+        hooks.checkProofreadingSoon(1.0);
+    refreshController();
+    m_view->centerCaretForTypewriter();
+    if (hooks.offerWikiNames)
+        hooks.offerWikiNames();
+    if (hooks.offerScreenplayCompletions)
+        hooks.offerScreenplayCompletions();
+}
+
+void EditorCoordinator::noteUsage(qint64 nanoseconds)
+{
+    UsageData& usage = UsageData::shared();
+    if (!usage.isRecording())
+        return;
+    usage.noteStyling(double(nanoseconds) / 1e9, m_engine->string().size());
+    const QPointer<MarkdownTextView> view = m_view;
+    usage.noteEdit(m_view, [view]() -> qint64 { return view ? wordsAfterFrontMatter(view->text()) : 0; });
+}
+
+void EditorCoordinator::refreshController()
+{
+    if (m_controller)
+        m_controller->refresh();
+}
+
+// Selection
+
+TextRange EditorCoordinator::willChangeSelection(TextRange old, TextRange proposed)
+{
+    if (!m_view)
+        return proposed;
+    const bool ours = m_isUpdating || m_isRewriting;
+    return SelectionMapping::map({old, proposed, ours ? nullptr : hiddenMarkdown(), m_view->isExtendingByCharacter(),
+        m_view->editingFloor()});
+}
+
+void EditorCoordinator::didChangeSelection()
+{
+    if (!m_view)
+        return;
+    m_typing.selectionChanged(m_view->selectedRange());
+    if (m_isUpdating)
+        return;
+    m_view->advanceEditingFloor();
+    const qsizetype location = m_view->selectedRange().location;
+    if (location != m_lastCursorPosition) {
+        m_lastCursorPosition = location;
+        // The view has restyled the blocks the caret left and entered.
+        m_isUpdating = true;
+        applyCurrentStyling();
+        m_isUpdating = false;
+    }
+    refreshController();
+    m_view->centerCaretForTypewriter();
+}
+
+const HiddenMarkdown* EditorCoordinator::hiddenMarkdown() const
+{
+    if (m_textChangePending || !m_view || m_view->hasMarkedText())
+        return nullptr;
+    return &m_engine->hiddenMarkdown();
+}
+
+// Key commands
+
+bool EditorCoordinator::doCommand(const QString& command)
+{
+    if (!m_view)
+        return false;
+    const KeyRouting::Route route = KeyRouting::route({command, m_view->commandModifiers().testFlag(Qt::ShiftModifier),
+                                                          m_view->text(), m_view->selectedRange(),
+                                                          m_engine->document().screenplay().has_value(),
+                                                          styler().showsMarkdown, hiddenMarkdown()},
+        *m_handlers);
+    return follow(route);
+}
+
+bool EditorCoordinator::follow(const KeyRouting::Route& route)
+{
+    using Action = KeyRouting::Route::Action;
+    switch (route.action) {
+    case Action::none:
+        return false;
+    case Action::nothing:
+        return true;
+    case Action::table:
+        applyTableEdit(route.change);
+        return true;
+    case Action::lineBreak: {
+        // The ordinary change path: the filter may put the newline elsewhere, and then the
+        // selection it set stands.
+        const TextReplacement& newline = route.change.replacements.front();
+        m_view->applyChange({newline}, TextChangeKind::typing, route.change.selection);
+        return true;
+    }
+    case Action::moveCaret:
+        m_view->setSelectedRange(route.change.selection);
+        m_view->scrollRangeToVisible(m_view->selectedRange());
+        return true;
+    case Action::apply:
+        apply(route.change);
+        return true;
+    }
+    return false;
+}
+
+// Applying edits
+
+bool EditorCoordinator::fitsText(const ProposedChange& edit) const
+{
+    const QString& text = m_view->text();
+    if (!edit.fits(text.size()))
+        return false;
+    return std::none_of(edit.replacements.begin(), edit.replacements.end(), [&](const TextReplacement& r) {
+        return splitsSurrogatePair(text, r.range.location) || splitsSurrogatePair(text, r.range.max());
+    });
+}
+
+bool EditorCoordinator::write(const ProposedChange& edit, TextChangeKind kind)
+{
+    if (!m_view)
+        return false;
+    if (!fitsText(edit)) {
+        // Computed on an older text (a popover left open while the text changed): making it
+        // would cut the wrong characters or half a character.
+        refuse();
+        return false;
+    }
+    const bool wasRewriting = std::exchange(m_isRewriting, true);
+    const bool made = m_view->applyChange(edit.replacements, kind, edit.selection);
+    m_isRewriting = wasRewriting;
+    return made;
+}
+
+void EditorCoordinator::rewrite(const ProposedChange& edit, TextChangeKind kind)
+{
+    if (edit.movesOnly()) {
+        const bool wasRewriting = std::exchange(m_isRewriting, true);
+        m_view->setSelectedRange(edit.selection);
+        m_isRewriting = wasRewriting;
+        return;
+    }
+    write(edit, kind);
+}
+
+void EditorCoordinator::apply(const ProposedChange& edit)
+{
+    if (!write(edit, TextChangeKind::command))
+        return;
+    m_lastCursorPosition = m_view->selectedRange().location;
+    refreshController();
+    m_view->centerCaretForTypewriter();
+}
+
+void EditorCoordinator::applyCommand(const ProposedChange& edit)
+{
+    if (!write(edit, TextChangeKind::command))
+        return;
+    // A menu or a popover may have had the focus.
+    m_view->setFocus(Qt::OtherFocusReason);
+}
+
+void EditorCoordinator::applyTableEdit(const ProposedChange& edit)
+{
+    if (!m_view)
+        return;
+    if (edit.movesOnly())
+        m_view->setSelectedRange(edit.selection);
+    else
+        applyCommand(edit);
+    m_view->scrollRangeToVisible(m_view->selectedRange());
+}
+
+bool EditorCoordinator::dropPendingStyle(const QString& marker)
+{
+    return m_typing.releases(marker, m_engine->string());
+}
+
+// Restyling
+
+void EditorCoordinator::restyle(bool full)
+{
+    if (full) {
+        m_engine->invalidate();
+        // A full pass costs the same with the column's current width.
+        if (m_view && m_view->columnWidth() > 0)
+            styler().columnWidth = m_view->columnWidth();
+    }
+    const bool wasUpdating = std::exchange(m_isUpdating, true);
+    if (!m_view || !m_view->hasMarkedText())
+        m_engine->restyle();
+    applyCurrentStyling();
+    m_isUpdating = wasUpdating;
+}
+
+void EditorCoordinator::applyCurrentStyling()
+{
+    if (!m_view || m_view->hasMarkedText() || m_engine->string().isEmpty())
+        return;
+    const TextRange selection = m_view->selectedRange();
+    const qreal scrollY = m_view->scrollY();
+    m_textChangePending = false;
+    copyPlacements();
+    restoreView(selection, scrollY);
+    syncTypingAttributes();
+}
+
+void EditorCoordinator::copyPlacements()
+{
+    TextCanvas& canvas = m_view->canvas();
+    const StylingResult& result = m_engine->result();
+    canvas.checkboxHitRanges = hitRanges(result.checkboxes);
+    bool changed = assign(canvas.thematicBreakRanges, result.thematicBreaks);
+    changed |= assign(canvas.codeBlockRanges, result.codeBlockBackgrounds);
+    changed |= assign(canvas.imagePlacements, result.images);
+    changed |= assign(canvas.tableRules, result.tableRules);
+    changed |= assign(canvas.calloutBoxes, result.callouts);
+    if (m_engine->document().screenplay() && hooks.requestPageMarkers)
+        hooks.requestPageMarkers(m_engine->document());
+    if (canvas.mathPlacements != result.math) {
+        // Lines holding table images take their room from these placements.
+        const std::vector<MathPlacement>* before = &canvas.mathPlacements;
+        for (const std::vector<MathPlacement>* list : {before, &result.math})
+            for (const MathPlacement& placement : *list)
+                if (!isFormula(placement))
+                    m_engine->layout().invalidate(placement.range);
+        canvas.mathPlacements = result.math;
+        changed = true;
+    }
+    changed |= assign(canvas.focusRange, result.focusRange);
+    if (changed)
+        m_view->viewport()->update();
+    if (m_view->afterLayout)
+        m_view->afterLayout();
+}
+
+void EditorCoordinator::restoreView(TextRange selection, qreal scrollY)
+{
+    const TextRange clamped = selection.clampedTo(m_engine->string().size());
+    if (m_view->selectedRange() != clamped)
+        m_view->setSelectedRange(clamped);
+    // Restyling never scrolls the document.
+    if (m_view->scrollY() != scrollY)
+        m_view->setScrollY(scrollY);
+}
+
+void EditorCoordinator::syncTypingAttributes()
+{
+    TextAttributes atEnd;
+    atEnd.font = styler().theme.bodyFont;
+    atEnd.foregroundColor = styler().theme.textColor;
+    atEnd.paragraphStyle = styler().baseParagraphStyle();
+    if (auto attributes = TypingAttributes::at(m_engine->text(), m_view->selectedRange().location, atEnd))
+        m_typingAttributes = std::move(attributes);
+}
+
+bool EditorCoordinator::hasHeadings() const
+{
+    return hooks.hasHeadings && hooks.hasHeadings(m_document.document());
+}
+
+void EditorCoordinator::editComment()
+{
+    if (hooks.editComment)
+        hooks.editComment();
+}
+
+void EditorCoordinator::editLink()
+{
+    if (hooks.editLink)
+        hooks.editLink();
+}
+
+void EditorCoordinator::insertMedia()
+{
+    if (hooks.insertMedia)
+        hooks.insertMedia();
+}
+
+void EditorCoordinator::showOutline()
+{
+    if (hooks.showOutline)
+        hooks.showOutline();
+}
+
+void EditorCoordinator::showFindInterface()
+{
+    if (hooks.showFindInterface)
+        hooks.showFindInterface();
+}
+
+// Settings from the window
+
+void EditorCoordinator::setTheme(const MarkdownTheme& theme)
+{
+    if (styler().theme == theme)
+        return;
+    styler().theme = theme;
+    styler().markerWidths.clear();
+    if (m_view) {
+        m_view->canvas().theme = theme;
+        m_engine->layout().setDefaultFont(theme.bodyFont);
+        m_view->updateMeasureInset();
+        m_view->viewport()->update();
+    }
+    restyle(false);
+    if (m_view)
+        m_view->centerCaretForTypewriter();
+}
+
+void EditorCoordinator::setShowsMarkdown(bool shows, bool restyleNow)
+{
+    if (styler().showsMarkdown == shows)
+        return;
+    styler().showsMarkdown = shows;
+    m_engine->invalidate();
+    if (restyleNow)
+        restyle(true);
+}
+
+void EditorCoordinator::setDocumentURL(const std::optional<QUrl>& url, bool restyleNow)
+{
+    if (styler().documentURL == url)
+        return;
+    styler().documentURL = url;
+    refreshFolderIndex(url);
+    if (restyleNow)
+        restyle(false);
+}
+
+void EditorCoordinator::refreshFolderIndex(const std::optional<QUrl>& url)
+{
+    FolderIndex::shared().refresh(url ? url->adjusted(QUrl::RemoveFilename) : QUrl());
+}
+
+void EditorCoordinator::setFocusHighlighting(bool on)
+{
+    if (styler().dimsUnfocusedBlocks == on)
+        return;
+    styler().dimsUnfocusedBlocks = on;
+    restyle(false);
+}
+
+void EditorCoordinator::replaceFromDocument()
+{
+    if (!m_view || m_isUpdating)
+        return;
+    const MarkdownDocument& bound = m_document.document();
+    if (m_view->text() == bound.text())
+        return;
+    m_isUpdating = true;
+    // At once, even while composing: a stale view would write the old text back over a
+    // reverted or reloaded document at the next keystroke. The undo history of the old text
+    // goes with it.
+    m_view->replaceAllText(bound.text());
+    const std::optional<TextRange> title = hooks.titleSelection ? hooks.titleSelection(bound.text()) : std::nullopt;
+    m_view->setSelectedRange(title.value_or(TextRange{}));
+    m_typing = TypingPast{};
+    m_lastCursorPosition = 0;
+    m_textChangePending = false;
+    if (hooks.checkProofreadingSoon)
+        hooks.checkProofreadingSoon(0.5);
+    restyle(true);
+    m_isUpdating = false;
+    m_view->scrollToTopOfText();
+    m_view->resetEditingFloor();
+}
+
+// Callbacks of the view
+
+void EditorCoordinator::columnWidthChanged()
+{
+    if (!m_isUpdating)
+        m_widthSettled.start();
+}
+
+void EditorCoordinator::restyleForWidth()
+{
+    if (!m_view)
+        return;
+    if (m_isUpdating) {
+        m_widthSettled.start();
+        return;
+    }
+    // Pictures and formulas are fitted to the column, and a screenplay takes its character cell
+    // from it; other styling does not depend on the width.
+    const StylingResult& result = m_engine->result();
+    const bool dependsOnWidth
+        = !result.images.empty() || !result.math.empty() || m_engine->document().screenplay().has_value();
+    if (!dependsOnWidth)
+        return;
+    const qreal width = m_view->columnWidth();
+    if (width <= 0 || styler().columnWidth == width)
+        return;
+    styler().columnWidth = width;
+    restyle(true);
+}
+
+void EditorCoordinator::imageArrived()
+{
+    if (m_isUpdating) {
+        // Kept for after the update, never dropped.
+        m_imagesArrived.start();
+        return;
+    }
+    restyle(true);
+}
+
+void EditorCoordinator::toggleCheckbox(qsizetype location)
+{
+    if (!m_view)
+        return;
+    const QString& text = m_view->text();
+    const auto marker = ListMarkerParser::marker(text, location);
+    if (!marker || !marker->checked)
+        return;
+    // One character for one, the selection left alone: moving the caret into the box would
+    // reveal its markup and drop the writer's selection.
+    const QString mark = *marker->checked ? QStringLiteral(" ") : QStringLiteral("x");
+    apply(ProposedChange::replacing({marker->boxTail.location, 1}, mark, m_view->selectedRange()));
+}
+
+void EditorCoordinator::foldCallout(qsizetype location)
+{
+    if (!m_view)
+        return;
+    if (auto edit = MarkdownExtensions::toggleFold(m_view->text(), location, m_view->selectedRange().location))
+        apply(*edit);
+}
+
+} // namespace bw

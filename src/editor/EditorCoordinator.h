@@ -1,0 +1,140 @@
+#pragma once
+
+#include "editor/EditorCommandHost.h"
+#include "editor/EditorHooks.h"
+#include "editor/TextViewDelegate.h"
+#include "platform/TextAttributes.h"
+#include "styling/TypingPast.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+namespace bw {
+
+class DocumentBinding;
+class DocumentEngine;
+class EditorControllerLink;
+class InputHandlers;
+class MarkdownStyler;
+class MarkdownTextView;
+struct HiddenMarkdown;
+struct MarkdownTheme;
+
+namespace KeyRouting {
+struct Route;
+}
+
+// Turns keystrokes into Markdown and Markdown into styled text for one editor. It owns the
+// document's engine, decides about every change before the text view makes it, and after it
+// writes the window's document and copies what the styling drew into the view's canvas. Every
+// edit it makes goes through the view's one change path, so it is one undoable step.
+class EditorCoordinator final : public QObject, public TextViewDelegate, public EditorCommandHost {
+    Q_OBJECT
+
+public:
+    EditorCoordinator(DocumentBinding& document, std::shared_ptr<MarkdownStyler> styler, QObject* parent = nullptr);
+    ~EditorCoordinator() override;
+
+    DocumentEngine& engine() const { return *m_engine; }
+    MarkdownStyler& styler() const;
+    // Becomes the view's delegate and installs its callbacks. The view works on engine().
+    void setTextView(MarkdownTextView* view);
+    // The Markdown editing rules; without them every key is left to the view.
+    void setInputHandlers(std::shared_ptr<const InputHandlers> handlers);
+    // Told its host, refreshed after edits and caret moves.
+    void setController(EditorControllerLink* controller);
+    EditorHooks hooks;
+
+    // The text view's questions.
+    bool shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind) override;
+    void didChangeText() override;
+    TextRange willChangeSelection(TextRange old, TextRange proposed) override;
+    void didChangeSelection() override;
+    bool doCommand(const QString& command) override;
+
+    // The map of hidden markup for the text and styling as they are; none while a change awaits
+    // its restyle, while an input method composes, or without a view.
+    const HiddenMarkdown* hiddenMarkdown() const;
+
+    // A key handler's edit, a task box or a callout fold: one undoable change.
+    void apply(const ProposedChange& edit);
+    // A table handler's answer: a move when it changes no text.
+    void applyTableEdit(const ProposedChange& edit);
+
+    // EditorCommandHost
+    MarkdownTextView* textView() const override { return m_view; }
+    void applyCommand(const ProposedChange& edit) override;
+    bool dropPendingStyle(const QString& marker) override;
+    bool hasHeadings() const override;
+    void editComment() override;
+    void editLink() override;
+    void insertMedia() override;
+    void showOutline() override;
+    void showFindInterface() override;
+
+    // Settings pushed from the window. Each does nothing when the value is the one in use.
+    void setTheme(const MarkdownTheme& theme);
+    void setShowsMarkdown(bool shows, bool restyle);
+    void setDocumentURL(const std::optional<QUrl>& url, bool restyle);
+    // Wiki links resolve against the folder that holds the document.
+    static void refreshFolderIndex(const std::optional<QUrl>& url);
+    void setFocusHighlighting(bool on);
+    // The bound document's text differs from the view's: it was replaced from outside.
+    void replaceFromDocument();
+    // Restyles (from scratch when full) and copies the result into the view.
+    void restyle(bool full);
+
+    bool isUpdating() const { return m_isUpdating; }
+    // What text typed at the caret should look like; none until a pass set it.
+    const std::optional<TextAttributes>& typingAttributes() const { return m_typingAttributes; }
+    const TypingPast& typingPast() const { return m_typing; }
+
+signals:
+    // A change was refused: before the editing floor, or an edit that no longer fits the text.
+    void beeped();
+
+private:
+    bool fitsText(const ProposedChange& edit) const;
+    void refuse();
+    bool write(const ProposedChange& edit, TextChangeKind kind);
+    void rewrite(const ProposedChange& edit, TextChangeKind kind);
+    bool follow(const KeyRouting::Route& route);
+    void applyCurrentStyling();
+    void copyPlacements();
+    void restoreView(TextRange selection, qreal scrollY);
+    void syncTypingAttributes();
+    void noteUsage(qint64 startNanoseconds);
+    void refreshController();
+    void columnWidthChanged();
+    void restyleForWidth();
+    void imageArrived();
+    void toggleCheckbox(qsizetype location);
+    void foldCallout(qsizetype location);
+
+    DocumentBinding& m_document;
+    std::unique_ptr<DocumentEngine> m_engine;
+    QPointer<MarkdownTextView> m_view;
+    std::shared_ptr<const InputHandlers> m_handlers;
+    EditorControllerLink* m_controller = nullptr;
+    TypingPast m_typing;
+    std::optional<TextAttributes> m_typingAttributes;
+
+    bool m_isUpdating = false;
+    bool m_isRewriting = false;
+    bool m_textChangePending = false;
+    qsizetype m_lastCursorPosition = 0;
+    // The change let through and not yet seen made, reported to the pending style once made.
+    std::vector<TextReplacement> m_passing;
+
+    // A live resize reports every step; the width is acted on once it settles.
+    QTimer m_widthSettled;
+    // Pictures that arrive together make one restyle.
+    QTimer m_imagesArrived;
+};
+
+} // namespace bw

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/TextRange.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace bw {
+
+class MarkdownDocument;
+
+// The neighbours the edit cycle tells about each step: the proofreader, completion, the outline
+// and the screenplay page markers. Each is optional and does nothing until its owner installs it.
+struct EditorHooks {
+    std::function<void(double seconds)> checkProofreadingSoon;
+    std::function<void()> offerWikiNames;
+    std::function<void()> offerScreenplayCompletions;
+    std::function<bool(const MarkdownDocument&)> hasHeadings;
+    std::function<void(const MarkdownDocument&)> requestPageMarkers;
+    // The title of a new screenplay's template, selected so that typing replaces it.
+    std::function<std::optional<TextRange>(const QString& text)> titleSelection;
+    // The proofreader's next issue after a location, and its spelling and grammar switches.
+    std::function<std::optional<TextRange>(qsizetype after)> nextProofreadingIssue;
+    std::function<void(bool spelling, bool grammar)> setProofreadingChecks;
+    // The units of the link and comment editors, the outline menu, media insertion and find.
+    std::function<void()> editLink;
+    std::function<void()> editComment;
+    std::function<void()> showOutline;
+    std::function<void()> insertMedia;
+    std::function<void()> showFindInterface;
+};
+
+} // namespace bw

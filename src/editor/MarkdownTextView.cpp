@@ -1,0 +1,952 @@
+#include "editor/MarkdownTextView.h"
+
+#include "editor/TextViewAccessible.h"
+#include "platform/ComposedCharacters.h"
+#include "platform/LineRule.h"
+#include "platform/TextLayout.h"
+#include "platform/TextNavigation.h"
+#include "styling/DocumentEngine.h"
+#include "styling/MarkdownStyler.h"
+#include "styling/StylingStores.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QTextBoundaryFinder>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace bw {
+
+namespace {
+
+// How often a drag past the viewport's edge scrolls, in milliseconds.
+constexpr int kAutoScrollInterval = 50;
+constexpr qreal kScrollTolerance = 0.5;
+
+bool isTypedText(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    // Ctrl and Alt make shortcuts; AltGr (Ctrl+Alt on some systems) types.
+    if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier))
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c == u'\t'; })
+        && text != QStringLiteral("\t");
+}
+
+} // namespace
+
+MarkdownTextView::MarkdownTextView(QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_stores(std::make_unique<StylingStores>())
+{
+    auto styler = std::make_shared<MarkdownStyler>(MarkdownTheme::current(false), m_stores->context());
+    m_ownEngine = std::make_unique<DocumentEngine>(QString(), false, std::move(styler));
+    m_engine = m_ownEngine.get();
+    setUp();
+}
+
+MarkdownTextView::MarkdownTextView(DocumentEngine& engine, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_engine(&engine)
+{
+    setUp();
+}
+
+MarkdownTextView::~MarkdownTextView() = default;
+
+void MarkdownTextView::setUp()
+{
+    TextViewAccessible::install();
+    m_canvas = std::make_unique<TextCanvas>(m_engine->layout());
+    m_canvas->theme = m_engine->styler().theme;
+    m_canvas->layout().setDefaultFont(m_canvas->theme.bodyFont);
+    const auto selection = m_engine->selection().value_or(TextRange{});
+    m_anchor = selection.location;
+    m_active = {selection.max(), false};
+
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setAttribute(Qt::WA_InputMethodEnabled);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalScrollBar()->setSingleStep(20);
+
+    m_undoAction = new QAction(tr("Undo"), this);
+    m_undoAction->setShortcut(QKeySequence::Undo);
+    m_undoAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(m_undoAction, &QAction::triggered, this, &MarkdownTextView::undo);
+    m_redoAction = new QAction(tr("Redo"), this);
+    m_redoAction->setShortcut(QKeySequence::Redo);
+    m_redoAction->setShortcutContext(Qt::WidgetShortcut);
+    connect(m_redoAction, &QAction::triggered, this, &MarkdownTextView::redo);
+    updateActions();
+    m_promptWasVisible = m_canvas->isPromptVisible();
+}
+
+const QString& MarkdownTextView::text() const
+{
+    return m_engine->string();
+}
+
+// The change path
+
+bool MarkdownTextView::applyChange(
+    const std::vector<TextReplacement>& replacements, TextChangeKind kind, TextRange selectionAfter)
+{
+    const ProposedChange change{replacements, selectionAfter};
+    if (!change.fits(text().size()))
+        return false;
+    if (m_delegate && !m_delegate->shouldChange(replacements, kind))
+        return false;
+
+    const QString before = text();
+    const TextRange selectionBefore = selectedRange();
+    const EngineUpdate update = m_engine->apply(change);
+    if (update.revision == 0 && update.textChanges.empty() && !change.movesOnly())
+        return false;
+    if (kind != TextChangeKind::undo && kind != TextChangeKind::redo && !change.movesOnly())
+        m_undo.record(replacements, before, kind, selectionBefore, selectionAfter);
+    updateActions();
+
+    for (auto it = replacements.rbegin(); it != replacements.rend(); ++it)
+        TextViewAccessible::notifyReplaced(this, it->range.location, before.mid(it->range.location, it->range.length),
+            it->replacement);
+    m_applying = true;
+    didChangeText();
+    const TextRange after = selectionAfter.clampedTo(text().size());
+    select(after.location, {after.max(), false});
+    m_applying = false;
+    updateScrollBars();
+    viewport()->update();
+    return true;
+}
+
+void MarkdownTextView::replaceAllText(const QString& newText)
+{
+    if (hasMarkedText()) {
+        QGuiApplication::inputMethod()->reset();
+        m_preedit.clear();
+        m_canvas->layout().clearPreedit();
+    }
+    m_engine->apply(ProposedChange::replacing({0, text().size()}, newText, TextRange{}));
+    m_undo.clear();
+    updateActions();
+    didChangeText();
+    m_applying = true;
+    select(0, {0, false}, false);
+    m_applying = false;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void MarkdownTextView::didChangeText()
+{
+    if (onTextChanged)
+        onTextChanged();
+    if (m_delegate)
+        m_delegate->didChangeText();
+    const bool promptVisible = m_canvas->isPromptVisible();
+    if (promptVisible != m_promptWasVisible) {
+        m_promptWasVisible = promptVisible;
+        viewport()->update();
+    }
+    emit textChanged();
+}
+
+// Selection
+
+TextRange MarkdownTextView::selectedRange() const
+{
+    return {std::min(m_anchor, m_active.position), std::abs(m_active.position - m_anchor)};
+}
+
+void MarkdownTextView::setSelectedRange(TextRange range)
+{
+    range = range.clampedTo(text().size());
+    select(range.location, {range.max(), false});
+}
+
+void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll)
+{
+    const QString& string = text();
+    const auto snap = [&](qsizetype position) {
+        position = std::clamp<qsizetype>(position, 0, string.size());
+        const TextRange composed = ComposedCharacters::rangeAt(string, position);
+        return composed.location < position ? composed.location : position;
+    };
+    anchor = snap(anchor);
+    active.position = snap(active.position);
+
+    const TextRange old = selectedRange();
+    TextRange proposed{std::min(anchor, active.position), std::abs(active.position - anchor)};
+    if (m_delegate) {
+        const TextRange chosen = m_delegate->willChangeSelection(old, proposed).clampedTo(string.size());
+        if (chosen != proposed) {
+            const bool backwards = active.position < anchor;
+            anchor = backwards ? chosen.max() : chosen.location;
+            active = {backwards ? chosen.location : chosen.max(), false};
+            proposed = chosen;
+        }
+    }
+    const bool moved = anchor != m_anchor || active.position != m_active.position;
+    m_anchor = anchor;
+    m_active = TextNavigation::normalized(m_canvas->layout(), active);
+    if (!m_applying && moved)
+        m_undo.endRun();
+    m_engine->select(proposed);
+    advanceEditingFloor();
+    if (m_delegate)
+        m_delegate->didChangeSelection();
+    if (scroll)
+        scrollRangeToVisible({m_active.position, 0});
+    restartBlink();
+    viewport()->update();
+    TextViewAccessible::notifySelection(this, m_anchor, m_active.position);
+    emit selectionChanged();
+}
+
+void MarkdownTextView::moveTo(TextCaret caret, bool extend)
+{
+    select(extend ? m_anchor : caret.position, caret);
+}
+
+qsizetype MarkdownTextView::caretParagraphStart() const
+{
+    const qsizetype location = std::clamp<qsizetype>(selectedRange().location, 0, text().size());
+    return LineRule::paragraphRange(text(), {location, 0}).location;
+}
+
+void MarkdownTextView::selectAll()
+{
+    select(0, {text().size(), false}, false);
+}
+
+// Undo
+
+void MarkdownTextView::undo()
+{
+    replayStep(true);
+}
+
+void MarkdownTextView::redo()
+{
+    replayStep(false);
+}
+
+void MarkdownTextView::replayStep(bool backwards)
+{
+    commitComposition();
+    const UndoStep* step = backwards ? m_undo.nextUndo() : m_undo.nextRedo();
+    if (!step)
+        return;
+    // The step leaves its stack only once its change was made: a refused undo leaves both stacks
+    // describing the text as it is.
+    const ProposedChange change = backwards ? step->undoChange() : step->redoChange();
+    if (!applyChange(change.replacements, backwards ? TextChangeKind::undo : TextChangeKind::redo, change.selection)) {
+        beep();
+        return;
+    }
+    if (backwards)
+        m_undo.undone();
+    else
+        m_undo.redone();
+    updateActions();
+}
+
+void MarkdownTextView::updateActions()
+{
+    m_undoAction->setEnabled(m_undo.canUndo());
+    m_redoAction->setEnabled(m_undo.canRedo());
+}
+
+void MarkdownTextView::beep()
+{
+    QApplication::beep();
+    emit beeped();
+}
+
+// Editing floor
+
+void MarkdownTextView::setLocksEarlierParagraphs(bool locks)
+{
+    if (locks == m_locksEarlierParagraphs)
+        return;
+    m_locksEarlierParagraphs = locks;
+    resetEditingFloor();
+}
+
+void MarkdownTextView::resetEditingFloor()
+{
+    m_editingFloor = m_locksEarlierParagraphs ? std::optional<qsizetype>(caretParagraphStart()) : std::nullopt;
+}
+
+void MarkdownTextView::advanceEditingFloor()
+{
+    if (!m_locksEarlierParagraphs)
+        return;
+    const qsizetype start = caretParagraphStart();
+    if (start > m_editingFloor.value_or(0))
+        m_editingFloor = start;
+}
+
+// Typing and deleting
+
+void MarkdownTextView::typeText(const QString& typed)
+{
+    const TextRange range = selectedRange();
+    if (applyChange({{range, typed}}, TextChangeKind::typing, {range.location + typed.size(), 0}))
+        emit writingStarted();
+}
+
+void MarkdownTextView::deleteTo(qsizetype position)
+{
+    TextRange range = selectedRange();
+    if (range.isEmpty())
+        range = {std::min(position, m_active.position), std::abs(position - m_active.position)};
+    if (range.isEmpty())
+        return;
+    applyChange({{range, QString()}}, TextChangeKind::deletion, {range.location, 0});
+}
+
+void MarkdownTextView::deleteBackward()
+{
+    deleteTo(ComposedCharacters::previousBoundary(text(), m_active.position));
+}
+
+bool MarkdownTextView::runCommand(const QString& command)
+{
+    return m_delegate && m_delegate->doCommand(command);
+}
+
+void MarkdownTextView::cut()
+{
+    const TextRange range = selectedRange();
+    if (range.isEmpty())
+        return;
+    copy();
+    applyChange({{range, QString()}}, TextChangeKind::cut, {range.location, 0});
+}
+
+void MarkdownTextView::copy()
+{
+    const TextRange range = selectedRange();
+    if (!range.isEmpty())
+        QGuiApplication::clipboard()->setText(text().mid(range.location, range.length));
+}
+
+void MarkdownTextView::paste()
+{
+    if (isPasteBlocked) {
+        beep();
+        return;
+    }
+    const QString pasted = QGuiApplication::clipboard()->text();
+    if (pasted.isEmpty())
+        return;
+    const TextRange range = selectedRange();
+    applyChange({{range, pasted}}, TextChangeKind::paste, {range.location + pasted.size(), 0});
+}
+
+bool MarkdownTextView::dragMove(TextRange range, qsizetype position)
+{
+    range = range.clampedTo(text().size());
+    if (range.isEmpty() || (position >= range.location && position <= range.max()))
+        return false;
+    const QString moved = text().mid(range.location, range.length);
+    std::vector<TextReplacement> replacements;
+    qsizetype start = 0;
+    if (position < range.location) {
+        replacements = {{{position, 0}, moved}, {range, QString()}};
+        start = position;
+    } else {
+        replacements = {{range, QString()}, {{position, 0}, moved}};
+        start = position - range.length;
+    }
+    return applyChange(replacements, TextChangeKind::dragMove, {start, moved.size()});
+}
+
+// Keys
+
+bool MarkdownTextView::handleMoveKey(QKeyEvent* event)
+{
+    const TextLayout& layout = m_canvas->layout();
+    const QString& string = text();
+    const TextRange selection = selectedRange();
+    struct Move {
+        QKeySequence::StandardKey move;
+        QKeySequence::StandardKey extend;
+        std::function<TextCaret()> target;
+        bool vertical = false;
+    };
+    const qsizetype active = m_active.position;
+    const auto goal = [&] { return m_goalX.value_or(TextNavigation::caretX(layout, m_active)); };
+    const auto pageTarget = [&](qreal direction) {
+        const QRectF caret = TextNavigation::caretRect(layout, m_active);
+        return TextNavigation::caretAt(layout, QPointF(goal(), caret.center().y() + direction * pageHeight()));
+    };
+    const std::vector<Move> moves{
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar,
+            [&] { return TextCaret{ComposedCharacters::nextBoundary(string, active), false}; }},
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar,
+            [&] { return TextCaret{ComposedCharacters::previousBoundary(string, active), false}; }},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord,
+            [&] { return TextCaret{TextNavigation::nextWord(string, active), false}; }},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord,
+            [&] { return TextCaret{TextNavigation::previousWord(string, active), false}; }},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine,
+            [&] { return TextNavigation::lineBelow(layout, m_active, goal()); }, true},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine,
+            [&] { return TextNavigation::lineAbove(layout, m_active, goal()); }, true},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, [&] { return pageTarget(1); }, true},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, [&] { return pageTarget(-1); }, true},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine,
+            [&] { return TextNavigation::lineStart(layout, m_active); }},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine,
+            [&] { return TextNavigation::lineEnd(layout, m_active); }},
+        {QKeySequence::MoveToStartOfBlock, QKeySequence::SelectStartOfBlock,
+            [&] { return TextCaret{LineRule::paragraphBounds(string, {active, 0}).start, false}; }},
+        {QKeySequence::MoveToEndOfBlock, QKeySequence::SelectEndOfBlock,
+            [&] { return TextCaret{LineRule::paragraphBounds(string, {active, 0}).contentsEnd, false}; }},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, [&] { return TextCaret{0, false}; }},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument,
+            [&] { return TextCaret{string.size(), false}; }},
+    };
+    for (const Move& move : moves) {
+        const bool plain = event->matches(move.move);
+        const bool extend = !plain && event->matches(move.extend);
+        if (!plain && !extend)
+            continue;
+        const std::optional<qreal> goalX = move.vertical ? std::optional<qreal>(goal()) : std::nullopt;
+        const bool byCharacter
+            = extend && (move.extend == QKeySequence::SelectNextChar || move.extend == QKeySequence::SelectPreviousChar);
+        m_extendingByCharacter = byCharacter;
+        if (plain && !selection.isEmpty()
+            && (move.move == QKeySequence::MoveToNextChar || move.move == QKeySequence::MoveToPreviousChar)) {
+            // An arrow collapses a selection to its edge instead of moving past it.
+            const qsizetype edge = move.move == QKeySequence::MoveToNextChar ? selection.max() : selection.location;
+            moveTo({edge, false}, false);
+        } else {
+            moveTo(move.target(), extend);
+        }
+        m_extendingByCharacter = false;
+        m_goalX = goalX;
+        return true;
+    }
+    // Paragraph moves where the desktop binds none.
+    if ((event->modifiers() & Qt::ControlModifier) && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        const bool down = event->key() == Qt::Key_Down;
+        const LineRule::Bounds bounds = LineRule::paragraphBounds(string, {active, 0});
+        qsizetype target = down ? bounds.contentsEnd : bounds.start;
+        if (down && target == active && bounds.end < string.size())
+            target = LineRule::paragraphBounds(string, {bounds.end, 0}).contentsEnd;
+        if (!down && target == active && active > 0)
+            target = LineRule::paragraphBounds(string, {active - 1, 0}).start;
+        moveTo({target, false}, event->modifiers() & Qt::ShiftModifier);
+        return true;
+    }
+    return false;
+}
+
+bool MarkdownTextView::handleEditKey(QKeyEvent* event)
+{
+    const QString& string = text();
+    if (event->matches(QKeySequence::SelectAll))
+        selectAll();
+    else if (event->matches(QKeySequence::Undo))
+        undo();
+    else if (event->matches(QKeySequence::Redo))
+        redo();
+    else if (event->matches(QKeySequence::Cut))
+        cut();
+    else if (event->matches(QKeySequence::Copy))
+        copy();
+    else if (event->matches(QKeySequence::Paste))
+        paste();
+    else if (event->matches(QKeySequence::DeleteStartOfWord))
+        deleteTo(TextNavigation::previousWord(string, m_active.position));
+    else if (event->matches(QKeySequence::DeleteEndOfWord))
+        deleteTo(TextNavigation::nextWord(string, m_active.position));
+    else if (event->matches(QKeySequence::Delete))
+        deleteTo(ComposedCharacters::nextBoundary(string, m_active.position));
+    else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & Qt::ControlModifier)) {
+        if (!runCommand(QStringLiteral("deleteBackward")))
+            deleteBackward();
+    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        m_commandModifiers = event->modifiers();
+        if (!runCommand(QStringLiteral("insertNewline")))
+            typeText(QStringLiteral("\n"));
+        else
+            emit writingStarted();
+        m_commandModifiers = Qt::NoModifier;
+    } else if (event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ControlModifier)) {
+        if (!runCommand(QStringLiteral("insertTab")))
+            typeText(QStringLiteral("\t"));
+    } else if (event->key() == Qt::Key_Backtab && !(event->modifiers() & Qt::ControlModifier)) {
+        runCommand(QStringLiteral("insertBacktab"));
+    } else if (isTypedText(event)) {
+        typeText(event->text());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void MarkdownTextView::keyPressEvent(QKeyEvent* event)
+{
+    if (handleMoveKey(event) || handleEditKey(event)) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool MarkdownTextView::event(QEvent* event)
+{
+    // Tab belongs to the text; Ctrl+Tab still moves the focus.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) || key->matches(QKeySequence::SelectAll)
+            || key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste)
+            || isTypedText(key)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+bool MarkdownTextView::focusNextPrevChild(bool next)
+{
+    if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
+        return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+// Input methods
+
+void MarkdownTextView::inputMethodEvent(QInputMethodEvent* event)
+{
+    TextLayout& layout = m_canvas->layout();
+    // The preedit goes before the commit is submitted: the delegate sees plain typing.
+    m_preedit.clear();
+    layout.clearPreedit();
+    if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+        const TextRange selection = selectedRange();
+        TextRange range = selection;
+        if (event->replacementLength() > 0 || event->replacementStart() != 0)
+            range = TextRange{m_active.position + event->replacementStart(), event->replacementLength()}.clampedTo(
+                text().size());
+        const QString commit = event->commitString();
+        if (applyChange({{range, commit}}, TextChangeKind::inputMethod, {range.location + commit.size(), 0})
+            && !commit.isEmpty())
+            emit writingStarted();
+    }
+    m_preedit = event->preeditString();
+    m_preeditCursor = int(m_preedit.size());
+    m_preeditFormats.clear();
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Cursor)
+            m_preeditCursor = attribute.start;
+        else if (attribute.type == QInputMethodEvent::TextFormat) {
+            const QTextCharFormat format = attribute.value.value<QTextFormat>().toCharFormat();
+            if (format.isValid())
+                m_preeditFormats.append({attribute.start, attribute.length, format});
+        }
+    }
+    if (!m_preedit.isEmpty()) {
+        auto formats = m_preeditFormats;
+        if (formats.isEmpty()) {
+            QTextCharFormat underline;
+            underline.setFontUnderline(true);
+            formats.append({0, int(m_preedit.size()), underline});
+        }
+        layout.setPreedit(m_active.position, m_preedit, formats);
+    }
+    restartBlink();
+    viewport()->update();
+    QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
+    event->accept();
+}
+
+void MarkdownTextView::commitComposition()
+{
+    if (!hasMarkedText())
+        return;
+    QGuiApplication::inputMethod()->commit();
+    // An input method that sent nothing leaves a preedit that never reached the text: drop it.
+    if (hasMarkedText()) {
+        m_preedit.clear();
+        m_canvas->layout().clearPreedit();
+        viewport()->update();
+    }
+}
+
+QVariant MarkdownTextView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const QString& string = text();
+    const LineRule::Bounds paragraph = LineRule::paragraphBounds(string, {m_active.position, 0});
+    const auto inParagraph = [&](qsizetype position) {
+        return int(std::clamp(position, paragraph.start, paragraph.contentsEnd) - paragraph.start);
+    };
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        return caretViewportRect().translated(viewport()->pos()).toAlignedRect();
+    case Qt::ImFont:
+        return m_canvas->layout().text()->attributesAt(m_active.position).font.value_or(m_canvas->theme.bodyFont);
+    case Qt::ImCursorPosition:
+        return inParagraph(m_active.position);
+    case Qt::ImAnchorPosition:
+        return inParagraph(m_anchor);
+    case Qt::ImSurroundingText:
+        return string.mid(paragraph.start, paragraph.contentsEnd - paragraph.start);
+    case Qt::ImCurrentSelection: {
+        const TextRange selection = selectedRange();
+        return string.mid(selection.location, selection.length);
+    }
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
+    case Qt::ImAbsolutePosition:
+        return qlonglong(m_active.position);
+    case Qt::ImTextBeforeCursor:
+        return string.mid(paragraph.start, std::clamp(m_active.position, paragraph.start, paragraph.contentsEnd) - paragraph.start);
+    case Qt::ImTextAfterCursor: {
+        const qsizetype from = std::clamp(m_active.position, paragraph.start, paragraph.contentsEnd);
+        return string.mid(from, paragraph.contentsEnd - from);
+    }
+    case Qt::ImMaximumTextLength:
+        return QVariant();
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// Mouse
+
+QPointF MarkdownTextView::canvasPoint(QPointF viewportPoint) const
+{
+    return viewportPoint + QPointF(0, scrollY());
+}
+
+QRectF MarkdownTextView::viewportRect(const QRectF& canvasRect) const
+{
+    return canvasRect.translated(0, -scrollY());
+}
+
+TextCaret MarkdownTextView::caretAtViewport(QPointF viewportPoint) const
+{
+    return TextNavigation::caretAt(m_canvas->layout(), canvasPoint(viewportPoint) - textContainerOrigin());
+}
+
+qsizetype MarkdownTextView::pointToPosition(QPointF viewportPoint) const
+{
+    return caretAtViewport(viewportPoint).position;
+}
+
+void MarkdownTextView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    commitComposition();
+    const QPointF point = event->position();
+    const qint64 now = event->timestamp();
+    const bool tripled = m_clickCount == 2 && now - m_lastClickTime < QGuiApplication::styleHints()->mouseDoubleClickInterval()
+        && (point - m_lastClickPoint).manhattanLength() < QGuiApplication::styleHints()->startDragDistance();
+    m_clickCount = tripled ? 3 : 1;
+    m_lastClickTime = now;
+    m_lastClickPoint = point;
+    m_selectingByMouse = true;
+    m_goalX.reset();
+    const TextCaret caret = caretAtViewport(point);
+    if (tripled) {
+        m_granularity = Granularity::paragraph;
+        m_dragOrigin = LineRule::paragraphRange(text(), {caret.position, 0});
+        select(m_dragOrigin.location, {m_dragOrigin.max(), false});
+    } else if (event->modifiers() & Qt::ShiftModifier) {
+        m_granularity = Granularity::character;
+        m_dragOrigin = {m_anchor, 0};
+        moveTo(caret, true);
+    } else {
+        m_granularity = Granularity::character;
+        m_dragOrigin = {caret.position, 0};
+        moveTo(caret, false);
+    }
+}
+
+void MarkdownTextView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    m_clickCount = 2;
+    m_lastClickTime = event->timestamp();
+    m_lastClickPoint = event->position();
+    m_selectingByMouse = true;
+    m_granularity = Granularity::word;
+    m_dragOrigin = TextNavigation::wordAt(text(), pointToPosition(event->position()));
+    select(m_dragOrigin.location, {m_dragOrigin.max(), false});
+}
+
+void MarkdownTextView::extendByMouse(QPointF viewportPoint)
+{
+    const TextCaret caret = caretAtViewport(viewportPoint);
+    TextRange unit{caret.position, 0};
+    if (m_granularity == Granularity::word)
+        unit = TextNavigation::wordAt(text(), caret.position);
+    else if (m_granularity == Granularity::paragraph)
+        unit = LineRule::paragraphRange(text(), {caret.position, 0});
+    if (unit.location < m_dragOrigin.location)
+        select(m_dragOrigin.max(), {unit.location, false});
+    else if (m_granularity == Granularity::character)
+        select(m_dragOrigin.location, caret);
+    else
+        select(m_dragOrigin.location, {std::max(unit.max(), m_dragOrigin.max()), false});
+}
+
+void MarkdownTextView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_selectingByMouse || !(event->buttons() & Qt::LeftButton)) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    m_lastMousePoint = event->position();
+    const qreal y = m_lastMousePoint.y();
+    if (y < 0 || y > viewport()->height()) {
+        if (!m_autoScrollTimer.isActive())
+            m_autoScrollTimer.start(kAutoScrollInterval, this);
+    } else {
+        m_autoScrollTimer.stop();
+    }
+    extendByMouse(m_lastMousePoint);
+}
+
+void MarkdownTextView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_selectingByMouse = false;
+    m_autoScrollTimer.stop();
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void MarkdownTextView::wheelEvent(QWheelEvent* event)
+{
+    if (m_scrollLocked) {
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+void MarkdownTextView::setScrollLocked(bool locked)
+{
+    m_scrollLocked = locked;
+    setVerticalScrollBarPolicy(locked ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
+// Focus and the caret
+
+void MarkdownTextView::focusInEvent(QFocusEvent* event)
+{
+    restartBlink();
+    viewport()->update();
+    QAbstractScrollArea::focusInEvent(event);
+}
+
+void MarkdownTextView::focusOutEvent(QFocusEvent* event)
+{
+    commitComposition();
+    m_blinkTimer.stop();
+    viewport()->update();
+    QAbstractScrollArea::focusOutEvent(event);
+}
+
+void MarkdownTextView::setCaretBlinks(bool blinks)
+{
+    m_caretBlinks = blinks;
+    restartBlink();
+}
+
+void MarkdownTextView::restartBlink()
+{
+    m_caretShown = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (m_caretBlinks && flash > 0 && hasFocus())
+        m_blinkTimer.start(flash / 2, this);
+    else
+        m_blinkTimer.stop();
+}
+
+void MarkdownTextView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_blinkTimer.timerId()) {
+        m_caretShown = !m_caretShown;
+        viewport()->update(caretViewportRect().toAlignedRect().adjusted(-2, -2, 2, 2));
+    } else if (event->timerId() == m_autoScrollTimer.timerId()) {
+        const qreal y = m_lastMousePoint.y();
+        const qreal over = y < 0 ? y : y - viewport()->height();
+        if (over == 0) {
+            m_autoScrollTimer.stop();
+            return;
+        }
+        setScrollY(scrollY() + over);
+        extendByMouse(m_lastMousePoint);
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+// Geometry and scrolling
+
+qreal MarkdownTextView::scrollY() const
+{
+    return verticalScrollBar()->value();
+}
+
+void MarkdownTextView::setScrollY(qreal y)
+{
+    verticalScrollBar()->setValue(int(std::lround(y)));
+}
+
+qreal MarkdownTextView::pageHeight() const
+{
+    return std::max<qreal>(viewport()->height() - m_canvas->theme.verticalPadding, 20);
+}
+
+QRectF MarkdownTextView::caretViewportRect() const
+{
+    QRectF caret = m_canvas->caretRect(m_active, 1);
+    if (hasMarkedText())
+        caret = m_canvas->layout().preeditCursorRect(m_preeditCursor).translated(textContainerOrigin());
+    return viewportRect(caret);
+}
+
+void MarkdownTextView::updateMeasureInset()
+{
+    const bool columnMoved = m_canvas->updateMeasureInset(viewport()->width(), viewport()->height());
+    updateScrollBars();
+    if (columnMoved && columnWidthDidChange)
+        columnWidthDidChange();
+}
+
+void MarkdownTextView::updateScrollBars()
+{
+    const int minimum = -int(std::lround(topContentInset));
+    const int maximum = std::max(minimum, int(std::ceil(m_canvas->documentHeight())) - viewport()->height());
+    verticalScrollBar()->setRange(minimum, maximum);
+    verticalScrollBar()->setPageStep(viewport()->height());
+}
+
+void MarkdownTextView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateMeasureInset();
+    if (afterLayout)
+        afterLayout();
+}
+
+void MarkdownTextView::scrollContentsBy(int, int dy)
+{
+    // Scrolling the viewport moves its children, the live media views, with the text.
+    viewport()->scroll(0, dy);
+}
+
+void MarkdownTextView::scrollToTopOfText()
+{
+    setScrollY(std::max(-topContentInset, textContainerOrigin().y() - m_canvas->theme.verticalPadding - topContentInset));
+}
+
+void MarkdownTextView::centerCaretForTypewriter()
+{
+    if (!isTypewriterScrolling() || !selectedRange().isEmpty() || text().isEmpty())
+        return;
+    const QRectF line = m_canvas->lineRect(std::min(m_active.position, text().size()));
+    const qreal visibleMid = scrollY() + viewport()->height() * 0.5;
+    const qreal target = std::max(-topContentInset, scrollY() + (line.center().y() - visibleMid));
+    if (std::abs(scrollY() - target) > kScrollTolerance) {
+        updateScrollBars();
+        setScrollY(target);
+    }
+}
+
+void MarkdownTextView::setTypewriterScrolling(bool on)
+{
+    if (on == isTypewriterScrolling())
+        return;
+    const qreal roomBefore = m_canvas->topRoom();
+    m_canvas->isTypewriterScrolling = on;
+    updateMeasureInset();
+    if (on) {
+        centerCaretForTypewriter();
+    } else {
+        // The room above shrinks: scroll by as much, so the text stays where it stood.
+        setScrollY(std::max(-topContentInset, scrollY() + (m_canvas->topRoom() - roomBefore)));
+    }
+    restartBlink();
+    viewport()->update();
+}
+
+void MarkdownTextView::scrollRangeToVisible(TextRange range)
+{
+    if (isTypewriterScrolling()) {
+        centerCaretForTypewriter();
+        return;
+    }
+    const QRectF line = m_canvas->lineRect(std::min(range.location, text().size()));
+    const qreal margin = std::min(m_canvas->theme.verticalPadding, line.height());
+    const qreal top = scrollY();
+    const qreal bottom = top + viewport()->height();
+    qreal target = top;
+    if (bottom < line.bottom() + margin)
+        target = top + (line.bottom() + margin - bottom);
+    else if (top > line.top() - margin)
+        target = top - (top - (line.top() - margin));
+    else
+        return;
+    target = std::max(-topContentInset, target);
+    if (std::abs(target - top) > kScrollTolerance) {
+        updateScrollBars();
+        setScrollY(target);
+    }
+}
+
+// Painting
+
+void MarkdownTextView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    painter.translate(0, -scrollY());
+    const QRectF clip = QRectF(event->rect()).translated(0, scrollY());
+    TextCanvas::Overlay overlay;
+    const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    overlay.selection = selectedRange();
+    overlay.selectionColor = palette().color(group, QPalette::Highlight);
+    if (hasFocus() && m_caretShown && overlay.selection.isEmpty() && !hasMarkedText()) {
+        overlay.caret = m_active;
+        overlay.caretColor = m_canvas->theme.caretColor.isValid() ? m_canvas->theme.caretColor : QColor(Qt::black);
+    }
+    m_canvas->paint(painter, clip, overlay);
+    if (hasMarkedText() && hasFocus() && m_caretShown)
+        painter.fillRect(m_canvas->layout().preeditCursorRect(m_preeditCursor).translated(textContainerOrigin()),
+            m_canvas->theme.caretColor.isValid() ? m_canvas->theme.caretColor : QColor(Qt::black));
+}
+
+} // namespace bw

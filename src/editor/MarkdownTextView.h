@@ -1,0 +1,240 @@
+#pragma once
+
+#include "canvas/TextCanvas.h"
+#include "editor/TextViewDelegate.h"
+#include "editor/UndoStack.h"
+#include "platform/TextCaret.h"
+#include "platform/TextRange.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QByteArray>
+#include <QList>
+#include <QTextLayout>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+
+namespace bw {
+
+class DocumentEngine;
+class StylingStores;
+
+// The editor's text view: the caret, the selection, keys, the mouse, input methods, undo and
+// scrolling over one document engine's text, drawn through a TextCanvas. It is also the scroll
+// view, which the writer can lock against the wheel. Every change of the characters goes through
+// applyChange(), which asks the delegate once for the whole change.
+class MarkdownTextView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    // A proofreading issue after a location; grammar is absent for a spelling issue.
+    struct ProofreadingIssue {
+        TextRange range;
+        struct Grammar {
+            QString sentence;
+            QVariantMap detail;
+        };
+        std::optional<Grammar> grammar;
+    };
+
+    // On its own engine over an empty text, styled as Markdown.
+    explicit MarkdownTextView(QWidget* parent = nullptr);
+    // On the caller's engine, which outlives the view.
+    explicit MarkdownTextView(DocumentEngine& engine, QWidget* parent = nullptr);
+    ~MarkdownTextView() override;
+
+    DocumentEngine& engine() const { return *m_engine; }
+    TextCanvas& canvas() { return *m_canvas; }
+    const TextCanvas& canvas() const { return *m_canvas; }
+    const QString& text() const;
+
+    void setDelegate(TextViewDelegate* delegate) { m_delegate = delegate; }
+    TextViewDelegate* delegate() const { return m_delegate; }
+
+    // The one change path: asks the delegate for the whole change, makes it through the engine,
+    // records it for undo and selects selectionAfter (in the changed text). False when refused.
+    bool applyChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind, TextRange selectionAfter);
+    // The whole text, as a load or revert gives it: no delegate, no undo, no composition left.
+    void replaceAllText(const QString& text);
+
+    TextRange selectedRange() const;
+    void setSelectedRange(TextRange range);
+    qsizetype anchorPosition() const { return m_anchor; }
+    qsizetype activePosition() const { return m_active.position; }
+    TextCaret caret() const { return m_active; }
+
+    bool hasMarkedText() const { return !m_preedit.isEmpty(); }
+    QString markedText() const { return m_preedit; }
+
+    void undo();
+    void redo();
+    bool canUndo() const { return m_undo.canUndo(); }
+    bool canRedo() const { return m_undo.canRedo(); }
+    const UndoStack& undoStack() const { return m_undo; }
+    // For the shell's Edit menu; enabled as the stack allows.
+    QAction* undoAction() const { return m_undoAction; }
+    QAction* redoAction() const { return m_redoAction; }
+
+    // Scroll lock: the wheel does nothing and the vertical scroll bar hides; keys still scroll.
+    bool isScrollLocked() const { return m_scrollLocked; }
+    void setScrollLocked(bool locked);
+
+    // Writing sprint.
+    bool isPasteBlocked = false;
+    bool locksEarlierParagraphs() const { return m_locksEarlierParagraphs; }
+    void setLocksEarlierParagraphs(bool locks);
+    std::optional<qsizetype> editingFloor() const { return m_editingFloor; }
+    void resetEditingFloor();
+    void advanceEditingFloor();
+
+    bool isExtendingByCharacter() const { return m_extendingByCharacter; }
+    bool isTypewriterScrolling() const { return m_canvas->isTypewriterScrolling; }
+    void setTypewriterScrolling(bool on);
+    bool isScreenplay = false;
+    bool promptWasVisible() const { return m_promptWasVisible; }
+
+    // Room the shell draws over at the top of the text.
+    qreal topContentInset = 0;
+
+    std::function<void()> columnWidthDidChange;
+    std::function<void(qsizetype)> onCheckboxClick;
+    std::function<void(qsizetype)> onCalloutFold;
+    std::function<std::optional<QVariantMap>(const QString&)> mediaForCopy;
+    std::function<bool(const QString&, const QVariantMap&)> onPasteWithMedia;
+    std::function<bool(const QByteArray&, const QString&, const QString&, std::optional<qsizetype>, std::optional<QUrl>)>
+        onImageInsert;
+    std::function<std::optional<ProofreadingIssue>(qsizetype)> nextProofreadingIssue;
+    std::function<void()> onProofreadingStep;
+    // After each text change (the find bar drops what it cached).
+    std::function<void()> onTextChanged;
+    // After the view laid itself out for a new size (live media views follow).
+    std::function<void()> afterLayout;
+
+    // Geometry and scrolling.
+    void updateMeasureInset();
+    qreal columnWidth() const { return m_canvas->columnWidth(); }
+    QPointF textContainerOrigin() const { return m_canvas->textContainerOrigin(); }
+    qreal topRoom() const { return m_canvas->topRoom(); }
+    void scrollToTopOfText();
+    void centerCaretForTypewriter();
+    void scrollRangeToVisible(TextRange range);
+    // The vertical scroll value: the top of the visible part in canvas coordinates.
+    qreal scrollY() const;
+    void setScrollY(qreal y);
+    // The canvas point under a viewport point, and back.
+    QPointF canvasPoint(QPointF viewportPoint) const;
+    QRectF viewportRect(const QRectF& canvasRect) const;
+    // The caret's rectangle in the viewport.
+    QRectF caretViewportRect() const;
+
+    // Keeps the caret shown instead of blinking (deterministic grabs).
+    void setCaretBlinks(bool blinks);
+
+    // The clipboard entry points; what they carry is kept plain here.
+    void cut();
+    void copy();
+    void paste();
+    void selectAll();
+    // Moves the range's text to the position (in the text before the move): one change.
+    bool dragMove(TextRange range, qsizetype position);
+
+    // The modifiers of the key that runs the delegate's command (Shift+Return inserts a line break).
+    Qt::KeyboardModifiers commandModifiers() const { return m_commandModifiers; }
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+signals:
+    // A change or an undo was refused.
+    void beeped();
+    void writingStarted();
+    void selectionChanged();
+    void textChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    enum class Granularity { character, word, paragraph };
+
+    void setUp();
+    void didChangeText();
+    // Selects anchor..active through the delegate and the editing floor.
+    void select(qsizetype anchor, TextCaret active, bool scroll = true);
+    void moveTo(TextCaret caret, bool extend);
+    bool handleMoveKey(QKeyEvent* event);
+    bool handleEditKey(QKeyEvent* event);
+    void typeText(const QString& text);
+    void deleteTo(qsizetype position);
+    void deleteBackward();
+    bool runCommand(const QString& command);
+    void replayStep(bool backwards);
+    void commitComposition();
+    void updateActions();
+    void updateScrollBars();
+    void restartBlink();
+    qreal pageHeight() const;
+    qsizetype pointToPosition(QPointF viewportPoint) const;
+    TextCaret caretAtViewport(QPointF viewportPoint) const;
+    void extendByMouse(QPointF viewportPoint);
+    qsizetype caretParagraphStart() const;
+    void beep();
+
+    std::unique_ptr<StylingStores> m_stores;
+    std::unique_ptr<DocumentEngine> m_ownEngine;
+    DocumentEngine* m_engine = nullptr;
+    std::unique_ptr<TextCanvas> m_canvas;
+    TextViewDelegate* m_delegate = nullptr;
+    UndoStack m_undo;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
+
+    qsizetype m_anchor = 0;
+    TextCaret m_active;
+    std::optional<qreal> m_goalX;
+    bool m_extendingByCharacter = false;
+    bool m_locksEarlierParagraphs = false;
+    std::optional<qsizetype> m_editingFloor;
+    bool m_promptWasVisible = false;
+    bool m_scrollLocked = false;
+    bool m_applying = false;
+    Qt::KeyboardModifiers m_commandModifiers = Qt::NoModifier;
+
+    QString m_preedit;
+    int m_preeditCursor = 0;
+    QList<QTextLayout::FormatRange> m_preeditFormats;
+
+    QBasicTimer m_blinkTimer;
+    bool m_caretBlinks = true;
+    bool m_caretShown = true;
+
+    Granularity m_granularity = Granularity::character;
+    TextRange m_dragOrigin;
+    bool m_selectingByMouse = false;
+    QBasicTimer m_autoScrollTimer;
+    QPointF m_lastMousePoint;
+    qint64 m_lastClickTime = 0;
+    QPointF m_lastClickPoint;
+    int m_clickCount = 0;
+};
+
+} // namespace bw

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/TextRange.h"
+
+#include <optional>
+
+namespace bw {
+
+struct HiddenMarkdown;
+
+// Where a proposed caret or selection comes to rest: never inside hidden markup, never before the
+// editing floor.
+namespace SelectionMapping {
+
+struct Input {
+    TextRange old;
+    TextRange proposed;
+    // Absent while a change awaits its restyle or an input method composes, and while the
+    // coordinator sets the selection itself.
+    const HiddenMarkdown* map = nullptr;
+    // Shift+Left or Shift+Right: only the end that moved is adjusted.
+    bool extendingByCharacter = false;
+    std::optional<qsizetype> floor;
+};
+
+TextRange map(const Input& input);
+
+} // namespace SelectionMapping
+} // namespace bw

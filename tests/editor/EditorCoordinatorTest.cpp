@@ -1,0 +1,272 @@
+#include "EditorFixture.h"
+
+#include "canvas/TextCanvas.h"
+#include "rendering/ImageStoreDidLoad.h"
+#include "styling/DocumentEngine.h"
+#include "styling/MarkdownStyler.h"
+
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+using test::EditorFixture;
+
+std::optional<ProposedChange> continueList(const QString& text, TextRange at)
+{
+    if (!text.startsWith(QStringLiteral("- ")))
+        return std::nullopt;
+    return ProposedChange::replacing(at, QStringLiteral("\n- "), at.location + 3);
+}
+
+std::optional<ProposedChange> completeBox(const QString& text, TextRange at)
+{
+    if (!text.left(at.location).endsWith(QStringLiteral("- []")))
+        return std::nullopt;
+    return ProposedChange::replacing({at.location - 2, 2}, QStringLiteral("[ ] "), at.location + 2);
+}
+
+TEST(EditorCoordinator, EachEditUndoesInOneStepRestoringTextAndSelection)
+{
+    {
+        EditorFixture f(QStringLiteral("- one"));
+        f.handlers->list = continueList;
+        f.select(5);
+        QTest::keyClick(&f.view(), Qt::Key_Return);
+        EXPECT_EQ(f.text(), QStringLiteral("- one\n- "));
+        EXPECT_EQ(f.binding.bound.text(), f.text());
+        f.view().undo();
+        EXPECT_EQ(f.text(), QStringLiteral("- one"));
+        EXPECT_EQ(f.view().selectedRange(), (TextRange{5, 0}));
+    }
+    {
+        // The click keeps the writer's selection and leaves the caret out of the box.
+        EditorFixture f(QStringLiteral("- [ ] task\n\nsome words"));
+        f.select(14, 4);
+        f.view().onCheckboxClick(3);
+        EXPECT_EQ(f.text(), QStringLiteral("- [x] task\n\nsome words"));
+        EXPECT_EQ(f.view().selectedRange(), (TextRange{14, 4}));
+        f.view().undo();
+        EXPECT_EQ(f.text(), QStringLiteral("- [ ] task\n\nsome words"));
+        EXPECT_EQ(f.view().selectedRange(), (TextRange{14, 4}));
+    }
+    {
+        EditorFixture f(QStringLiteral("plain words"));
+        f.select(0, 5);
+        const int writes = f.binding.writes;
+        f.coordinator().applyCommand(ProposedChange::replacing({0, 5}, QStringLiteral("**plain**"), TextRange{2, 5}));
+        EXPECT_EQ(f.text(), QStringLiteral("**plain** words"));
+        EXPECT_EQ(f.view().selectedRange(), (TextRange{2, 5}));
+        EXPECT_GT(f.binding.writes, writes);
+        EXPECT_TRUE(f.view().hasFocus());
+        f.view().undo();
+        EXPECT_EQ(f.text(), QStringLiteral("plain words"));
+        EXPECT_EQ(f.view().selectedRange(), (TextRange{0, 5}));
+    }
+}
+
+TEST(EditorCoordinator, AnEmptyCommandStillRunsTheWholeSequence)
+{
+    EditorFixture f(QStringLiteral("some words"));
+    f.select(2);
+    const int writes = f.binding.writes;
+    f.coordinator().applyCommand(ProposedChange::replacing({4, 0}, QString(), TextRange{5, 5}));
+    EXPECT_EQ(f.text(), QStringLiteral("some words"));
+    EXPECT_EQ(f.binding.writes, writes + 1);
+    EXPECT_EQ(f.view().selectedRange(), (TextRange{5, 5}));
+    EXPECT_FALSE(f.view().canUndo());
+}
+
+TEST(EditorCoordinator, TypingPastABoldWordUndoesWithTheTypingAroundIt)
+{
+    EditorFixture f(QStringLiteral("**b**\n\nend"));
+    f.select(3);
+    f.type(QStringLiteral(" more"));
+    EXPECT_EQ(f.text(), QStringLiteral("**b more**\n\nend"));
+    f.view().undo();
+    EXPECT_EQ(f.text(), QStringLiteral("**b**\n\nend"));
+    EXPECT_EQ(f.view().selectedRange(), (TextRange{3, 0}));
+    EXPECT_FALSE(f.view().canUndo());
+}
+
+TEST(EditorCoordinator, UndoIsNeverRewritten)
+{
+    EditorFixture f(QStringLiteral("- [] a"));
+    f.handlers->space = completeBox;
+    f.select(5);
+    QTest::keyClick(&f.view(), Qt::Key_Backspace);
+    ASSERT_EQ(f.text(), QStringLiteral("- []a"));
+    f.view().undo();
+    EXPECT_EQ(f.text(), QStringLiteral("- [] a"));
+    EXPECT_FALSE(f.handlers->asked.contains(QStringLiteral("listSpace")));
+}
+
+TEST(EditorCoordinator, TheFloorRefusesEditsUndoAndClicksBeforeIt)
+{
+    EditorInputs inputs;
+    inputs.allowsEarlierParagraphs = false;
+    inputs.showsMarkdown = true;
+    EditorFixture f(QString(), false, inputs);
+    QSignalSpy beeps(&f.coordinator(), &EditorCoordinator::beeped);
+    QSignalSpy viewBeeps(&f.view(), &MarkdownTextView::beeped);
+    f.type(QStringLiteral("one"));
+    QTest::keyClick(&f.view(), Qt::Key_Return);
+    f.type(QStringLiteral("two"));
+    ASSERT_EQ(f.view().editingFloor(), 4);
+    f.view().undo();
+    EXPECT_EQ(f.text(), QStringLiteral("one\n"));
+    f.view().undo();
+    EXPECT_EQ(f.text(), QStringLiteral("one\n"));
+    EXPECT_EQ(viewBeeps.count(), 1);
+    EXPECT_TRUE(f.view().canUndo());
+    f.view().redo();
+    EXPECT_EQ(f.text(), QStringLiteral("one\ntwo"));
+
+    f.view().setSelectedRange({1, 0});
+    EXPECT_EQ(f.view().selectedRange(), (TextRange{4, 0}));
+    f.coordinator().applyCommand(ProposedChange::replacing({0, 3}, QStringLiteral("ONE"), TextRange{0, 0}));
+    EXPECT_EQ(f.text(), QStringLiteral("one\ntwo"));
+    EXPECT_EQ(beeps.count(), 1);
+}
+
+TEST(EditorCoordinator, EditsThatNoLongerFitTheTextAreRefused)
+{
+    EditorFixture f(QStringLiteral("a \U0001F600 b"));
+    QSignalSpy beeps(&f.coordinator(), &EditorCoordinator::beeped);
+    const ProposedChange edits[] = {
+        ProposedChange::replacing({4, 10}, QStringLiteral("x"), 5),
+        ProposedChange::replacing({3, 1}, QStringLiteral("x"), 4),
+        ProposedChange::replacing({0, 3}, QStringLiteral("x"), 1),
+    };
+    for (const ProposedChange& edit : edits)
+        f.coordinator().applyCommand(edit);
+    EXPECT_EQ(f.text(), QStringLiteral("a \U0001F600 b"));
+    EXPECT_EQ(beeps.count(), 3);
+    EXPECT_FALSE(f.view().canUndo());
+}
+
+TEST(EditorCoordinator, AnOutsideReplacementTakesOverAtOnce)
+{
+    EditorFixture f(QStringLiteral("**b**\n\nend"));
+    f.select(3);
+    f.type(QStringLiteral(" "));
+    ASSERT_TRUE(f.coordinator().typingPast().pending());
+    QInputMethodEvent composing(QStringLiteral("ni"), {});
+    QCoreApplication::sendEvent(&f.view(), &composing);
+    ASSERT_TRUE(f.view().hasMarkedText());
+
+    f.replaceFromOutside(QStringLiteral("new text here"));
+    EXPECT_FALSE(f.view().hasMarkedText());
+    EXPECT_EQ(f.text(), QStringLiteral("new text here"));
+    EXPECT_FALSE(f.view().canUndo());
+    EXPECT_FALSE(f.coordinator().typingPast().pending());
+
+    f.select(3);
+    f.type(QStringLiteral("x"));
+    EXPECT_EQ(f.text(), QStringLiteral("newx text here"));
+    EXPECT_EQ(f.binding.bound.text(), f.text());
+}
+
+TEST(EditorCoordinator, ARestyleKeepsTheSelectionAndTheScroll)
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("Paragraph %1 with **bold** words.\n\n").arg(i);
+    EditorFixture f(text);
+    f.select(3000, 12);
+    f.view().setScrollY(2000);
+    const qreal scroll = f.view().scrollY();
+    f.coordinator().restyle(true);
+    EXPECT_EQ(f.view().selectedRange(), (TextRange{3000, 12}));
+    EXPECT_EQ(f.view().scrollY(), scroll);
+}
+
+TEST(EditorCoordinator, ARestyleRedrawsOnlyWhenWhatIsDrawnOverTheTextChanged)
+{
+    EditorFixture f(QStringLiteral("words\n\n---\n\nmore"));
+    int paints = 0;
+    struct Counter : QObject {
+        int* paints;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++*paints;
+            return false;
+        }
+    } counter;
+    counter.paints = &paints;
+    f.view().viewport()->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    paints = 0;
+    f.coordinator().restyle(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints, 0);
+    ASSERT_EQ(f.view().canvas().thematicBreakRanges.size(), 1u);
+    f.coordinator().applyCommand(ProposedChange::replacing({7, 3}, QStringLiteral("x"), 7));
+    QCoreApplication::processEvents();
+    EXPECT_GT(paints, 0);
+    EXPECT_TRUE(f.view().canvas().thematicBreakRanges.empty());
+}
+
+TEST(EditorCoordinator, PicturesThatArriveTogetherMakeOneRestyle)
+{
+    EditorFixture f(QStringLiteral("words and more words"));
+    int restyles = 0;
+    f.view().afterLayout = [&] { ++restyles; };
+    ImageStoreDidLoad::center().posted(QUrl());
+    ImageStoreDidLoad::center().posted(QUrl());
+    ImageStoreDidLoad::center().posted(QUrl());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(restyles, 1);
+
+    // One that arrives while the editor writes the document is styled after it.
+    f.binding.onWrite = [] { ImageStoreDidLoad::center().posted(QUrl()); };
+    f.select(5);
+    f.type(QStringLiteral("x"));
+    const int afterTyping = restyles;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(restyles, afterTyping + 1);
+}
+
+TEST(EditorCoordinator, AWidthChangeRestylesOnceSettledOnlyWhatDependsOnIt)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        bool screenplay;
+        bool restyled;
+    };
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("p.png"));
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    const Case cases[] = {
+        {"an inline picture", QStringLiteral("Look ![p](%1) here.").arg(picture), false, true},
+        {"a screenplay", QStringLiteral("INT. HOUSE - DAY\n\nShe waits.\n"), true, true},
+        {"plain text", QStringLiteral("Just some words."), false, false},
+    };
+    for (const Case& c : cases) {
+        EditorFixture f(c.text, c.screenplay);
+        QTest::qWait(300);
+        const std::optional<qreal> before = f.coordinator().styler().columnWidth;
+        for (int width = 690; width >= 600; width -= 30)
+            f.editor->resize(width, 500);
+        QTest::qWait(300);
+        const std::optional<qreal> after = f.coordinator().styler().columnWidth;
+        EXPECT_EQ(after != before, c.restyled) << c.name;
+        if (c.restyled) {
+            EXPECT_EQ(after, f.view().columnWidth()) << c.name;
+        }
+    }
+}
+
+} // namespace
+} // namespace bw

@@ -1,0 +1,272 @@
+#include "editor/MarkdownTextView.h"
+
+#include "FakeDelegate.h"
+#include "platform/TextLayout.h"
+#include "platform/TextNavigation.h"
+#include "styling/DocumentEngine.h"
+
+#include <QAccessible>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+class MarkdownTextViewTest : public ::testing::Test {
+protected:
+    MarkdownTextViewTest()
+    {
+        view.setFrameShape(QFrame::NoFrame);
+        view.resize(700, 500);
+        view.setDelegate(&delegate);
+        view.show();
+        view.activateWindow();
+        view.setFocus();
+        focused = QTest::qWaitForWindowActive(&view) && view.hasFocus();
+    }
+
+    void load(const QString& text, qsizetype caret = 0)
+    {
+        view.replaceAllText(text);
+        view.setSelectedRange({caret, 0});
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(&view, key, modifiers); }
+    void type(const QString& text) { QTest::keyClicks(&view, text); }
+
+    MarkdownTextView view;
+    test::FakeDelegate delegate;
+    bool focused = false;
+};
+
+TEST_F(MarkdownTextViewTest, TypedWordsUndoAsOneStepUntilTheCaretMoves)
+{
+    type("hello world");
+    EXPECT_EQ(view.text(), "hello world");
+    view.undo();
+    EXPECT_EQ(view.text(), "");
+
+    type("hello");
+    view.setSelectedRange({0, 0});
+    view.setSelectedRange({5, 0});
+    type(" world");
+    view.undo();
+    EXPECT_EQ(view.text(), "hello");
+    view.undo();
+    EXPECT_EQ(view.text(), "");
+    EXPECT_FALSE(view.undoAction()->isEnabled());
+    EXPECT_TRUE(view.redoAction()->isEnabled());
+}
+
+TEST_F(MarkdownTextViewTest, ClickElsewhereEndsTheTypingRun)
+{
+    type("hello");
+    const QPoint start = view.viewportRect(view.canvas().caretRect({0, false})).center().toPoint();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    EXPECT_EQ(view.selectedRange(), (TextRange{0, 0}));
+    type(">");
+    view.undo();
+    EXPECT_EQ(view.text(), "hello");
+}
+
+TEST_F(MarkdownTextViewTest, RedoRestoresTextAndSelection)
+{
+    load("one two three", 4);
+    view.setSelectedRange({4, 3});
+    type("2");
+    view.setSelectedRange({0, 3});
+    press(Qt::Key_Delete);
+    const QString text = view.text();
+    const TextRange selection = view.selectedRange();
+    view.undo();
+    view.undo();
+    EXPECT_EQ(view.text(), "one two three");
+    EXPECT_EQ(view.selectedRange(), (TextRange{4, 3}));
+    view.redo();
+    view.redo();
+    EXPECT_EQ(view.text(), text);
+    EXPECT_EQ(view.selectedRange(), selection);
+}
+
+TEST_F(MarkdownTextViewTest, RefusedUndoLeavesTextAndStacksAsTheyWere)
+{
+    // A sprint: a line typed, Return, the next line; the floor then rises past the Return.
+    type("abc");
+    press(Qt::Key_Return);
+    type("defgh");
+    view.undo(); // "defgh" goes, lies after the floor that follows
+    delegate.floor = 5;
+    QSignalSpy beeps(&view, &MarkdownTextView::beeped);
+    const QString text = view.text();
+    const size_t undos = view.undoStack().undoCount();
+    const size_t redos = view.undoStack().redoCount();
+
+    view.undo(); // would remove the Return at 3
+    EXPECT_EQ(view.text(), text);
+    EXPECT_EQ(view.undoStack().undoCount(), undos);
+    EXPECT_EQ(view.undoStack().redoCount(), redos);
+    EXPECT_EQ(beeps.count(), 1);
+
+    // The stacks still describe the text: redo and undo land where they should.
+    delegate.floor = 0;
+    view.redo();
+    EXPECT_EQ(view.text(), "abc\ndefgh");
+    view.undo();
+    view.undo();
+    view.undo();
+    EXPECT_EQ(view.text(), "");
+}
+
+TEST_F(MarkdownTextViewTest, DragMoveIsOneChangeAndOneStep)
+{
+    load("alpha beta gamma");
+    ASSERT_TRUE(view.dragMove({6, 5}, 0));
+    EXPECT_EQ(view.text(), "beta alpha gamma");
+    EXPECT_EQ(delegate.asked.back().kind, TextChangeKind::dragMove);
+    EXPECT_EQ(delegate.asked.back().replacements.size(), 2u);
+    EXPECT_EQ(view.selectedRange(), (TextRange{0, 5}));
+    view.undo();
+    EXPECT_EQ(view.text(), "alpha beta gamma");
+
+    // Across the floor: refused whole, nothing doubled or lost.
+    delegate.floor = 5;
+    EXPECT_FALSE(view.dragMove({11, 5}, 0));
+    EXPECT_FALSE(view.dragMove({0, 5}, 16));
+    EXPECT_EQ(view.text(), "alpha beta gamma");
+    ASSERT_TRUE(view.dragMove({6, 5}, 16));
+    EXPECT_EQ(view.text(), "alpha gammabeta ");
+    view.undo();
+    EXPECT_EQ(view.text(), "alpha beta gamma");
+}
+
+TEST_F(MarkdownTextViewTest, ArrowsNeverStopInsideComposedCharacters)
+{
+    const QString text = QStringLiteral("e\u0301\U0001F1EB\U0001F1F7\r\nx");
+    load(text);
+    std::vector<qsizetype> stops{0};
+    for (int i = 0; i < 5; ++i) {
+        press(Qt::Key_Right);
+        stops.push_back(view.activePosition());
+    }
+    EXPECT_EQ(stops, (std::vector<qsizetype>{0, 2, 6, 8, 9, 9}));
+    std::vector<qsizetype> back{view.activePosition()};
+    for (int i = 0; i < 4; ++i) {
+        press(Qt::Key_Left);
+        back.push_back(view.activePosition());
+    }
+    EXPECT_EQ(back, (std::vector<qsizetype>{9, 8, 6, 2, 0}));
+    // A selection set inside a character snaps to its start.
+    view.setSelectedRange({7, 0});
+    EXPECT_EQ(view.activePosition(), 6);
+}
+
+TEST_F(MarkdownTextViewTest, BackspaceRemovesWholeCharactersAndCtrlBackspaceAWord)
+{
+    load(QStringLiteral("flag \U0001F1EB\U0001F1F7 naïve words"), 9);
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(view.text(), QStringLiteral("flag  naïve words"));
+    EXPECT_EQ(delegate.commands.back(), "deleteBackward");
+    view.setSelectedRange({view.text().size(), 0});
+    press(Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(view.text(), QStringLiteral("flag  naïve "));
+}
+
+TEST_F(MarkdownTextViewTest, CommandKeysReachTheDelegateAndFallBackToTheViewsAction)
+{
+    ASSERT_TRUE(focused);
+    load("a");
+    view.setSelectedRange({1, 0});
+    press(Qt::Key_Return, Qt::ShiftModifier);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(delegate.commands, (QStringList{"insertNewline", "insertTab", "insertBacktab"}));
+    EXPECT_EQ(view.text(), "a\n\t");
+    EXPECT_TRUE(view.hasFocus());
+}
+
+TEST_F(MarkdownTextViewTest, ShiftArrowsExtendByCharacterWhileTheyRun)
+{
+    load("abc", 1);
+    std::vector<bool> seen;
+    delegate.onSelection = [&] { seen.push_back(view.isExtendingByCharacter()); };
+    press(Qt::Key_Right, Qt::ShiftModifier);
+    press(Qt::Key_Left, Qt::ShiftModifier);
+    press(Qt::Key_Right);
+    EXPECT_EQ(seen, (std::vector<bool>{true, true, false}));
+    EXPECT_FALSE(view.isExtendingByCharacter());
+}
+
+TEST_F(MarkdownTextViewTest, EndOnAWrappedLineDrawsTheCaretThere)
+{
+    const QString paragraph = QStringLiteral("words that wrap ").repeated(30);
+    load(paragraph);
+    const TextLayout::LineFragment first = view.canvas().layout().lineFragment(0);
+    ASSERT_LT(first.characters.max(), paragraph.size());
+    press(Qt::Key_End);
+    EXPECT_EQ(view.caret(), (TextCaret{first.characters.max(), true}));
+    const QRectF caret = view.caretViewportRect();
+    const QRectF firstLine = view.viewportRect(view.canvas().lineRect(0));
+    EXPECT_TRUE(firstLine.contains(caret.center())) << "drawn at the end of the first line";
+    EXPECT_GT(caret.left(), firstLine.center().x());
+    press(Qt::Key_Home);
+    EXPECT_EQ(view.activePosition(), 0);
+}
+
+TEST_F(MarkdownTextViewTest, EditingFloorRisesWithTheCaretAndNeverFalls)
+{
+    load("first");
+    view.setSelectedRange({5, 0});
+    view.setLocksEarlierParagraphs(true);
+    EXPECT_EQ(view.editingFloor(), 0);
+    press(Qt::Key_Return);
+    type("second");
+    EXPECT_EQ(view.editingFloor(), 6);
+    press(Qt::Key_Up);
+    EXPECT_EQ(view.editingFloor(), 6);
+    view.setLocksEarlierParagraphs(true);
+    EXPECT_EQ(view.editingFloor(), 6);
+    view.resetEditingFloor();
+    EXPECT_EQ(view.editingFloor(), 0);
+    view.setLocksEarlierParagraphs(false);
+    EXPECT_EQ(view.editingFloor(), std::nullopt);
+}
+
+TEST_F(MarkdownTextViewTest, PromptGoesWithTheFirstCharacterAndComesBack)
+{
+    view.canvas().writingPrompt = "Write here";
+    load("");
+    EXPECT_TRUE(view.canvas().isPromptVisible());
+    type("a");
+    EXPECT_FALSE(view.promptWasVisible());
+    press(Qt::Key_Backspace);
+    EXPECT_TRUE(view.promptWasVisible());
+}
+
+TEST_F(MarkdownTextViewTest, ScrollLockIgnoresTheWheelAndHidesTheScrollBar)
+{
+    load(QStringLiteral("line\n").repeated(300));
+    ASSERT_GT(view.verticalScrollBar()->maximum(), 100);
+    const auto wheel = [&] {
+        QWheelEvent event(QPointF(50, 50), view.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &event);
+    };
+    view.setScrollLocked(true);
+    const int before = view.verticalScrollBar()->value();
+    wheel();
+    EXPECT_EQ(view.verticalScrollBar()->value(), before);
+    EXPECT_FALSE(view.verticalScrollBar()->isVisible());
+    press(Qt::Key_PageDown);
+    EXPECT_GT(view.verticalScrollBar()->value(), before) << "keys still scroll";
+
+    view.setScrollLocked(false);
+    EXPECT_TRUE(view.verticalScrollBar()->isVisible());
+    const int unlocked = view.verticalScrollBar()->value();
+    wheel();
+    EXPECT_GT(view.verticalScrollBar()->value(), unlocked);
+}
+
+} // namespace
+} // namespace bw
