@@ -71,6 +71,8 @@ AppDocumentController::~AppDocumentController()
     m_writers.waitForDone();
     for (Entry& entry : m_entries)
         delete entry.window;
+    // Closed documents waiting for deletion too: their writers use the pool, which goes first.
+    qDeleteAll(findChildren<AppDocument*>(Qt::FindDirectChildrenOnly));
 }
 
 QList<QUrl> AppDocumentController::recentDocumentURLs() const
