@@ -1,0 +1,89 @@
+#pragma once
+
+#include "document/MarkdownFile.h"
+#include "platform/ContentType.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+namespace bw {
+
+// One open document: its file value, where it lives (nothing while untitled), the type it is
+// saved as, the text last read or written, and its draft. The editor reads and replaces the
+// document; the controller does all reading and writing. Main thread only.
+class AppDocument : public QObject {
+    Q_OBJECT
+
+public:
+    AppDocument(MarkdownFile file, const ContentType& type, const QString& path, QObject* parent = nullptr);
+
+    const MarkdownFile& file() const { return m_file; }
+    const MarkdownDocument& document() const { return m_file.document; }
+    QString text() const { return m_file.document.text(); }
+    const std::shared_ptr<BundleAssets>& assets() const { return m_file.assets; }
+    bool isScreenplay() const { return m_file.document.screenplay().has_value(); }
+    // What the editor writes after every edit.
+    void setDocument(const MarkdownDocument& document);
+
+    QString filePath() const { return m_path; }
+    QUrl fileURL() const { return m_path.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_path); }
+    bool hasFile() const { return !m_path.isEmpty(); }
+    ContentType fileType() const { return m_type; }
+    // The file's name without its extension, or the untitled name.
+    QString displayName() const;
+    void setUntitledName(const QString& name);
+
+    // Edited exactly while the text differs from what was last read or written.
+    bool isEdited() const { return text() != m_savedText; }
+    QString savedText() const { return m_savedText; }
+
+    // A brand-new untitled document; not one restored from the drafts or opened from a file.
+    bool isDraft() const { return m_isDraft; }
+    void setDraft(bool draft) { m_isDraft = draft; }
+    // Where an untitled document is autosaved, and the text last written there.
+    QString draftPath() const { return m_draftPath; }
+    QString draftText() const { return m_draftText; }
+    void setDraftPath(const QString& path) { m_draftPath = path; }
+    void setDraftText(const QString& text) { m_draftText = text; }
+
+    // The file's time and size when it was last read or written, to notice another program's
+    // change.
+    struct DiskStamp {
+        QDateTime modified;
+        qint64 size = -1;
+        bool operator==(const DiskStamp&) const = default;
+    };
+    DiskStamp diskStamp() const { return m_diskStamp; }
+    DiskStamp currentDiskStamp() const;
+    // The file on disk was found to hold the saved text after all.
+    void noteDiskUnchanged() { m_diskStamp = currentDiskStamp(); }
+
+    // The controller's side: a write of the text has succeeded at the path as the type.
+    void noteWritten(const QString& path, const ContentType& type, const QString& text);
+    // The file was read again from disk; the text becomes what it holds.
+    void noteReloaded(MarkdownFile file);
+
+signals:
+    // The text changed, by an edit or a reload.
+    void documentChanged();
+    void editedChanged(bool edited);
+    // The file's path or name changed.
+    void nameChanged();
+
+private:
+    void announceEdited(bool wasEdited);
+
+    MarkdownFile m_file;
+    ContentType m_type;
+    QString m_path;
+    QString m_untitledName = QStringLiteral("Untitled");
+    QString m_savedText;
+    bool m_isDraft = false;
+    QString m_draftPath;
+    QString m_draftText;
+    DiskStamp m_diskStamp;
+};
+
+} // namespace bw

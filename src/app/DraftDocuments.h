@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/ContentType.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace bw {
+
+class AppDocument;
+
+// Untitled documents as drafts: a brand-new one is marked as a draft, and every untitled document
+// with text is autosaved into the drafts folder, from which the next launch reopens it.
+namespace DraftDocuments {
+
+// "$XDG_DATA_HOME/brellonwick/Drafts".
+QString defaultFolder();
+
+// Marks the document as a draft when it has neither a file nor an autosaved draft.
+void markIfBrandNew(AppDocument& document);
+
+// A path in the folder no other draft uses, with the type's extension.
+QString newDraftPath(const QString& folder, const ContentType& type);
+// The drafts in the folder, oldest first.
+QStringList draftPaths(const QString& folder);
+
+} // namespace DraftDocuments
+} // namespace bw
