@@ -29,7 +29,11 @@ void WelcomeWindow::show()
         return;
     if (!m_view) {
         m_view = new WelcomeView(m_commands);
-        connect(m_view, &WelcomeView::closed, this, &WelcomeWindow::closed);
+        connect(m_view, &WelcomeView::closed, this, [this] {
+            // Forgotten at once: the next show() builds a fresh window with the list read afresh.
+            m_view.clear();
+            emit closed();
+        });
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             QRect frame = m_view->frameGeometry();
             frame.moveCenter(screen->availableGeometry().center());

@@ -132,6 +132,15 @@ TEST_F(AppDelegateTest, AnEmptyLaunchWhoseNewDocumentFailsPresentsTheErrorAndQui
     EXPECT_EQ(exitStatus, 1);
 }
 
+TEST_F(AppDelegateTest, ClosingTheWelcomeWindowWithNoDocumentWindowLeftQuits)
+{
+    launch({"-welcome-window"});
+    waitForEmptyLaunchCheck();
+    ASSERT_TRUE(welcomeShows());
+    welcome->view()->close();
+    EXPECT_EQ(exitStatus, 0);
+}
+
 TEST_F(AppDelegateTest, OfThreeFilesTheOneThatFailsGivesOneErrorAndTheOthersOpen)
 {
     const QStringList paths{file("one.md"), file("missing.md", false), file("three.md")};
