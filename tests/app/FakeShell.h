@@ -3,6 +3,7 @@
 #include "app/DocumentWindows.h"
 #include "document/DocumentController.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QWidget>
 
@@ -77,6 +78,15 @@ public:
     {
         ++closedWithoutQuestions;
         closeAll();
+    }
+
+    // Makes an empty file at the path and adds it to the recent documents.
+    QUrl addRecentFile(const QString& path)
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        recent.append(QUrl::fromLocalFile(path));
+        return recent.last();
     }
 
     QWidget* openWindow(const QUrl& url)

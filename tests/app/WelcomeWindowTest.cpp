@@ -32,14 +32,7 @@ protected:
         return commands;
     }
 
-    QUrl recentFile(const QString& name)
-    {
-        QFile file(files.filePath(name));
-        file.open(QIODevice::WriteOnly);
-        const QUrl url = QUrl::fromLocalFile(file.fileName());
-        shell.recent.append(url);
-        return url;
-    }
+    QUrl recentFile(const QString& name) { return shell.addRecentFile(files.filePath(name)); }
 
     bool shows() const { return welcome.view() && welcome.view()->isVisible(); }
     QListWidget* list() const { return welcome.view()->findChild<QListWidget*>(QStringLiteral("recentDocuments")); }
