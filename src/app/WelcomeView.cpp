@@ -138,9 +138,9 @@ void WelcomeView::addShortcuts()
         {QKeySequence(Qt::CTRL | Qt::Key_Comma), m_commands.showSettings},
         {QKeySequence(Qt::CTRL | Qt::Key_Q), m_commands.quit},
     };
-    for (const auto& [keys, command] : shortcuts) {
-        if (command)
-            connect(new QShortcut(keys, this), &QShortcut::activated, this, [command] { command(); });
+    for (const auto& shortcut : shortcuts) {
+        if (const std::function<void()>& command = shortcut.second)
+            connect(new QShortcut(shortcut.first, this), &QShortcut::activated, this, command);
     }
 }
 
