@@ -8,6 +8,7 @@
 #include "app/WelcomeWindow.h"
 #include "document/DocumentController.h"
 
+#include <QGuiApplication>
 #include <QUrl>
 #include <QWidget>
 
@@ -22,6 +23,7 @@ AppDelegate::AppDelegate(LaunchArguments arguments, Services services, LaunchDut
     m_emptyLaunchCheck.setSingleShot(true);
     m_emptyLaunchCheck.setInterval(emptyLaunchDelayMilliseconds);
     connect(&m_emptyLaunchCheck, &QTimer::timeout, this, &AppDelegate::checkEmptyLaunch);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::willTerminate);
     // With no document window left, closing the welcome window leaves nothing to reach.
     connect(&m_services.welcome, &WelcomeWindow::closed, this, [this] {
         if (!m_services.welcome.isTerminating() && m_services.windows.windows().isEmpty())
@@ -118,6 +120,7 @@ void AppDelegate::quitWithoutQuestions()
 void AppDelegate::watch(TerminationSignals& termination)
 {
     connect(&termination, &TerminationSignals::received, this, &AppDelegate::quitWithoutQuestions);
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &AppDelegate::quitWithoutQuestions);
 }
 
 void AppDelegate::willTerminate()

@@ -60,8 +60,10 @@ public:
     void quit();
     // A termination signal or the session's end: everything closes without questions.
     void quitWithoutQuestions();
+    // Termination signals and the session manager's request to save quit without questions.
     void watch(TerminationSignals& termination);
-    // Just before the process ends: the usage session is closed and saved while recording.
+    // Just before the process ends (the application's aboutToQuit): the usage session is closed
+    // and saved while recording.
     void willTerminate();
 
 private:
