@@ -1,0 +1,7 @@
+#include "app/AppLogging.h"
+
+namespace bw {
+
+BW_LOGGING_CATEGORY(logApp, "app")
+
+} // namespace bw

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+namespace bw {
+
+// The application-wide commands that windows without a menu bar answer themselves. An unset
+// command (its subsystem not part of this build) is not offered.
+struct ShellCommands {
+    std::function<void()> newDocument;
+    std::function<void()> newScreenplay;
+    std::function<void()> openDocument;
+    std::function<void()> openQuickly;
+    std::function<void()> showSettings;
+    std::function<void()> quit;
+};
+
+} // namespace bw

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace bw {
+
+// SIGTERM, SIGINT and SIGHUP turned into a signal on the main thread: the handler only writes the
+// signal's number to a pipe, which a socket notifier reads. One instance per process.
+class TerminationSignals : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TerminationSignals(QObject* parent = nullptr);
+    // Puts the default handlers back.
+    ~TerminationSignals() override;
+
+signals:
+    void received(int signalNumber);
+
+private:
+    void readPipe();
+
+    QSocketNotifier* m_notifier = nullptr;
+};
+
+} // namespace bw
