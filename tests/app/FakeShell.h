@@ -45,6 +45,12 @@ public:
         completion(std::nullopt);
     }
     void presentError(const FileError& error) override { presented.push_back(error); }
+    DocumentToken openUntitledDocument(const ContentType&) override { return {}; }
+    DocumentToken documentForWindow(WindowToken) const override { return {}; }
+    std::optional<WindowFrame> windowForDocument(const QUrl&) const override { return std::nullopt; }
+    void setWindowFrame(WindowToken, const QRect&) override {}
+    void closeWithoutAsking(WindowToken) override {}
+    void autosave(DocumentToken, AutosaveCompletion completion) override { completion(std::nullopt); }
 
     std::optional<FileError> newDocument() override
     {
