@@ -268,6 +268,42 @@ TEST_F(MarkdownTextViewTest, ScrollLockIgnoresTheWheelAndHidesTheScrollBar)
     EXPECT_GT(view.verticalScrollBar()->value(), unlocked);
 }
 
+TEST_F(MarkdownTextViewTest, MouseSelectsByCharacterWordAndParagraph)
+{
+    load("first words here\nsecond paragraph\nthird");
+    const auto point = [&](qsizetype position) {
+        return view.viewportRect(view.canvas().caretRect({position, false})).center().toPoint() + QPoint(1, 0);
+    };
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, point(8));
+    EXPECT_EQ(view.selectedRange(), (TextRange{8, 0}));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, point(20));
+    EXPECT_EQ(view.selectedRange(), (TextRange{8, 12}));
+
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, point(8));
+    EXPECT_EQ(view.selectedRange(), (TextRange{6, 5}));
+    // Dragging from a double-click extends by whole words.
+    QTest::mouseMove(view.viewport(), point(19));
+    QMouseEvent move(QEvent::MouseMove, point(19), view.viewport()->mapToGlobal(point(19)), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    EXPECT_EQ(view.selectedRange(), (TextRange{6, 17}));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, point(19));
+
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, point(20));
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, point(20));
+    EXPECT_EQ(view.selectedRange(), (TextRange{17, 17}));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, point(20));
+}
+
+TEST_F(MarkdownTextViewTest, WritingStartsWithEveryTypingKeyButNotWithMoves)
+{
+    QSignalSpy started(&view, &MarkdownTextView::writingStarted);
+    type("ab");
+    press(Qt::Key_Left);
+    press(Qt::Key_Return);
+    EXPECT_EQ(started.count(), 3);
+}
+
 class TextViewGeometryTest : public MarkdownTextViewTest {
 protected:
     TextViewGeometryTest()
