@@ -1,6 +1,6 @@
 """Reads the editor harness's text through the screen-reader bus (AT-SPI).
 
-Run under dbus-run-session and xvfb-run: screen_reader_check.py HARNESS WORKDIR
+Run under dbus-run-session on an X server (tests/support/with-xvfb): screen_reader_check.py HARNESS WORKDIR
 """
 import os
 import subprocess
