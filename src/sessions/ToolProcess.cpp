@@ -1,6 +1,7 @@
 #include "sessions/ToolProcess.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QProcess>
 #include <QTimer>
 
@@ -29,8 +30,9 @@ void run(const QString& program, const QStringList& arguments, std::chrono::mill
     auto* process = new QProcess(context);
     auto* timer = new QTimer(process);
     auto output = std::make_shared<ToolOutput>();
-    auto finish = [process, output, done](const QString& failure) {
-        if (process->property("bwFinished").toBool())
+    // A context being destroyed takes its tools down with it; nobody is left to hear of them.
+    auto finish = [process, output, done, context = QPointer<QObject>(context)](const QString& failure) {
+        if (!context || process->property("bwFinished").toBool())
             return;
         process->setProperty("bwFinished", true);
         keepUpTo(output->standardOutput, process->readAllStandardOutput());

@@ -60,9 +60,9 @@ protected:
 TEST_F(HelperRoundTrip, FollowsTheRealHelper)
 {
     serve(QCoreApplication::applicationFilePath());
-    auto controller = rig.makeController(QCoreApplication::applicationFilePath(), socketPath());
+    auto controller = rig.makeController(QCoreApplication::applicationFilePath(), socketPath(), std::chrono::seconds(10));
 
-    const auto offline = await<Result>([&](auto done) { controller->goOffline(90, done); }, 10000);
+    const auto offline = await<Result>([&](auto done) { controller->goOffline(90, done); }, 30000);
     ASSERT_TRUE(offline && offline->outcome);
     EXPECT_TRUE(offline->outcome->ok);
     EXPECT_EQ(offline->outcome->message, QStringLiteral("offline for 90s"));
@@ -76,9 +76,9 @@ TEST_F(HelperRoundTrip, FollowsTheRealHelper)
     ASSERT_TRUE(QTest::qWaitFor([&] { return other.canReadLine(); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !controller->isOffline(); }, 5000));
 
-    ASSERT_TRUE(await<Result>([&](auto done) { controller->goOffline(90, done); }, 10000));
+    ASSERT_TRUE(await<Result>([&](auto done) { controller->goOffline(90, done); }, 30000));
     EXPECT_TRUE(controller->isOffline());
-    const auto online = await<Result>([&](auto done) { controller->goOnline(done); }, 10000);
+    const auto online = await<Result>([&](auto done) { controller->goOnline(done); }, 30000);
     ASSERT_TRUE(online && online->outcome);
     EXPECT_EQ(online->outcome->message, QStringLiteral("online"));
     EXPECT_FALSE(controller->isOffline());
@@ -87,8 +87,8 @@ TEST_F(HelperRoundTrip, FollowsTheRealHelper)
 TEST_F(HelperRoundTrip, AnExecutableTheHelperDoesNotServeGetsNoAnswer)
 {
     serve(QStringLiteral("/bin/sh"));
-    auto controller = rig.makeController(QCoreApplication::applicationFilePath(), socketPath());
-    const auto result = await<Result>([&](auto done) { controller->goOffline(90, done); }, 10000);
+    auto controller = rig.makeController(QCoreApplication::applicationFilePath(), socketPath(), std::chrono::seconds(10));
+    const auto result = await<Result>([&](auto done) { controller->goOffline(90, done); }, 30000);
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->outcome);
     EXPECT_FALSE(result->followUp);

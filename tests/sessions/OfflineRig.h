@@ -94,16 +94,18 @@ struct OfflineRig {
 
     QString socketPath() const { return folder.filePath(QStringLiteral("helper.sock")); }
 
-    std::unique_ptr<OfflineController> makeController(const QString& served, const QString& socket = {})
+    // The real helper runs its tools before it answers: give it the real time-outs.
+    std::unique_ptr<OfflineController> makeController(const QString& served, const QString& socket = {},
+        std::chrono::milliseconds timeout = std::chrono::milliseconds(300))
     {
         OfflineController::Settings settings;
         settings.socketPath = socket.isEmpty() ? socketPath() : socket;
         settings.servedExecutable = served;
         settings.runningExecutable = QCoreApplication::applicationFilePath();
-        settings.commandTimeout = std::chrono::milliseconds(300);
-        settings.followUpTimeout = std::chrono::milliseconds(300);
+        settings.commandTimeout = timeout;
+        settings.followUpTimeout = timeout;
         settings.pollInterval = std::chrono::milliseconds(100);
-        settings.pollTimeout = std::chrono::milliseconds(300);
+        settings.pollTimeout = timeout;
         settings.defaults = &defaults;
         settings.registration = &registration;
         settings.countUsage = [this](UsageFeature feature) { counted.push_back(feature); };
