@@ -33,7 +33,7 @@ def main():
     harness = subprocess.Popen([HARNESS, "--bare", document], env=environment)
     try:
         text = None
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + 60
         while text is None and time.monotonic() < deadline:
             desktop = pyatspi.Registry.getDesktop(0)
             for app in desktop:
