@@ -210,6 +210,8 @@ TEST(EditorCoordinator, ARestyleRedrawsOnlyWhenWhatIsDrawnOverTheTextChanged)
         }
     } counter;
     counter.paints = &paints;
+    // A blink would paint whenever a loaded machine lets its timer fire in between.
+    f.view().setCaretBlinks(false);
     f.view().viewport()->installEventFilter(&counter);
     QCoreApplication::processEvents();
     paints = 0;
