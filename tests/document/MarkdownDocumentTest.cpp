@@ -234,6 +234,10 @@ TEST(MarkdownDocument, EditsClearOfReferenceDefinitionsStayIncremental)
             base + QStringLiteral("\n[1]: /late\n\nz"), true},
         {"a list typed right before trailing definitions", QStringLiteral("Opening.\n\nb\n\n[1]: /x\n"),
             QStringLiteral("Opening.\n\n- b\n\n[1]: /x\n"), false},
+        // The pattern misses a label broken across lines; the definition still counts.
+        {"a reference to a label defined across lines, edited",
+            QStringLiteral("A.\n\nB.\n\nUses [multi line] here.\n\nMore.\n\n[multi\nline]: /m\n"),
+            QStringLiteral("A.\n\nB.\n\nUses [multi line] there.\n\nMore.\n\n[multi\nline]: /m\n"), true},
         {"a definition edited", base, replaced("example.com/study", "example.org"), false},
         {"a definition added", base, replaced("Middle paragraph two.", "[two]: /t"), false},
         {"a definition removed", base, replaced("[other]: /other\n", ""), false},
