@@ -71,8 +71,7 @@ Frame frameAt(AVFormatContext& container, const AVStream& stream, AVCodecContext
     int64_t target = std::llround(seconds / av_q2d(stream.time_base));
     if (stream.start_time != AV_NOPTS_VALUE)
         target += stream.start_time;
-    // A failed seek leaves the reader at the start, which still finds the frame.
-    av_seek_frame(&container, stream.index, target, AVSEEK_FLAG_BACKWARD);
+    // Half a second lies close to the start, so the frames are read from there rather than sought.
 
     const std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
     const Frame scratch(av_frame_alloc());

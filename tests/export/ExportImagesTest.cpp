@@ -247,6 +247,29 @@ TEST_F(ExportImagesTest, StillsOfVideosAreFittedTurnedAndShownAtHalf)
     EXPECT_FALSE(ExportImages::still(stores.stores, url("document.textbundle/assets/other.mp4")));
 }
 
+TEST_F(ExportImagesTest, AVideoStillIsTheFrameOnScreenAtHalfASecond)
+{
+    const struct {
+        const char* name;
+        int frames;
+        // The frame on screen at 0.5 s, or the last of a shorter clip.
+        int frame;
+    } cases[] = {
+        {"one second.mp4", 25, 12},
+        {"short.mp4", 2, 1},
+        {"one frame.mp4", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::writeVideo(path(c.name), {32, 32}, 0, c.frames));
+        const std::optional<Picture> still = ExportImages::still(stores.stores, url(c.name));
+        ASSERT_TRUE(still);
+        const int luma = 16 + 200 * c.frame / std::max(c.frames - 1, 1);
+        const int grey = (luma - 16) * 255 / 219;
+        EXPECT_NEAR(qGray(QImage::fromData(still->data).pixel(16, 16)), grey, 4);
+    }
+}
+
 TEST_F(ExportImagesTest, StillsOfOtherLinks)
 {
     const QUrl picture = file("picture.png", test::pngBytes({8, 6}, Qt::blue, 144));
