@@ -115,7 +115,10 @@ QStringList archiveAssets(ZipArchive& archive, const QString& from, const QStrin
             return true;
         },
         [&](const QString& relative, const QString& path) {
-            if (!ZipArchive::isSafeName(relative))
+            // The archive reads the file only when it is written, where an unreadable one would
+            // fail the whole export.
+            QFile readable(path);
+            if (!ZipArchive::isSafeName(relative) || !RegularFile::open(readable, RegularFile::Links::refuse))
                 return false;
             archive.addFile(prefix + relative, path);
             return true;
