@@ -16,6 +16,7 @@
 
 namespace bw {
 
+class CompletionOffers;
 class DocumentBinding;
 class DocumentEngine;
 class EditorControllerLink;
@@ -49,6 +50,8 @@ public:
     // Told its host, refreshed after edits and caret moves.
     void setController(EditorControllerLink* controller);
     EditorHooks hooks;
+    // The words of the view's completion list, offered after each change.
+    CompletionOffers& completionOffers() const { return *m_completionOffers; }
 
     // The text view's questions.
     bool shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind) override;
@@ -120,6 +123,7 @@ private:
     std::unique_ptr<DocumentEngine> m_engine;
     QPointer<MarkdownTextView> m_view;
     std::shared_ptr<const InputHandlers> m_handlers;
+    std::unique_ptr<CompletionOffers> m_completionOffers;
     EditorControllerLink* m_controller = nullptr;
     TypingPast m_typing;
     std::optional<TextAttributes> m_typingAttributes;

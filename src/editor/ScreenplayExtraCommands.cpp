@@ -27,7 +27,8 @@ ProposedChange toggleNote(const QString& text, TextRange selection, TextRange li
         return ProposedChange::replacing(*found, inside, TextRange{found->location, inside.size()});
     }
     const TextRange wrapped = line.contains(selection) ? selection : TextRange{selection.location, 0};
-    const QString replacement = QStringLiteral("[[") + text.mid(wrapped.location, wrapped.length) + QStringLiteral("]]");
+    const QString replacement
+        = QStringLiteral("[[") + text.mid(wrapped.location, wrapped.length) + QStringLiteral("]]");
     return ProposedChange::replacing(wrapped, replacement, TextRange{wrapped.location + 2, wrapped.length});
 }
 

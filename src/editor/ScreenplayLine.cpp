@@ -15,8 +15,8 @@ bool isInMarks(qsizetype position, const Screenplay::Element* element)
 {
     if (!element)
         return false;
-    return std::any_of(element->marks.begin(), element->marks.end(),
-        [&](const TextRange& mark) { return mark.contains(position); });
+    return std::any_of(
+        element->marks.begin(), element->marks.end(), [&](const TextRange& mark) { return mark.contains(position); });
 }
 
 } // namespace

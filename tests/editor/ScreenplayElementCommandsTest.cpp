@@ -44,8 +44,8 @@ TEST(ScreenplayElementStyle, ConvertsParsedKindsWithLyricsAsDialogue)
     using Kind = Screenplay::Element::Kind;
     EXPECT_EQ(screenplayElementStyle(Kind::lyric), Style::dialogue);
     EXPECT_EQ(screenplayElementStyle(Kind::sceneHeading), Style::sceneHeading);
-    for (Kind none : {Kind::section, Kind::titleKey, Kind::titleValue, Kind::synopsis, Kind::pageBreak, Kind::boneyard,
-             Kind::blank})
+    for (Kind none :
+        {Kind::section, Kind::titleKey, Kind::titleValue, Kind::synopsis, Kind::pageBreak, Kind::boneyard, Kind::blank})
         EXPECT_EQ(screenplayElementStyle(none), std::nullopt);
     for (Style style : allScreenplayElementStyles)
         EXPECT_EQ(screenplayElementStyle(rawValue(style)), style);

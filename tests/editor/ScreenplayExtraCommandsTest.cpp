@@ -99,11 +99,13 @@ TEST(ScreenplayExtraCommands, ActiveExtras)
 TEST(ScreenplayExtraCommands, TitleTemplateHasTheLongDateWithoutWeekday)
 {
     EXPECT_EQ(ScreenplayExtraCommands::titleTemplate(QStringLiteral("Ada Quill"), march7, english),
-        QStringLiteral("Title: Untitled\nCredit: Written by\nAuthor: Ada Quill\nContact: \nDraft date: March 7, 2025\n"));
+        QStringLiteral(
+            "Title: Untitled\nCredit: Written by\nAuthor: Ada Quill\nContact: \nDraft date: March 7, 2025\n"));
     EXPECT_EQ(ScreenplayExtraCommands::titleTemplate(QString(), march7, english).split(u'\n').at(2),
         QStringLiteral("Author: "));
     const QString title = ScreenplayExtraCommands::titleTemplate(QString(), march7, english);
-    EXPECT_EQ(title.mid(ScreenplayExtraCommands::titleSelection.location, ScreenplayExtraCommands::titleSelection.length),
+    EXPECT_EQ(
+        title.mid(ScreenplayExtraCommands::titleSelection.location, ScreenplayExtraCommands::titleSelection.length),
         QStringLiteral("Untitled"));
 }
 
@@ -126,8 +128,8 @@ TEST(ScreenplayExtraCommands, LongDatePatternsLoseOnlyTheWeekday)
 TEST(ScreenplayExtraCommands, TitlePage)
 {
     const QString title = ScreenplayExtraCommands::titleTemplate(QStringLiteral("Ada"), march7, english);
-    EXPECT_EQ(ScreenplayExtraCommands::titlePage(QStringLiteral("Title: Pilot\n\nINT. HOUSE - DAY"), QStringLiteral("Ada"),
-                  march7, english),
+    EXPECT_EQ(ScreenplayExtraCommands::titlePage(
+                  QStringLiteral("Title: Pilot\n\nINT. HOUSE - DAY"), QStringLiteral("Ada"), march7, english),
         std::nullopt);
     EXPECT_EQ(ScreenplayExtraCommands::titlePage(QString(), QStringLiteral("Ada"), march7, english),
         ProposedChange::replacing({0, 0}, title, ScreenplayExtraCommands::titleSelection));
