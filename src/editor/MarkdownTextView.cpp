@@ -146,6 +146,8 @@ bool MarkdownTextView::applyChange(
     const TextRange after = selectionAfter.clampedTo(text().size());
     select(after.location, {after.max(), false});
     m_applying = false;
+    // A change made while composing (the coordinator's own) keeps the preedit at the caret.
+    showPreedit();
     updateScrollBars();
     viewport()->update();
     if (isShowingCompletions() && !m_isCompleting)
@@ -600,19 +602,24 @@ void MarkdownTextView::inputMethodEvent(QInputMethodEvent* event)
                 m_preeditFormats.append({attribute.start, attribute.length, format});
         }
     }
-    if (!m_preedit.isEmpty()) {
-        auto formats = m_preeditFormats;
-        if (formats.isEmpty()) {
-            QTextCharFormat underline;
-            underline.setFontUnderline(true);
-            formats.append({0, int(m_preedit.size()), underline});
-        }
-        layout.setPreedit(m_active.position, m_preedit, formats);
-    }
+    showPreedit();
     restartBlink();
     viewport()->update();
     QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
     event->accept();
+}
+
+void MarkdownTextView::showPreedit()
+{
+    if (m_preedit.isEmpty())
+        return;
+    auto formats = m_preeditFormats;
+    if (formats.isEmpty()) {
+        QTextCharFormat underline;
+        underline.setFontUnderline(true);
+        formats.append({0, int(m_preedit.size()), underline});
+    }
+    m_canvas->layout().setPreedit(m_active.position, m_preedit, formats);
 }
 
 void MarkdownTextView::commitComposition()

@@ -137,6 +137,34 @@ TEST_F(TextViewInputTest, FocusLossLeavesNoPreeditAndNoTextLostOrDoubled)
     EXPECT_EQ(view->text(), "abx");
 }
 
+TEST_F(TextViewInputTest, ReplacingTheWholeTextCancelsTheComposition)
+{
+    view->replaceAllText("ab");
+    view->setSelectedRange({2, 0});
+    QTest::keyClicks(view, "c");
+    preedit("ni", 2);
+    const size_t asked = delegate.asked.size();
+    view->replaceAllText("new text");
+    EXPECT_FALSE(view->hasMarkedText());
+    EXPECT_EQ(view->text(), "new text");
+    EXPECT_FALSE(view->canUndo());
+    EXPECT_EQ(delegate.asked.size(), asked);
+}
+
+TEST_F(TextViewInputTest, PreeditStaysAtTheCaretThroughAnotherChange)
+{
+    view->replaceAllText("abc");
+    view->setSelectedRange({3, 0});
+    preedit("ni", 2);
+    view->applyChange({{{0, 1}, "xyz"}}, TextChangeKind::command, {5, 0});
+    EXPECT_EQ(view->text(), "xyzbc");
+    EXPECT_TRUE(view->hasMarkedText());
+    const QRectF cursor = view->canvas().layout().preeditCursorRect(0);
+    EXPECT_NEAR(cursor.left(), view->canvas().layout().glyphRect(4).right(), 0.5);
+    commit(QStringLiteral("你"));
+    EXPECT_EQ(view->text(), QStringLiteral("xyzbc你"));
+}
+
 TEST_F(TextViewInputTest, SurroundingTextIsTheCaretsParagraph)
 {
     view->replaceAllText("first\nsecond line\nthird");
