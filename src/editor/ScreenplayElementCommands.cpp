@@ -1,5 +1,6 @@
 #include "editor/ScreenplayElementCommands.h"
 
+#include "editor/CommandText.h"
 #include "editor/ScreenplayLine.h"
 
 namespace bw::ScreenplayElementCommands {
@@ -140,6 +141,7 @@ ProposedChange apply(ScreenplayElementStyle style, const QString& text, TextRang
 
 ProposedChange toggleUnderline(const QString& text, TextRange selection)
 {
+    selection = CommandText::snapped(text, selection);
     const qsizetype a = selection.location;
     const qsizetype b = selection.length;
     const QString selected = text.mid(a, b);

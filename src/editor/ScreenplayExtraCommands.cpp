@@ -1,5 +1,6 @@
 #include "editor/ScreenplayExtraCommands.h"
 
+#include "editor/CommandText.h"
 #include "editor/LongDate.h"
 #include "editor/ScreenplayLine.h"
 
@@ -96,7 +97,7 @@ ProposedChange pageBreak(const QString& text, qsizetype end)
 
 ProposedChange toggle(ScreenplayExtra extra, const QString& text, TextRange selection)
 {
-    selection = selection.clampedTo(text.size());
+    selection = CommandText::snapped(text, selection);
     const TextRange line = ScreenplayLine::content(text, selection.location);
     switch (extra) {
     case ScreenplayExtra::note:
