@@ -13,6 +13,7 @@
 #include "editor/InputHandlers.h"
 #include "editor/KeyRouting.h"
 #include "editor/MarkdownTextView.h"
+#include "editor/PageMarkers.h"
 #include "editor/SelectionMapping.h"
 #include "editor/TableImageRoom.h"
 #include "editor/TypingAttributes.h"
@@ -80,6 +81,7 @@ EditorCoordinator::EditorCoordinator(
     , m_engine(std::make_unique<DocumentEngine>(
           document.document().text(), document.document().screenplay().has_value(), std::move(styler)))
     , m_handlers(std::make_shared<InputHandlers>())
+    , m_pageMarkers(std::make_unique<PageMarkers>())
 {
     m_widthSettled.setSingleShot(true);
     m_widthSettled.setInterval(widthSettleMilliseconds);
@@ -430,8 +432,7 @@ void EditorCoordinator::copyPlacements()
     changed |= assign(canvas.imagePlacements, result.images);
     changed |= assign(canvas.tableRules, result.tableRules);
     changed |= assign(canvas.calloutBoxes, result.callouts);
-    if (m_engine->document().screenplay() && hooks.requestPageMarkers)
-        hooks.requestPageMarkers(m_engine->document());
+    m_pageMarkers->update(m_engine->document(), m_view);
     if (canvas.mathPlacements != result.math) {
         // Lines holding table images take their room from these placements.
         const std::vector<MathPlacement>* before = &canvas.mathPlacements;

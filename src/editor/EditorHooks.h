@@ -11,14 +11,13 @@ namespace bw {
 
 class MarkdownDocument;
 
-// The neighbours the edit cycle tells about each step: the proofreader, completion, the outline
-// and the screenplay page markers. Each is optional and does nothing until its owner installs it.
+// The neighbours the edit cycle tells about each step: the proofreader, completion and the outline.
+// Each is optional and does nothing until its owner installs it.
 struct EditorHooks {
     std::function<void(double seconds)> checkProofreadingSoon;
     std::function<void()> offerWikiNames;
     std::function<void()> offerScreenplayCompletions;
     std::function<bool(const MarkdownDocument&)> hasHeadings;
-    std::function<void(const MarkdownDocument&)> requestPageMarkers;
     // The title of a new screenplay's template, selected so that typing replaces it.
     std::function<std::optional<TextRange>(const QString& text)> titleSelection;
     // The proofreader's next issue after a location, and its spelling and grammar switches.
