@@ -15,6 +15,7 @@
 #include "editor/KeyRouting.h"
 #include "editor/MarkdownTextView.h"
 #include "editor/ScreenplayExtraCommands.h"
+#include "editor/PageMarkers.h"
 #include "editor/SelectionMapping.h"
 #include "editor/TaskBox.h"
 #include "editor/TableImageRoom.h"
@@ -84,6 +85,7 @@ EditorCoordinator::EditorCoordinator(
           document.document().text(), document.document().screenplay().has_value(), std::move(styler)))
     , m_handlers(std::make_shared<InputHandlers>())
     , m_completionOffers(std::make_unique<CompletionOffers>(*this))
+    , m_pageMarkers(std::make_unique<PageMarkers>())
 {
     hooks.titleSelection = [](const QString& text) -> std::optional<TextRange> {
         if (text.isEmpty() || text != MarkdownFile::newScreenplayText)
@@ -459,8 +461,7 @@ void EditorCoordinator::copyPlacements()
     changed |= assign(canvas.imagePlacements, result.images);
     changed |= assign(canvas.tableRules, result.tableRules);
     changed |= assign(canvas.calloutBoxes, result.callouts);
-    if (m_engine->document().screenplay() && hooks.requestPageMarkers)
-        hooks.requestPageMarkers(m_engine->document());
+    m_pageMarkers->update(m_engine->document(), m_view);
     if (canvas.mathPlacements != result.math) {
         // Lines holding table images take their room from these placements.
         const std::vector<MathPlacement>* before = &canvas.mathPlacements;

@@ -23,6 +23,7 @@ class EditorController;
 class InputHandlers;
 class MarkdownStyler;
 class MarkdownTextView;
+class PageMarkers;
 struct HiddenMarkdown;
 struct MarkdownTheme;
 
@@ -99,6 +100,8 @@ public:
     // What text typed at the caret should look like; none until a pass set it.
     const std::optional<TextAttributes>& typingAttributes() const { return m_typingAttributes; }
     const TypingPast& typingPast() const { return m_typing; }
+    // The screenplay's page starts shown in the view.
+    PageMarkers& pageMarkers() const { return *m_pageMarkers; }
 
 signals:
     // A change was refused: before the editing floor, or an edit that no longer fits the text.
@@ -130,6 +133,7 @@ private:
     QPointer<EditorController> m_controller;
     TypingPast m_typing;
     std::optional<TextAttributes> m_typingAttributes;
+    std::unique_ptr<PageMarkers> m_pageMarkers;
 
     bool m_isUpdating = false;
     bool m_isRewriting = false;
