@@ -186,6 +186,7 @@ bool EditorCoordinator::shouldChange(const std::vector<TextReplacement>& replace
             [](const TextReplacement& r) { return !r.range.isEmpty() || !r.replacement.isEmpty(); }))
         m_textChangePending = true;
     m_passing = replacements;
+    m_replayingHistory = kind == TextChangeKind::undo || kind == TextChangeKind::redo;
     return true;
 }
 
@@ -244,7 +245,10 @@ TextRange EditorCoordinator::willChangeSelection(TextRange old, TextRange propos
 {
     if (!m_view)
         return proposed;
-    const bool ours = m_isUpdating || m_isRewriting;
+    // An undo or a redo puts back a selection the writer had, mapped when it was made; mapping it
+    // again, coming from a place in the text before the step, would move it.
+    const bool replayed = !m_isUpdating && std::exchange(m_replayingHistory, false);
+    const bool ours = m_isUpdating || m_isRewriting || replayed;
     return SelectionMapping::map({old, proposed, ours ? nullptr : hiddenMarkdown(), m_view->isExtendingByCharacter(),
         m_view->editingFloor()});
 }
@@ -285,7 +289,8 @@ bool EditorCoordinator::doCommand(const QString& command)
     const KeyRouting::Route route = KeyRouting::route({command, m_view->commandModifiers().testFlag(Qt::ShiftModifier),
                                                           m_view->text(), m_view->selectedRange(),
                                                           m_engine->document().screenplay().has_value(),
-                                                          styler().showsMarkdown, hiddenMarkdown()},
+                                                          styler().showsMarkdown, hiddenMarkdown(),
+                                                          &m_engine->result().codeRanges},
         *m_handlers);
     return follow(route);
 }

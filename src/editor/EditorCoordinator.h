@@ -127,6 +127,8 @@ private:
     bool m_isUpdating = false;
     bool m_isRewriting = false;
     bool m_textChangePending = false;
+    // An undo or a redo was let through; its selection is put back as it was.
+    bool m_replayingHistory = false;
     qsizetype m_lastCursorPosition = 0;
     // The change let through and not yet seen made, reported to the pending style once made.
     std::vector<TextReplacement> m_passing;
