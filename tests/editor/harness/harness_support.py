@@ -65,8 +65,16 @@ def read_png(path):
 def start_harness(command, **popen_options):
     """Starts the harness and gives its window the keyboard; one harness window at a time."""
     harness = subprocess.Popen(command, **popen_options)
-    window = xdotool("search", "--sync", "--name", TITLE).splitlines()[0]
-    xdotool("windowfocus", "--sync", window)
+    window = xdotool("search", "--sync", "--onlyvisible", "--name", TITLE).splitlines()[0]
+    # A window just mapped may not take the focus yet on a loaded machine.
+    for attempt in range(20):
+        try:
+            xdotool("windowfocus", "--sync", window)
+            break
+        except subprocess.CalledProcessError:
+            if attempt == 19:
+                raise
+            time.sleep(0.25)
     time.sleep(0.5)
     return harness
 

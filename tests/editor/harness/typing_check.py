@@ -8,7 +8,7 @@ import subprocess
 import sys
 import time
 
-from harness_support import TITLE, read_png, wait_for, xdotool
+from harness_support import read_png, start_harness, stop_harness, wait_for, xdotool
 
 HARNESS, WORKDIR = sys.argv[1], sys.argv[2]
 
@@ -19,12 +19,9 @@ def main():
     open(document, "w").close()
     if os.path.exists(grab):
         os.remove(grab)
-    harness = subprocess.Popen([HARNESS, "--bare", "--no-blink", "--grab", grab, document],
-                               stdout=subprocess.PIPE, text=True)
+    harness = start_harness([HARNESS, "--bare", "--no-blink", "--grab", grab, document],
+                            stdout=subprocess.PIPE, text=True)
     try:
-        window = xdotool("search", "--sync", "--name", TITLE).splitlines()[0]
-        xdotool("windowfocus", "--sync", window)
-        time.sleep(0.5)
         # ASCII only: xdotool types other characters by remapping a spare key for a moment, and a
         # loaded machine can read the key after the remap is undone.
         xdotool("type", "--delay", "30", "Hello world")
@@ -60,8 +57,7 @@ def main():
         assert all(pixel == colour for pixel in column), f"no caret at x={x}: {column[:5]}"
         print("typed, undone, saved and drawn as expected")
     finally:
-        harness.terminate()
-        harness.wait(5)
+        stop_harness(harness)
 
 
 main()
