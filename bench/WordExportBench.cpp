@@ -12,7 +12,7 @@
 
 namespace {
 
-// The compressed and uncompressed size of every part, as counters named after the part.
+// The size of every XML part and of all pictures together, as counters.
 void countParts(benchmark::State& state, const QByteArray& package)
 {
     zip_error_t error;
@@ -25,12 +25,18 @@ void countParts(benchmark::State& state, const QByteArray& package)
         state.SkipWithError("the package is no ZIP archive");
         return;
     }
+    double media = 0;
     for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
         zip_stat_t status;
-        if (zip_stat_index(archive, zip_uint64_t(i), 0, &status) == 0)
-            state.counters[QFileInfo(QString::fromUtf8(status.name)).fileName().toStdString() + " KB"]
-                = double(status.size) / 1024;
+        if (zip_stat_index(archive, zip_uint64_t(i), 0, &status) != 0)
+            continue;
+        const QString name = QString::fromUtf8(status.name);
+        if (name.startsWith(QStringLiteral("word/media/")))
+            media += double(status.size) / 1024;
+        else
+            state.counters[QFileInfo(name).fileName().toStdString() + " KB"] = double(status.size) / 1024;
     }
+    state.counters["media KB"] = media;
     zip_close(archive);
     state.counters["package KB"] = double(package.size()) / 1024;
 }

@@ -524,7 +524,7 @@ bool WordBodyWriter::writeFormula(QStringView source)
         return false;
     const auto& [latex, display] = formula->second;
     if (!m_inNote) {
-        if (const auto image = ExportImages::formula(m_stores, latex, display, formulaFontSize)) {
+        if (const auto& image = typeset(latex, display)) {
             m_centreParagraph = m_centreParagraph || display;
             appendPicture(image->picture, QStringLiteral("formula"), std::nullopt);
             return true;
@@ -532,6 +532,16 @@ bool WordBodyWriter::writeFormula(QStringView source)
     }
     appendRun(display ? QStringLiteral("$$") + latex + QStringLiteral("$$") : u'$' + latex + u'$');
     return true;
+}
+
+// A formula used again is encoded once: PNG encoding is most of the time a long document takes.
+const std::optional<ExportImages::Formula>& WordBodyWriter::typeset(const QString& latex, bool display)
+{
+    const auto key = std::make_pair(latex, display);
+    auto known = m_typeset.find(key);
+    if (known == m_typeset.end())
+        known = m_typeset.emplace(key, ExportImages::formula(m_stores, latex, display, formulaFontSize)).first;
+    return known->second;
 }
 
 void WordBodyWriter::writeMedia(const QUrl& url)

@@ -84,6 +84,7 @@ private:
     void writeLink(const MarkdownNode& node);
     void writePicture(const MarkdownNode& node);
     bool writeFormula(QStringView source);
+    const std::optional<ExportImages::Formula>& typeset(const QString& latex, bool display);
     void writeMedia(const QUrl& url);
     void writeInlineHtml(QStringView html);
     void referenceNote(int number);
@@ -116,7 +117,7 @@ private:
     std::map<int, int> m_noteMarks;
     // Started by this writer, in the order started; ended ones leave.
     std::vector<int> m_openComments;
-    std::set<int> m_endedComments;
+    std::map<std::pair<QString, bool>, std::optional<ExportImages::Formula>> m_typeset;
 };
 
 } // namespace bw

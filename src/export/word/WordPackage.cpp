@@ -12,6 +12,10 @@ namespace bw {
 
 namespace {
 
+// zlib's own default: libzip's strongest level takes several times as long on the repetitive XML
+// of a long document for a few per cent of size.
+constexpr zip_uint32_t deflateLevel = 6;
+
 struct SourceRelease {
     void operator()(zip_source_t* source) const { zip_source_free(source); }
 };
@@ -43,7 +47,7 @@ void add(zip_t* archive, const WordPackage::Entry& entry, time_t now)
         zip_source_free(data);
         fail(zip_strerror(archive));
     }
-    if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) < 0
+    if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, deflateLevel) < 0
         || zip_file_set_mtime(archive, zip_uint64_t(index), now, 0) < 0)
         fail(zip_strerror(archive));
 }
