@@ -1,10 +1,13 @@
 #include "export/word/WordExport.h"
 
+#include "../ExportTestFiles.h"
 #include "../ExportTestStores.h"
 #include "WordTestPackage.h"
+#include "corpus/MarkdownCorpus.h"
 #include "export/word/WordPackage.h"
 #include "platform/FileError.h"
 #include "support/QtPrinting.h"
+#include "support/TestOutput.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -173,11 +176,22 @@ TEST(WordSchemaOrder, SeesPropertiesOutOfSequence)
         1);
 }
 
-TEST_F(WordExportTest, FixedPartsKeepTheSchemaOrder)
+// Every part of every reader fixture (the quotes hold a caption marker typed into a nested quote)
+// and of the 100 KB corpus.
+TEST_F(WordExportTest, PartsKeepTheSchemaOrder)
 {
-    for (const test::PackageEntry& part :
-        exported(u"> > <span data-caption></span>Figure 1\n\n- a\n\n| x |\n|---|\n| y |"_qs))
-        EXPECT_EQ(test::schemaOrderFaults(part.data), QStringList()) << part.name.toStdString();
+    QStringList texts{MarkdownCorpus::generated(100 * 1024)};
+    for (const char* fixture : {"structure", "quotes", "pictures", "notes", "media"})
+        texts += QString::fromUtf8(
+            test::contents(test::fixturePath(u"export/word/%1/input.md"_qs.arg(QLatin1String(fixture)))));
+    for (const QString& text : texts) {
+        for (const test::PackageEntry& part : exported(text)) {
+            if (!part.name.startsWith(u"word/media/"_qs)) {
+                EXPECT_EQ(test::schemaOrderFaults(part.data), QStringList()) << part.name.toStdString() << "\n"
+                                                                             << text.left(40).toStdString();
+            }
+        }
+    }
 }
 
 } // namespace

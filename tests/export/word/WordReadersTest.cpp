@@ -164,7 +164,6 @@ TEST_F(WordReaders, PackagesAreSoundZipAndXml)
         for (const test::PackageEntry& entry : entries) {
             if (entry.name.startsWith(u"word/media/"_qs))
                 continue;
-            EXPECT_EQ(test::schemaOrderFaults(entry.data), QStringList()) << entry.name.toStdString();
             const QString path = parts.filePath(QString::number(xmlFiles.size()) + u".xml"_qs);
             test::put(path, entry.data);
             xmlFiles += path;
