@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -107,6 +108,84 @@ TEST(HtmlPage, WrapsTheBodyWithItsEscapedTitle)
     EXPECT_TRUE(page.startsWith(QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n")));
     EXPECT_TRUE(page.contains(QStringLiteral("<title>A &amp; &quot;B&quot; &lt;C&gt;</title>\n<style>\n")));
     EXPECT_TRUE(page.endsWith(QStringLiteral("</style>\n</head>\n<body>\n<p>x</p>\n</body>\n</html>")));
+}
+
+QByteArray tiffBytes(QSize pixels)
+{
+    QImage image(pixels, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "TIFF");
+    return bytes;
+}
+
+TEST(HtmlExport, PutsMediaIntoTheAssetsFolder)
+{
+    const QTemporaryDir folder;
+    const QDir dir(folder.path());
+    const QByteArray png = test::pngBytes(QSize(8, 4));
+    test::put(dir.filePath(QStringLiteral("my pic.png")), png);
+    test::put(dir.filePath(QStringLiteral("scan.tiff")), tiffBytes(QSize(6, 3)));
+    ASSERT_TRUE(test::writePdf(dir.filePath(QStringLiteral("paper.pdf")), QSizeF(200, 300)));
+    ASSERT_TRUE(test::writeVideo(dir.filePath(QStringLiteral("clip.mp4")), QSize(32, 16), 0));
+    test::put(dir.filePath(QStringLiteral("song.mp3")), QByteArray("ID3 not really a song"));
+    const QString text = QStringLiteral("![a](my%20pic.png \"Mine\") ![b](scan.tiff)\n\nSee $x$ and\n\n$$y$$\n\n"
+                                        "![](paper.pdf)\n\n![](song.mp3 \"Tune\")\n\n![](clip.mp4)\n");
+    const QString destination = dir.filePath(QStringLiteral("out/Notes.html"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
+
+    test::ExportTestStores stores;
+    ExportAssets assets(destination);
+    const QString body = DocumentExport::html(
+        text, QUrl::fromLocalFile(dir.filePath(QStringLiteral("Notes.md"))), ExportTarget::html, &assets, stores.stores);
+    assets.save(DocumentExport::htmlPage(QStringLiteral("Notes"), body).toUtf8(), destination);
+
+    EXPECT_TRUE(body.contains(QStringLiteral("<img src=\"assets/my%20pic.png\" title=\"Mine\" width=\"8\" />"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("<img src=\"assets/scan.png\" width=\"6\" />")));
+    EXPECT_TRUE(body.contains(QStringLiteral("<object data=\"assets/paper.pdf\" type=\"application/pdf\" width=\"100%\" "
+                                             "height=\"640\"><a href=\"assets/paper.pdf\">paper.pdf</a></object>")));
+    EXPECT_TRUE(body.contains(QStringLiteral(
+        "<audio controls src=\"assets/song.mp3\" title=\"Tune\"><a href=\"assets/song.mp3\">song.mp3</a></audio>")));
+    EXPECT_TRUE(body.contains(QStringLiteral("<video controls preload=\"metadata\" src=\"assets/clip.mp4\"><a "
+                                             "href=\"assets/clip.mp4\">clip.mp4</a></video>")));
+    EXPECT_TRUE(body.contains(QStringLiteral("class=\"math\" src=\"assets/formula-2.png\" alt=\"x\"")));
+    EXPECT_TRUE(body.contains(QStringLiteral("class=\"math\" src=\"assets/formula.png\" alt=\"y\"")));
+
+    const QString out = dir.filePath(QStringLiteral("out/Notes (HTML)"));
+    EXPECT_EQ(test::tree(out),
+        QStringList({"Notes.html", "assets/", "assets/clip.mp4", "assets/formula-2.png", "assets/formula.png",
+            "assets/my pic.png", "assets/paper.pdf", "assets/scan.png", "assets/song.mp3"}));
+    EXPECT_EQ(test::contents(out + QStringLiteral("/assets/my pic.png")), png);
+    EXPECT_EQ(QImage(out + QStringLiteral("/assets/scan.png"), "PNG").size(), QSize(6, 3));
+}
+
+TEST(PasteableHtml, InlinesPicturesAndMediaUpToTheCap)
+{
+    const QTemporaryDir folder;
+    const QDir dir(folder.path());
+    const QByteArray png = test::pngBytes(QSize(5, 2));
+    test::put(dir.filePath(QStringLiteral("dot.png")), png);
+    ASSERT_TRUE(test::writeVideo(dir.filePath(QStringLiteral("small.mp4")), QSize(32, 16), 0));
+    const QByteArray video = test::contents(dir.filePath(QStringLiteral("small.mp4")));
+    QByteArray huge = video;
+    huge.append(QByteArray(DocumentExport::maximumInlineMediaBytes, '\0'));
+    test::put(dir.filePath(QStringLiteral("huge.mp4")), huge);
+
+    test::ExportTestStores stores;
+    const QString body = DocumentExport::pasteableHTML(QStringLiteral("![](dot.png \"Dot\")\n\n![](small.mp4)\n\n![](huge.mp4)"),
+        QUrl::fromLocalFile(dir.filePath(QStringLiteral("Notes.md"))), stores.stores);
+
+    const QString pngData = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    EXPECT_TRUE(body.contains(QStringLiteral("<p><img src=\"") + pngData + QStringLiteral("\" title=\"Dot\" width=\"5\" /></p>")));
+    EXPECT_TRUE(body.contains(QStringLiteral("<video controls poster=\"data:image/png;base64,")));
+    EXPECT_TRUE(body.contains(QStringLiteral(" src=\"data:video/mp4;base64,") + QString::fromLatin1(video.toBase64())
+        + QStringLiteral("\">small.mp4</video>")));
+    EXPECT_EQ(body.count(QStringLiteral("<video")), 1);
+    const QRegularExpression fallback(
+        QStringLiteral("<img src=\"data:image/png;base64,[A-Za-z0-9+/=]+\" width=\"16\" alt=\"huge.mp4\" /><br><em>\u25B6\uFE0E huge.mp4</em>"));
+    EXPECT_TRUE(body.contains(fallback)) << body.left(300).toStdString();
 }
 
 } // namespace
