@@ -114,11 +114,7 @@ QByteArray tiffBytes(QSize pixels)
 {
     QImage image(pixels, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "TIFF");
-    return bytes;
+    return test::encoded(image, "TIFF");
 }
 
 TEST(HtmlExport, PutsMediaIntoTheAssetsFolder)
