@@ -65,8 +65,7 @@ QRectF TextCanvas::caretRect(TextCaret caret, qreal width) const
 
 QRectF TextCanvas::lineRect(qsizetype index) const
 {
-    const qsizetype length = m_layout->text()->length();
-    const qsizetype clamped = std::clamp<qsizetype>(index, 0, std::max<qsizetype>(length - 1, 0));
+    const qsizetype clamped = std::clamp<qsizetype>(index, 0, m_layout->text()->length());
     return m_layout->lineFragment(clamped).rect.translated(textContainerOrigin());
 }
 

@@ -34,7 +34,6 @@ public:
     struct Overlay {
         TextRange selection;
         QColor selectionColor = QColor(180, 213, 255);
-        QColor selectionTextColor;
         std::optional<TextCaret> caret;
         QColor caretColor = Qt::black;
         qreal caretWidth = 1;
@@ -79,7 +78,8 @@ public:
 
     // Caret and line geometry in canvas coordinates.
     QRectF caretRect(TextCaret caret, qreal width = 1) const;
-    // The rectangle of the line holding the character at index (clamped to the text).
+    // The rectangle of the line holding the character at index (clamped to the text; the end gives
+    // the last line).
     QRectF lineRect(qsizetype index) const;
 
     bool isPromptVisible() const;

@@ -16,11 +16,9 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
-#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
-#include <QTextBoundaryFinder>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -117,9 +115,8 @@ bool MarkdownTextView::applyChange(
 
     const QString before = text();
     const TextRange selectionBefore = selectedRange();
-    const EngineUpdate update = m_engine->apply(change);
-    if (update.revision == 0 && update.textChanges.empty() && !change.movesOnly())
-        return false;
+    m_engine->apply(change);
+    m_goalX.reset();
     if (kind != TextChangeKind::undo && kind != TextChangeKind::redo && !change.movesOnly())
         m_undo.record(replacements, before, kind, selectionBefore, selectionAfter);
     updateActions();
@@ -132,6 +129,8 @@ bool MarkdownTextView::applyChange(
     const TextRange after = selectionAfter.clampedTo(text().size());
     select(after.location, {after.max(), false});
     m_applying = false;
+    // A change made while composing (the coordinator's own) keeps the preedit at the caret.
+    showPreedit();
     updateScrollBars();
     viewport()->update();
     return true;
@@ -178,6 +177,7 @@ TextRange MarkdownTextView::selectedRange() const
 
 void MarkdownTextView::setSelectedRange(TextRange range)
 {
+    m_goalX.reset();
     range = range.clampedTo(text().size());
     select(range.location, {range.max(), false});
 }
@@ -209,7 +209,8 @@ void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll)
     m_active = TextNavigation::normalized(m_canvas->layout(), active);
     if (!m_applying && moved)
         m_undo.endRun();
-    m_engine->select(proposed);
+    if (m_engine->selection() != proposed)
+        m_engine->select(proposed);
     advanceEditingFloor();
     if (m_delegate)
         m_delegate->didChangeSelection();
@@ -310,8 +311,9 @@ void MarkdownTextView::advanceEditingFloor()
 void MarkdownTextView::typeText(const QString& typed)
 {
     const TextRange range = selectedRange();
-    if (applyChange({{range, typed}}, TextChangeKind::typing, {range.location + typed.size(), 0}))
-        emit writingStarted();
+    // Also when the delegate made the keystroke its own way.
+    emit writingStarted();
+    applyChange({{range, typed}}, TextChangeKind::typing, {range.location + typed.size(), 0});
 }
 
 void MarkdownTextView::deleteTo(qsizetype position)
@@ -553,9 +555,9 @@ void MarkdownTextView::inputMethodEvent(QInputMethodEvent* event)
             range = TextRange{m_active.position + event->replacementStart(), event->replacementLength()}.clampedTo(
                 text().size());
         const QString commit = event->commitString();
-        if (applyChange({{range, commit}}, TextChangeKind::inputMethod, {range.location + commit.size(), 0})
-            && !commit.isEmpty())
+        if (!commit.isEmpty())
             emit writingStarted();
+        applyChange({{range, commit}}, TextChangeKind::inputMethod, {range.location + commit.size(), 0});
     }
     m_preedit = event->preeditString();
     m_preeditCursor = int(m_preedit.size());
@@ -569,19 +571,24 @@ void MarkdownTextView::inputMethodEvent(QInputMethodEvent* event)
                 m_preeditFormats.append({attribute.start, attribute.length, format});
         }
     }
-    if (!m_preedit.isEmpty()) {
-        auto formats = m_preeditFormats;
-        if (formats.isEmpty()) {
-            QTextCharFormat underline;
-            underline.setFontUnderline(true);
-            formats.append({0, int(m_preedit.size()), underline});
-        }
-        layout.setPreedit(m_active.position, m_preedit, formats);
-    }
+    showPreedit();
     restartBlink();
     viewport()->update();
     QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
     event->accept();
+}
+
+void MarkdownTextView::showPreedit()
+{
+    if (m_preedit.isEmpty())
+        return;
+    auto formats = m_preeditFormats;
+    if (formats.isEmpty()) {
+        QTextCharFormat underline;
+        underline.setFontUnderline(true);
+        formats.append({0, int(m_preedit.size()), underline});
+    }
+    m_canvas->layout().setPreedit(m_active.position, m_preedit, formats);
 }
 
 void MarkdownTextView::commitComposition()

@@ -188,6 +188,7 @@ private:
     void deleteBackward();
     bool runCommand(const QString& command);
     void replayStep(bool backwards);
+    void showPreedit();
     void commitComposition();
     void updateActions();
     void updateScrollBars();

@@ -624,12 +624,12 @@ TextLayout::LineFragment TextLayout::fragmentOf(size_t index, const Line& line) 
     return fragment;
 }
 
-qreal TextLayout::xOf(const Paragraph& paragraph, const Line& line, qsizetype index) const
+qreal TextLayout::xOf(const Paragraph& paragraph, const Line& line, qsizetype index, bool trailing) const
 {
     const QTextLayout& layout = layoutOf(paragraph);
     const int offset = int(std::clamp<qsizetype>(index - paragraph.start, line.start, paragraph.contentLength));
     const auto lineIndex = &line - paragraph.lines.data();
-    return layout.lineAt(int(lineIndex)).cursorToX(int(toShaped(paragraph, offset)));
+    return layout.lineAt(int(lineIndex)).cursorToX(int(toShaped(paragraph, offset, trailing)));
 }
 
 qreal TextLayout::estimatedHeight() const
@@ -699,7 +699,7 @@ QRectF TextLayout::glyphRect(qsizetype index) const
     const Paragraph& paragraph = m_paragraphs[p];
     const Line& line = lineAt(paragraph, index);
     const qreal x0 = xOf(paragraph, line, index);
-    const qreal x1 = index + 1 - paragraph.start <= line.start + line.length ? xOf(paragraph, line, index + 1) : x0;
+    const qreal x1 = index + 1 - paragraph.start <= line.start + line.length ? xOf(paragraph, line, index + 1, true) : x0;
     return QRectF(std::min(x0, x1), m_heights.top(p) + line.usedTop, std::abs(x1 - x0),
         line.lineHeight + line.lineSpacing);
 }
@@ -713,7 +713,7 @@ std::vector<QRectF> TextLayout::selectionRects(TextRange range) const
         const qreal x0 = xOf(paragraph, line, std::max(range.location, fragment.characters.location));
         // A selection that runs on past the line's end covers the rest of the column.
         const bool runsOn = range.max() > paragraph.start + std::min(line.start + line.length, paragraph.contentLength);
-        const qreal x1 = runsOn ? fragment.rect.right() : xOf(paragraph, line, range.max());
+        const qreal x1 = runsOn ? fragment.rect.right() : xOf(paragraph, line, range.max(), true);
         rects.push_back(QRectF(x0, fragment.usedRect.top(), std::max<qreal>(x1 - x0, 0), fragment.usedRect.height()));
     });
     return rects;
@@ -791,10 +791,11 @@ std::optional<std::pair<qsizetype, qsizetype>> TextLayout::preeditIn(const Parag
     return std::pair{m_preedit->position - paragraph.start, m_preedit->text.size()};
 }
 
-qsizetype TextLayout::toShaped(const Paragraph& paragraph, qsizetype offset) const
+qsizetype TextLayout::toShaped(const Paragraph& paragraph, qsizetype offset, bool trailing) const
 {
     const auto preedit = preeditIn(paragraph);
-    return preedit && offset >= preedit->first ? offset + preedit->second : offset;
+    const bool after = preedit && (trailing ? offset > preedit->first : offset >= preedit->first);
+    return after ? offset + preedit->second : offset;
 }
 
 qsizetype TextLayout::fromShaped(const Paragraph& paragraph, qsizetype offset) const
@@ -891,7 +892,7 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
             continue;
         const QTextLine qtLine = layout.lineAt(int(l));
         const TextRange glyphs = TextRange{paragraph.start + line.start, line.textLength}.intersection(content);
-        const auto x = [&](qsizetype index) { return xOf(paragraph, line, index); };
+        const auto x = [&](qsizetype index, bool trailing = false) { return xOf(paragraph, line, index, trailing); };
 
         // Behind the text: screenplay tints, backgrounds, the selection.
         m_text->enumerateAttribute(TextAttribute::screenplayTint, glyphs, [&](const TextAttributes& a, TextRange r) {
@@ -901,7 +902,7 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
             if (options.focusRange && !options.focusRange->intersection(r).length && !options.focusRange->contains(r))
                 tint.setAlphaF(tint.alphaF() * options.dimOpacity);
             const qreal x0 = x(r.location);
-            const qreal x1 = r.max() < glyphs.max() ? x(r.max()) : fragment.usedRect.right();
+            const qreal x1 = r.max() < glyphs.max() ? x(r.max(), true) : fragment.usedRect.right();
             if (x0 >= x1)
                 return;
             QPainterPath path;
@@ -912,7 +913,7 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
             if (!a.backgroundColor)
                 return;
             const qreal x0 = x(r.location);
-            const qreal x1 = x(r.max());
+            const qreal x1 = x(r.max(), true);
             painter.fillRect(
                 QRectF(x0, fragment.usedRect.top(), x1 - x0, fragment.usedRect.height()), *a.backgroundColor);
         });
@@ -943,7 +944,7 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
             }
             const QFontMetricsF metrics(font);
             const qreal x0 = x(r.location);
-            const qreal x1 = x(r.max());
+            const qreal x1 = x(r.max(), true);
             const auto rule = [&](LineStyle style, qreal y, const QColor& ruleColour) {
                 if (style == LineStyle::none || ruleColour.alpha() == 0 || x1 <= x0)
                     return;

@@ -163,7 +163,9 @@ private:
     // The line at y, measured from the paragraph's top.
     const Line& lineAtY(const Paragraph& paragraph, qreal y) const;
     LineFragment fragmentOf(size_t paragraph, const Line& line) const;
-    qreal xOf(const Paragraph& paragraph, const Line& line, qsizetype index) const;
+    // A trailing edge (where a range ends) at the preedit's position stands before the preedit;
+    // a leading one (where a character starts) after it.
+    qreal xOf(const Paragraph& paragraph, const Line& line, qsizetype index, bool trailing = false) const;
     void paintParagraph(QPainter& painter, size_t paragraph, const QRectF& clip, const PaintOptions& options) const;
 
     struct Preedit {
@@ -174,7 +176,7 @@ private:
     // Where the paragraph starting at start holds the preedit, its offset and length there.
     std::optional<std::pair<qsizetype, qsizetype>> preeditIn(const Paragraph& paragraph) const;
     // Positions of the paragraph's text to those of its QTextLayout, which holds the preedit.
-    qsizetype toShaped(const Paragraph& paragraph, qsizetype offset) const;
+    qsizetype toShaped(const Paragraph& paragraph, qsizetype offset, bool trailing = false) const;
     qsizetype fromShaped(const Paragraph& paragraph, qsizetype offset) const;
     // The range's characters as offsets into the paragraph's QTextLayout, cut around the preedit.
     std::vector<TextRange> shapedParts(const Paragraph& paragraph, TextRange range) const;

@@ -268,5 +268,114 @@ TEST_F(MarkdownTextViewTest, ScrollLockIgnoresTheWheelAndHidesTheScrollBar)
     EXPECT_GT(view.verticalScrollBar()->value(), unlocked);
 }
 
+TEST_F(MarkdownTextViewTest, MouseSelectsByCharacterWordAndParagraph)
+{
+    load("first words here\nsecond paragraph\nthird");
+    const auto point = [&](qsizetype position) {
+        return view.viewportRect(view.canvas().caretRect({position, false})).center().toPoint() + QPoint(1, 0);
+    };
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, point(8));
+    EXPECT_EQ(view.selectedRange(), (TextRange{8, 0}));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, point(20));
+    EXPECT_EQ(view.selectedRange(), (TextRange{8, 12}));
+
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, point(8));
+    EXPECT_EQ(view.selectedRange(), (TextRange{6, 5}));
+    // Dragging from a double-click extends by whole words.
+    QTest::mouseMove(view.viewport(), point(19));
+    QMouseEvent move(QEvent::MouseMove, point(19), view.viewport()->mapToGlobal(point(19)), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    EXPECT_EQ(view.selectedRange(), (TextRange{6, 17}));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, point(19));
+
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, point(20));
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, point(20));
+    EXPECT_EQ(view.selectedRange(), (TextRange{17, 17}));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, point(20));
+}
+
+TEST_F(MarkdownTextViewTest, WritingStartsWithEveryTypingKeyButNotWithMoves)
+{
+    QSignalSpy started(&view, &MarkdownTextView::writingStarted);
+    type("ab");
+    press(Qt::Key_Left);
+    press(Qt::Key_Return);
+    EXPECT_EQ(started.count(), 3);
+}
+
+class TextViewGeometryTest : public MarkdownTextViewTest {
+protected:
+    TextViewGeometryTest()
+    {
+        view.canvas().theme.verticalPadding = 60;
+        view.resize(700, 800);
+        QApplication::processEvents();
+        view.updateMeasureInset();
+        load(QStringLiteral("A line of the text.\n").repeated(300));
+    }
+
+    qreal screenY(qsizetype position) const { return view.viewportRect(view.canvas().lineRect(position)).top(); }
+    qsizetype lineStart(int line) const { return qsizetype(line) * 20; }
+};
+
+TEST_F(TextViewGeometryTest, TypewriterModeGivesHalfTheViewAboveAndEveryModeHalfBelow)
+{
+    ASSERT_EQ(view.viewport()->height(), 800);
+    EXPECT_EQ(view.textContainerOrigin().y(), 60);
+    EXPECT_EQ(view.canvas().bottomRoom(), 400);
+    view.setTypewriterScrolling(true);
+    EXPECT_EQ(view.textContainerOrigin().y(), 400);
+    EXPECT_EQ(view.canvas().bottomRoom(), 400);
+    EXPECT_DOUBLE_EQ(view.canvas().documentHeight(), 800 + view.canvas().layout().estimatedHeight());
+}
+
+TEST_F(TextViewGeometryTest, TypewriterModeCentresTheCaretAndLeavesWithoutAJump)
+{
+    view.setSelectedRange({lineStart(150), 0});
+    view.setTypewriterScrolling(true);
+    const QRectF caretLine = view.viewportRect(view.canvas().lineRect(lineStart(150)));
+    EXPECT_NEAR(caretLine.center().y(), 400, 1);
+
+    const qsizetype top = view.canvas().layout().caretPositionAt(view.canvasPoint({0, 5}) - view.textContainerOrigin());
+    const qreal before = screenY(top);
+    view.setTypewriterScrolling(false);
+    EXPECT_NEAR(screenY(top), before, 0.5);
+}
+
+TEST_F(TextViewGeometryTest, ScrollRangeToVisibleScrollsAsLittleAsItMust)
+{
+    view.setScrollY(1000);
+    const qsizetype visible = view.canvas().layout().caretPositionAt(view.canvasPoint({0, 300}) - view.textContainerOrigin());
+    view.scrollRangeToVisible({visible, 0});
+    EXPECT_EQ(view.scrollY(), 1000);
+
+    const int below = 150;
+    view.scrollRangeToVisible({lineStart(below), 0});
+    const QRectF line = view.viewportRect(view.canvas().lineRect(lineStart(below)));
+    const qreal margin = std::min<qreal>(60, line.height());
+    EXPECT_NEAR(line.bottom() + margin, view.viewport()->height(), 1);
+
+    view.scrollToTopOfText();
+    EXPECT_EQ(view.scrollY(), 0);
+    EXPECT_NEAR(screenY(0), 60, 0.5);
+}
+
+TEST_F(TextViewGeometryTest, ColumnWidthReportsOnlyRealChanges)
+{
+    int reports = 0;
+    view.columnWidthDidChange = [&] { ++reports; };
+    view.resize(700, 600);
+    QApplication::processEvents();
+    view.updateMeasureInset();
+    EXPECT_EQ(reports, 0) << "a change of height leaves the column";
+    const qreal narrow = view.canvas().theme.contentWidth() - 100;
+    view.resize(int(narrow), 600);
+    QApplication::processEvents();
+    EXPECT_EQ(reports, 1);
+    EXPECT_NEAR(view.columnWidth(), view.viewport()->width() - 2 * view.canvas().theme.minimumHorizontalPadding
+            - 2 * view.canvas().layout().lineFragmentPadding(), 0.5);
+}
+
 } // namespace
 } // namespace bw
