@@ -1,0 +1,175 @@
+#include "app/EditorToolbar.h"
+
+#include "analytics/UsageData.h"
+#include "app/EditorSettingToggle.h"
+#include "app/EditorStatus.h"
+#include "app/ShareMenu.h"
+#include "app/ToolbarIcons.h"
+#include "editor/EditorCommandHost.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QToolButton>
+
+namespace bw {
+
+namespace {
+
+// The hover band: the window colour shaded a little, with a hairline under it.
+constexpr int kBandShade = 106;
+constexpr qreal kBandAlpha = 0.85;
+constexpr qreal kHairlineAlpha = 0.12;
+
+} // namespace
+
+EditorToolbar::EditorToolbar(EditorStatus& editor, UsageData& usage, QWidget* parent)
+    : QToolBar(parent)
+    , m_editor(editor)
+    , m_usage(usage)
+{
+    setObjectName(QStringLiteral("EditorToolbar"));
+    setMovable(false);
+    setFloatable(false);
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+
+    m_writingHelp = addToggle(tr("Writing Help"), QStringLiteral("writing-help"), tr("Turn off Writing Help"),
+        tr("Turn on Writing Help"), UsageFeature::writingHelpToggle);
+    m_typewriter = addToggle(tr("Typewriter Scrolling"), QStringLiteral("typewriter-scrolling"),
+        tr("Turn off typewriter scrolling"), tr("Turn on typewriter scrolling"), UsageFeature::typewriterToggle);
+    m_focus = addToggle(tr("Focus Highlighting"), QStringLiteral("focus-highlighting"),
+        tr("Turn off focus highlighting"), tr("Turn on focus highlighting"), UsageFeature::focusToggle);
+    m_markdown = addToggle(tr("Markdown"), QStringLiteral("markdown"), tr("Hide the Markdown"),
+        tr("Show the Markdown"), UsageFeature::markdownToggle);
+    connect(m_writingHelp, &EditorSettingToggle::pressed, this, &EditorToolbar::writingHelpPressed);
+    connect(m_typewriter, &EditorSettingToggle::pressed, this, &EditorToolbar::typewriterScrollingPressed);
+    connect(m_focus, &EditorSettingToggle::pressed, this, &EditorToolbar::focusHighlightingPressed);
+    connect(m_markdown, &EditorSettingToggle::pressed, this, &EditorToolbar::showsMarkdownPressed);
+
+    auto* spacer = new QWidget(this);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    addWidget(spacer);
+    addShare();
+    addFind();
+
+    connect(&m_editor, &EditorStatus::changed, this, &EditorToolbar::updateItems);
+    updateItems();
+}
+
+EditorSettingToggle* EditorToolbar::addToggle(const QString& title, const QString& icon, const QString& whileOn,
+    const QString& whileOff, UsageFeature usage)
+{
+    auto* toggle = new EditorSettingToggle(title, QIcon(), {whileOn, whileOff}, usage, m_usage, this);
+    placeIcon(toggle, icon, QString());
+    addWidget(toggle);
+    return toggle;
+}
+
+void EditorToolbar::addShare()
+{
+    m_share = new QToolButton(this);
+    m_share->setAutoRaise(true);
+    m_share->setText(tr("Share"));
+    m_share->setAccessibleName(tr("Share"));
+    m_shareMenu = new ShareMenu(m_share);
+    m_share->setMenu(m_shareMenu);
+    m_share->setPopupMode(QToolButton::InstantPopup);
+    placeIcon(m_share, QStringLiteral("share"), QStringLiteral("document-send"));
+    addWidget(m_share);
+}
+
+void EditorToolbar::addFind()
+{
+    m_find = new QToolButton(this);
+    m_find->setAutoRaise(true);
+    m_find->setText(tr("Find"));
+    m_find->setAccessibleName(tr("Find"));
+    m_find->setToolTip(tr("Search this document"));
+    placeIcon(m_find, QStringLiteral("find"), QStringLiteral("edit-find"));
+    connect(m_find, &QToolButton::clicked, this, &EditorToolbar::find);
+    addWidget(m_find);
+}
+
+void EditorToolbar::placeIcon(QToolButton* button, const QString& name, const QString& themeName)
+{
+    button->setIcon(ToolbarIcons::icon(name, themeName, palette().color(QPalette::ButtonText)));
+    m_icons.push_back({button, name, themeName});
+}
+
+void EditorToolbar::setState(const State& state)
+{
+    m_state = state;
+    m_writingHelp->setOn(state.writingHelp);
+    m_typewriter->setOn(state.typewriterScrolling);
+    m_focus->setOn(state.focusHighlighting);
+    m_markdown->setOn(state.showsMarkdown);
+    m_shareMenu->setFileURL(state.fileURL);
+    updateItems();
+}
+
+void EditorToolbar::updateItems()
+{
+    const bool available = !m_state.isSprinting;
+    const bool editorAvailable = available && m_editor.isReady();
+    m_writingHelp->setEnabled(available);
+    m_typewriter->setEnabled(available);
+    m_focus->setEnabled(available);
+    m_markdown->setEnabled(editorAvailable);
+    m_find->setEnabled(editorAvailable);
+    const bool saved = !m_state.fileURL.isEmpty();
+    m_share->setEnabled(saved && available);
+    m_share->setToolTip(saved ? tr("Share") : tr("Save this document before sharing it."));
+}
+
+void EditorToolbar::find()
+{
+    m_usage.count(UsageFeature::find);
+    if (EditorCommandHost* host = m_editor.host())
+        host->showFindInterface();
+}
+
+void EditorToolbar::setBandOpacity(qreal opacity)
+{
+    if (qFuzzyCompare(opacity, m_bandOpacity))
+        return;
+    m_bandOpacity = opacity;
+    update();
+}
+
+void EditorToolbar::setPageFill(const QColor& color)
+{
+    if (color == m_pageFill)
+        return;
+    m_pageFill = color;
+    update();
+}
+
+void EditorToolbar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_pageFill.isValid()) {
+        painter.fillRect(rect(), m_pageFill);
+        return;
+    }
+    if (m_bandOpacity <= 0)
+        return;
+    painter.setOpacity(m_bandOpacity);
+    QColor band = palette().color(QPalette::Window);
+    band = band.lightnessF() < 0.5 ? band.lighter(kBandShade) : band.darker(kBandShade);
+    band.setAlphaF(kBandAlpha);
+    painter.fillRect(rect(), band);
+    QColor hairline = palette().color(QPalette::WindowText);
+    hairline.setAlphaF(kHairlineAlpha);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), hairline);
+}
+
+void EditorToolbar::changeEvent(QEvent* event)
+{
+    QToolBar::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    for (const Icon& icon : m_icons)
+        icon.button->setIcon(ToolbarIcons::icon(icon.name, icon.themeName, palette().color(QPalette::ButtonText)));
+}
+
+} // namespace bw
