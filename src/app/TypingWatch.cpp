@@ -63,10 +63,12 @@ bool TypingWatch::typesText(const QKeyEvent& event)
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     if (modifiers & (Qt::ControlModifier | Qt::MetaModifier))
         return false;
-    // Alt alone is a menu mnemonic; Alt that yields a character is AltGr typing.
-    if ((modifiers & Qt::AltModifier) && event.text().isEmpty())
-        return false;
-    return true;
+    if (!(modifiers & Qt::AltModifier))
+        return true;
+    // Alt with a key's own letter is a menu mnemonic (X reports the letter as the text); Alt that
+    // yields another character is AltGr typing.
+    const QString text = event.text();
+    return !text.isEmpty() && !(text.size() == 1 && int(text.front().toUpper().unicode()) == event.key());
 }
 
 bool TypingWatch::isFieldEditor(const QWidget* widget)

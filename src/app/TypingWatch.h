@@ -19,8 +19,8 @@ public:
     // Installed on the application when first asked for.
     static TypingWatch& shared();
 
-    // A key press that types: no Ctrl or Meta, no Alt unless it produces text (AltGr characters
-    // do), no modifier key alone.
+    // A key press that types: no Ctrl or Meta, no Alt unless it produces a character other than
+    // the key's own (AltGr characters do), no modifier key alone.
     static bool typesText(const QKeyEvent& event);
     // Widgets whose typing is a field's, not writing: line edits (the find field included), spin
     // boxes and editable combo boxes.
