@@ -1,4 +1,6 @@
 #include "WindowTestSupport.h"
+#include "app/AppDocumentController.h"
+#include "app/EditorWindowFactory.h"
 #include "app/EditorStatus.h"
 #include "app/WindowScheme.h"
 #include "platform/SystemAppearance.h"
@@ -191,6 +193,29 @@ TEST_F(DocumentWindowTest, EditsReachTheDocumentAndAReloadReachesTheEditor)
     MarkdownFile reloaded(MarkdownDocument(QStringLiteral("From disk")));
     documents.back()->noteReloaded(std::move(reloaded));
     EXPECT_EQ(window.editorView().textView().text(), QStringLiteral("From disk"));
+}
+
+TEST_F(DocumentWindowTest, TheControllersWindowsAreEditorWindowsOnTheirDocuments)
+{
+    QTemporaryDir folder;
+    EditorWindowFactory factory({stores.context(), usage});
+    DocumentSettings settings;
+    settings.draftsFolder = folder.filePath(QStringLiteral("Drafts"));
+    settings.autosavePause = std::chrono::hours(1);
+    settings.autosaveLatest = std::chrono::hours(1);
+    UserDefaults controllerDefaults(folder.filePath(QStringLiteral("settings.json")));
+    AppDocumentController controller(factory, controllerDefaults, settings);
+
+    AppDocument* document = controller.newDocument();
+    ASSERT_NE(document, nullptr);
+    auto* window = qobject_cast<DocumentWindow*>(controller.windowOf(*document));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(counted(UsageFeature::documentNew), 1);
+    focus(*window);
+    QTest::keyClicks(&window->editorView().textView(), QStringLiteral("Draft"));
+    EXPECT_EQ(document->text(), QStringLiteral("Draft"));
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(window->toolbar().state().fileURL.isEmpty());
 }
 
 } // namespace
