@@ -127,6 +127,9 @@ TEST(SystemAppearanceWatcher, FollowsAPortalThatStartsAfterIt)
     portal.announce(before ? 2 : 1);
     ASSERT_TRUE(changes.wait(5000));
     EXPECT_EQ(watcher.isDark(), !before);
+    // No preference: the palette decides again, for the tests that follow in this process.
+    portal.announce(0);
+    changes.wait(500);
 }
 
 TEST(SystemAppearanceWatcher, WithoutThePortalFollowsThePalette)
