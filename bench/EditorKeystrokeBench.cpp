@@ -1,7 +1,7 @@
 #include "Corpus.h"
 
 #include "editor/DocumentBinding.h"
-#include "editor/EditorControllerLink.h"
+#include "editor/EditorController.h"
 #include "editor/EditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
 #include "editor/MarkdownTextView.h"
@@ -54,16 +54,6 @@ struct Step {
 
 struct Steps {
     Step filter, update, map, selection, controller, layout, paint;
-};
-
-class Controller final : public EditorControllerLink {
-public:
-    explicit Controller(Steps& steps) : m_steps(steps) {}
-    void setHost(EditorCommandHost*) override {}
-    void refresh() override { m_steps.controller.add(Clock::now()); }
-
-private:
-    Steps& m_steps;
 };
 
 // Stands between the view and the coordinator and times what each question costs.
@@ -135,7 +125,7 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size)
     StylingStores stores;
     Binding binding(text);
     Steps steps;
-    Controller controller(steps);
+    EditorController controller([](UsageFeature) {});
     EditorInputs inputs;
     inputs.document = &binding;
     inputs.editor = &controller;
@@ -164,6 +154,10 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size)
             QTest::keyClick(&view, Qt::Key_Backspace);
         else
             QTest::keyClick(&view, typing.at(next % typing.size()).toLatin1());
+        // The edit cycle refreshed the controller already; this times one refresh on its own.
+        const auto refreshing = Clock::now();
+        controller.refresh();
+        steps.controller.add(refreshing);
         const auto laying = Clock::now();
         benchmark::DoNotOptimize(view.caretViewportRect());
         steps.layout.add(laying);

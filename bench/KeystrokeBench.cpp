@@ -68,12 +68,23 @@ double percentile(std::vector<double> values, double p)
     return values[size_t(p * double(values.size() - 1))] * 1e3;
 }
 
+// Ten link reference definitions, as a writer lists the sources of a long text at its end.
+QString referenceDefinitions()
+{
+    QString definitions = QStringLiteral("\n");
+    for (int i = 0; i < 10; ++i)
+        definitions += QStringLiteral("[source %1]: https://example.com/sources/%1 \"Source %1\"\n").arg(i);
+    return definitions;
+}
+
 // Types words with a backspace now and then into a paragraph in the middle of the corpus; each
 // iteration is one keystroke. Reports the median and the 99th percentile of one keystroke.
-void BM_Keystroke(benchmark::State& state, const char* kind, const char* size)
+void BM_Keystroke(benchmark::State& state, const char* kind, const char* size, bool withDefinitions = false)
 {
     const bool screenplay = QLatin1String(kind) == QLatin1String("fountain");
-    const QString text = bench::corpus(QString::fromLatin1(kind), QString::fromLatin1(size));
+    QString text = bench::corpus(QString::fromLatin1(kind), QString::fromLatin1(size));
+    if (withDefinitions)
+        text += referenceDefinitions();
     qsizetype caret = typingPoint(text);
     StylingStores stores;
     DocumentEngine engine(text, screenplay, stylerFor(screenplay, stores), TextRange{caret, 0});
@@ -89,8 +100,8 @@ void BM_Keystroke(benchmark::State& state, const char* kind, const char* size)
             keystroke(engine, ProposedChange::replacing({caret - 1, 1}, QString(), caret - 1), steps);
             --caret;
         } else {
-            keystroke(engine, ProposedChange::replacing({caret, 0}, typing.mid(next % typing.size(), 1), caret + 1),
-                steps);
+            keystroke(
+                engine, ProposedChange::replacing({caret, 0}, typing.mid(next % typing.size(), 1), caret + 1), steps);
             ++caret;
         }
         seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
@@ -106,6 +117,9 @@ void BM_Keystroke(benchmark::State& state, const char* kind, const char* size)
 BENCHMARK_CAPTURE(BM_Keystroke, 10k, "markdown", "10k")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_Keystroke, 100k, "markdown", "100k")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_Keystroke, 1m, "markdown", "1m")->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK_CAPTURE(BM_Keystroke, 1m_definitions, "markdown", "1m", true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1000);
 BENCHMARK_CAPTURE(BM_Keystroke, screenplay30, "fountain", "30")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_Keystroke, screenplay120, "fountain", "120")->Unit(benchmark::kMillisecond)->Iterations(1000);
 

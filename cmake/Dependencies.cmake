@@ -8,6 +8,8 @@ pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
 # The video probe reads container headers only; the tests also encode the videos they probe.
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavutil)
 pkg_check_modules(LIBAVCODEC REQUIRED IMPORTED_TARGET libavcodec)
+# Video stills for exports are decoded with libavcodec and scaled with libswscale.
+pkg_check_modules(SWSCALE REQUIRED IMPORTED_TARGET libswscale)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 
 # The extensions library has no pkg-config file of its own.

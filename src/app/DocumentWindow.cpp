@@ -2,11 +2,11 @@
 
 #include "analytics/UsageData.h"
 #include "app/AppDocument.h"
-#include "app/EditorStatus.h"
 #include "app/EditorToolbar.h"
 #include "app/StatusLine.h"
 #include "app/TitlebarStyler.h"
 #include "app/WindowScheme.h"
+#include "editor/EditorController.h"
 #include "editor/MarkdownEditorView.h"
 #include "editor/MarkdownTextView.h"
 #include "editor/WritingHelp.h"
@@ -52,7 +52,8 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     , m_document(document)
     , m_services(services)
     , m_defaults(UserDefaults::standard())
-    , m_editor(new EditorStatus(this))
+    , m_editor(new EditorController([&usage = services.usage](UsageFeature feature) { usage.count(feature); },
+          &UserDefaults::standard(), this))
     , m_styler(new TitlebarStyler(this))
     , m_toolbar(new EditorToolbar(*m_editor, services.usage, this))
     , m_page(new QWidget(this))
@@ -85,7 +86,8 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     updateStatusLine();
 
     connect(&m_editorView->textView(), &MarkdownTextView::writingStarted, m_styler, &TitlebarStyler::handleTyping);
-    connect(m_editor, &EditorStatus::changed, m_statusTimer, qOverload<>(&QTimer::start));
+    for (const auto changed : {&EditorController::selectionStatisticsChanged, &EditorController::proofreadingChanged})
+        connect(m_editor, changed, m_statusTimer, qOverload<>(&QTimer::start));
     connect(&m_document, &AppDocument::documentChanged, this, &DocumentWindow::documentChangedOutside);
     connect(&m_document, &AppDocument::nameChanged, this, &DocumentWindow::refresh);
     connect(&m_defaults, &UserDefaults::changed, this, &DocumentWindow::settingChanged);
@@ -242,9 +244,12 @@ void DocumentWindow::updateToolbar()
 
 void DocumentWindow::updateStatusLine()
 {
-    const bool statistics = boolOr(m_defaults, statisticsKey, true);
-    m_statusLine->setText(
-        statistics ? StatusLine::statisticsText(m_document.text(), m_editor->selectionStatistics()) : QString());
+    QStringList parts;
+    if (boolOr(m_defaults, statisticsKey, true))
+        parts << StatusLine::statisticsText(m_document.text(), m_editor->selectionStatistics());
+    if (const std::optional<QString> summary = EditorController::summary(m_editor->proofreading()))
+        parts << *summary;
+    m_statusLine->setText(parts.join(QStringLiteral(" · ")));
     placeOverlays();
 }
 

@@ -15,7 +15,7 @@ class QTimer;
 namespace bw {
 
 class AppDocument;
-class EditorStatus;
+class EditorController;
 class EditorToolbar;
 class MarkdownEditorView;
 class StatusLine;
@@ -47,7 +47,7 @@ public:
     MarkdownTheme theme() const;
     bool isDarkScheme() const;
 
-    EditorStatus& editor() const { return *m_editor; }
+    EditorController& editor() const { return *m_editor; }
     EditorToolbar& toolbar() const { return *m_toolbar; }
     MarkdownEditorView& editorView() const { return *m_editorView; }
     TitlebarStyler& styler() const { return *m_styler; }
@@ -82,7 +82,7 @@ private:
     AppDocument& m_document;
     Services m_services;
     UserDefaults& m_defaults;
-    EditorStatus* m_editor;
+    EditorController* m_editor;
     TitlebarStyler* m_styler;
     EditorToolbar* m_toolbar;
     QWidget* m_page;

@@ -2,10 +2,10 @@
 
 #include "analytics/UsageData.h"
 #include "app/EditorSettingToggle.h"
-#include "app/EditorStatus.h"
 #include "app/ShareMenu.h"
 #include "app/ToolbarIcons.h"
 #include "editor/EditorCommandHost.h"
+#include "editor/EditorController.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -22,7 +22,7 @@ constexpr qreal kHairlineAlpha = 0.12;
 
 } // namespace
 
-EditorToolbar::EditorToolbar(EditorStatus& editor, UsageData& usage, QWidget* parent)
+EditorToolbar::EditorToolbar(EditorController& editor, UsageData& usage, QWidget* parent)
     : QToolBar(parent)
     , m_editor(editor)
     , m_usage(usage)
@@ -52,7 +52,7 @@ EditorToolbar::EditorToolbar(EditorStatus& editor, UsageData& usage, QWidget* pa
     addShare();
     addFind();
 
-    connect(&m_editor, &EditorStatus::changed, this, &EditorToolbar::updateItems);
+    connect(&m_editor, &EditorController::isReadyChanged, this, &EditorToolbar::updateItems);
     updateItems();
 }
 

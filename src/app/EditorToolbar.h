@@ -13,7 +13,7 @@ class QToolButton;
 namespace bw {
 
 class EditorSettingToggle;
-class EditorStatus;
+class EditorController;
 class ShareMenu;
 class UsageData;
 
@@ -37,7 +37,7 @@ public:
         bool showsMarkdown = false;
     };
 
-    EditorToolbar(EditorStatus& editor, UsageData& usage, QWidget* parent = nullptr);
+    EditorToolbar(EditorController& editor, UsageData& usage, QWidget* parent = nullptr);
 
     void setState(const State& state);
     const State& state() const { return m_state; }
@@ -75,7 +75,7 @@ private:
     void updateItems();
     void find();
 
-    EditorStatus& m_editor;
+    EditorController& m_editor;
     UsageData& m_usage;
     State m_state;
     qreal m_bandOpacity = 0;

@@ -3,6 +3,8 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <atomic>
+#include <tuple>
 
 namespace bw {
 
@@ -16,13 +18,46 @@ bool holdsWideUnit(const char16_t* begin, const char16_t* end)
     return all > 0x7F;
 }
 
+// A column on a line that holds wide units is found by reading the line from its start, and the
+// styler asks for every node of a paragraph, so a long paragraph would be read once per node. The
+// last long line asked about keeps marks every so many units: (position, UTF-8 bytes before it).
+constexpr qsizetype markSpacing = 64;
+
+struct LineMarks {
+    quint64 generation = 0;
+    int line = 0;
+    std::vector<std::pair<qsizetype, qsizetype>> marks;
+};
+
+thread_local LineMarks t_lineMarks;
+
 } // namespace
+
+std::shared_ptr<LineIndex::Data> LineIndex::newData(const QString& text)
+{
+    static std::atomic<quint64> generations{0};
+    auto data = std::make_shared<Data>();
+    data->generation = ++generations;
+    data->text = text;
+    data->length = text.size();
+    return data;
+}
+
+// UTF-8 bytes of the character that starts with unit; a surrogate pair (unit and *next) makes four.
+qsizetype LineIndex::bytesOf(char16_t unit, const char16_t* next, const char16_t* end)
+{
+    if (unit < 0x80)
+        return 1;
+    if (QChar::isHighSurrogate(unit) && next < end && QChar::isLowSurrogate(*next))
+        return 4;
+    if (unit < 0x800 || QChar::isSurrogate(unit))
+        return 2;
+    return 3;
+}
 
 LineIndex::LineIndex(const QString& text)
 {
-    auto data = std::make_shared<Data>();
-    data->text = text;
-    data->length = text.size();
+    auto data = newData(text);
     data->lineStarts.reserve(text.size() / 40 + 8);
     data->lineStarts.push_back(0);
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
@@ -51,9 +86,7 @@ LineIndex LineIndex::updated(const QString& newText, const TextChange& change) c
     // ends the new line of its new end.
     const qsizetype scanEnd = last + 1 < starts.size() ? starts[last + 1] + delta : newText.size();
 
-    auto data = std::make_shared<Data>();
-    data->text = newText;
-    data->length = newText.size();
+    auto data = newData(newText);
     data->lineStarts.reserve(starts.size() + 8);
     data->lineStarts.assign(starts.begin(), starts.begin() + qsizetype(first) + 1);
     data->wideLines.assign(old.wideLines.begin(), old.wideLines.begin() + qsizetype(first));
@@ -97,21 +130,42 @@ std::optional<qsizetype> LineIndex::offset(int line, int column) const
     const char16_t* units = reinterpret_cast<const char16_t*>(data.text.utf16());
     qsizetype position = start;
     qsizetype counted = 0;
+    if (end - start > 4 * markSpacing) {
+        const auto& marks = lineMarks(line, start, end);
+        const auto after = std::upper_bound(marks.begin(), marks.end(), bytes,
+            [](qsizetype wanted, const std::pair<qsizetype, qsizetype>& mark) { return wanted < mark.second; });
+        std::tie(position, counted) = *(after - 1);
+    }
     while (position < end && counted < bytes) {
-        const char16_t unit = units[position++];
-        if (unit < 0x80) {
-            counted += 1;
-        } else if (QChar::isHighSurrogate(unit) && position < end && QChar::isLowSurrogate(units[position])) {
-            // A column inside a four-byte character resolves past all of it, never between its halves.
-            counted += 4;
-            ++position;
-        } else if (unit < 0x800 || QChar::isSurrogate(unit)) {
-            counted += 2;
-        } else {
-            counted += 3;
-        }
+        const qsizetype size = bytesOf(units[position], units + position + 1, units + end);
+        counted += size;
+        // A column inside a four-byte character resolves past all of it, never between its halves.
+        position += size == 4 ? 2 : 1;
     }
     return std::min(end, position + std::max<qsizetype>(bytes - counted, 0));
+}
+
+const std::vector<std::pair<qsizetype, qsizetype>>& LineIndex::lineMarks(int line, qsizetype start, qsizetype end) const
+{
+    LineMarks& kept = t_lineMarks;
+    if (kept.generation == m_data->generation && kept.line == line)
+        return kept.marks;
+    kept.generation = m_data->generation;
+    kept.line = line;
+    kept.marks.clear();
+    const char16_t* units = reinterpret_cast<const char16_t*>(m_data->text.utf16());
+    qsizetype counted = 0;
+    qsizetype lastMark = start - markSpacing;
+    for (qsizetype position = start; position < end;) {
+        if (position - lastMark >= markSpacing) {
+            kept.marks.emplace_back(position, counted);
+            lastMark = position;
+        }
+        const qsizetype size = bytesOf(units[position], units + position + 1, units + end);
+        counted += size;
+        position += size == 4 ? 2 : 1;
+    }
+    return kept.marks;
 }
 
 std::optional<int> LineIndex::line(qsizetype startingAt) const

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace bw {
@@ -39,6 +40,8 @@ public:
 
 private:
     struct Data {
+        // Tells this table from every other, for the marks kept by offset().
+        quint64 generation = 0;
         QString text;
         qsizetype length = 0;
         std::vector<qsizetype> lineStarts;
@@ -48,6 +51,10 @@ private:
         : m_data(std::move(data))
     {
     }
+
+    static std::shared_ptr<Data> newData(const QString& text);
+    static qsizetype bytesOf(char16_t unit, const char16_t* next, const char16_t* end);
+    const std::vector<std::pair<qsizetype, qsizetype>>& lineMarks(int line, qsizetype start, qsizetype end) const;
 
     std::shared_ptr<const Data> m_data;
 };

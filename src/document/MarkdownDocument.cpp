@@ -78,9 +78,11 @@ std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::reparseFully(co
     }
     if (bodyStart < text.size()) {
         if (const auto line = state->lineIndex.line(bodyStart)) {
-            const auto document = MarkdownParser::parse(QStringView(text).sliced(bodyStart));
+            const auto document = MarkdownParser::parse(QStringView(text).sliced(bodyStart), {}, state->definitions);
             auto body = MarkdownDocument::blocks(document, state->lineIndex, *line - 1);
             blocks.insert(blocks.end(), body.begin(), body.end());
+            for (LinkDefinition& definition : state->definitions)
+                definition.range.location += bodyStart;
         }
     }
     state->blockRanges = clamped(std::move(blocks));
@@ -150,7 +152,7 @@ std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::incremental(
     const QString& oldText = old.text;
     const std::vector<BlockRange>& blocks = old.blockRanges;
     const qsizetype n = qsizetype(blocks.size());
-    if (old.hasReferenceDefinitions || n == 0 || oldText.isEmpty() || newText.isEmpty())
+    if (n == 0 || oldText.isEmpty() || newText.isEmpty())
         return nullptr;
 
     const qsizetype start = changed.range.location;
@@ -204,25 +206,36 @@ std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::incremental(
                 ++e;
             continue;
         }
-        if (f != 0 && !(f == 1 && lead == 1)) {
+        Region region{f, e, {regionStart, regionEnd - regionStart}};
+        if (!leavesOutDefinitions(old, changed, region))
+            return nullptr;
+        if (f != 0 && !(f == 1 && lead == 1) && !region.followsDefinitions) {
             if (isContinuing(blocks[f - 1].kind) || regionStart == 1
                 || (regionStart >= 2 && !endsWithBlankLine(oldText, regionStart))) {
                 --f;
                 continue;
             }
         }
-        const qsizetype newRegionEnd = regionEnd + delta;
-        if (newRegionEnd < regionStart)
+        const qsizetype newRegionEnd = region.range.max() + delta;
+        if (newRegionEnd < region.range.location)
             return nullptr;
-        const TextRange region{regionStart, newRegionEnd - regionStart};
-        if (ReferenceDefinition::occursIn(newText, region))
+        const TextRange newRegion{region.range.location, newRegionEnd - region.range.location};
+        if (ReferenceDefinition::occursIn(newText, newRegion)
+            || (old.hasReferenceDefinitions && ReferenceDefinition::occursIn(oldText, region.range)))
             return nullptr;
-        const auto document = MarkdownParser::parse(QStringView(newText).sliced(region.location, region.length));
-        if (e != n) {
+        std::vector<LinkDefinition> defined;
+        const auto document = MarkdownParser::parse(
+            QStringView(newText).sliced(newRegion.location, newRegion.length), old.definitions, defined);
+        if (!defined.empty())
+            return nullptr;
+        if (region.end != n || region.precedesDefinitions) {
             const bool blankEnd = newRegionEnd == 0 || endsWithBlankLine(newText, newRegionEnd);
             const bool continuingEnd
                 = document->childCount() > 0 && isContinuing(blockKind(document->child(document->childCount() - 1)));
             if (!blankEnd || continuingEnd || lineHoldsLoneReturn(newText, newRegionEnd)) {
+                // Cut before definitions with no block after them, the region cannot grow.
+                if (e == n)
+                    return nullptr;
                 ++e;
                 continue;
             }
@@ -230,7 +243,7 @@ std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::incremental(
 
         if (!newIndex)
             newIndex.emplace(old.lineIndex.updated(newText, changed));
-        const auto line = newIndex->line(regionStart);
+        const auto line = newIndex->line(newRegion.location);
         if (!line)
             return nullptr;
         const qsizetype lineShift = newlineCount(newText, start, newEnd) - newlineCount(oldText, start, oldEnd);
@@ -240,18 +253,72 @@ std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::incremental(
         state->lineIndex = *newIndex;
         std::vector<BlockRange> result;
         result.reserve(blocks.size() + 8);
-        result.insert(result.end(), blocks.begin(), blocks.begin() + f);
+        result.insert(result.end(), blocks.begin(), blocks.begin() + region.first);
         auto region_blocks = MarkdownDocument::blocks(document, *newIndex, *line - 1);
         result.insert(result.end(), region_blocks.begin(), region_blocks.end());
-        for (qsizetype i = e; i < n; ++i) {
+        for (qsizetype i = region.end; i < n; ++i) {
             BlockRange moved = blocks[i];
             moved.utf16Range.location += delta;
             moved.lineOffset += int(lineShift);
             result.push_back(std::move(moved));
         }
         state->blockRanges = clamped(std::move(result));
+        state->hasReferenceDefinitions = old.hasReferenceDefinitions;
+        state->definitions = old.definitions;
+        for (LinkDefinition& definition : state->definitions) {
+            if (definition.range.location >= region.range.max())
+                definition.range.location += delta;
+        }
         return state;
     }
+}
+
+bool MarkdownDocument::leavesOutDefinitions(const State& old, const TextChange& change, Region& region)
+{
+    const std::vector<LinkDefinition>& definitions = old.definitions;
+    const std::vector<BlockRange>& blocks = old.blockRanges;
+    const auto inRegion = [&](const LinkDefinition& definition) { return definition.range.intersects(region.range); };
+    const auto first = std::find_if(definitions.begin(), definitions.end(), inRegion);
+    if (first == definitions.end())
+        return true;
+    const auto last = std::find_if(definitions.rbegin(), definitions.rend(), inRegion).base();
+    const auto firstBlockFrom = [&](qsizetype position) {
+        return qsizetype(std::lower_bound(blocks.begin(), blocks.end(), position,
+                             [](const BlockRange& block, qsizetype p) { return block.utf16Range.location < p; })
+            - blocks.begin());
+    };
+    // A paragraph of definitions between blocks, clear of the change and set off from the region by
+    // a blank line, stays out of it: nothing in the region can reach it, nor it the region.
+    const auto beforeChange = std::find_if(std::make_reverse_iterator(last), std::make_reverse_iterator(first),
+        [&](const LinkDefinition& definition) { return definition.range.max() <= change.range.location; });
+    if (beforeChange != std::make_reverse_iterator(first)) {
+        const TextRange paragraph = beforeChange->range;
+        const qsizetype next = firstBlockFrom(paragraph.max());
+        if (next > 0 && blocks[next - 1].utf16Range.max() > paragraph.location)
+            return false;
+        const qsizetype regionStart = lineStartHolding(
+            old.lineIndex, next < qsizetype(blocks.size()) ? blocks[next].utf16Range.location : change.range.location);
+        if (regionStart < paragraph.max() || regionStart > change.range.location
+            || !endsWithBlankLine(old.text, regionStart))
+            return false;
+        region.range = {regionStart, region.range.max() - regionStart};
+        region.first = next;
+        region.followsDefinitions = true;
+    }
+    const auto afterChange = std::find_if(
+        first, last, [&](const LinkDefinition& definition) { return definition.range.location > change.oldEnd(); });
+    if (afterChange != last) {
+        const TextRange paragraph = afterChange->range;
+        const qsizetype next = firstBlockFrom(paragraph.location);
+        if (lineStartHolding(old.lineIndex, paragraph.location) != paragraph.location
+            || (next > 0 && blocks[next - 1].utf16Range.max() > paragraph.location)
+            || (next < qsizetype(blocks.size()) && blocks[next].utf16Range.location < paragraph.max()))
+            return false;
+        region.range.length = paragraph.location - region.range.location;
+        region.end = next;
+        region.precedesDefinitions = true;
+    }
+    return std::none_of(first, last, inRegion);
 }
 
 std::vector<BlockRange> MarkdownDocument::blocks(

@@ -2,6 +2,7 @@
 
 #include "document/BlockRange.h"
 #include "document/LineIndex.h"
+#include "document/LinkDefinition.h"
 #include "document/Screenplay.h"
 #include "platform/TextChange.h"
 
@@ -24,6 +25,8 @@ public:
     const std::vector<BlockRange>& blockRanges() const { return m_state->blockRanges; }
     const LineIndex& lineIndex() const { return m_state->lineIndex; }
     bool hasReferenceDefinitions() const { return m_state->hasReferenceDefinitions; }
+    // The link reference definitions the parser read, in text order; none for a screenplay.
+    const std::vector<LinkDefinition>& definitions() const { return m_state->definitions; }
     // Present exactly for a Fountain document.
     const std::optional<Screenplay>& screenplay() const { return m_state->screenplay; }
 
@@ -43,7 +46,19 @@ private:
         std::vector<BlockRange> blockRanges;
         LineIndex lineIndex;
         bool hasReferenceDefinitions = false;
+        std::vector<LinkDefinition> definitions;
         std::optional<Screenplay> screenplay;
+    };
+
+    // The stretch of the old text an incremental update parses again: blocks [first, end) and the
+    // text between the line starts that hold them.
+    struct Region {
+        qsizetype first = 0;
+        qsizetype end = 0;
+        TextRange range;
+        // The region starts after a paragraph of definitions, or ends where one begins.
+        bool followsDefinitions = false;
+        bool precedesDefinitions = false;
     };
 
     explicit MarkdownDocument(std::shared_ptr<const State> state)
@@ -53,6 +68,7 @@ private:
 
     static std::shared_ptr<const State> reparseFully(const QString& text, bool screenplay);
     static std::shared_ptr<const State> incremental(const State& old, const QString& newText, const TextChange& change);
+    static bool leavesOutDefinitions(const State& old, const TextChange& change, Region& region);
     static std::vector<BlockRange> blocks(
         const MarkdownNode::Pointer& document, const LineIndex& lineIndex, int lineOffset);
     static BlockKind blockKind(const MarkdownNode& node);

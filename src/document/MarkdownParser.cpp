@@ -3,10 +3,14 @@
 #include "document/MarkdownTree.h"
 
 #include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 // The node layout of the installed library: literals read in place, without the copy that
 // cmark_node_get_literal makes of each.
 #include <cmark-gfm/node.h>
+// The parser's map of link reference definitions, which no public call reaches (DefinitionReader).
+#include <cmark-gfm/parser.h>
+#include <cmark-gfm/references.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -1035,22 +1039,194 @@ private:
     int m_quoteDepth = 0;
 };
 
-namespace MarkdownParser {
+namespace {
 
-MarkdownNode::Pointer parse(QStringView text)
+cmark_parser* newParser()
 {
-    const ParserInput input = parserInput(text);
     const Extensions& found = extensions();
     cmark_parser* parser = cmark_parser_new(CMARK_OPT_SOURCEPOS | CMARK_OPT_SMART);
     cmark_parser_attach_syntax_extension(parser, found.table);
     cmark_parser_attach_syntax_extension(parser, found.strikethrough);
     cmark_parser_attach_syntax_extension(parser, found.tasklist);
-    cmark_parser_feed(parser, input.bytes.constData(), size_t(input.bytes.size()));
-    cmark_node* document = cmark_parser_finish(parser);
+    return parser;
+}
+
+MarkdownNode::Pointer finishTree(const ParserInput& input, cmark_parser* parser, cmark_node* document)
+{
     MarkdownNode::Pointer root = MarkdownTreeBuilder(input).build(document, input.bytes.size());
     cmark_node_free(document);
     cmark_parser_free(parser);
     return root;
+}
+
+// The parser keeps the link reference definitions it reads in a map of its own and frees that map
+// before it hands back the document. Definitions known from elsewhere go into the map before the
+// text; a syntax extension whose post-processing runs while the map still lives reads back what
+// the text added. The parser takes definitions out of a paragraph when it closes that paragraph,
+// so feeding the text a line at a time and watching the map grow tells where each was read.
+class DefinitionReader {
+public:
+    DefinitionReader(QStringView text, const QByteArray& bytes, std::vector<LinkDefinition>& found)
+        : m_text(text)
+        , m_bytes(bytes)
+        , m_found(found)
+    {
+    }
+
+    void addKnown(cmark_parser* parser, std::span<const LinkDefinition> known)
+    {
+        cmark_map* map = parser->refmap;
+        for (const LinkDefinition& definition : known) {
+            auto* reference = static_cast<cmark_reference*>(map->mem->calloc(1, sizeof(cmark_reference)));
+            reference->entry.label = copy(map->mem, definition.label.toUtf8()).data;
+            reference->url = copy(map->mem, definition.destination.toUtf8());
+            reference->title = copy(map->mem, definition.title.toUtf8());
+            reference->entry.age = map->size++;
+            reference->entry.next = map->refs;
+            map->refs = &reference->entry;
+        }
+        m_knownCount = map->size;
+    }
+
+    cmark_node* parse(cmark_parser* parser)
+    {
+        cmark_parser_attach_syntax_extension(parser, extension());
+        if (m_text.contains(u"]:"))
+            feedByLine(parser);
+        else
+            cmark_parser_feed(parser, m_bytes.constData(), size_t(m_bytes.size()));
+        t_reader = this;
+        cmark_node* document = cmark_parser_finish(parser);
+        t_reader = nullptr;
+        return document;
+    }
+
+private:
+    // The map had grown to `size` entries after the parser read the line `readLine`, closing the
+    // paragraph that began on `paragraphLine` (0 when unknown).
+    struct Growth {
+        unsigned size;
+        int paragraphLine;
+        int readLine;
+    };
+
+    static cmark_chunk copy(cmark_mem* mem, const QByteArray& bytes)
+    {
+        auto* data = static_cast<unsigned char*>(mem->calloc(size_t(bytes.size()) + 1, 1));
+        std::memcpy(data, bytes.constData(), size_t(bytes.size()));
+        return {data, bufsize_t(bytes.size()), 1};
+    }
+
+    static cmark_syntax_extension* extension()
+    {
+        static cmark_syntax_extension* const made = [] {
+            cmark_syntax_extension* made = cmark_syntax_extension_new("brellonwick-definitions");
+            cmark_syntax_extension_set_postprocess_func(made, &DefinitionReader::readMap);
+            return made;
+        }();
+        return made;
+    }
+
+    static cmark_node* readMap(cmark_syntax_extension*, cmark_parser* parser, cmark_node*)
+    {
+        if (t_reader)
+            t_reader->read(parser->refmap);
+        return nullptr;
+    }
+
+    void feedByLine(cmark_parser* parser)
+    {
+        const std::vector<int> starts = lineFeedStarts(m_bytes);
+        unsigned size = parser->refmap->size;
+        for (size_t line = 0; line < starts.size(); ++line) {
+            const int end = line + 1 < starts.size() ? starts[line + 1] : int(m_bytes.size());
+            cmark_parser_feed(parser, m_bytes.constData() + starts[line], size_t(end - starts[line]));
+            if (parser->refmap->size > size) {
+                size = parser->refmap->size;
+                m_growth.push_back({size, m_paragraphLine, int(line) + 1});
+            }
+            cmark_node* open = parser->current;
+            m_paragraphLine
+                = open && cmark_node_get_type(open) == CMARK_NODE_PARAGRAPH ? cmark_node_get_start_line(open) : 0;
+        }
+    }
+
+    void read(const cmark_map* map)
+    {
+        std::vector<const cmark_reference*> read;
+        for (const cmark_map_entry* entry = map->refs; entry; entry = entry->next) {
+            if (entry->age >= m_knownCount)
+                read.push_back(reinterpret_cast<const cmark_reference*>(entry));
+        }
+        if (read.empty())
+            return;
+        std::sort(read.begin(), read.end(),
+            [](const cmark_reference* a, const cmark_reference* b) { return a->entry.age < b->entry.age; });
+        const std::vector<qsizetype> lineStarts = textLineStarts();
+        const auto lineStart
+            = [&](int line) { return lineStarts[size_t(std::clamp<int>(line, 1, int(lineStarts.size())) - 1)]; };
+        for (const cmark_reference* reference : read) {
+            const auto growth = std::find_if(
+                m_growth.begin(), m_growth.end(), [&](const Growth& g) { return g.size > reference->entry.age; });
+            // Read when the parser closed what was still open at the end of the text.
+            const int paragraphLine = growth != m_growth.end() ? growth->paragraphLine
+                : m_paragraphLine != 0                         ? m_paragraphLine
+                                                               : int(lineStarts.size());
+            const qsizetype start = lineStart(paragraphLine);
+            const qsizetype end = growth != m_growth.end() ? lineStart(growth->readLine) : m_text.size();
+            m_found.push_back({string(reference->entry.label, -1), string(reference->url.data, reference->url.len),
+                string(reference->title.data, reference->title.len), {start, end - start}});
+        }
+    }
+
+    static QString string(const unsigned char* data, qsizetype length)
+    {
+        return QString::fromUtf8(reinterpret_cast<const char*>(data), length);
+    }
+
+    // Where the parser's lines begin in the text: after each line feed and each lone carriage return.
+    std::vector<qsizetype> textLineStarts() const
+    {
+        std::vector<qsizetype> starts{0};
+        for (qsizetype i = 0; i < m_text.size(); ++i) {
+            const QChar c = m_text[i];
+            if (c == u'\n' || (c == u'\r' && (i + 1 == m_text.size() || m_text[i + 1] != u'\n')))
+                starts.push_back(i + 1);
+        }
+        return starts;
+    }
+
+    static thread_local DefinitionReader* t_reader;
+
+    QStringView m_text;
+    const QByteArray& m_bytes;
+    std::vector<LinkDefinition>& m_found;
+    unsigned m_knownCount = 0;
+    std::vector<Growth> m_growth;
+    int m_paragraphLine = 0;
+};
+
+thread_local DefinitionReader* DefinitionReader::t_reader = nullptr;
+
+} // namespace
+
+namespace MarkdownParser {
+
+MarkdownNode::Pointer parse(QStringView text)
+{
+    const ParserInput input = parserInput(text);
+    cmark_parser* parser = newParser();
+    cmark_parser_feed(parser, input.bytes.constData(), size_t(input.bytes.size()));
+    return finishTree(input, parser, cmark_parser_finish(parser));
+}
+
+MarkdownNode::Pointer parse(QStringView text, std::span<const LinkDefinition> known, std::vector<LinkDefinition>& found)
+{
+    const ParserInput input = parserInput(text);
+    cmark_parser* parser = newParser();
+    DefinitionReader reader(text, input.bytes, found);
+    reader.addKnown(parser, known);
+    return finishTree(input, parser, reader.parse(parser));
 }
 
 } // namespace MarkdownParser

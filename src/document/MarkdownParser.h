@@ -1,8 +1,12 @@
 #pragma once
 
+#include "document/LinkDefinition.h"
 #include "document/MarkdownNode.h"
 
 #include <QStringView>
+
+#include <span>
+#include <vector>
 
 namespace bw {
 
@@ -14,6 +18,11 @@ namespace MarkdownParser {
 // The document node of the text. Source positions follow the text exactly: 1-based lines ended
 // by line feeds only, 1-based UTF-8 byte columns, exclusive ends.
 MarkdownNode::Pointer parse(QStringView text);
+// The same, read as if the known definitions stood before the text (as they do when the text is a
+// region of a longer document); `found` receives the definitions the text itself holds, in the
+// order read, their ranges counted in the text.
+MarkdownNode::Pointer parse(
+    QStringView text, std::span<const LinkDefinition> known, std::vector<LinkDefinition>& found);
 
 } // namespace MarkdownParser
 } // namespace bw

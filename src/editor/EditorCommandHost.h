@@ -4,18 +4,31 @@
 
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 namespace bw {
 
-class MarkdownTextView;
+class MarkdownDocument;
 
 // What the window's editor controller reaches the editor through. The editor's coordinator is the
 // only one; the controller holds it weakly.
 class EditorCommandHost {
 public:
+    // What the controller reads of the editor's text view.
+    struct TextView {
+        QString string;
+        TextRange selectedRange;
+    };
+
     virtual ~EditorCommandHost() = default;
 
-    // The view whose text and selection the controller reads; none once it is gone.
-    virtual MarkdownTextView* textView() const = 0;
+    // None once the view is gone.
+    virtual std::optional<TextView> textView() const = 0;
+    // The parsed document of the view's text, kept current after every edit.
+    virtual const MarkdownDocument& document() const = 0;
+    // The code blocks and code spans the last styling found, in text order.
+    virtual const std::vector<TextRange>& codeRanges() const = 0;
     // One undoable change; an edit that no longer fits the text is refused with a beep.
     virtual void applyCommand(const ProposedChange& edit) = 0;
     // Forgets a pending typing style that holds the marker, and answers whether there was one.

@@ -5,15 +5,15 @@
 #include "document/DocumentStatistics.h"
 #include "document/FolderIndex.h"
 #include "document/FrontMatter.h"
-#include "document/ListMarkerParser.h"
 #include "document/MarkdownExtensions.h"
 #include "editor/DocumentBinding.h"
 #include "editor/EditFilter.h"
-#include "editor/EditorControllerLink.h"
+#include "editor/EditorController.h"
 #include "editor/InputHandlers.h"
 #include "editor/KeyRouting.h"
 #include "editor/MarkdownTextView.h"
 #include "editor/SelectionMapping.h"
+#include "editor/TaskBox.h"
 #include "editor/TableImageRoom.h"
 #include "editor/TypingAttributes.h"
 #include "platform/LineRule.h"
@@ -145,15 +145,17 @@ void EditorCoordinator::setInputHandlers(std::shared_ptr<const InputHandlers> ha
     m_handlers = handlers ? std::move(handlers) : std::make_shared<InputHandlers>();
 }
 
-void EditorCoordinator::setController(EditorControllerLink* controller)
+void EditorCoordinator::setController(EditorController* controller)
 {
     if (controller == m_controller)
         return;
     if (m_controller)
         m_controller->setHost(nullptr);
     m_controller = controller;
-    if (m_controller)
+    if (m_controller) {
         m_controller->setHost(this);
+        m_controller->setReady(true);
+    }
 }
 
 // Before a change
@@ -384,6 +386,23 @@ void EditorCoordinator::applyTableEdit(const ProposedChange& edit)
     else
         applyCommand(edit);
     m_view->scrollRangeToVisible(m_view->selectedRange());
+}
+
+std::optional<EditorCommandHost::TextView> EditorCoordinator::textView() const
+{
+    if (!m_view)
+        return std::nullopt;
+    return TextView{m_view->text(), m_view->selectedRange()};
+}
+
+const MarkdownDocument& EditorCoordinator::document() const
+{
+    return m_engine->document();
+}
+
+const std::vector<TextRange>& EditorCoordinator::codeRanges() const
+{
+    return m_engine->result().codeRanges;
 }
 
 bool EditorCoordinator::dropPendingStyle(const QString& marker)
@@ -625,14 +644,10 @@ void EditorCoordinator::toggleCheckbox(qsizetype location)
 {
     if (!m_view)
         return;
-    const QString& text = m_view->text();
-    const auto marker = ListMarkerParser::marker(text, location);
-    if (!marker || !marker->checked)
-        return;
-    // One character for one, the selection left alone: moving the caret into the box would
-    // reveal its markup and drop the writer's selection.
-    const QString mark = *marker->checked ? QStringLiteral(" ") : QStringLiteral("x");
-    apply(ProposedChange::replacing({marker->boxTail.location, 1}, mark, m_view->selectedRange()));
+    // The selection stays with its text: moving the caret into the box would reveal its markup
+    // and drop the writer's selection.
+    if (const auto edit = TaskBox::toggled(m_view->text(), location, m_view->selectedRange()))
+        apply(*edit);
 }
 
 void EditorCoordinator::foldCallout(qsizetype location)

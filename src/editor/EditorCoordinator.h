@@ -18,7 +18,7 @@ namespace bw {
 
 class DocumentBinding;
 class DocumentEngine;
-class EditorControllerLink;
+class EditorController;
 class InputHandlers;
 class MarkdownStyler;
 class MarkdownTextView;
@@ -46,8 +46,8 @@ public:
     void setTextView(MarkdownTextView* view);
     // The Markdown editing rules; without them every key is left to the view.
     void setInputHandlers(std::shared_ptr<const InputHandlers> handlers);
-    // Told its host, refreshed after edits and caret moves.
-    void setController(EditorControllerLink* controller);
+    // Becomes its host; refreshed after edits and caret moves.
+    void setController(EditorController* controller);
     EditorHooks hooks;
 
     // The text view's questions.
@@ -67,7 +67,9 @@ public:
     void applyTableEdit(const ProposedChange& edit);
 
     // EditorCommandHost
-    MarkdownTextView* textView() const override { return m_view; }
+    std::optional<TextView> textView() const override;
+    const MarkdownDocument& document() const override;
+    const std::vector<TextRange>& codeRanges() const override;
     void applyCommand(const ProposedChange& edit) override;
     bool dropPendingStyle(const QString& marker) override;
     bool hasHeadings() const override;
@@ -120,7 +122,7 @@ private:
     std::unique_ptr<DocumentEngine> m_engine;
     QPointer<MarkdownTextView> m_view;
     std::shared_ptr<const InputHandlers> m_handlers;
-    EditorControllerLink* m_controller = nullptr;
+    QPointer<EditorController> m_controller;
     TypingPast m_typing;
     std::optional<TextAttributes> m_typingAttributes;
 

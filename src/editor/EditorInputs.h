@@ -11,14 +11,14 @@ namespace bw {
 
 class BundleAssets;
 class DocumentBinding;
-class EditorControllerLink;
+class EditorController;
 
 // What the window gives its editor, pushed again whenever one of them changes.
 struct EditorInputs {
     // Not owned; outlives the editor.
     DocumentBinding* document = nullptr;
     // The window's controller; not owned, may be absent.
-    EditorControllerLink* editor = nullptr;
+    EditorController* editor = nullptr;
     MarkdownTheme theme;
     // False only while a writing sprint restricts scrolling, pasting or earlier paragraphs.
     bool allowsScrolling = true;

@@ -17,9 +17,9 @@ std::optional<StyleSpan> enclosingSpan(InlineStyle style, const QString& text, T
 {
     if (style == InlineStyle::highlight)
         return highlightSpan(text, selection);
-    StyleSpanFinder finder{style, selection, LineIndex(text), text, {}, {}};
+    StyleSpanFinder finder{selection, LineIndex(text), text, 0, {}, {}};
     finder.visit(*MarkdownParser::parse(text));
-    return finder.found;
+    return finder.foundFor(style);
 }
 
 // Markers inside the selection itself: "**word**" selected loses them. Italic leaves a selected

@@ -3,7 +3,7 @@
 #include "canvas/TextCanvas.h"
 #include "document/MarkdownFile.h"
 #include "editor/DocumentBinding.h"
-#include "editor/EditorControllerLink.h"
+#include "editor/EditorController.h"
 #include "editor/EditorCoordinator.h"
 #include "editor/MarkdownTextView.h"
 #include "platform/UserDefaults.h"

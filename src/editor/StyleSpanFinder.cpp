@@ -74,9 +74,9 @@ void StyleSpanFinder::enter(const MarkdownNode& node, InlineStyle as)
     }
     const qsizetype open = r->location + peeled;
     const qsizetype close = r->max() - peeled - *m;
-    if (as == style && open + *m <= selection.location && selection.max() <= close) {
+    if (open + *m <= selection.location && selection.max() <= close) {
         if (const auto extent = textExtent(node))
-            found = StyleSpan{open, close, extent->location, extent->max(), *m};
+            found[size_t(as)] = StyleSpan{open, close, extent->location, extent->max(), *m};
     }
     ancestors.push_back({*r, *m});
     for (const MarkdownNode& child : node.children())
@@ -102,8 +102,8 @@ std::optional<TextRange> StyleSpanFinder::range(const MarkdownNode& node) const
     const auto source = node.sourceRange();
     if (!source)
         return std::nullopt;
-    const auto start = lineIndex.offset(source->start.line, source->start.column);
-    const auto end = lineIndex.offset(source->end.line, source->end.column);
+    const auto start = lineIndex.offset(source->start.line + lineOffset, source->start.column);
+    const auto end = lineIndex.offset(source->end.line + lineOffset, source->end.column);
     if (!start || !end || *start >= *end)
         return std::nullopt;
     return TextRange{*start, *end - *start};
@@ -111,7 +111,7 @@ std::optional<TextRange> StyleSpanFinder::range(const MarkdownNode& node) const
 
 std::optional<TextRange> StyleSpanFinder::textExtent(const MarkdownNode& node) const
 {
-    TextExtentCollector collector{lineIndex, {}, {}};
+    TextExtentCollector collector{lineIndex, lineOffset, {}, {}};
     collector.record(node);
     if (!collector.start || !collector.end || *collector.start >= *collector.end)
         return std::nullopt;

@@ -8,28 +8,32 @@
 
 #include <QString>
 
+#include <array>
+#include <iterator>
 #include <optional>
 #include <vector>
 
 namespace bw {
 
-// Finds the innermost run of one inline style that holds the selection, walking the parsed tree.
-// A node counts only where the text holds its delimiters at both ends, so a node whose source
-// range is off never makes a command replace words.
+// Finds the innermost run of bold, of italic and of strikethrough that holds the selection, in one
+// walk of the parsed tree. A node counts only where the text holds its delimiters at both ends, so
+// a node whose source range is off never makes a command replace words.
 struct StyleSpanFinder {
     struct Ancestor {
         TextRange range;
         qsizetype markerLength = 0;
     };
 
-    MarkdownCommands::InlineStyle style;
     TextRange selection;
     LineIndex lineIndex;
     QString text;
+    // Lines of the text before the text the visited nodes were parsed from (a block's lineOffset).
+    int lineOffset = 0;
     std::vector<Ancestor> ancestors;
-    std::optional<StyleSpan> found;
+    std::array<std::optional<StyleSpan>, std::size(MarkdownCommands::allInlineStyles)> found;
 
     void visit(const MarkdownNode& node);
+    const std::optional<StyleSpan>& foundFor(MarkdownCommands::InlineStyle style) const { return found[size_t(style)]; }
 
     std::optional<TextRange> range(const MarkdownNode& node) const;
     // The text and code spans below the node, first to last.

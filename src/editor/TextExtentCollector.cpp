@@ -14,8 +14,8 @@ void TextExtentCollector::record(const MarkdownNode& node)
     const auto source = node.sourceRange();
     if (!source)
         return;
-    const auto from = lineIndex.offset(source->start.line, source->start.column);
-    const auto to = lineIndex.offset(source->end.line, source->end.column);
+    const auto from = lineIndex.offset(source->start.line + lineOffset, source->start.column);
+    const auto to = lineIndex.offset(source->end.line + lineOffset, source->end.column);
     if (!from || !to || *from >= *to)
         return;
     start = start ? std::min(*start, *from) : *from;

@@ -10,6 +10,8 @@ namespace bw {
 // From the first to the last character of the text and code spans below a node.
 struct TextExtentCollector {
     LineIndex lineIndex;
+    // Lines of the text before the text the node was parsed from.
+    int lineOffset = 0;
     std::optional<qsizetype> start;
     std::optional<qsizetype> end;
 

@@ -7,9 +7,11 @@ class QString;
 // a folder, and opening or reading one of those would block for good or never end.
 namespace bw::RegularFile {
 
-// Opens the file's path for reading when it names a regular file (links followed); otherwise the
-// file stays closed and the answer is false.
-bool open(QFile& file);
+enum class Links { follow, refuse };
+
+// Opens the file's path for reading when it names a regular file (a symbolic link as its last
+// part is followed unless refused); otherwise the file stays closed and the answer is false.
+bool open(QFile& file, Links links = Links::follow);
 
 // A path that names the open file itself (its descriptor), for libraries that take only a path:
 // whatever the link's path names by the time they open it, they read the checked file.

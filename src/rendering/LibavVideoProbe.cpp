@@ -1,41 +1,17 @@
 #include "rendering/LibavVideoProbe.h"
 
-#include "platform/RegularFile.h"
-
-#include <QFile>
+#include "rendering/LibavInput.h"
 
 #include <cmath>
-#include <memory>
-
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/display.h>
-}
 
 namespace bw {
 
 namespace {
 
-struct InputCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-
-const AVStream* firstVideoStream(const AVFormatContext& context)
-{
-    for (unsigned i = 0; i < context.nb_streams; ++i) {
-        const AVStream* stream = context.streams[i];
-        // Cover art rides in a video stream of sound files; it is no video track.
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            return stream;
-    }
-    return nullptr;
-}
-
 // The size with the display matrix's rotation, shear and scale applied, as absolute values.
 QSizeF transformed(QSizeF size, const AVStream& stream)
 {
-    const auto* matrix
-        = reinterpret_cast<const int32_t*>(av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    const int32_t* matrix = LibavInput::displayMatrix(stream);
     if (!matrix)
         return size;
     const auto fixed = [](int32_t value) { return value / 65536.0; };
@@ -47,27 +23,15 @@ QSizeF transformed(QSizeF size, const AVStream& stream)
 
 std::optional<QSizeF> LibavVideoProbe::naturalSize(const QString& path)
 {
-    static const bool quiet = [] {
-        av_log_set_level(AV_LOG_FATAL);
-        return true;
-    }();
-    Q_UNUSED(quiet);
-
-    // A link may name a FIFO or a device, which would hold this worker for good.
-    QFile file(path);
-    if (!RegularFile::open(file))
+    const LibavInput input(path);
+    if (!input.context())
         return std::nullopt;
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, QFile::encodeName(RegularFile::descriptorPath(file)).constData(), nullptr, nullptr)
-        < 0)
-        return std::nullopt;
-    const std::unique_ptr<AVFormatContext, InputCloser> context(opened);
 
-    const AVStream* stream = firstVideoStream(*context);
+    const AVStream* stream = input.firstVideoStream();
     if (stream && (stream->codecpar->width <= 0 || stream->codecpar->height <= 0)) {
-        if (avformat_find_stream_info(context.get(), nullptr) < 0)
+        if (avformat_find_stream_info(input.context(), nullptr) < 0)
             return std::nullopt;
-        stream = firstVideoStream(*context);
+        stream = input.firstVideoStream();
     }
     if (!stream)
         return std::nullopt;

@@ -45,6 +45,24 @@ std::optional<Resolution> pngResolution(QIODevice& device)
     }
 }
 
+// A JPEG states its resolution in the JFIF segment right after the start of image.
+std::optional<Resolution> jpegResolution(const QByteArray& bytes)
+{
+    constexpr qsizetype jfifStart = 2;
+    if (bytes.size() < jfifStart + 16 || quint8(bytes[jfifStart]) != 0xFF || quint8(bytes[jfifStart + 1]) != 0xE0
+        || bytes.mid(jfifStart + 4, 5) != QByteArrayLiteral("JFIF\0"))
+        return std::nullopt;
+    const char* fields = bytes.constData() + jfifStart + 11;
+    const quint8 unit = quint8(fields[0]);
+    const qreal dotsPerUnitX = qFromBigEndian<quint16>(fields + 1);
+    const qreal dotsPerUnitY = qFromBigEndian<quint16>(fields + 3);
+    // Unit 0 states only the pixels' aspect.
+    const qreal metersPerUnit = unit == 1 ? inchesPerMeter : unit == 2 ? 0.01 : 0;
+    if (metersPerUnit == 0)
+        return std::nullopt;
+    return Resolution{qRound64(dotsPerUnitX / metersPerUnit), qRound64(dotsPerUnitY / metersPerUnit)};
+}
+
 // Other formats: QImage gives a picture without a stated resolution the screen's default, which
 // cannot be told from a file that states that same resolution; both count as unstated.
 std::optional<Resolution> imageResolution(const QImage& image)
@@ -106,6 +124,26 @@ std::optional<DecodedPicture> PictureDecoder::decodeFile(const QString& path)
         return std::nullopt;
     // A file opened from its descriptor has lost its name, whose suffix a reader takes as a hint.
     return read(file, QFileInfo(path).suffix().toLower().toLatin1());
+}
+
+std::optional<PictureHeader> PictureDecoder::header(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QSize pixels = reader.size();
+    if (!reader.canRead() || !pixels.isValid() || pixels.isEmpty())
+        return std::nullopt;
+    const QByteArray format = reader.format();
+    std::optional<Resolution> resolution;
+    if (format == "png" && buffer.seek(0))
+        resolution = pngResolution(buffer);
+    else if (format == "jpeg")
+        resolution = jpegResolution(bytes);
+    const qreal dotsPerInch = resolution ? qRound64(resolution->x * inchesPerMeter) : 0;
+    return PictureHeader{format, pixels, dotsPerInch};
 }
 
 int PictureDecoder::frameCount(const QByteArray& bytes)

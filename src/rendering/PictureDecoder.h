@@ -3,6 +3,7 @@
 #include "rendering/Picture.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -10,6 +11,15 @@
 class QImageReader;
 
 namespace bw {
+
+// What a picture file's header states, read without decoding its pixels.
+struct PictureHeader {
+    // As QImageReader names it, decided by the bytes alone: "png", "jpeg", "gif", …
+    QByteArray format;
+    QSize pixels;
+    // Dots per inch across; 0 when the file states none.
+    qreal dotsPerInchX = 0;
+};
 
 struct DecodedPicture {
     Picture picture;
@@ -27,6 +37,9 @@ inline constexpr qint64 maximumDecodedBytes = qint64(256) * 1024 * 1024;
 std::optional<DecodedPicture> decode(const QByteArray& bytes);
 // Nothing for a path that names no regular file: a FIFO or a device would block or never end.
 std::optional<DecodedPicture> decodeFile(const QString& path);
+// The format by content, never by a file name, with the pixel size and the resolution a PNG's
+// pHYs chunk or a JPEG's JFIF segment states. Nothing when the bytes are no picture.
+std::optional<PictureHeader> header(const QByteArray& bytes);
 // Frames the bytes hold: 0 when they are no picture.
 int frameCount(const QByteArray& bytes);
 

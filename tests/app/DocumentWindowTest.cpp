@@ -1,7 +1,7 @@
 #include "WindowTestSupport.h"
 #include "app/AppDocumentController.h"
 #include "app/EditorWindowFactory.h"
-#include "app/EditorStatus.h"
+#include "editor/EditorController.h"
 #include "app/WindowScheme.h"
 #include "platform/SystemAppearance.h"
 #include "styling/ColorTheme.h"

@@ -1,7 +1,7 @@
 #include "WindowTestSupport.h"
-#include "app/EditorStatus.h"
 #include "app/ShareMenu.h"
 #include "editor/EditorCommandHost.h"
+#include "editor/EditorController.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -11,11 +11,13 @@
 namespace bw {
 namespace {
 
-class FakeHost final : public EditorCommandHost {
+class FakeHost final : public QObject, public EditorCommandHost {
 public:
     int findShown = 0;
 
-    MarkdownTextView* textView() const override { return nullptr; }
+    std::optional<TextView> textView() const override { return std::nullopt; }
+    const MarkdownDocument& document() const override { return m_document; }
+    const std::vector<TextRange>& codeRanges() const override { return m_code; }
     void applyCommand(const ProposedChange&) override {}
     bool dropPendingStyle(const QString&) override { return false; }
     bool hasHeadings() const override { return false; }
@@ -24,11 +26,15 @@ public:
     void insertMedia() override {}
     void showOutline() override {}
     void showFindInterface() override { ++findShown; }
+
+private:
+    MarkdownDocument m_document;
+    std::vector<TextRange> m_code;
 };
 
 class EditorToolbarTest : public ::testing::Test, public test::WindowFixture {
 protected:
-    EditorStatus editor;
+    EditorController editor{[this](UsageFeature feature) { usage.count(feature); }, &defaults()};
     FakeHost host;
     EditorToolbar toolbar{editor, usage};
 
@@ -66,7 +72,8 @@ TEST_F(EditorToolbarTest, ItemsAreEnabledByReadinessSprintAndSavedFile)
                 {"Markdown", false}, {"Share", false}, {"Find", false}}},
     };
     for (const Case& c : cases) {
-        editor.setHost(c.ready ? &host : nullptr);
+        editor.setHost(&host);
+        editor.setReady(c.ready);
         EditorToolbar fresh(editor, usage);
         EditorToolbar::State state;
         state.fileURL = c.fileURL;
@@ -90,6 +97,7 @@ TEST_F(EditorToolbarTest, ReadinessArrivingLaterEnablesTheEditorItems)
 {
     EXPECT_FALSE(enabledItems()["Find"]);
     editor.setHost(&host);
+    editor.setReady(true);
     EXPECT_TRUE(enabledItems()["Find"]);
     EXPECT_TRUE(enabledItems()["Markdown"]);
 }
@@ -110,6 +118,7 @@ TEST_F(EditorToolbarTest, EachTogglePressCountsItsFeatureOnceAndAnnouncesTheNewV
         {"Writing Help", UsageFeature::writingHelpToggle, "Turn on Writing Help", "Turn off Writing Help"},
     };
     editor.setHost(&host);
+    editor.setReady(true);
     QSignalSpy typewriter(&toolbar, &EditorToolbar::typewriterScrollingPressed);
     for (const Case& c : cases) {
         QToolButton* toggle = item(toolbar, QString::fromLatin1(c.title));
@@ -128,6 +137,7 @@ TEST_F(EditorToolbarTest, EachTogglePressCountsItsFeatureOnceAndAnnouncesTheNewV
 TEST_F(EditorToolbarTest, FindCountsAndShowsTheEditorsFindBar)
 {
     editor.setHost(&host);
+    editor.setReady(true);
     item(toolbar, QStringLiteral("Find"))->click();
     EXPECT_EQ(counted(UsageFeature::find), 1);
     EXPECT_EQ(host.findShown, 1);

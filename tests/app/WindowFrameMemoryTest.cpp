@@ -122,16 +122,15 @@ TEST(WindowFrameMemory, StoresMovesOfNormalWindowsOnly)
 TEST(WindowFrameMemory, OnX11WindowsOpen24ApartAndAMovedFrameIsStored)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
-        if (xvfb.isEmpty())
-            GTEST_SKIP() << "xvfb-run is not installed";
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+            GTEST_SKIP() << "Xvfb is not installed";
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("BW_XVFB_SCREEN"), QStringLiteral("1600x1000x24"));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(xvfb, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24"),
-                              QCoreApplication::applicationFilePath(),
+        child.start(QStringLiteral(BW_WITH_XVFB), {QCoreApplication::applicationFilePath(),
                               QStringLiteral("--gtest_filter=WindowFrameMemory.OnX11WindowsOpen24ApartAndAMovedFrameIsStored")});
         ASSERT_TRUE(child.waitForFinished(120000));
         const QString output = QString::fromLocal8Bit(child.readAll());

@@ -115,3 +115,52 @@ TEST(LineIndex, UpdatedAcrossEditsEqualsAFreshIndex)
 }
 
 } // namespace
+
+namespace {
+
+// The offset of a UTF-8 column on a line, walking its characters from the line's start.
+qsizetype walkedOffset(QStringView line, qsizetype lineStart, int column)
+{
+    const qsizetype bytes = std::max(column - 1, 0);
+    qsizetype position = 0;
+    qsizetype counted = 0;
+    while (position < line.size() && counted < bytes) {
+        const qsizetype units = line[position].isHighSurrogate() ? 2 : 1;
+        counted += line.mid(position, units).toUtf8().size();
+        position += units;
+    }
+    return lineStart + std::min(line.size(), position + std::max<qsizetype>(bytes - counted, 0));
+}
+
+} // namespace
+
+TEST(LineIndex, ColumnsOnLongWideLinesInAnyOrder)
+{
+    // Long lines of one-, two-, three- and four-byte characters, asked about out of order and
+    // from two indexes in turn, so that nothing kept for one line or one text answers another.
+    QRandomGenerator random(77);
+    const QString pieces[] = {QStringLiteral("a"), QStringLiteral("\u00e9"), QStringLiteral("\u20ac"),
+        QStringLiteral("\U0001F600"), QStringLiteral(" ")};
+    const auto longLine = [&] {
+        QString line;
+        while (line.size() < 1500)
+            line += pieces[random.bounded(int(std::size(pieces)))];
+        return line;
+    };
+    const QString first = longLine() + u'\n' + longLine();
+    const QString second = longLine() + u'\n' + longLine();
+    const LineIndex indexes[] = {LineIndex(first), LineIndex(second),
+        LineIndex(first).updated(second, TextChange{{0, second.size()}, first.size(), 0, true})};
+    const QString* texts[] = {&first, &second, &second};
+    for (int query = 0; query < 2000; ++query) {
+        const int which = int(random.bounded(3));
+        const int line = 1 + int(random.bounded(2));
+        const int column = int(random.bounded(6200));
+        const QString& text = *texts[which];
+        const qsizetype lineStart = line == 1 ? 0 : text.indexOf(u'\n') + 1;
+        const qsizetype lineEnd = line == 1 ? text.indexOf(u'\n') + 1 : text.size();
+        ASSERT_EQ(indexes[which].offset(line, column),
+            walkedOffset(QStringView(text).sliced(lineStart, lineEnd - lineStart), lineStart, column))
+            << "index " << which << " line " << line << " column " << column;
+    }
+}

@@ -38,8 +38,12 @@ void describeNodes(
     if (const auto range = node.sourceRange()) {
         const auto start = document.lineIndex().offset(range->start.line + lineOffset, range->start.column);
         const auto end = document.lineIndex().offset(range->end.line + lineOffset, range->end.column);
-        out.push_back(std::to_string(int(node.kind())) + "@" + (start ? std::to_string(*start) : "?") + "-"
-            + (end ? std::to_string(*end) : "?"));
+        std::string described = std::to_string(int(node.kind())) + "@" + (start ? std::to_string(*start) : "?") + "-"
+            + (end ? std::to_string(*end) : "?");
+        // A reference resolves through the document's definitions: where it leads shows which.
+        if (node.kind() == MarkdownNodeKind::link || node.kind() == MarkdownNodeKind::image)
+            described.append(QStringLiteral(" %1 %2").arg(node.destination(), node.title()).toStdString());
+        out.push_back(described);
     }
     for (const MarkdownNode& child : node.children())
         describeNodes(document, child, lineOffset, out);
@@ -51,6 +55,29 @@ std::vector<std::string> describeNodes(const MarkdownDocument& document)
     for (const BlockRange& block : document.blockRanges())
         describeNodes(document, *block.markup, block.lineOffset, out);
     return out;
+}
+
+// Each definition as "label destination title location+length".
+std::vector<std::string> describeDefinitions(const MarkdownDocument& document)
+{
+    std::vector<std::string> out;
+    for (const LinkDefinition& definition : document.definitions())
+        out.push_back(QStringLiteral("%1 %2 %3 %4+%5")
+                          .arg(definition.label, definition.destination, definition.title)
+                          .arg(definition.range.location)
+                          .arg(definition.range.length)
+                          .toStdString());
+    return out;
+}
+
+// The update equals a full parse of its text in every field.
+void expectSameAsFullParse(const MarkdownDocument& updated, const std::string& context)
+{
+    const MarkdownDocument full(updated.text());
+    EXPECT_EQ(describeBlocks(updated), describeBlocks(full)) << context;
+    EXPECT_EQ(describeNodes(updated), describeNodes(full)) << context;
+    EXPECT_EQ(describeDefinitions(updated), describeDefinitions(full)) << context;
+    EXPECT_EQ(updated.hasReferenceDefinitions(), full.hasReferenceDefinitions()) << context;
 }
 
 std::vector<const MarkdownNode*> markups(const MarkdownDocument& document)
@@ -168,12 +195,8 @@ TEST(MarkdownDocument, WhenTheUpdateParsesInFull)
                 << c.name;
         }
     }
-    // With a reference definition in the text every update parses in full until it is gone.
     const MarkdownDocument withDefinition(body + QStringLiteral("\n[r]: http://x\n"));
     EXPECT_TRUE(withDefinition.hasReferenceDefinitions());
-    const MarkdownDocument next = withDefinition.updated(withDefinition.text() + QStringLiteral("\nz\n"));
-    EXPECT_NE(next.blockRanges().front().markup, withDefinition.blockRanges().front().markup);
-    EXPECT_TRUE(next.hasReferenceDefinitions());
     // A footnote definition followed by words is no reference definition; one followed by an address is.
     EXPECT_FALSE(MarkdownDocument(QStringLiteral("[^1]: a note here\n")).hasReferenceDefinitions());
     EXPECT_TRUE(MarkdownDocument(QStringLiteral("[^1]: http://x\n")).hasReferenceDefinitions());
@@ -182,6 +205,69 @@ TEST(MarkdownDocument, WhenTheUpdateParsesInFull)
     const MarkdownDocument same = withDefinition.updated(withDefinition.text());
     EXPECT_EQ(markups(same), markups(withDefinition));
     EXPECT_TRUE(MarkdownDocument(body).updated(QString()).blockRanges().empty());
+}
+
+TEST(MarkdownDocument, EditsClearOfReferenceDefinitionsStayIncremental)
+{
+    const QString base = QStringLiteral("Opening words, far from every edit.\n\n"
+                                        "Uses [the study][1], [Other] and [^1].\n\n"
+                                        "Middle paragraph one.\n\n"
+                                        "Middle paragraph two.\n\n"
+                                        "Middle paragraph three.\n\n"
+                                        "[1]: https://example.com/study \"Study\"\n[other]: /other\n\n"
+                                        "[^1]: Ibid.\n\n"
+                                        "Closing words.\n");
+    const auto replaced = [&](const char* from, const char* to) {
+        return QString(base).replace(QString::fromUtf8(from), QString::fromUtf8(to));
+    };
+    const struct {
+        const char* name;
+        QString oldText;
+        QString newText;
+        // Whether blocks away from the edit keep their nodes.
+        bool incremental;
+    } cases[] = {
+        {"typing in a paragraph", base, replaced("paragraph one", "paragraph xone"), true},
+        {"a reference typed before its definition", base, replaced("paragraph one", "[1] and [OTHER]"), true},
+        {"typing after the last definition", base, replaced("Closing words.", "Closing [other] words."), true},
+        {"typing at the end behind the definitions", base + QStringLiteral("\n[1]: /late\n\n"),
+            base + QStringLiteral("\n[1]: /late\n\nz"), true},
+        {"a list typed right before trailing definitions", QStringLiteral("Opening.\n\nb\n\n[1]: /x\n"),
+            QStringLiteral("Opening.\n\n- b\n\n[1]: /x\n"), false},
+        // The pattern misses a label broken across lines; the definition still counts.
+        {"a reference to a label defined across lines, edited",
+            QStringLiteral("A.\n\nB.\n\nUses [multi line] here.\n\nMore.\n\n[multi\nline]: /m\n"),
+            QStringLiteral("A.\n\nB.\n\nUses [multi line] there.\n\nMore.\n\n[multi\nline]: /m\n"), true},
+        {"a definition edited", base, replaced("example.com/study", "example.org"), false},
+        {"a definition added", base, replaced("Middle paragraph two.", "[two]: /t"), false},
+        {"a definition removed", base, replaced("[other]: /other\n", ""), false},
+        {"a label that differs only in case, added before the first", base,
+            replaced("Middle paragraph two.", "[OTHER]: /shadow"), false},
+        {"a paragraph line turned into a definition", base, replaced("Middle paragraph two.", "Middle\n[two]: /t"),
+            false},
+        {"a label across lines typed", base, replaced("Middle paragraph two.", "[Middle\ntwo]: /t"), false},
+        {"a definition in a quote, edit elsewhere", replaced("Middle paragraph three.", "> [q]: /q"),
+            replaced("Middle paragraph three.", "> [q]: /q").replace(QStringLiteral("one."), QStringLiteral("[q].")),
+            true},
+        {"\"[a]: x\" mid-line, edit elsewhere", replaced("Middle paragraph three.", "see [a]: x here"),
+            replaced("Middle paragraph three.", "see [a]: x here")
+                .replace(QStringLiteral("one."), QStringLiteral("1.")),
+            true},
+        {"\"[a]: x\" mid-line, edited", replaced("Middle paragraph two.", "see [a]: x here"),
+            replaced("Middle paragraph two.", "see [a]: y here"), false},
+        {"\"[a]: x\" in a fence, fence opened", replaced("Middle paragraph two.", "```\n[a]: x\n```"),
+            replaced("Middle paragraph two.", "``\n[a]: x\n```"), false},
+        {"\"[a]: x\" as a lazy line, quote marker removed", replaced("Middle paragraph two.", "> quote\n[a]: x"),
+            replaced("Middle paragraph two.", "quote\n[a]: x"), false},
+    };
+    for (const auto& c : cases) {
+        const MarkdownDocument document(c.oldText);
+        const MarkdownDocument updated = document.updated(c.newText);
+        ASSERT_EQ(updated.text(), c.newText) << c.name;
+        expectSameAsFullParse(updated, c.name);
+        EXPECT_EQ(updated.blockRanges().front().markup == document.blockRanges().front().markup, c.incremental)
+            << c.name;
+    }
 }
 
 TEST(MarkdownDocument, RegionIsWidenedPastContinuingBlocks)
@@ -214,8 +300,11 @@ namespace {
 
 class EditGenerator {
 public:
-    explicit EditGenerator(quint32 seed)
+    // With definitions, documents and edits also hold link reference definitions, references to
+    // them and text that only looks like a definition.
+    explicit EditGenerator(quint32 seed, bool withDefinitions = false)
         : m_random(seed)
+        , m_withDefinitions(withDefinitions)
     {
     }
 
@@ -237,12 +326,27 @@ public:
             "Caf\u00e9 na\u00efve \u00fcber r\u00e9sum\u00e9 with an emoji \U0001F600 *here*.\n",
             "Trailing paragraph\\\nwith a hard break.\n",
         };
+        static const char* const definitionBlocks[] = {
+            "[ref]: http://example.com/ref \"Ref title\"\n[Ref]: /second\n",
+            "[^1]: Ibid.\n",
+            "[^2]: A note of several words.\n",
+            "> [quoted]: /q\n",
+            "Uses [ref], [REF][], [quoted], [^1], [late] and [multi line].\n",
+            "See [a]: x mid-line.\n",
+            "```\n[fenced]: /f\n```\n",
+            "> lazy quote\n[lazy]: /l\n",
+            "[multi\nline]: /m\n",
+            "[late]: /late\nand a paragraph after it\n",
+            "- [listed]: /li\n",
+        };
         QString text;
         if (pick(4) == 0)
             text += QStringLiteral("---\ntitle: Test\ntags: [a]\n---\n\n");
         const int count = 6 + pick(10);
         for (int i = 0; i < count; ++i) {
-            text += QString::fromUtf8(blocks[pick(std::size(blocks))]);
+            text += QString::fromUtf8(m_withDefinitions && pick(2) == 0
+                    ? definitionBlocks[pick(std::size(definitionBlocks))]
+                    : blocks[pick(std::size(blocks))]);
             text += pick(5) == 0 ? QStringLiteral("\n\n") : QStringLiteral("\n");
         }
         return text;
@@ -277,18 +381,33 @@ public:
             "\U0001F600",
             "[r]: http://x\n",
         };
+        static const char* const definitionSnippets[] = {
+            "[ref]",
+            "[REF]: /upper\n",
+            "[^1]: Ibid.\n",
+            "]:",
+            "[multi\n",
+            "\n\n[new]: /n\n\n",
+            "> ",
+            "\"t\"",
+        };
+        const auto snippet = [&] {
+            return QString::fromUtf8(m_withDefinitions && pick(2) == 0
+                    ? definitionSnippets[pick(std::size(definitionSnippets))]
+                    : snippets[pick(std::size(snippets))]);
+        };
         const qsizetype position = editPosition(text);
         QString result = text;
         switch (pick(3)) {
         case 0:
-            result.insert(position, QString::fromUtf8(snippets[pick(std::size(snippets))]));
+            result.insert(position, snippet());
             break;
         case 1:
             result.remove(position, 1 + pick(6));
             break;
         default:
             result.remove(position, 1 + pick(3));
-            result.insert(position, QString::fromUtf8(snippets[pick(std::size(snippets))]));
+            result.insert(position, snippet());
             break;
         }
         if (pick(40) == 0)
@@ -331,30 +450,33 @@ private:
     }
 
     QRandomGenerator m_random;
+    bool m_withDefinitions;
 };
 
-} // namespace
-
-TEST(MarkdownDocument, IncrementalUpdatesMatchAFullParse)
+void expectEditsMatchAFullParse(EditGenerator generator)
 {
-    EditGenerator generator(4242);
     for (int round = 0; round < 60 && !testing::Test::HasFailure(); ++round) {
         MarkdownDocument document(generator.document());
         for (int step = 0; step < 60 && !testing::Test::HasFailure(); ++step) {
             const QString before = document.text();
             const QString after = generator.edit(before);
             document = document.updated(after);
-            const MarkdownDocument fresh(after);
             ASSERT_EQ(document.text(), after);
-            EXPECT_EQ(describeBlocks(document), describeBlocks(fresh)) << "before:\n"
-                                                                       << before.toStdString() << "\nafter:\n"
-                                                                       << after.toStdString();
-            EXPECT_EQ(describeNodes(document), describeNodes(fresh)) << "before:\n"
-                                                                     << before.toStdString() << "\nafter:\n"
-                                                                     << after.toStdString();
-            EXPECT_EQ(document.hasReferenceDefinitions(), fresh.hasReferenceDefinitions());
+            expectSameAsFullParse(document, "before:\n" + before.toStdString() + "\nafter:\n" + after.toStdString());
         }
     }
+}
+
+} // namespace
+
+TEST(MarkdownDocument, IncrementalUpdatesMatchAFullParse)
+{
+    expectEditsMatchAFullParse(EditGenerator(4242));
+}
+
+TEST(MarkdownDocument, IncrementalUpdatesMatchAFullParseAmongReferenceDefinitions)
+{
+    expectEditsMatchAFullParse(EditGenerator(5151, true));
 }
 
 TEST(MarkdownDocument, BlocksSplitByLoneCarriageReturnsAreNotParsedTwice)

@@ -512,3 +512,51 @@ TEST(MarkdownParser, AnAltTextNestedThousandsDeepReadsAsPlainText)
     ASSERT_EQ(image.kind(), MarkdownNodeKind::image);
     EXPECT_EQ(image.plainText(), QStringLiteral("a ").repeated(depth) + u'x' + QStringLiteral(" b").repeated(depth));
 }
+
+TEST(MarkdownParser, ReadsLinkDefinitionsAndTakesKnownOnes)
+{
+    const QString text = QStringLiteral("[Foo  Bar]: <a b> 'T'\n[foo bar]: /dup\n\n> [q]: /q&amp;\\*\n\n"
+                                        "Uses [foo bar], [Q] and [k].\n\n[multi\nline]: /m\n");
+    std::vector<LinkDefinition> found;
+    const std::vector<LinkDefinition> known{{QStringLiteral("k"), QStringLiteral("/known"), QStringLiteral("K"), {}}};
+    const auto document = MarkdownParser::parse(text, known, found);
+
+    const qsizetype quote = text.indexOf(QStringLiteral("> [q]"));
+    const qsizetype uses = text.indexOf(QStringLiteral("Uses"));
+    const qsizetype multi = text.indexOf(QStringLiteral("[multi"));
+    // Each definition carries the paragraph it was read from, up to the line that closed it; the
+    // known one is not read again.
+    const std::vector<LinkDefinition> expected{
+        {QStringLiteral("foo bar"), QStringLiteral("a b"), QStringLiteral("T"), {0, quote - 1}},
+        {QStringLiteral("foo bar"), QStringLiteral("/dup"), QString(), {0, quote - 1}},
+        {QStringLiteral("q"), QStringLiteral("/q&*"), QString(), {quote, uses - 1 - quote}},
+        {QStringLiteral("multi line"), QStringLiteral("/m"), QString(), {multi, text.size() - multi}},
+    };
+    EXPECT_EQ(found.size(), expected.size());
+    for (size_t i = 0; i < std::min(found.size(), expected.size()); ++i) {
+        EXPECT_EQ(found[i].label, expected[i].label) << i;
+        EXPECT_EQ(found[i].destination, expected[i].destination) << i;
+        EXPECT_EQ(found[i].title, expected[i].title) << i;
+        EXPECT_EQ(found[i].range, expected[i].range) << i;
+    }
+
+    // References resolve against the first definition of a label, in any case, and against the known ones.
+    std::vector<std::pair<QString, QString>> links;
+    const MarkdownNode& paragraph = document->child(document->childCount() - 1);
+    for (const MarkdownNode& node : paragraph.children()) {
+        if (node.kind() == MarkdownNodeKind::link)
+            links.emplace_back(node.destination().toString(), node.title().toString());
+    }
+    EXPECT_EQ(links,
+        (std::vector<std::pair<QString, QString>>{{QStringLiteral("a b"), QStringLiteral("T")},
+            {QStringLiteral("/q&*"), QString()}, {QStringLiteral("/known"), QStringLiteral("K")}}));
+
+    // Without the known definition "[k]" stays text.
+    std::vector<LinkDefinition> alone;
+    const auto unknown = MarkdownParser::parse(text, {}, alone);
+    EXPECT_EQ(alone.size(), expected.size());
+    qsizetype linkCount = 0;
+    for (const MarkdownNode& node : unknown->child(unknown->childCount() - 1).children())
+        linkCount += node.kind() == MarkdownNodeKind::link;
+    EXPECT_EQ(linkCount, 2);
+}

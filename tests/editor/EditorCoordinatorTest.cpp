@@ -58,6 +58,14 @@ TEST(EditorCoordinator, EachEditUndoesInOneStepRestoringTextAndSelection)
         EXPECT_EQ(f.view().selectedRange(), (TextRange{14, 4}));
     }
     {
+        // A mark of two units is cleared whole, and the selection after it moves back with its words.
+        EditorFixture f(u"- [🙂] task\n\nsome words"_qs);
+        f.select(15, 4);
+        f.view().onCheckboxClick(3);
+        EXPECT_EQ(f.text(), QStringLiteral("- [ ] task\n\nsome words"));
+        EXPECT_EQ(f.view().selectedRange(), (TextRange{14, 4}));
+    }
+    {
         EditorFixture f(QStringLiteral("plain words"));
         f.select(0, 5);
         const int writes = f.binding.writes;
@@ -202,6 +210,8 @@ TEST(EditorCoordinator, ARestyleRedrawsOnlyWhenWhatIsDrawnOverTheTextChanged)
         }
     } counter;
     counter.paints = &paints;
+    // A blink would paint whenever a loaded machine lets its timer fire in between.
+    f.view().setCaretBlinks(false);
     f.view().viewport()->installEventFilter(&counter);
     QCoreApplication::processEvents();
     paints = 0;

@@ -1,5 +1,6 @@
 // Any text a writer opens is parsed into blocks, and every edit reparses a region of it: the
-// incremental result must equal a full parse.
+// incremental result must equal a full parse, down to every node and every link reference
+// definition.
 #include "FuzzSupport.h"
 #include "FuzzText.h"
 
@@ -8,6 +9,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 using namespace bw;
 
@@ -35,6 +38,32 @@ void checkBlocks(const MarkdownDocument& document)
     }
 }
 
+// Where a node lies in its document's text, or nothing when it has no range.
+std::optional<std::pair<qsizetype, qsizetype>> extent(
+    const MarkdownDocument& document, const MarkdownNode& node, int lineOffset)
+{
+    const auto range = node.sourceRange();
+    if (!range)
+        return std::nullopt;
+    const auto start = document.lineIndex().offset(range->start.line + lineOffset, range->start.column);
+    const auto end = document.lineIndex().offset(range->end.line + lineOffset, range->end.column);
+    return std::pair{start.value_or(-1), end.value_or(-1)};
+}
+
+// Node by node: kind, place in the text, and where a link leads (which definition it took).
+bool sameNodes(const MarkdownDocument& a, const MarkdownNode& x, int xOffset, const MarkdownDocument& b,
+    const MarkdownNode& y, int yOffset)
+{
+    if (x.kind() != y.kind() || x.childCount() != y.childCount() || extent(a, x, xOffset) != extent(b, y, yOffset)
+        || x.destination() != y.destination() || x.title() != y.title())
+        return false;
+    for (qsizetype i = 0; i < x.childCount(); ++i) {
+        if (!sameNodes(a, x.child(i), xOffset, b, y.child(i), yOffset))
+            return false;
+    }
+    return true;
+}
+
 void checkSame(const MarkdownDocument& incremental, const MarkdownDocument& full)
 {
     const auto& a = incremental.blockRanges();
@@ -48,7 +77,11 @@ void checkSame(const MarkdownDocument& incremental, const MarkdownDocument& full
             != b[i].lineOffset
                 + (b[i].markup && b[i].markup->sourceRange() ? b[i].markup->sourceRange()->start.line : 0))
             fuzz::fail("incremental and full parse place a block on different lines");
+        if (!sameNodes(incremental, *a[i].markup, a[i].lineOffset, full, *b[i].markup, b[i].lineOffset))
+            fuzz::fail("incremental and full parse differ in a node");
     }
+    if (incremental.definitions() != full.definitions())
+        fuzz::fail("incremental and full parse differ in the link reference definitions");
     if (incremental.hasReferenceDefinitions() != full.hasReferenceDefinitions())
         fuzz::fail("reference-definition flag differs");
 }

@@ -1,4 +1,4 @@
-#include "FakeTool.h"
+#include "support/FakeTool.h"
 #include "QStringPrinting.h"
 #include "offline-helper/PacketFilterCut.h"
 #include "offline-helper/protocol/OfflineWire.h"

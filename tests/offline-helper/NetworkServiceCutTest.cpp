@@ -1,5 +1,5 @@
 #include "offline-helper/NetworkServiceCut.h"
-#include "FakeTool.h"
+#include "support/FakeTool.h"
 #include "QStringPrinting.h"
 #include "offline-helper/OfflineState.h"
 

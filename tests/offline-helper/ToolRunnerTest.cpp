@@ -1,5 +1,5 @@
 #include "offline-helper/ToolRunner.h"
-#include "FakeTool.h"
+#include "support/FakeTool.h"
 #include "QStringPrinting.h"
 
 #include <QFile>

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -81,6 +82,37 @@ TEST(PackagingReaders, XmlFilesAreWellFormed)
         const ToolResult result = runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), sourceDir + file});
         EXPECT_EQ(result.exitCode, 0) << file.toStdString() << ": " << result.output.toStdString();
     }
+}
+
+TEST(PackagingReaders, PolkitPolicyIsValid)
+{
+    const QString policy = buildDir + QStringLiteral("/packaging/com.osterlaine.brellonwick.offline.setup.policy");
+    QStringList checks{QStringLiteral("--noout")};
+    const QString dtd = QStringLiteral("/usr/share/polkit-1/policyconfig-1.dtd");
+    if (QFile::exists(dtd))
+        checks << QStringLiteral("--dtdvalid") << dtd;
+    const ToolResult result = runTool(QStringLiteral("xmllint"), checks << policy);
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+}
+
+TEST(PackagingReaders, SetUpScriptTakesOnlyItsThreeWords)
+{
+    const QString script = buildDir + QStringLiteral("/packaging/brellonwick-offline-setup");
+    for (const QStringList& arguments : {QStringList{}, QStringList{QStringLiteral("stop")},
+             QStringList{QStringLiteral("enable"), QStringLiteral("other.service")},
+             QStringList{QStringLiteral("--now")}}) {
+        const ToolResult result = runTool(QStringLiteral("/bin/sh"), QStringList{script} + arguments);
+        EXPECT_EQ(result.exitCode, 2) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(result.output.startsWith(QStringLiteral("usage:"))) << result.output.toStdString();
+    }
+}
+
+TEST_F(StagedInstall, SetUpScriptIsWritableByItsOwnerAlone)
+{
+    const QFileInfo script(stage.path() + QStringLiteral(BW_INSTALL_PREFIX "/libexec/brellonwick/brellonwick-offline-setup"));
+    ASSERT_TRUE(script.exists());
+    EXPECT_EQ(script.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
 }
 
 TEST_F(StagedInstall, InstallsExactlyTheManifestAndLeavesTheCachesAlone)

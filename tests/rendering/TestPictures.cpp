@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -59,6 +61,8 @@ bool drain(AVCodecContext* encoder, AVFormatContext* output, AVStream* stream)
     AVPacket* packet = av_packet_alloc();
     int status = 0;
     while ((status = avcodec_receive_packet(encoder, packet)) == 0) {
+        // Without a duration the container gives the last frame none, and readers drop it.
+        packet->duration = 1;
         av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
         packet->stream_index = stream->index;
         if (av_interleaved_write_frame(output, packet) < 0)
@@ -70,7 +74,7 @@ bool drain(AVCodecContext* encoder, AVFormatContext* output, AVStream* stream)
 
 } // namespace
 
-bool writeVideo(const QString& path, QSize pixels, int rotation)
+bool writeVideo(const QString& path, QSize pixels, int rotation, int frames)
 {
     const QByteArray name = QFile::encodeName(path);
     AVFormatContext* output = nullptr;
@@ -99,10 +103,12 @@ bool writeVideo(const QString& path, QSize pixels, int rotation)
     frame->width = encoder->width;
     frame->height = encoder->height;
     ok = ok && av_frame_get_buffer(frame, 0) >= 0;
-    for (int index = 0; ok && index < 2; ++index) {
+    for (int index = 0; ok && index < frames; ++index) {
         av_frame_make_writable(frame);
+        const int luma = 16 + 200 * index / std::max(frames - 1, 1);
         for (int plane = 0; plane < 3; ++plane)
-            memset(frame->data[plane], 128, frame->linesize[plane] * (plane == 0 ? frame->height : frame->height / 2));
+            memset(frame->data[plane], plane == 0 ? luma : 128,
+                frame->linesize[plane] * (plane == 0 ? frame->height : frame->height / 2));
         frame->pts = index;
         ok = avcodec_send_frame(encoder, frame) == 0 && drain(encoder, output, stream);
     }

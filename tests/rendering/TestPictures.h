@@ -14,8 +14,10 @@ QByteArray pngBytes(QSize pixels, QColor colour = Qt::red, int dotsPerInch = 72)
 QByteArray twoFrameGif();
 // A one-page PDF whose page has that size in points.
 bool writePdf(const QString& path, QSizeF pagePoints);
-// A short MPEG-4 video, turned by the display rotation (degrees, counter-clockwise) its track states.
-bool writeVideo(const QString& path, QSize pixels, int rotation);
+// A short MPEG-4 video at 25 frames a second, turned by the display rotation (degrees,
+// counter-clockwise) its track states. Its grey frames grow lighter from one to the next, from
+// luma 16 to 216.
+bool writeVideo(const QString& path, QSize pixels, int rotation, int frames = 2);
 bool writeFile(const QString& path, const QByteArray& bytes);
 
 } // namespace bw::test

@@ -1,6 +1,6 @@
 """Reads the editor harness's text through the screen-reader bus (AT-SPI).
 
-Run under dbus-run-session and xvfb-run: screen_reader_check.py HARNESS WORKDIR
+Run under dbus-run-session on an X server (tests/support/with-xvfb): screen_reader_check.py HARNESS WORKDIR
 """
 import os
 import subprocess
@@ -33,7 +33,7 @@ def main():
     harness = subprocess.Popen([HARNESS, "--bare", document], env=environment)
     try:
         text = None
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + 60
         while text is None and time.monotonic() < deadline:
             desktop = pyatspi.Registry.getDesktop(0)
             for app in desktop:

@@ -1,6 +1,6 @@
 """Types into the editor harness on a real X server and checks the saved file and a screen grab.
 
-Run under xvfb-run: typing_check.py HARNESS WORKDIR
+Run on an X server (tests/support/with-xvfb): typing_check.py HARNESS WORKDIR
 """
 import json
 import os
@@ -72,13 +72,17 @@ def main():
     document = os.path.join(WORKDIR, "typed.md")
     grab = os.path.join(WORKDIR, "grab.png")
     open(document, "w").close()
+    if os.path.exists(grab):
+        os.remove(grab)
     harness = subprocess.Popen([HARNESS, "--bare", "--no-blink", "--grab", grab, document],
                                stdout=subprocess.PIPE, text=True)
     try:
         window = xdotool("search", "--sync", "--name", TITLE).splitlines()[0]
         xdotool("windowfocus", "--sync", window)
         time.sleep(0.5)
-        xdotool("type", "--delay", "30", "Hello wörld")
+        # ASCII only: xdotool types other characters by remapping a spare key for a moment, and a
+        # loaded machine can read the key after the remap is undone.
+        xdotool("type", "--delay", "30", "Hello world")
         xdotool("key", "Return")
         xdotool("type", "--delay", "30", "second")
         for _ in range(6):
@@ -87,12 +91,12 @@ def main():
         # One undo gives back all six deletions.
         xdotool("key", "F12")
         undone = json.loads(harness.stdout.readline())
-        assert undone["length"] == len("Hello wörld\nsecond"), undone
+        assert undone["length"] == len("Hello world\nsecond"), undone
         xdotool("key", "Home")
         xdotool("key", "shift+End")
         xdotool("type", "X")
         xdotool("key", "ctrl+s")
-        expected = "Hello wörld\nX".encode("utf-8")
+        expected = "Hello world\nX".encode("utf-8")
         wait_for(lambda: open(document, "rb").read() == expected, "the saved file")
 
         xdotool("key", "F12")

@@ -15,9 +15,11 @@ public:
 
     QString path() const { return m_path; }
 
-    void answer(const QStringList& arguments, const QByteArray& output, int status = 0);
+    void answer(const QStringList& arguments, const QByteArray& output, int status = 0, const QByteArray& errorOutput = {});
     // Every run waits far longer than any test's time-out.
     void hang();
+    // A shell command every run carries out before answering.
+    void alsoRun(const QString& command);
 
     // The argument lists of every run so far, in order.
     QList<QStringList> calls() const;
@@ -29,6 +31,7 @@ private:
     struct Answer {
         QStringList arguments;
         QString outputFile;
+        QString errorFile;
         int status;
     };
 
@@ -36,6 +39,7 @@ private:
     QString m_log;
     QList<Answer> m_answers;
     bool m_hangs = false;
+    QString m_alsoRun;
 };
 
 } // namespace bw::test

@@ -1,7 +1,9 @@
-#include "FakeTool.h"
+#include "support/FakeTool.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <utility>
 
 namespace bw::test {
 
@@ -22,19 +24,28 @@ FakeTool::FakeTool(const QString& directory, const QString& name)
     write();
 }
 
-void FakeTool::answer(const QStringList& arguments, const QByteArray& output, int status)
+void FakeTool::answer(const QStringList& arguments, const QByteArray& output, int status, const QByteArray& errorOutput)
 {
     const QString outputFile = m_path + QStringLiteral(".answer%1").arg(m_answers.size());
-    QFile file(outputFile);
-    file.open(QIODevice::WriteOnly);
-    file.write(output);
-    m_answers.append({arguments, outputFile, status});
+    const QString errorFile = outputFile + QStringLiteral(".error");
+    for (const auto& [name, bytes] : {std::pair{outputFile, output}, std::pair{errorFile, errorOutput}}) {
+        QFile file(name);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+    m_answers.append({arguments, outputFile, errorFile, status});
     write();
 }
 
 void FakeTool::hang()
 {
     m_hangs = true;
+    write();
+}
+
+void FakeTool::alsoRun(const QString& command)
+{
+    m_alsoRun += command + u'\n';
     write();
 }
 
@@ -65,14 +76,15 @@ void FakeTool::write()
         = QStringLiteral(
               "#!/bin/sh\n{ printf run; for a in \"$@\"; do printf '\\t%s' \"$a\"; done; printf '\\n'; } >> ")
         + quoted(m_log) + u'\n';
+    script += m_alsoRun;
     if (m_hangs)
         script += QStringLiteral("echo $$ > ") + quoted(m_path + QStringLiteral(".pid"))
             + QStringLiteral("\nsleep 60 &\necho $! > ") + quoted(m_path + QStringLiteral(".child"))
             + QStringLiteral("\nwait\n");
     script += QStringLiteral("case \"$*\" in\n");
     for (const Answer& a : m_answers)
-        script += QStringLiteral("%1) cat %2; exit %3;;\n")
-                      .arg(quoted(a.arguments.join(u' ')), quoted(a.outputFile))
+        script += QStringLiteral("%1) cat %2; cat %3 >&2; exit %4;;\n")
+                      .arg(quoted(a.arguments.join(u' ')), quoted(a.outputFile), quoted(a.errorFile))
                       .arg(a.status);
     script += QStringLiteral("esac\nexit 0\n");
     QFile file(m_path);

@@ -1,0 +1,85 @@
+#include "Corpus.h"
+
+#include "document/CodeRangeCollector.h"
+#include "document/MarkdownDocument.h"
+#include "document/MarkdownParser.h"
+#include "editor/EditorController.h"
+#include "editor/StyleSpanFinder.h"
+#include "platform/UserDefaults.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace bw;
+
+// The editor as the controller sees it after a keystroke: text, caret, parsed document and code.
+class Host final : public QObject, public EditorCommandHost {
+public:
+    Host(const QString& text, TextRange selection)
+        : m_view{text, selection}
+        , m_document(text)
+        , m_code(CodeRangeCollector::codeRanges(text))
+    {
+    }
+    std::optional<TextView> textView() const override { return m_view; }
+    const MarkdownDocument& document() const override { return m_document; }
+    const std::vector<TextRange>& codeRanges() const override { return m_code; }
+    void applyCommand(const ProposedChange&) override {}
+    bool dropPendingStyle(const QString&) override { return false; }
+    bool hasHeadings() const override { return true; }
+    void editComment() override {}
+    void editLink() override {}
+    void insertMedia() override {}
+    void showOutline() override {}
+    void showFindInterface() override {}
+
+private:
+    TextView m_view;
+    MarkdownDocument m_document;
+    std::vector<TextRange> m_code;
+};
+
+// A caret inside a word in the middle of the document.
+TextRange middleCaret(const QString& text)
+{
+    const qsizetype space = text.indexOf(u' ', text.size() / 2);
+    return {space < 0 ? text.size() / 2 : space + 2, 0};
+}
+
+// refresh() at a caret: the three inline styles from one walk of the blocks at the caret.
+void BM_ControllerRefresh(benchmark::State& state, const char* size)
+{
+    const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
+    Host host(text, middleCaret(text));
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+    EditorController controller([](UsageFeature) {}, &defaults);
+    controller.setHost(&host);
+    for (auto _ : state)
+        controller.refresh();
+}
+BENCHMARK_CAPTURE(BM_ControllerRefresh, 10k, "10k")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ControllerRefresh, 100k, "100k")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ControllerRefresh, 1m, "1m")->Unit(benchmark::kMicrosecond);
+
+// The same three answers found the first way: a fresh parse of the whole text for each style.
+void BM_ThreeParseInlineStyles(benchmark::State& state, const char* size)
+{
+    const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
+    const TextRange caret = middleCaret(text);
+    for (auto _ : state) {
+        for (int style = 0; style < 3; ++style) {
+            StyleSpanFinder finder{caret, LineIndex(text), text, 0, {}, {}};
+            finder.visit(*MarkdownParser::parse(text));
+            benchmark::DoNotOptimize(finder.found);
+        }
+    }
+}
+BENCHMARK_CAPTURE(BM_ThreeParseInlineStyles, 10k, "10k")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ThreeParseInlineStyles, 100k, "100k")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ThreeParseInlineStyles, 1m, "1m")->Unit(benchmark::kMicrosecond);
+
+} // namespace

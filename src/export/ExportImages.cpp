@@ -1,0 +1,182 @@
+#include "export/ExportImages.h"
+
+#include "platform/RegularFile.h"
+#include "rendering/ImageStore.h"
+#include "rendering/MathRenderer.h"
+#include "rendering/MediaKind.h"
+#include "rendering/MediaStore.h"
+#include "rendering/PdfFirstPage.h"
+#include "rendering/PictureDecoder.h"
+#include "rendering/VideoStill.h"
+
+#include <QBuffer>
+#include <QFile>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace bw {
+
+namespace {
+
+using ExportImages::Picture;
+
+struct PassedThrough {
+    const char* format;
+    const char* mime;
+    const char* ext;
+};
+
+// The formats every reader of our exports shows; the extensions are the ones Word packages
+// declare.
+constexpr PassedThrough passedThrough[] = {
+    {"png", "image/png", "png"},
+    {"jpeg", "image/jpeg", "jpeg"},
+    {"gif", "image/gif", "gif"},
+};
+
+std::optional<Picture> pngPicture(const QImage& image, QSizeF size)
+{
+    const std::optional<QByteArray> data = ExportImages::png(image);
+    if (!data)
+        return std::nullopt;
+    return Picture{*data, QStringLiteral("image/png"), QStringLiteral("png"), size};
+}
+
+struct PictureFile {
+    enum class State { missing, refused, read };
+    State state = State::missing;
+    QByteArray bytes;
+};
+
+// A link may name a FIFO, a device or a file of any size: such a file is refused, never read.
+PictureFile readPictureFile(const QString& path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {errno == ENOENT || errno == ENOTDIR ? PictureFile::State::missing : PictureFile::State::refused, {}};
+    QFile file(path);
+    if (!RegularFile::open(file) || file.size() > ExportImages::maximumFileBytes)
+        return {PictureFile::State::refused, {}};
+    // One byte more than stated tells a file that grew meanwhile; asking for the cap itself would
+    // allocate it.
+    QByteArray bytes = file.read(file.size() + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > ExportImages::maximumFileBytes)
+        return {PictureFile::State::refused, {}};
+    return {PictureFile::State::read, std::move(bytes)};
+}
+
+// The pass-through formats are measured from their headers alone, so a photo is never decoded.
+std::optional<Picture> filePicture(const QByteArray& bytes)
+{
+    const std::optional<PictureHeader> header = PictureDecoder::header(bytes);
+    if (!header)
+        return std::nullopt;
+    for (const PassedThrough& kind : passedThrough) {
+        if (header->format == kind.format) {
+            const qreal dotsPerInch = header->dotsPerInchX > 0 ? header->dotsPerInchX : 72;
+            return Picture{bytes, QString::fromLatin1(kind.mime), QString::fromLatin1(kind.ext),
+                QSizeF(header->pixels) * (72 / dotsPerInch)};
+        }
+    }
+    const std::optional<DecodedPicture> decoded = PictureDecoder::decode(bytes);
+    if (!decoded)
+        return std::nullopt;
+    const QImage& image = decoded->picture.image;
+    // The horizontal resolution serves both axes.
+    const qreal pointsPerPixel = decoded->picture.size.width() / image.width();
+    return pngPicture(image, QSizeF(image.size()) * pointsPerPixel);
+}
+
+std::optional<Picture> storedPicture(ImageStore& pictures, const QUrl& url)
+{
+    const std::optional<bw::Picture> stored = pictures.image(url);
+    if (!stored)
+        return std::nullopt;
+    return pngPicture(stored->image, stored->size);
+}
+
+// The first page at twice its size, or smaller where that would pass the longest side allowed.
+std::optional<Picture> pdfStill(const QString& path)
+{
+    PdfFirstPage page(path);
+    const std::optional<QSizeF> points = page.size();
+    if (!points)
+        return std::nullopt;
+    const qreal scale = std::min<qreal>(2, ExportImages::maximumStillSide / std::max(points->width(), points->height()));
+    const QImage image = page.render((*points * scale).toSize().expandedTo(QSize(1, 1)));
+    if (image.isNull())
+        return std::nullopt;
+    return pngPicture(image, *points);
+}
+
+std::optional<Picture> videoStill(VideoStill& videos, const QString& path)
+{
+    const std::optional<QImage> frame = videos.frame(path);
+    if (!frame || frame->isNull())
+        return std::nullopt;
+    return pngPicture(*frame, QSizeF(frame->size()) * 0.5);
+}
+
+} // namespace
+
+std::optional<QByteArray> ExportImages::png(const QImage& image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<ExportImages::Formula> ExportImages::formula(
+    ExportStores& stores, const QString& latex, bool display, qreal fontSize)
+{
+    const std::optional<MathRenderer::Rendered> rendered = stores.math.render(latex, fontSize * 2, Qt::black, display);
+    if (!rendered)
+        return std::nullopt;
+    const std::optional<MathRenderer::Image> image = stores.math.image(rendered->url);
+    if (!image)
+        return std::nullopt;
+    const std::optional<Picture> picture = pngPicture(image->bitmap, rendered->size * 0.5);
+    if (!picture)
+        return std::nullopt;
+    return Formula{*picture, rendered->descent * 0.5};
+}
+
+std::optional<ExportImages::Picture> ExportImages::picture(ExportStores& stores, const QUrl& url)
+{
+    if (url.isLocalFile()) {
+        const PictureFile file = readPictureFile(url.toLocalFile());
+        if (file.state == PictureFile::State::refused)
+            return std::nullopt;
+        if (file.state == PictureFile::State::read) {
+            if (std::optional<Picture> picture = filePicture(file.bytes))
+                return picture;
+        }
+    }
+    return storedPicture(stores.pictures, url);
+}
+
+std::optional<ExportImages::Picture> ExportImages::still(ExportStores& stores, const QUrl& url)
+{
+    const std::optional<QUrl> playable = stores.media.playableURL(url);
+    if (!playable)
+        return std::nullopt;
+    switch (mediaKind(url)) {
+    case MediaKind::audio:
+        return std::nullopt;
+    case MediaKind::pdf:
+        return playable->isLocalFile() ? pdfStill(playable->toLocalFile()) : std::nullopt;
+    // Only files: a web stream could hold the export for as long as its server likes.
+    case MediaKind::video:
+        return playable->isLocalFile() ? videoStill(stores.videos, playable->toLocalFile()) : std::nullopt;
+    case MediaKind::other:
+        break;
+    }
+    return picture(stores, url);
+}
+
+} // namespace bw

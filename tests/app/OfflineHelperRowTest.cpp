@@ -1,0 +1,147 @@
+#include "OfflineRig.h"
+#include "app/OfflineHelperRow.h"
+#include "app/OfflineSettingsSection.h"
+#include "support/QtPrinting.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace bw;
+using namespace bw::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Action = OfflineHelperRow::Action;
+
+TEST(OfflineHelperRowContent, FollowsStatusAnswerAndServedCopy)
+{
+    const QString served = QStringLiteral("/usr/bin/brellonwick");
+    const QString setUpCaption = QStringLiteral("Offline needs this. Setting it up asks for an administrator's password once.");
+    const struct {
+        HelperStatus status;
+        std::optional<bool> reachable;
+        bool servesThisCopy;
+        OfflineHelperRow::Content content;
+    } cases[] = {
+        {HelperStatus::enabled, true, false,
+            {"serves another copy", {}, Action::none,
+                "The helper only answers the installed Brellonwick (/usr/bin/brellonwick)."}},
+        {HelperStatus::notRegistered, std::nullopt, false,
+            {"serves another copy", {}, Action::none,
+                "The helper only answers the installed Brellonwick (/usr/bin/brellonwick)."}},
+        {HelperStatus::enabled, false, true,
+            {"installed but not answering", "Restart\u2026", Action::restart,
+                "`journalctl -u com.osterlaine.brellonwick.offline.service` shows why it is silent."}},
+        {HelperStatus::enabled, true, true,
+            {"installed", "Remove", Action::remove, "The helper is what takes the device offline and back online."}},
+        {HelperStatus::enabled, std::nullopt, true,
+            {"installed", "Remove", Action::remove, "The helper is what takes the device offline and back online."}},
+        {HelperStatus::requiresApproval, std::nullopt, true,
+            {"switched on but not running", "Start\u2026", Action::setUp,
+                "Starting it asks for an administrator's password."}},
+        {HelperStatus::notRegistered, std::nullopt, true, {"not set up", "Set Up\u2026", Action::setUp, setUpCaption}},
+        {HelperStatus::other, std::nullopt, true, {"unknown", "Set Up\u2026", Action::setUp, setUpCaption}},
+        {HelperStatus::notFound, std::nullopt, true,
+            {"not installed with this copy", "Set Up\u2026", Action::setUp,
+                "This copy of Brellonwick was installed without the helper's system files."}},
+    };
+    for (const auto& c : cases) {
+        const auto content = OfflineHelperRow::contentFor(c.status, c.reachable, c.servesThisCopy, served);
+        EXPECT_EQ(content.wording, c.content.wording);
+        EXPECT_EQ(content.button, c.content.button) << c.content.wording.toStdString();
+        EXPECT_EQ(content.action, c.content.action) << c.content.wording.toStdString();
+        EXPECT_EQ(content.caption, c.content.caption) << c.content.wording.toStdString();
+    }
+}
+
+class OfflineHelperRowTest : public ::testing::Test {
+protected:
+    QString labelText() const { return row.findChild<QLabel*>()->text(); }
+    void press() { row.findChild<QPushButton*>()->click(); }
+    bool waitForWording(const QString& wording)
+    {
+        return QTest::qWaitFor([&] { return row.content().wording == wording; }, 5000);
+    }
+
+    OfflineRig rig;
+    OfflineHelperRow row{*rig.controller, rig.dialogs, 300ms};
+};
+
+TEST_F(OfflineHelperRowTest, ShowingTheRowReadsTheHelpersState)
+{
+    rig.setStatus("enabled\n");
+    row.show();
+    ASSERT_TRUE(waitForWording(QStringLiteral("installed but not answering")));
+    EXPECT_EQ(labelText(), QStringLiteral("Helper installed but not answering:"));
+    press();
+    const QList<QStringList> restart{rig.scriptRun(QStringLiteral("restart"))};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.pkexec.calls() == restart; }, 5000));
+}
+
+TEST_F(OfflineHelperRowTest, OnlyTheLatestRefreshWrites)
+{
+    rig.setStatus("enabled\n");
+    int reports = 0;
+    // The first refresh's report goes unanswered and times out after the second's answer.
+    rig.helper.respond = [&](const OfflineCall&) {
+        return ++reports == 1 ? ScriptedHelper::silence() : ScriptedHelper::report(false);
+    };
+    row.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports == 1; }, 5000));
+    row.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports == 2; }, 5000));
+    QTest::qWait(500);
+    EXPECT_EQ(row.content().wording, QStringLiteral("installed"));
+}
+
+TEST_F(OfflineHelperRowTest, RemoveWhileACutCannotBeEndedIsRefused)
+{
+    rig.setStatus("enabled\n");
+    rig.helper.respond = [](const OfflineCall& call) {
+        return call.method == OfflineMethod::report ? ScriptedHelper::report(true)
+                                                    : ScriptedHelper::command(false, QStringLiteral("nmcli: failed"));
+    };
+    row.refresh();
+    ASSERT_TRUE(waitForWording(QStringLiteral("installed")));
+    press();
+    ASSERT_TRUE(rig.alerts.waitFor(1));
+    EXPECT_EQ(rig.alerts.shown[0].informative, QStringLiteral("Brellonwick is offline. Go online before removing the helper."));
+    EXPECT_TRUE(rig.pkexec.calls().isEmpty());
+}
+
+TEST_F(OfflineHelperRowTest, FailedRemovalIsNotReportedAndTheRefreshShowsTheTruth)
+{
+    rig.setStatus("enabled\n");
+    rig.helper.respond = [](const OfflineCall& call) {
+        return call.method == OfflineMethod::report ? ScriptedHelper::report(false)
+                                                    : ScriptedHelper::command(true, QStringLiteral("online"));
+    };
+    rig.pkexec.answer(rig.scriptRun(QStringLiteral("disable")), {}, 1, "Failed to disable unit.\n");
+    row.refresh();
+    ASSERT_TRUE(waitForWording(QStringLiteral("installed")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row.content().action == Action::remove; }, 5000));
+    const qsizetype statusReads = rig.systemctl.calls().size();
+    press();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.systemctl.calls().size() > statusReads; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row.findChild<QPushButton*>()->isEnabled(); }, 5000));
+    EXPECT_EQ(rig.pkexec.calls(), QList<QStringList>{rig.scriptRun(QStringLiteral("disable"))});
+    EXPECT_TRUE(rig.alerts.shown.empty());
+    EXPECT_EQ(row.content().wording, QStringLiteral("installed"));
+}
+
+TEST(OfflineSettingsSectionTest, AskBeforeGoingOfflineIsStoredUnderItsKey)
+{
+    OfflineRig rig;
+    OfflineSettingsSection section(*rig.controller, rig.dialogs);
+    auto* warn = section.findChild<QCheckBox*>();
+    ASSERT_TRUE(warn);
+    EXPECT_EQ(warn->text(), QStringLiteral("Ask before going offline:"));
+    EXPECT_TRUE(warn->isChecked()) << "on when nothing is stored";
+    warn->click();
+    EXPECT_EQ(rig.defaults.objectForKey(QStringLiteral("offlineWarn")), QVariant(false));
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "MarkedText.h"
+#include "document/CodeRangeCollector.h"
+#include "document/MarkdownDocument.h"
+#include "editor/EditorCommandHost.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <vector>
+
+namespace bw::test {
+
+// An editor that keeps a marked text and its parsed document, applies every edit it is given and
+// notes every other request.
+class FakeCommandHost final : public QObject, public EditorCommandHost {
+public:
+    explicit FakeCommandHost(const QString& marked = QStringLiteral("‸"), bool screenplay = false)
+    {
+        load(marked, screenplay);
+    }
+
+    void load(const QString& marked, bool screenplay = false) { set(MarkedText::parse(marked), screenplay); }
+    void set(const MarkedText& text, bool screenplay = false)
+    {
+        current = text;
+        parsed = MarkdownDocument(current.text, screenplay);
+        code = CodeRangeCollector::codeRanges(current.text);
+    }
+    QString written() const { return current.written(); }
+
+    std::optional<TextView> textView() const override
+    {
+        if (!hasView)
+            return std::nullopt;
+        return TextView{current.text, current.selection};
+    }
+    const MarkdownDocument& document() const override { return parsed; }
+    const std::vector<TextRange>& codeRanges() const override { return code; }
+    void applyCommand(const ProposedChange& edit) override
+    {
+        applied.push_back(edit);
+        current = {edit.applied(current.text), edit.selection};
+        parsed = parsed.updated(current.text);
+        code = CodeRangeCollector::codeRanges(current.text);
+    }
+    bool dropPendingStyle(const QString& marker) override
+    {
+        if (pendingMarker != marker)
+            return false;
+        pendingMarker.clear();
+        return true;
+    }
+    bool hasHeadings() const override { return headings; }
+    void editComment() override { requests << QStringLiteral("editComment"); }
+    void editLink() override { requests << QStringLiteral("editLink"); }
+    void insertMedia() override { requests << QStringLiteral("insertMedia"); }
+    void showOutline() override { requests << QStringLiteral("showOutline"); }
+    void showFindInterface() override { requests << QStringLiteral("showFindInterface"); }
+
+    MarkedText current;
+    MarkdownDocument parsed;
+    std::vector<TextRange> code;
+    bool hasView = true;
+    bool headings = false;
+    QString pendingMarker;
+    std::vector<ProposedChange> applied;
+    QStringList requests;
+};
+
+} // namespace bw::test
