@@ -69,6 +69,7 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     m_inputs = makeInputs();
     m_editorView = new MarkdownEditorView(m_inputs, services.styling, m_page);
     layout->addWidget(m_editorView);
+    m_toolbar->setTextView(&m_editorView->textView());
     setCentralWidget(m_page);
     m_page->installEventFilter(this);
     m_statusLine->raise();

@@ -4,10 +4,13 @@
 #include "app/EditorSettingToggle.h"
 #include "app/ShareMenu.h"
 #include "app/ToolbarIcons.h"
+#include "app/WritingStarted.h"
 #include "editor/EditorCommandHost.h"
 #include "editor/EditorController.h"
+#include "editor/TextFormatPopover.h"
 
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
 
@@ -33,6 +36,7 @@ EditorToolbar::EditorToolbar(EditorController& editor, UsageData& usage, QWidget
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setContextMenuPolicy(Qt::PreventContextMenu);
 
+    addTextFormat();
     m_writingHelp = addToggle(tr("Writing Help"), QStringLiteral("writing-help"), tr("Turn off Writing Help"),
         tr("Turn on Writing Help"), UsageFeature::writingHelpToggle);
     m_typewriter = addToggle(tr("Typewriter Scrolling"), QStringLiteral("typewriter-scrolling"),
@@ -53,6 +57,8 @@ EditorToolbar::EditorToolbar(EditorController& editor, UsageData& usage, QWidget
     addFind();
 
     connect(&m_editor, &EditorController::isReadyChanged, this, &EditorToolbar::updateItems);
+    // The writer started typing: the popovers step aside.
+    connect(&WritingStarted::shared(), &WritingStarted::posted, this, &EditorToolbar::closePopovers);
     updateItems();
 }
 
@@ -63,6 +69,58 @@ EditorSettingToggle* EditorToolbar::addToggle(const QString& title, const QStrin
     placeIcon(toggle, icon, QString());
     addWidget(toggle);
     return toggle;
+}
+
+void EditorToolbar::addTextFormat()
+{
+    m_textFormat = new QToolButton(this);
+    m_textFormat->setAutoRaise(true);
+    m_textFormat->setText(tr("Text Format"));
+    m_textFormat->setAccessibleName(tr("Text Format"));
+    m_textFormat->setToolTip(tr("Choose a style to apply to text"));
+    placeIcon(m_textFormat, QStringLiteral("text-format"), QString());
+    connect(m_textFormat, &QToolButton::clicked, this, &EditorToolbar::toggleTextFormat);
+    addWidget(m_textFormat);
+}
+
+bool EditorToolbar::showsTextFormat() const
+{
+    return m_textFormatPopover && m_textFormatPopover->isVisible();
+}
+
+void EditorToolbar::toggleTextFormat()
+{
+    if (showsTextFormat()) {
+        m_textFormatPopover->close();
+        return;
+    }
+    m_usage.count(UsageFeature::textFormatPanel);
+    if (!m_textFormatPopover) {
+        m_textFormatPopover = new TextFormatPopover(&m_editor, m_textView, this);
+        m_textFormatPopover->installEventFilter(this);
+    }
+    m_textFormatPopover->setAttribute(Qt::WA_NoMouseReplay, false);
+    m_textFormatPopover->adjustSize();
+    const QPoint below = m_textFormat->mapToGlobal(QPoint(m_textFormat->width() / 2, m_textFormat->height()));
+    m_textFormatPopover->move(below.x() - m_textFormatPopover->width() / 2, below.y());
+    m_textFormatPopover->show();
+}
+
+void EditorToolbar::closePopovers()
+{
+    if (showsTextFormat())
+        m_textFormatPopover->close();
+}
+
+bool EditorToolbar::eventFilter(QObject* watched, QEvent* event)
+{
+    // The press outside that closes the popup is replayed to what lies under it; on the popup's
+    // own button that would open it again.
+    if (watched == m_textFormatPopover && event->type() == QEvent::MouseButtonPress) {
+        const QPoint at = m_textFormat->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        m_textFormatPopover->setAttribute(Qt::WA_NoMouseReplay, m_textFormat->rect().contains(at));
+    }
+    return QToolBar::eventFilter(watched, event);
 }
 
 void EditorToolbar::addShare()
@@ -114,6 +172,9 @@ void EditorToolbar::updateItems()
     m_writingHelp->setEnabled(available);
     m_typewriter->setEnabled(available);
     m_focus->setEnabled(available);
+    m_textFormat->setEnabled(editorAvailable);
+    if (!editorAvailable)
+        closePopovers();
     m_markdown->setEnabled(editorAvailable);
     m_find->setEnabled(editorAvailable);
     const bool saved = !m_state.fileURL.isEmpty();

@@ -3,6 +3,7 @@
 #include "analytics/UsageFeature.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -15,6 +16,7 @@ namespace bw {
 class EditorSettingToggle;
 class EditorController;
 class ShareMenu;
+class TextFormatPopover;
 class UsageData;
 
 // The document window's toolbar: the display and writing-assistance switches, sharing and find.
@@ -49,6 +51,10 @@ public:
     QColor pageFill() const { return m_pageFill; }
 
     ShareMenu& shareMenu() const { return *m_shareMenu; }
+    // The editor's text view, where the text-format popover hands typed keys.
+    void setTextView(QWidget* textView) { m_textView = textView; }
+    bool showsTextFormat() const;
+    TextFormatPopover* textFormatPopover() const { return m_textFormatPopover; }
 
 signals:
     void writingHelpPressed();
@@ -59,6 +65,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Icon {
@@ -70,6 +77,9 @@ private:
     EditorSettingToggle* addToggle(const QString& title, const QString& icon, const QString& whileOn,
         const QString& whileOff, UsageFeature usage);
     void placeIcon(QToolButton* button, const QString& name, const QString& themeName);
+    void addTextFormat();
+    void toggleTextFormat();
+    void closePopovers();
     void addFind();
     void addShare();
     void updateItems();
@@ -85,6 +95,9 @@ private:
     EditorSettingToggle* m_typewriter = nullptr;
     EditorSettingToggle* m_focus = nullptr;
     EditorSettingToggle* m_markdown = nullptr;
+    QToolButton* m_textFormat = nullptr;
+    TextFormatPopover* m_textFormatPopover = nullptr;
+    QPointer<QWidget> m_textView;
     QToolButton* m_share = nullptr;
     ShareMenu* m_shareMenu = nullptr;
     QToolButton* m_find = nullptr;

@@ -2,6 +2,9 @@
 #include "app/ShareMenu.h"
 #include "editor/EditorCommandHost.h"
 #include "editor/EditorController.h"
+#include "editor/TextFormatPopover.h"
+
+#include "app/WritingStarted.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -41,7 +44,7 @@ protected:
     std::map<std::string, bool> enabledItems() const
     {
         std::map<std::string, bool> enabled;
-        for (const char* title : {"Writing Help", "Typewriter Scrolling", "Focus Highlighting", "Markdown", "Share", "Find"})
+        for (const char* title : {"Text Format", "Writing Help", "Typewriter Scrolling", "Focus Highlighting", "Markdown", "Share", "Find"})
             enabled[title] = item(toolbar, QString::fromLatin1(title))->isEnabled();
         return enabled;
     }
@@ -59,16 +62,16 @@ TEST_F(EditorToolbarTest, ItemsAreEnabledByReadinessSprintAndSavedFile)
     };
     const Case cases[] = {
         {"not ready", false, false, saved,
-            {{"Writing Help", true}, {"Typewriter Scrolling", true}, {"Focus Highlighting", true}, {"Markdown", false},
+            {{"Text Format", false}, {"Writing Help", true}, {"Typewriter Scrolling", true}, {"Focus Highlighting", true}, {"Markdown", false},
                 {"Share", true}, {"Find", false}}},
         {"ready and saved", true, false, saved,
-            {{"Writing Help", true}, {"Typewriter Scrolling", true}, {"Focus Highlighting", true}, {"Markdown", true},
+            {{"Text Format", true}, {"Writing Help", true}, {"Typewriter Scrolling", true}, {"Focus Highlighting", true}, {"Markdown", true},
                 {"Share", true}, {"Find", true}}},
         {"untitled", true, false, QUrl(),
-            {{"Writing Help", true}, {"Typewriter Scrolling", true}, {"Focus Highlighting", true}, {"Markdown", true},
+            {{"Text Format", true}, {"Writing Help", true}, {"Typewriter Scrolling", true}, {"Focus Highlighting", true}, {"Markdown", true},
                 {"Share", false}, {"Find", true}}},
         {"sprint without the toolbar", true, true, saved,
-            {{"Writing Help", false}, {"Typewriter Scrolling", false}, {"Focus Highlighting", false},
+            {{"Text Format", false}, {"Writing Help", false}, {"Typewriter Scrolling", false}, {"Focus Highlighting", false},
                 {"Markdown", false}, {"Share", false}, {"Find", false}}},
     };
     for (const Case& c : cases) {
@@ -141,6 +144,52 @@ TEST_F(EditorToolbarTest, FindCountsAndShowsTheEditorsFindBar)
     item(toolbar, QStringLiteral("Find"))->click();
     EXPECT_EQ(counted(UsageFeature::find), 1);
     EXPECT_EQ(host.findShown, 1);
+}
+
+TEST_F(EditorToolbarTest, OpeningTheTextFormatPopoverCountsAndClosingItWithTheSameButtonDoesNot)
+{
+    editor.setHost(&host);
+    editor.setReady(true);
+    QToolButton* button = item(toolbar, QStringLiteral("Text Format"));
+    button->click();
+    ASSERT_TRUE(toolbar.showsTextFormat());
+    EXPECT_TRUE(toolbar.textFormatPopover()->windowFlags() & Qt::Popup);
+    EXPECT_EQ(counted(UsageFeature::textFormatPanel), 1);
+    button->click();
+    EXPECT_FALSE(toolbar.showsTextFormat());
+    EXPECT_EQ(counted(UsageFeature::textFormatPanel), 1);
+    button->click();
+    EXPECT_EQ(counted(UsageFeature::textFormatPanel), 2);
+    // A sprint that withdraws the toolbar closes it.
+    toolbar.setState({QUrl(), true});
+    EXPECT_FALSE(toolbar.showsTextFormat());
+}
+
+TEST_F(EditorToolbarTest, TypingInTheEditorClosesTheOpenPopoverAndTypes)
+{
+    DocumentWindow& window = openShown();
+    QToolButton* button = item(window.toolbar(), QStringLiteral("Text Format"));
+    // Anchored under its button.
+    button->click();
+    ASSERT_TRUE(window.toolbar().showsTextFormat());
+    TextFormatPopover* popover = window.toolbar().textFormatPopover();
+    EXPECT_GE(popover->pos().y(), button->mapToGlobal(QPoint(0, button->height())).y());
+    QTest::keyClick(popover->windowHandle(), Qt::Key_A);
+    EXPECT_FALSE(window.toolbar().showsTextFormat());
+    EXPECT_EQ(window.editorView().textView().text(), QStringLiteral("a"));
+
+    button->click();
+    ASSERT_TRUE(window.toolbar().showsTextFormat());
+    WritingStarted::shared().post();
+    EXPECT_FALSE(window.toolbar().showsTextFormat());
+
+    // A press on its own button closes the popup and is not replayed to open it again.
+    button->click();
+    ASSERT_TRUE(window.toolbar().showsTextFormat());
+    const qint64 opened = counted(UsageFeature::textFormatPanel);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button->mapTo(&window, button->rect().center()));
+    EXPECT_FALSE(window.toolbar().showsTextFormat());
+    EXPECT_EQ(counted(UsageFeature::textFormatPanel), opened);
 }
 
 } // namespace
