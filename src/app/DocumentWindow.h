@@ -18,6 +18,7 @@ class AppDocument;
 class EditorController;
 class EditorToolbar;
 class MarkdownEditorView;
+class OfflineToggle;
 class StatusLine;
 class TitlebarStyler;
 class UsageData;
@@ -35,6 +36,8 @@ public:
         // The stores outlive the window.
         StylingContext styling;
         UsageData& usage;
+        // The application's; none leaves the Offline item out.
+        OfflineToggle* offline = nullptr;
     };
 
     DocumentWindow(AppDocument& document, const Services& services, QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "analytics/UsageData.h"
 #include "app/EditorSettingToggle.h"
+#include "app/OfflineToggle.h"
 #include "app/ShareMenu.h"
 #include "app/ToolbarIcons.h"
 #include "app/WritingStarted.h"
@@ -14,6 +15,8 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace bw {
 
 namespace {
@@ -25,10 +28,11 @@ constexpr qreal kHairlineAlpha = 0.12;
 
 } // namespace
 
-EditorToolbar::EditorToolbar(EditorController& editor, UsageData& usage, QWidget* parent)
+EditorToolbar::EditorToolbar(EditorController& editor, UsageData& usage, OfflineToggle* offline, QWidget* parent)
     : QToolBar(parent)
     , m_editor(editor)
     , m_usage(usage)
+    , m_offlineToggle(offline)
 {
     setObjectName(QStringLiteral("EditorToolbar"));
     setMovable(false);
@@ -50,6 +54,10 @@ EditorToolbar::EditorToolbar(EditorController& editor, UsageData& usage, QWidget
     connect(m_focus, &EditorSettingToggle::pressed, this, &EditorToolbar::focusHighlightingPressed);
     connect(m_markdown, &EditorSettingToggle::pressed, this, &EditorToolbar::showsMarkdownPressed);
 
+    if (m_offlineToggle) {
+        addSeparator();
+        addOffline();
+    }
     auto* spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     addWidget(spacer);
@@ -123,6 +131,30 @@ bool EditorToolbar::eventFilter(QObject* watched, QEvent* event)
     return QToolBar::eventFilter(watched, event);
 }
 
+void EditorToolbar::addOffline()
+{
+    m_offline = new QToolButton(this);
+    m_offline->setAutoRaise(true);
+    m_offline->setText(tr("Offline"));
+    m_offline->setAccessibleName(tr("Offline"));
+    connect(m_offline, &QToolButton::clicked, m_offlineToggle, &OfflineToggle::toggle);
+    connect(m_offlineToggle, &OfflineToggle::busyChanged, this, &EditorToolbar::updateItems);
+    connect(m_offlineToggle, &OfflineToggle::isOfflineChanged, this, &EditorToolbar::updateOffline);
+    addWidget(m_offline);
+    updateOffline();
+}
+
+void EditorToolbar::updateOffline()
+{
+    const bool offline = m_offlineToggle->isOffline();
+    m_offline->setToolTip(offline ? tr("Go online") : tr("Go offline"));
+    const QString drawing = offline ? QStringLiteral("offline-on") : QStringLiteral("offline");
+    auto icon = std::find_if(m_icons.begin(), m_icons.end(), [this](const Icon& icon) { return icon.button == m_offline; });
+    if (icon != m_icons.end())
+        m_icons.erase(icon);
+    placeIcon(m_offline, drawing, QString());
+}
+
 void EditorToolbar::addShare()
 {
     m_share = new QToolButton(this);
@@ -176,6 +208,8 @@ void EditorToolbar::updateItems()
     if (!editorAvailable)
         closePopovers();
     m_markdown->setEnabled(editorAvailable);
+    if (m_offline)
+        m_offline->setEnabled(available && !m_offlineToggle->isBusy());
     m_find->setEnabled(editorAvailable);
     const bool saved = !m_state.fileURL.isEmpty();
     m_share->setEnabled(saved && available);

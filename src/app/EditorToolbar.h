@@ -15,6 +15,7 @@ namespace bw {
 
 class EditorSettingToggle;
 class EditorController;
+class OfflineToggle;
 class ShareMenu;
 class TextFormatPopover;
 class UsageData;
@@ -39,7 +40,8 @@ public:
         bool showsMarkdown = false;
     };
 
-    EditorToolbar(EditorController& editor, UsageData& usage, QWidget* parent = nullptr);
+    // Without an offline toggle the Offline item is left out.
+    EditorToolbar(EditorController& editor, UsageData& usage, OfflineToggle* offline = nullptr, QWidget* parent = nullptr);
 
     void setState(const State& state);
     const State& state() const { return m_state; }
@@ -80,6 +82,8 @@ private:
     void addTextFormat();
     void toggleTextFormat();
     void closePopovers();
+    void addOffline();
+    void updateOffline();
     void addFind();
     void addShare();
     void updateItems();
@@ -98,6 +102,8 @@ private:
     QToolButton* m_textFormat = nullptr;
     TextFormatPopover* m_textFormatPopover = nullptr;
     QPointer<QWidget> m_textView;
+    OfflineToggle* m_offlineToggle;
+    QToolButton* m_offline = nullptr;
     QToolButton* m_share = nullptr;
     ShareMenu* m_shareMenu = nullptr;
     QToolButton* m_find = nullptr;

@@ -1,0 +1,107 @@
+#include "app/OfflineToggle.h"
+
+#include "document/Alerts.h"
+#include "platform/UserDefaults.h"
+#include "sessions/HelperRegistration.h"
+#include "sessions/OfflineController.h"
+#include "sessions/OfflineDialogs.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace bw {
+
+namespace {
+
+const QString offlineWarnKey = QStringLiteral("offlineWarn");
+
+// The question before going offline, unless "offlineWarn" holds false.
+void confirmThroughAlerts(UserDefaults& defaults, std::function<void(bool)> then)
+{
+    const QVariant warn = defaults.objectForKey(offlineWarnKey);
+    Alerts* alerts = Alerts::shared();
+    if ((warn.typeId() == QMetaType::Bool && !warn.toBool()) || !alerts) {
+        then(true);
+        return;
+    }
+    alerts->ask(QStringLiteral("Take your computer offline?"), QString(),
+        {QStringLiteral("Yes"), QStringLiteral("Cancel")}, WindowToken{QApplication::activeWindow()},
+        [then = std::move(then)](int button) { then(button == 0); });
+}
+
+} // namespace
+
+OfflineToggle& OfflineToggle::shared()
+{
+    static OfflineToggle* toggle = new OfflineToggle({OfflineController::shared(), OfflineDialogs::shared(),
+        [](std::function<void(bool)> then) {
+            confirmThroughAlerts(OfflineController::shared().defaults(), std::move(then));
+        }});
+    return *toggle;
+}
+
+OfflineToggle::OfflineToggle(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    connect(&m_services.controller, &OfflineController::isOfflineChanged, this, &OfflineToggle::isOfflineChanged);
+}
+
+bool OfflineToggle::isOffline() const
+{
+    return m_services.controller.isOffline();
+}
+
+void OfflineToggle::toggle()
+{
+    if (m_isBusy)
+        return;
+    setBusy(true);
+    if (isOffline()) {
+        m_services.controller.goOnline([this](const OfflineController::CommandResult&) { setBusy(false); });
+        return;
+    }
+    m_services.controller.registration().readStatus([this](HelperStatus status) {
+        const auto cutIf = [this](bool goOn) {
+            if (goOn)
+                cutTheNetwork();
+            else
+                setBusy(false);
+        };
+        if (status == HelperStatus::enabled)
+            m_services.confirm(cutIf);
+        else
+            m_services.dialogs.offerSetUp(cutIf);
+    });
+}
+
+void OfflineToggle::cutTheNetwork()
+{
+    m_services.controller.goOffline(offlineSeconds, [this](const OfflineController::CommandResult& result) {
+        setBusy(false);
+        if (result.outcome) {
+            if (result.outcome->ok)
+                m_services.controller.countUsage(UsageFeature::offlineOn);
+            else
+                m_services.dialogs.tell(failureTitle, result.outcome->message);
+            return;
+        }
+        // No answer: the cut may be in force all the same, and only the follow-up report can say.
+        if (!result.followUp)
+            m_services.dialogs.tell(failureTitle, OfflineController::unknownNetworkText);
+        else if (result.followUp->isOffline)
+            m_services.controller.countUsage(UsageFeature::offlineOn);
+        else
+            m_services.dialogs.tell(failureTitle, noAnswerDetail);
+    });
+}
+
+void OfflineToggle::setBusy(bool busy)
+{
+    if (busy == m_isBusy)
+        return;
+    m_isBusy = busy;
+    emit busyChanged(busy);
+}
+
+} // namespace bw
