@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 #include "app/StatusLine.h"
 #include "app/TitlebarStyler.h"
+#include "editor/EditorController.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,32 @@ TEST_F(StatusLineTest, FollowsTheSettingTheSelectionAndTheText)
     defaults().setBool(false, QStringLiteral("statisticsEnabled"));
     EXPECT_TRUE(window.statusLine().isHidden());
     EXPECT_EQ(window.statusLine().text(), QString());
+}
+
+TEST_F(StatusLineTest, JoinsTheCountsAndTheProofreadingSummaryOrShowsNoLine)
+{
+    using Proofreading = EditorController::Proofreading;
+    struct Case {
+        bool statistics;
+        std::optional<Proofreading> proofreading;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {false, std::nullopt, ""},
+        {false, Proofreading::found(0), "No issues"},
+        {false, Proofreading::checking(), "Checking…"},
+        {true, std::nullopt, "7 Characters, 2 Words"},
+        {true, Proofreading::found(1), "7 Characters, 2 Words · 1 issue"},
+        {true, Proofreading::found(12), "7 Characters, 2 Words · 12 issues"},
+    };
+    DocumentWindow& window = openShown(QStringLiteral("One two"));
+    for (const Case& c : cases) {
+        defaults().setBool(c.statistics, QStringLiteral("statisticsEnabled"));
+        window.editor().setProofreading(c.proofreading);
+        QTest::qWait(1);
+        EXPECT_EQ(window.statusLine().text(), QString::fromUtf8(c.shown)) << c.shown;
+        EXPECT_EQ(window.statusLine().isVisible(), *c.shown != 0) << c.shown;
+    }
 }
 
 } // namespace
