@@ -6,12 +6,15 @@
 #include "document/FolderIndex.h"
 #include "document/FrontMatter.h"
 #include "document/MarkdownExtensions.h"
+#include "document/MarkdownFile.h"
+#include "editor/CompletionOffers.h"
 #include "editor/DocumentBinding.h"
 #include "editor/EditFilter.h"
 #include "editor/EditorController.h"
 #include "editor/InputHandlers.h"
 #include "editor/KeyRouting.h"
 #include "editor/MarkdownTextView.h"
+#include "editor/ScreenplayExtraCommands.h"
 #include "editor/SelectionMapping.h"
 #include "editor/TaskBox.h"
 #include "editor/TableImageRoom.h"
@@ -80,7 +83,13 @@ EditorCoordinator::EditorCoordinator(
     , m_engine(std::make_unique<DocumentEngine>(
           document.document().text(), document.document().screenplay().has_value(), std::move(styler)))
     , m_handlers(std::make_shared<InputHandlers>())
+    , m_completionOffers(std::make_unique<CompletionOffers>(*this))
 {
+    hooks.titleSelection = [](const QString& text) -> std::optional<TextRange> {
+        if (text.isEmpty() || text != MarkdownFile::newScreenplayText)
+            return std::nullopt;
+        return ScreenplayExtraCommands::titleSelection;
+    };
     m_widthSettled.setSingleShot(true);
     m_widthSettled.setInterval(widthSettleMilliseconds);
     connect(&m_widthSettled, &QTimer::timeout, this, &EditorCoordinator::restyleForWidth);
@@ -97,8 +106,10 @@ EditorCoordinator::~EditorCoordinator()
 {
     if (m_controller)
         m_controller->setHost(nullptr);
-    if (m_view)
+    if (m_view) {
         m_view->setDelegate(nullptr);
+        m_view->setCompletionSource(nullptr);
+    }
 }
 
 MarkdownStyler& EditorCoordinator::styler() const
@@ -110,6 +121,7 @@ void EditorCoordinator::setTextView(MarkdownTextView* view)
 {
     m_view = view;
     view->setDelegate(this);
+    view->setCompletionSource(m_completionOffers.get());
     const QPointer<EditorCoordinator> self(this);
     view->columnWidthDidChange = [self] {
         if (self)
@@ -218,10 +230,8 @@ void EditorCoordinator::didChangeText()
         hooks.checkProofreadingSoon(1.0);
     refreshController();
     m_view->centerCaretForTypewriter();
-    if (hooks.offerWikiNames)
-        hooks.offerWikiNames();
-    if (hooks.offerScreenplayCompletions)
-        hooks.offerScreenplayCompletions();
+    m_completionOffers->offerWikiNames();
+    m_completionOffers->offerScreenplayCompletions();
 }
 
 void EditorCoordinator::noteUsage(qint64 nanoseconds)

@@ -16,6 +16,7 @@
 
 namespace bw {
 
+class CompletionOffers;
 class DocumentBinding;
 class DocumentEngine;
 class EditorController;
@@ -44,11 +45,14 @@ public:
     MarkdownStyler& styler() const;
     // Becomes the view's delegate and installs its callbacks. The view works on engine().
     void setTextView(MarkdownTextView* view);
+    MarkdownTextView* view() const { return m_view; }
     // The Markdown editing rules; without them every key is left to the view.
     void setInputHandlers(std::shared_ptr<const InputHandlers> handlers);
     // Becomes its host; refreshed after edits and caret moves.
     void setController(EditorController* controller);
     EditorHooks hooks;
+    // The words of the view's completion list, offered after each change.
+    CompletionOffers& completionOffers() const { return *m_completionOffers; }
 
     // The text view's questions.
     bool shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind) override;
@@ -122,6 +126,7 @@ private:
     std::unique_ptr<DocumentEngine> m_engine;
     QPointer<MarkdownTextView> m_view;
     std::shared_ptr<const InputHandlers> m_handlers;
+    std::unique_ptr<CompletionOffers> m_completionOffers;
     QPointer<EditorController> m_controller;
     TypingPast m_typing;
     std::optional<TextAttributes> m_typingAttributes;

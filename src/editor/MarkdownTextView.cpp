@@ -1,5 +1,9 @@
 #include "editor/MarkdownTextView.h"
 
+#include "document/WikiLinks.h"
+#include "editor/CompletionList.h"
+#include "editor/CompletionSource.h"
+#include "editor/ScreenplayCompletion.h"
 #include "editor/TextViewAccessible.h"
 #include "platform/ComposedCharacters.h"
 #include "platform/LineRule.h"
@@ -43,6 +47,15 @@ bool isTypedText(const QKeyEvent* event)
         return false;
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c == u'\t'; })
         && text != QStringLiteral("\t");
+}
+
+// The keys the open completion list answers before any shortcut.
+bool isCompletionListKey(const QKeyEvent* event)
+{
+    static constexpr int keys[]{Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Return,
+        Qt::Key_Enter, Qt::Key_Tab, Qt::Key_Escape};
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    return plain && std::find(std::begin(keys), std::end(keys), event->key()) != std::end(keys);
 }
 
 } // namespace
@@ -95,6 +108,10 @@ void MarkdownTextView::setUp()
     connect(m_redoAction, &QAction::triggered, this, &MarkdownTextView::redo);
     updateActions();
     m_promptWasVisible = m_canvas->isPromptVisible();
+
+    m_completionList = new CompletionList(viewport());
+    connect(m_completionList, &CompletionList::accepted, this, &MarkdownTextView::insertCompletion);
+    connect(m_completionList, &CompletionList::dismissed, this, [this] { m_completionsClosedAt = text(); });
 }
 
 const QString& MarkdownTextView::text() const
@@ -133,11 +150,14 @@ bool MarkdownTextView::applyChange(
     showPreedit();
     updateScrollBars();
     viewport()->update();
+    if (isShowingCompletions() && !m_isCompleting)
+        refreshCompletions();
     return true;
 }
 
 void MarkdownTextView::replaceAllText(const QString& newText)
 {
+    closeCompletions();
     if (hasMarkedText()) {
         QGuiApplication::inputMethod()->reset();
         m_preedit.clear();
@@ -511,7 +531,18 @@ bool MarkdownTextView::handleEditKey(QKeyEvent* event)
 
 void MarkdownTextView::keyPressEvent(QKeyEvent* event)
 {
-    if (handleMoveKey(event) || handleEditKey(event)) {
+    if (m_completionList->handleKey(event)) {
+        event->accept();
+        return;
+    }
+    if (handleMoveKey(event)) {
+        // The range being completed follows the caret.
+        if (isShowingCompletions())
+            refreshCompletions();
+        event->accept();
+        return;
+    }
+    if (handleEditKey(event)) {
         event->accept();
         return;
     }
@@ -525,7 +556,7 @@ bool MarkdownTextView::event(QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) || key->matches(QKeySequence::SelectAll)
             || key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste)
-            || isTypedText(key)) {
+            || isTypedText(key) || (isShowingCompletions() && isCompletionListKey(key))) {
             event->accept();
             return true;
         }
@@ -674,6 +705,7 @@ void MarkdownTextView::mousePressEvent(QMouseEvent* event)
         return;
     }
     commitComposition();
+    closeCompletions();
     const QPointF point = event->position();
     const qint64 now = event->timestamp();
     const bool tripled = m_clickCount == 2 && now - m_lastClickTime < QGuiApplication::styleHints()->mouseDoubleClickInterval()
@@ -781,6 +813,7 @@ void MarkdownTextView::focusInEvent(QFocusEvent* event)
 void MarkdownTextView::focusOutEvent(QFocusEvent* event)
 {
     commitComposition();
+    closeCompletions();
     m_blinkTimer.stop();
     viewport()->update();
     QAbstractScrollArea::focusOutEvent(event);
@@ -933,6 +966,73 @@ void MarkdownTextView::scrollRangeToVisible(TextRange range)
         updateScrollBars();
         setScrollY(target);
     }
+}
+
+// Completion
+
+std::optional<TextRange> MarkdownTextView::rangeForUserCompletion() const
+{
+    const TextRange selection = selectedRange();
+    if (!selection.isEmpty())
+        return std::nullopt;
+    const QString& string = text();
+    const qsizetype caret = selection.location;
+    const MarkdownDocument& document = m_engine->document();
+    if (document.screenplay()) {
+        const Screenplay* parsed = document.text() == string ? &*document.screenplay() : nullptr;
+        if (const auto offer = ScreenplayCompletion::offer(string, caret, parsed))
+            return offer->range;
+    }
+    if (const auto partial = WikiLinks::partial(string, caret))
+        return partial;
+    qsizetype start = caret;
+    while (start > 0 && string.at(start - 1).isLetterOrNumber())
+        --start;
+    return TextRange{start, caret - start};
+}
+
+bool MarkdownTextView::isShowingCompletions() const
+{
+    return !m_completionList->isHidden();
+}
+
+void MarkdownTextView::showCompletions()
+{
+    if (isShowingCompletions() || m_completionsClosedAt == text())
+        return;
+    refreshCompletions();
+}
+
+void MarkdownTextView::refreshCompletions()
+{
+    const std::optional<TextRange> range = rangeForUserCompletion();
+    const Completions found = range && m_completionSource ? m_completionSource->completions(*range) : Completions{};
+    if (found.words.isEmpty()) {
+        closeCompletions();
+        return;
+    }
+    m_completionRange = *range;
+    m_completionList->present(found.words, found.selectedIndex, caretViewportRect().toAlignedRect());
+}
+
+void MarkdownTextView::closeCompletions()
+{
+    if (!isShowingCompletions())
+        return;
+    m_completionList->hide();
+    m_completionsClosedAt = text();
+}
+
+void MarkdownTextView::insertCompletion(const QString& word)
+{
+    m_completionsClosedAt = text();
+    const TextRange range = m_completionRange;
+    m_isCompleting = true;
+    if (m_completionSource)
+        m_completionSource->insertCompletion(range, word);
+    else
+        applyChange({{range, word}}, TextChangeKind::command, {range.location + word.size(), 0});
+    m_isCompleting = false;
 }
 
 // Painting

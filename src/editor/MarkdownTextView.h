@@ -22,6 +22,8 @@ class QAction;
 
 namespace bw {
 
+class CompletionList;
+class CompletionSource;
 class DocumentEngine;
 class StylingStores;
 
@@ -144,6 +146,19 @@ public:
     // Moves the range's text to the position (in the text before the move): one change.
     bool dragMove(TextRange range, qsizetype position);
 
+    // Completion. The list under the caret shows what the source answers for the range being
+    // completed; without a source it never opens.
+    void setCompletionSource(CompletionSource* source) { m_completionSource = source; }
+    // At an empty selection: the screenplay offer's range in a screenplay, else the unfinished
+    // wiki-link name, else the word before the caret.
+    std::optional<TextRange> rangeForUserCompletion() const;
+    // Opens the list, unless it is open or the text is still the one it was last closed at.
+    void showCompletions();
+    // While a chosen word is being made.
+    bool isCompleting() const { return m_isCompleting; }
+    bool isShowingCompletions() const;
+    CompletionList& completionList() const { return *m_completionList; }
+
     // The modifiers of the key that runs the delegate's command (Shift+Return inserts a line break).
     Qt::KeyboardModifiers commandModifiers() const { return m_commandModifiers; }
 
@@ -199,6 +214,9 @@ private:
     void extendByMouse(QPointF viewportPoint);
     qsizetype caretParagraphStart() const;
     void beep();
+    void refreshCompletions();
+    void closeCompletions();
+    void insertCompletion(const QString& word);
 
     std::unique_ptr<StylingStores> m_stores;
     std::unique_ptr<DocumentEngine> m_ownEngine;
@@ -236,6 +254,12 @@ private:
     qint64 m_lastClickTime = 0;
     QPointF m_lastClickPoint;
     int m_clickCount = 0;
+
+    CompletionSource* m_completionSource = nullptr;
+    CompletionList* m_completionList = nullptr;
+    TextRange m_completionRange;
+    std::optional<QString> m_completionsClosedAt;
+    bool m_isCompleting = false;
 };
 
 } // namespace bw

@@ -44,6 +44,14 @@ QString title(ScreenplayElementStyle style)
     return {};
 }
 
+std::optional<ScreenplayElementStyle> screenplayElementStyle(QStringView raw)
+{
+    for (ScreenplayElementStyle style : allScreenplayElementStyles)
+        if (rawValue(style) == raw)
+            return style;
+    return std::nullopt;
+}
+
 std::optional<ScreenplayElementStyle> screenplayElementStyle(Screenplay::Element::Kind kind)
 {
     using Kind = Screenplay::Element::Kind;
@@ -70,7 +78,7 @@ std::optional<ScreenplayElementStyle> screenplayElementStyle(Screenplay::Element
     case Kind::pageBreak:
     case Kind::boneyard:
     case Kind::blank:
-        break;
+        return std::nullopt;
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include "document/Screenplay.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -18,6 +19,7 @@ inline constexpr ScreenplayElementStyle allScreenplayElementStyles[]{ScreenplayE
 QString rawValue(ScreenplayElementStyle style);
 // The name shown in the menu and the popover.
 QString title(ScreenplayElementStyle style);
+std::optional<ScreenplayElementStyle> screenplayElementStyle(QStringView rawValue);
 // The style of a parsed line; none for the kinds no command makes (sections, the title page,
 // synopses, page breaks, boneyards, blank lines). A lyric counts as dialogue.
 std::optional<ScreenplayElementStyle> screenplayElementStyle(Screenplay::Element::Kind kind);

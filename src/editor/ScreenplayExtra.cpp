@@ -36,4 +36,12 @@ QString title(ScreenplayExtra extra)
     return {};
 }
 
+std::optional<ScreenplayExtra> screenplayExtra(QStringView raw)
+{
+    for (ScreenplayExtra extra : allScreenplayExtras)
+        if (rawValue(extra) == raw)
+            return extra;
+    return std::nullopt;
+}
+
 } // namespace bw

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
+#include <optional>
 #include <set>
 
 namespace bw {
@@ -17,5 +19,6 @@ using ScreenplayExtras = std::set<ScreenplayExtra>;
 QString rawValue(ScreenplayExtra extra);
 // The name shown in the menu and the popover.
 QString title(ScreenplayExtra extra);
+std::optional<ScreenplayExtra> screenplayExtra(QStringView rawValue);
 
 } // namespace bw

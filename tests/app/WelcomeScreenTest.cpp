@@ -37,10 +37,15 @@ TEST(WelcomeScreenTest, ShowsNothingWhenNotDue)
         if (c.seen)
             rig.defaults.setBool(*c.seen, hasSeenWelcome);
         WelcomeScreen::showIfFirstLaunch(environmentOf(rig, c.arguments));
+        const auto seen = [&] {
+            const QVariant stored = rig.defaults.objectForKey(hasSeenWelcome);
+            return stored.isValid() ? std::optional(stored.toBool()) : std::nullopt;
+        };
+        // The status comes from a tool run, which a loaded machine can keep waiting.
+        static_cast<void>(QTest::qWaitFor([&] { return seen() == c.seenAfter; }, 10000));
         QTest::qWait(300);
         EXPECT_TRUE(rig.alerts.shown.empty());
-        const QVariant stored = rig.defaults.objectForKey(hasSeenWelcome);
-        EXPECT_EQ(stored.isValid() ? std::optional(stored.toBool()) : std::nullopt, c.seenAfter);
+        EXPECT_EQ(seen(), c.seenAfter);
     }
 }
 

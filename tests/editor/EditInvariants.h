@@ -10,6 +10,8 @@
 #include "editor/LinkCommands.h"
 #include "editor/ListInput.h"
 #include "editor/ParagraphInput.h"
+#include "editor/ScreenplayElementCommands.h"
+#include "editor/ScreenplayExtraCommands.h"
 #include "editor/ScreenplayInput.h"
 #include "editor/TableInput.h"
 
@@ -103,6 +105,12 @@ inline void checkEveryCommand(const QString& text, TextRange selection, const Fa
     check("tab", TableInputHandler::tab(text, selection), false);
     check("backtab", TableInputHandler::backtab(text, selection), false);
     check("screenplay newline", ScreenplayInputHandler::newline(text, selection), false);
+    for (const ScreenplayElementStyle style : allScreenplayElementStyles)
+        check("screenplay element", ScreenplayElementCommands::apply(style, text, selection), false);
+    check("screenplay underline", ScreenplayElementCommands::toggleUnderline(text, selection), false);
+    for (const ScreenplayExtra extra : allScreenplayExtras)
+        check("screenplay extra", ScreenplayExtraCommands::toggle(extra, text, selection), false);
+    check("title page", ScreenplayExtraCommands::titlePage(text, QStringLiteral("A"), QDate(2025, 3, 7)), false);
 }
 
 } // namespace bw::test

@@ -13,7 +13,8 @@ const QStringList pieces{u"**"_qs, u"*"_qs, u"_"_qs, u"~"_qs, u"~~"_qs, u"=="_qs
     u"```"_qs, u"\n"_qs, u"\n\n"_qs, u"\r\n"_qs, u"- "_qs, u"1. "_qs, u"9223372036854775807. "_qs, u"> "_qs,
     u"# "_qs, u"- [ ] "_qs, u"[🙂]"_qs, u"|"_qs, u"|---|"_qs, u"{=="_qs, u"==}"_qs, u"{>>"_qs, u"<<}"_qs,
     u"[w](a)"_qs, u"![](p)"_qs, u"$$"_qs, u"𝟏. "_qs, u"e\u0301"_qs, u"🇫🇷"_qs, u" "_qs, u"\t"_qs, u"word"_qs,
-    u"INT. HOUSE"_qs, u"MARY"_qs, u"Title: x"_qs};
+    u"INT. HOUSE"_qs, u"MARY"_qs, u"Title: x"_qs, u"/*"_qs, u"*/"_qs, u"[["_qs, u"]]"_qs, u"==="_qs, u"@"_qs,
+    u"(beat)"_qs, u"= "_qs, u"."_qs, u"\r"_qs};
 
 QString generatedText(QRandomGenerator& random)
 {
