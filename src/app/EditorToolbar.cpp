@@ -5,7 +5,7 @@
 #include "app/OfflineToggle.h"
 #include "app/ShareMenu.h"
 #include "app/ToolbarIcons.h"
-#include "app/WritingStarted.h"
+#include "sessions/WritingStarted.h"
 #include "editor/EditorCommandHost.h"
 #include "editor/EditorController.h"
 #include "editor/TextFormatPopover.h"
@@ -66,7 +66,7 @@ EditorToolbar::EditorToolbar(EditorController& editor, UsageData& usage, Offline
 
     connect(&m_editor, &EditorController::isReadyChanged, this, &EditorToolbar::updateItems);
     // The writer started typing: the popovers step aside.
-    connect(&WritingStarted::shared(), &WritingStarted::posted, this, &EditorToolbar::closePopovers);
+    connect(&WritingStarted::shared(), &WritingStarted::brellonwickWritingStarted, this, &EditorToolbar::closePopovers);
     updateItems();
 }
 

@@ -5,6 +5,8 @@
 #include "sessions/HelperRegistration.h"
 #include "sessions/OfflineController.h"
 #include "sessions/OfflineDialogs.h"
+#include "sessions/SprintConfirmation.h"
+#include "sessions/SprintKeys.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -13,20 +15,23 @@ namespace bw {
 
 namespace {
 
-const QString offlineWarnKey = QStringLiteral("offlineWarn");
-
-// The question before going offline, unless "offlineWarn" holds false.
+// The question before going offline, unless switched off. Unlike the sprint's confirmation it also
+// answers a cancel, which ends the request.
 void confirmThroughAlerts(UserDefaults& defaults, std::function<void(bool)> then)
 {
-    const QVariant warn = defaults.objectForKey(offlineWarnKey);
     Alerts* alerts = Alerts::shared();
-    if ((warn.typeId() == QMetaType::Bool && !warn.toBool()) || !alerts) {
+    if (!SprintKeys::warns(defaults, SprintKeys::offlineWarn) || !alerts) {
         then(true);
         return;
     }
-    alerts->ask(QStringLiteral("Take your computer offline?"), QString(),
-        {QStringLiteral("Yes"), QStringLiteral("Cancel")}, WindowToken{QApplication::activeWindow()},
-        [then = std::move(then)](int button) { then(button == 0); });
+    alerts->askWithSuppression(SprintConfirmation::offlineQuestion, QString(),
+        {QStringLiteral("Yes"), QStringLiteral("Cancel")}, SprintConfirmation::suppressionTitle.toString(),
+        WindowToken{QApplication::activeWindow()}, [&defaults, then = std::move(then)](int button, bool suppress) {
+            // Ticked, the box switches the question off whichever button closed the alert.
+            if (suppress)
+                defaults.setBool(false, SprintKeys::offlineWarn);
+            then(button == 0);
+        });
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "app/EditorToolbar.h"
 #include "app/TypingWatch.h"
-#include "app/WritingStarted.h"
+#include "sessions/WritingStarted.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -4,7 +4,7 @@
 #include "editor/EditorController.h"
 #include "editor/TextFormatPopover.h"
 
-#include "app/WritingStarted.h"
+#include "sessions/WritingStarted.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

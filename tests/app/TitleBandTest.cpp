@@ -1,7 +1,7 @@
 #include "WindowTestSupport.h"
 #include "app/StatusLine.h"
 #include "app/TitlebarStyler.h"
-#include "app/WritingStarted.h"
+#include "sessions/WritingStarted.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QInputMethodEvent>
@@ -36,7 +36,7 @@ protected:
 TEST_F(TitleBandTest, TypingInTheEditorFadesTheChromeAndAMouseMoveBringsItBack)
 {
     DocumentWindow& window = openShown();
-    QSignalSpy posted(&WritingStarted::shared(), &WritingStarted::posted);
+    QSignalSpy posted(&WritingStarted::shared(), &WritingStarted::brellonwickWritingStarted);
     press(window, Qt::Key_A);
     EXPECT_EQ(window.editorView().textView().text(), QStringLiteral("a"));
     EXPECT_EQ(posted.count(), 1);
@@ -68,7 +68,7 @@ TEST_F(TitleBandTest, OnlyTypingKeysOutsideFieldsPostAndOnlyTheEditorFades)
     auto* button = new QPushButton(QStringLiteral("Button"));
     window.toolbar().addWidget(field);
     window.toolbar().addWidget(button);
-    QSignalSpy posted(&WritingStarted::shared(), &WritingStarted::posted);
+    QSignalSpy posted(&WritingStarted::shared(), &WritingStarted::brellonwickWritingStarted);
 
     struct Case {
         const char* name;
@@ -122,7 +122,7 @@ TEST_F(TitleBandTest, WithTwoWindowsEachPostsButOnlyTheReceivingWindowFades)
 {
     DocumentWindow& other = openShown();
     DocumentWindow& window = openShown();
-    QSignalSpy posted(&WritingStarted::shared(), &WritingStarted::posted);
+    QSignalSpy posted(&WritingStarted::shared(), &WritingStarted::brellonwickWritingStarted);
     press(window, Qt::Key_A);
     EXPECT_EQ(posted.count(), 2);
     EXPECT_TRUE(window.styler().isHidden());
