@@ -1,33 +1,24 @@
 #include "app/SprintPermissions.h"
 
 #include "platform/UserDefaults.h"
+#include "sessions/SprintKeys.h"
 
 #include <QString>
 
 namespace bw {
 
-namespace {
-
-const QString activeKey = QStringLiteral("sprintActive");
-const QString scrollingKey = QStringLiteral("sprintScrolling");
-const QString pasteKey = QStringLiteral("sprintPaste");
-const QString earlierParagraphsKey = QStringLiteral("sprintEarlierParagraphs");
-const QString toolbarKey = QStringLiteral("sprintToolbar");
-
-} // namespace
-
 SprintPermissions SprintPermissions::read(const UserDefaults& defaults)
 {
-    if (!defaults.boolForKey(activeKey))
+    if (!defaults.boolForKey(SprintKeys::active))
         return {};
-    return {true, defaults.boolForKey(scrollingKey), defaults.boolForKey(pasteKey),
-        defaults.boolForKey(earlierParagraphsKey), defaults.boolForKey(toolbarKey)};
+    return {true, defaults.boolForKey(SprintKeys::scrolling), defaults.boolForKey(SprintKeys::paste),
+        defaults.boolForKey(SprintKeys::earlierParagraphs), defaults.boolForKey(SprintKeys::toolbar)};
 }
 
 bool SprintPermissions::isSprintKey(const QString& key)
 {
-    return key == activeKey || key == scrollingKey || key == pasteKey || key == earlierParagraphsKey
-        || key == toolbarKey;
+    return key == SprintKeys::active || key == SprintKeys::scrolling || key == SprintKeys::paste
+        || key == SprintKeys::earlierParagraphs || key == SprintKeys::toolbar;
 }
 
 } // namespace bw
