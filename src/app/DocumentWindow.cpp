@@ -12,6 +12,7 @@
 #include "editor/WritingHelp.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
+#include "sessions/SprintConfirmation.h"
 #include "styling/TypeKeys.h"
 
 #include <QApplication>
@@ -103,6 +104,7 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
         m_focusOverride = on;
         refresh();
     });
+    connect(m_toolbar, &EditorToolbar::writingSprintPressed, this, [] { SprintConfirmation::start(); });
     connect(m_toolbar, &EditorToolbar::showsMarkdownPressed, this, [this](bool on) {
         m_showsMarkdown = on;
         refresh();

@@ -54,10 +54,10 @@ EditorToolbar::EditorToolbar(EditorController& editor, UsageData& usage, Offline
     connect(m_focus, &EditorSettingToggle::pressed, this, &EditorToolbar::focusHighlightingPressed);
     connect(m_markdown, &EditorSettingToggle::pressed, this, &EditorToolbar::showsMarkdownPressed);
 
-    if (m_offlineToggle) {
-        addSeparator();
+    addSeparator();
+    if (m_offlineToggle)
         addOffline();
-    }
+    addWritingSprint();
     auto* spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     addWidget(spacer);
@@ -155,6 +155,18 @@ void EditorToolbar::updateOffline()
     placeIcon(m_offline, drawing, QString());
 }
 
+void EditorToolbar::addWritingSprint()
+{
+    m_writingSprint = new QToolButton(this);
+    m_writingSprint->setAutoRaise(true);
+    m_writingSprint->setText(tr("Writing Sprint"));
+    m_writingSprint->setAccessibleName(tr("Writing Sprint"));
+    m_writingSprint->setToolTip(tr("Start a writing sprint"));
+    placeIcon(m_writingSprint, QStringLiteral("writing-sprint"), QString());
+    connect(m_writingSprint, &QToolButton::clicked, this, &EditorToolbar::writingSprintPressed);
+    addWidget(m_writingSprint);
+}
+
 void EditorToolbar::addShare()
 {
     m_share = new QToolButton(this);
@@ -208,6 +220,7 @@ void EditorToolbar::updateItems()
     if (!editorAvailable)
         closePopovers();
     m_markdown->setEnabled(editorAvailable);
+    m_writingSprint->setEnabled(available);
     if (m_offline)
         m_offline->setEnabled(available && !m_offlineToggle->isBusy());
     m_find->setEnabled(editorAvailable);

@@ -63,6 +63,7 @@ signals:
     void typewriterScrollingPressed(bool on);
     void focusHighlightingPressed(bool on);
     void showsMarkdownPressed(bool on);
+    void writingSprintPressed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -84,6 +85,7 @@ private:
     void closePopovers();
     void addOffline();
     void updateOffline();
+    void addWritingSprint();
     void addFind();
     void addShare();
     void updateItems();
@@ -104,6 +106,7 @@ private:
     QPointer<QWidget> m_textView;
     OfflineToggle* m_offlineToggle;
     QToolButton* m_offline = nullptr;
+    QToolButton* m_writingSprint = nullptr;
     QToolButton* m_share = nullptr;
     ShareMenu* m_shareMenu = nullptr;
     QToolButton* m_find = nullptr;

@@ -44,7 +44,7 @@ protected:
     std::map<std::string, bool> enabledItems() const
     {
         std::map<std::string, bool> enabled;
-        for (const char* title : {"Text Format", "Writing Help", "Typewriter Scrolling", "Focus Highlighting", "Markdown", "Share", "Find"})
+        for (const char* title : {"Text Format", "Writing Help", "Typewriter Scrolling", "Focus Highlighting", "Markdown", "Writing Sprint", "Share", "Find"})
             enabled[title] = item(toolbar, QString::fromLatin1(title))->isEnabled();
         return enabled;
     }
@@ -63,16 +63,16 @@ TEST_F(EditorToolbarTest, ItemsAreEnabledByReadinessSprintAndSavedFile)
     const Case cases[] = {
         {"not ready", false, false, saved,
             {{"Text Format", false}, {"Writing Help", true}, {"Typewriter Scrolling", true}, {"Focus Highlighting", true}, {"Markdown", false},
-                {"Share", true}, {"Find", false}}},
+                {"Writing Sprint", true}, {"Share", true}, {"Find", false}}},
         {"ready and saved", true, false, saved,
             {{"Text Format", true}, {"Writing Help", true}, {"Typewriter Scrolling", true}, {"Focus Highlighting", true}, {"Markdown", true},
-                {"Share", true}, {"Find", true}}},
+                {"Writing Sprint", true}, {"Share", true}, {"Find", true}}},
         {"untitled", true, false, QUrl(),
             {{"Text Format", true}, {"Writing Help", true}, {"Typewriter Scrolling", true}, {"Focus Highlighting", true}, {"Markdown", true},
-                {"Share", false}, {"Find", true}}},
+                {"Writing Sprint", true}, {"Share", false}, {"Find", true}}},
         {"sprint without the toolbar", true, true, saved,
             {{"Text Format", false}, {"Writing Help", false}, {"Typewriter Scrolling", false}, {"Focus Highlighting", false},
-                {"Markdown", false}, {"Share", false}, {"Find", false}}},
+                {"Markdown", false}, {"Writing Sprint", false}, {"Share", false}, {"Find", false}}},
     };
     for (const Case& c : cases) {
         editor.setHost(&host);

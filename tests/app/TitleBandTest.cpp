@@ -141,7 +141,7 @@ TEST_F(TitleBandTest, ASprintThatWithdrawsTheToolbarKeepsTheChromeHiddenUntilItE
     moveMouse(window, QPoint(300, 5));
     EXPECT_TRUE(window.styler().isHidden());
     EXPECT_FALSE(window.styler().isPointerOverTitlebar());
-    for (const char* title : {"Writing Help", "Typewriter Scrolling", "Focus Highlighting", "Markdown", "Share", "Find"})
+    for (const char* title : {"Writing Help", "Typewriter Scrolling", "Focus Highlighting", "Markdown", "Writing Sprint", "Share", "Find"})
         EXPECT_FALSE(item(window.toolbar(), QString::fromLatin1(title))->isEnabled()) << title;
     defaults().setBool(false, QStringLiteral("sprintActive"));
     EXPECT_FALSE(window.styler().isHidden());

@@ -124,8 +124,14 @@ TEST(SystemAppearanceWatcher, FollowsAPortalThatStartsAfterIt)
     QSignalSpy changes(&watcher, &SystemAppearance::Watcher::isDarkChanged);
     PortalService portal(before ? 1 : 2, false);
     ASSERT_TRUE(portal.isRegistered());
-    portal.announce(before ? 2 : 1);
-    ASSERT_TRUE(changes.wait(5000));
+    // The bus tells the watcher the portal's new owner on its own time; a change signal that
+    // overtakes that news is not recognised, so the desktop repeats it until it is.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            portal.announce(before ? 2 : 1);
+            return changes.wait(200);
+        },
+        5000));
     EXPECT_EQ(watcher.isDark(), !before);
     // No preference: the palette decides again, for the tests that follow in this process.
     portal.announce(0);
