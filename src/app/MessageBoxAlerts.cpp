@@ -23,7 +23,9 @@ QMessageBox* makeBox(const QString& message, const QString& informative, const Q
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    box->setWindowTitle(QApplication::applicationDisplayName());
+    // An alert of no document stands alone, and its title bar is how the writer (and the window
+    // list) tells it from the others.
+    box->setWindowTitle(window.window ? QApplication::applicationDisplayName() : message);
     box->setText(message);
     box->setInformativeText(informative);
     const QStringList titles = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;

@@ -144,6 +144,8 @@ WindowFrameMemory::WindowFrameMemory(
 {
     QTimer::singleShot(0, this, [this] {
         restore();
+        // Remembered as placed, so a window never moved still leaves its frame to the next session.
+        store();
         m_observing = true;
         m_window->installEventFilter(this);
     });

@@ -118,6 +118,21 @@ TEST(WindowFrameMemory, StoresMovesOfNormalWindowsOnly)
     }
 }
 
+TEST(WindowFrameMemory, AWindowNeverMovedIsRememberedAsPlaced)
+{
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.filePath(QStringLiteral("settings.json")));
+    QWidget window;
+    window.setGeometry(30, 40, 640, 480);
+    new WindowFrameMemory(window, defaults, [] { return QList<QWidget*>(); });
+    window.show();
+    QTest::qWait(50);
+
+    const auto stored = WindowFrameMemory::rememberedFrame(defaults.stringForKey(WindowFrameMemory::key).value_or(QString()));
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(*stored, WindowFrameMemory::frameOf(window));
+}
+
 // Real window positions need a real X server: the test runs itself again under Xvfb.
 TEST(WindowFrameMemory, OnX11WindowsOpen24ApartAndAMovedFrameIsStored)
 {
