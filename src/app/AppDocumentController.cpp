@@ -787,6 +787,47 @@ void AppDocumentController::quitNext(
     });
 }
 
+void AppDocumentController::saveEverythingNow()
+{
+    // Writes already under way finish first, so that none lands over what is written here.
+    m_writers.waitForDone();
+    for (Entry& entry : m_entries) {
+        AppDocument& document = *entry.document;
+        entry.pause->stop();
+        entry.latest->stop();
+        if (document.hasFile() && (!document.isEdited() || writeInPlaceNow(document)))
+            continue;
+        writeDraftNow(document);
+    }
+}
+
+bool AppDocumentController::writeInPlaceNow(AppDocument& document)
+{
+    if (changedOnDisk(document))
+        return false;
+    const QString path = document.filePath();
+    const ContentType type = typeFor(document, SaveOperation::autosaveInPlace);
+    if (DocumentWriter::perform({document.file(), path, type, true, {}}))
+        return false;
+    document.noteWritten(path, type, document.text());
+    return true;
+}
+
+void AppDocumentController::writeDraftNow(AppDocument& document)
+{
+    if (document.text().isEmpty() || (!document.draftPath().isEmpty() && document.text() == document.draftText()))
+        return;
+    const ContentType type = typeFor(document, SaveOperation::autosaveElsewhere);
+    QString path = document.draftPath();
+    if (path.isEmpty() || SaveTypes::withExtension(path, type) != path)
+        path = DraftDocuments::newDraftPath(m_settings.draftsFolder, type);
+    QDir().mkpath(m_settings.draftsFolder);
+    if (!DocumentWriter::perform({document.file(), path, type, true, {}})) {
+        document.setDraftPath(path);
+        document.setDraftText(document.text());
+    }
+}
+
 void AppDocumentController::deleteDraft(Entry& entry)
 {
     AppDocument& document = *entry.document;

@@ -80,6 +80,9 @@ public:
     void close(AppDocument& document, CloseCompletion completion = {});
     // Saves every edited document and the drafts; asks before dropping what could not be saved.
     void prepareToQuit(std::function<void(bool mayQuit)> completion);
+    // At a session's end, before returning: every edit written, and a document whose own file
+    // cannot take it written to the drafts folder instead, to reopen at the next launch.
+    void saveEverythingNow();
 
     QList<AppDocument*> documents() const;
     QWidget* windowOf(const AppDocument& document) const;
@@ -113,6 +116,8 @@ private:
     void autosaveOnTimer(AppDocument& document);
     void autosaveEntry(Entry& entry, WriteCompletion completion);
     void writeDraft(Entry& entry, WriteCompletion completion);
+    bool writeInPlaceNow(AppDocument& document);
+    void writeDraftNow(AppDocument& document);
     void writeInPlace(Entry& entry, SaveOperation operation, WriteCompletion completion);
     ContentType typeFor(const AppDocument& document, SaveOperation operation) const;
     void showSaveDialog(AppDocument& document, SaveOperation operation, SaveCompletion completion);

@@ -71,10 +71,7 @@ void AppDocumentWindows::closeAllForQuit(std::function<void(bool allClosed)> com
 
 void AppDocumentWindows::closeAllWithoutQuestions()
 {
-    for (AppDocument* document : m_controller.documents()) {
-        const WindowToken window{m_controller.windowOf(*document)};
-        m_controller.autosave(m_controller.documentForWindow(window), [](const std::optional<FileError>&) {});
-    }
+    m_controller.saveEverythingNow();
 }
 
 } // namespace bw

@@ -4,6 +4,7 @@
 #include "app/AppDocument.h"
 #include "app/AppDocumentController.h"
 #include "app/DocumentWindow.h"
+#include "app/UpdateCommands.h"
 #include "document/RecentDocuments.h"
 #include "editor/FormatMenu.h"
 #include "editor/MarkdownEditorView.h"
@@ -43,10 +44,10 @@ DocumentMenus::DocumentMenus(
     , m_controller(controller)
 {
     addFileMenu(commands);
-    addEditMenu();
+    addEditMenu(commands);
     window.menuBar()->addMenu(new FormatMenu(&window.editor(), window.menuBar()));
     addViewMenu();
-    addHelpMenu();
+    addHelpMenu(commands);
     RecentDocuments::moveOpenShortcut(*this);
 }
 
@@ -99,7 +100,7 @@ void DocumentMenus::fillOpenRecent(QMenu& menu)
         menu.addAction(QStringLiteral("No Recent Documents"))->setEnabled(false);
 }
 
-void DocumentMenus::addEditMenu()
+void DocumentMenus::addEditMenu(const ShellCommands& commands)
 {
     QMenu* edit = m_window.menuBar()->addMenu(QStringLiteral("Edit"));
     MarkdownTextView& text = m_window.editorView().textView();
@@ -110,6 +111,9 @@ void DocumentMenus::addEditMenu()
     addItem(*edit, QStringLiteral("Copy"), QKeySequence::Copy, [&text] { text.copy(); });
     addItem(*edit, QStringLiteral("Paste"), QKeySequence::Paste, [&text] { text.paste(); });
     addItem(*edit, QStringLiteral("Select All"), QKeySequence::SelectAll, [&text] { text.selectAll(); });
+    edit->addSeparator();
+    addItem(*edit, QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), commands.showSettings)
+        ->setMenuRole(QAction::PreferencesRole);
 }
 
 void DocumentMenus::addViewMenu()
@@ -124,13 +128,15 @@ void DocumentMenus::addViewMenu()
     });
 }
 
-void DocumentMenus::addHelpMenu()
+void DocumentMenus::addHelpMenu(const ShellCommands& commands)
 {
     QMenu* help = m_window.menuBar()->addMenu(QStringLiteral("Help"));
     addItem(*help, QStringLiteral("About Brellonwick"), {}, [this] {
         QMessageBox::about(&m_window, QStringLiteral("About Brellonwick"),
             QStringLiteral("Brellonwick\nVersion %1").arg(UsageIdentity::appVersion()));
     });
+    if (commands.updater)
+        UpdateCommands::addTo(*help, *commands.updater);
 }
 
 } // namespace bw

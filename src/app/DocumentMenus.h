@@ -27,9 +27,9 @@ public:
 
 private:
     void addFileMenu(const ShellCommands& commands);
-    void addEditMenu();
+    void addEditMenu(const ShellCommands& commands);
     void addViewMenu();
-    void addHelpMenu();
+    void addHelpMenu(const ShellCommands& commands);
     void fillOpenRecent(QMenu& menu);
 
     DocumentWindow& m_window;

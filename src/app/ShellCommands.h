@@ -4,6 +4,8 @@
 
 namespace bw {
 
+class Updater;
+
 // The application-wide commands that windows without a menu bar answer themselves. An unset
 // command (its subsystem not part of this build) is not offered.
 struct ShellCommands {
@@ -13,6 +15,8 @@ struct ShellCommands {
     std::function<void()> openQuickly;
     std::function<void()> showSettings;
     std::function<void()> quit;
+    // What the Help menu's "Check for Updates…" asks; none: no such item.
+    Updater* updater = nullptr;
 };
 
 } // namespace bw

@@ -14,15 +14,20 @@
 #include "app/OpenQuickly.h"
 #include "app/OpenQuicklyPanel.h"
 #include "app/RuntimeFolder.h"
+#include "app/SettingsWindow.h"
 #include "app/SingleInstance.h"
 #include "app/TerminationSignals.h"
+#include "app/Updater.h"
+#include "app/UsageSources.h"
 #include "app/WelcomeScreen.h"
 #include "app/WelcomeView.h"
 #include "app/WelcomeWindow.h"
 #include "platform/BundledFonts.h"
 #include "platform/UserDefaults.h"
 #include "sessions/OfflineController.h"
+#include "sessions/OfflineDialogs.h"
 #include "sessions/WritingSprint.h"
+#include "styling/LookSettings.h"
 #include "styling/StylingStores.h"
 #include "styling/TypeSettings.h"
 
@@ -94,6 +99,8 @@ int main(int argc, char** argv)
     bw::MessageBoxAlerts alerts;
     bw::Alerts::setShared(&alerts);
     bw::UsageData& usage = bw::UsageData::shared();
+    usage.setSettingsSources(bw::UsageSources::installed());
+    bw::OfflineDialogs::setActiveWindowSource([] { return bw::WindowToken{QApplication::activeWindow()}; });
     bw::StylingStores stores;
 
     // The commands reach objects made below; none runs before the event loop does.
@@ -105,8 +112,9 @@ int main(int argc, char** argv)
         .newScreenplay = {},
         .openDocument = [&controllerReached] { controllerReached->showOpenDialog(); },
         .openQuickly = [&openQuickly] { openQuickly->show(); },
-        .showSettings = {},
+        .showSettings = [] { bw::SettingsWindow::present(); },
         .quit = [&delegate] { delegate->quit(); },
+        .updater = &bw::Updater::shared(),
     };
 
     bw::MenuWindowFactory windowFactory(
@@ -126,7 +134,7 @@ int main(int argc, char** argv)
         bw::AppDelegate::Services{controller, windows, welcome, usage,
             [](int status) { QCoreApplication::exit(status); }},
         bw::AppDelegate::LaunchDuties{
-            .startLookSharing = {},
+            .startLookSharing = bw::LookSettings::startSharing,
             .offlineDuties = runOfflineLaunchDuties,
             .firstLaunchOffer = [] { bw::WelcomeScreen::showIfFirstLaunch(); },
         });

@@ -460,6 +460,34 @@ TEST(AppDocumentController, QuittingSavesDocumentsAndKeepsDrafts)
     EXPECT_EQ(MarkdownFile::read(harness.drafts() + "/" + harness.draftFiles()[0]).document.text(), "unsaved draft");
 }
 
+TEST(AppDocumentController, AtTheSessionsEndEveryEditIsWrittenBeforeReturning)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    writeBytes(harness.docs("Open.md"), "old");
+    writeBytes(harness.docs("Shared.md"), "shared");
+    AppDocument* titled = harness.open(harness.docs("Open.md"));
+    AppDocument* shared = harness.open(harness.docs("Shared.md"));
+    ControllerHarness::edit(*titled, QStringLiteral("session text"));
+    ControllerHarness::edit(*shared, QStringLiteral("our version"));
+    AppDocument* untitled = controller.newDocument();
+    ControllerHarness::edit(*untitled, QStringLiteral("unsaved draft"));
+    // Another program changes a file we hold edits for: ours must not land over theirs.
+    QFile::remove(harness.docs("Shared.md"));
+    writeBytes(harness.docs("Shared.md"), "theirs");
+
+    controller.saveEverythingNow();
+
+    EXPECT_EQ(bytesOf(harness.docs("Open.md")), "session text");
+    EXPECT_EQ(bytesOf(harness.docs("Shared.md")), "theirs");
+    QStringList drafts;
+    for (const QString& name : harness.draftFiles())
+        drafts << MarkdownFile::read(harness.drafts() + "/" + name).document.text();
+    drafts.sort();
+    EXPECT_EQ(drafts, (QStringList{"our version", "unsaved draft"}));
+    EXPECT_TRUE(harness.alerts.asked.empty());
+}
+
 TEST(AppDocumentController, TheOpenDialogTreatsABundleAsOneDocument)
 {
     ControllerHarness harness;
