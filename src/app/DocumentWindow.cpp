@@ -56,7 +56,7 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     , m_editor(new EditorController([&usage = services.usage](UsageFeature feature) { usage.count(feature); },
           &UserDefaults::standard(), this))
     , m_styler(new TitlebarStyler(this))
-    , m_toolbar(new EditorToolbar(*m_editor, services.usage, services.offline, this))
+    , m_toolbar(new EditorToolbar(*m_editor, services.usage, services.offline, services.timer, this))
     , m_page(new QWidget(this))
     , m_statusLine(new StatusLine(m_page))
     , m_statusTimer(new QTimer(this))

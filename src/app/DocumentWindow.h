@@ -23,6 +23,7 @@ class StatusLine;
 class TitlebarStyler;
 class UsageData;
 class UserDefaults;
+class WritingTimer;
 
 // The window of one document: the editor on a page in the theme's colours, the toolbar that steps
 // aside while the writer types, and the counts in the corner. It follows the desktop's appearance,
@@ -38,6 +39,8 @@ public:
         UsageData& usage;
         // The application's; none leaves the Offline item out.
         OfflineToggle* offline = nullptr;
+        // The application's; none leaves the Timer item out.
+        WritingTimer* timer = nullptr;
     };
 
     DocumentWindow(AppDocument& document, const Services& services, QWidget* parent = nullptr);

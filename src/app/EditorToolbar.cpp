@@ -4,11 +4,13 @@
 #include "app/EditorSettingToggle.h"
 #include "app/OfflineToggle.h"
 #include "app/ShareMenu.h"
+#include "app/TimerToolbarLabel.h"
 #include "app/ToolbarIcons.h"
 #include "sessions/WritingStarted.h"
 #include "editor/EditorCommandHost.h"
 #include "editor/EditorController.h"
 #include "editor/TextFormatPopover.h"
+#include "sessions/TimerPopover.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -26,12 +28,24 @@ constexpr int kBandShade = 106;
 constexpr qreal kBandAlpha = 0.85;
 constexpr qreal kHairlineAlpha = 0.12;
 
+// A popover hangs from the middle of its button's lower edge.
+void showUnder(QWidget& popover, const QWidget& button)
+{
+    popover.setAttribute(Qt::WA_NoMouseReplay, false);
+    popover.adjustSize();
+    const QPoint below = button.mapToGlobal(QPoint(button.width() / 2, button.height()));
+    popover.move(below.x() - popover.width() / 2, below.y());
+    popover.show();
+}
+
 } // namespace
 
-EditorToolbar::EditorToolbar(EditorController& editor, UsageData& usage, OfflineToggle* offline, QWidget* parent)
+EditorToolbar::EditorToolbar(
+    EditorController& editor, UsageData& usage, OfflineToggle* offline, WritingTimer* timer, QWidget* parent)
     : QToolBar(parent)
     , m_editor(editor)
     , m_usage(usage)
+    , m_timer(timer)
     , m_offlineToggle(offline)
 {
     setObjectName(QStringLiteral("EditorToolbar"));
@@ -55,6 +69,8 @@ EditorToolbar::EditorToolbar(EditorController& editor, UsageData& usage, Offline
     connect(m_markdown, &EditorSettingToggle::pressed, this, &EditorToolbar::showsMarkdownPressed);
 
     addSeparator();
+    if (m_timer)
+        addTimer();
     if (m_offlineToggle)
         addOffline();
     addWritingSprint();
@@ -107,26 +123,58 @@ void EditorToolbar::toggleTextFormat()
         m_textFormatPopover = new TextFormatPopover(&m_editor, m_textView, this);
         m_textFormatPopover->installEventFilter(this);
     }
-    m_textFormatPopover->setAttribute(Qt::WA_NoMouseReplay, false);
-    m_textFormatPopover->adjustSize();
-    const QPoint below = m_textFormat->mapToGlobal(QPoint(m_textFormat->width() / 2, m_textFormat->height()));
-    m_textFormatPopover->move(below.x() - m_textFormatPopover->width() / 2, below.y());
-    m_textFormatPopover->show();
+    showUnder(*m_textFormatPopover, *m_textFormat);
+}
+
+bool EditorToolbar::showsTimer() const
+{
+    return m_timerPopover && m_timerPopover->isVisible();
+}
+
+void EditorToolbar::addTimer()
+{
+    m_timerButton = new QToolButton(this);
+    m_timerButton->setAutoRaise(true);
+    m_timerLabel = new TimerToolbarLabel(*m_timerButton, *m_timer);
+    connect(m_timerButton, &QToolButton::clicked, this, &EditorToolbar::toggleTimer);
+    addWidget(m_timerButton);
+}
+
+void EditorToolbar::toggleTimer()
+{
+    if (showsTimer()) {
+        m_timerPopover->close();
+        return;
+    }
+    if (!m_timerPopover) {
+        m_timerPopover = new TimerPopover(*m_timer, this);
+        m_timerPopover->setWindowFlags(Qt::Popup);
+        m_timerPopover->installEventFilter(this);
+    }
+    showUnder(*m_timerPopover, *m_timerButton);
 }
 
 void EditorToolbar::closePopovers()
 {
     if (showsTextFormat())
         m_textFormatPopover->close();
+    if (showsTimer())
+        m_timerPopover->close();
 }
 
 bool EditorToolbar::eventFilter(QObject* watched, QEvent* event)
 {
     // The press outside that closes the popup is replayed to what lies under it; on the popup's
     // own button that would open it again.
-    if (watched == m_textFormatPopover && event->type() == QEvent::MouseButtonPress) {
-        const QPoint at = m_textFormat->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-        m_textFormatPopover->setAttribute(Qt::WA_NoMouseReplay, m_textFormat->rect().contains(at));
+    const auto keepPressFrom = [event](QWidget& popover, QWidget& button) {
+        const QPoint at = button.mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        popover.setAttribute(Qt::WA_NoMouseReplay, button.rect().contains(at));
+    };
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == m_textFormatPopover)
+            keepPressFrom(*m_textFormatPopover, *m_textFormat);
+        else if (m_timerPopover && watched == m_timerPopover)
+            keepPressFrom(*m_timerPopover, *m_timerButton);
     }
     return QToolBar::eventFilter(watched, event);
 }
@@ -221,6 +269,11 @@ void EditorToolbar::updateItems()
         closePopovers();
     m_markdown->setEnabled(editorAvailable);
     m_writingSprint->setEnabled(available);
+    if (m_timerButton) {
+        m_timerButton->setEnabled(available);
+        if (!available && showsTimer())
+            m_timerPopover->close();
+    }
     if (m_offline)
         m_offline->setEnabled(available && !m_offlineToggle->isBusy());
     m_find->setEnabled(editorAvailable);
@@ -278,6 +331,8 @@ void EditorToolbar::changeEvent(QEvent* event)
         return;
     for (const Icon& icon : m_icons)
         icon.button->setIcon(ToolbarIcons::icon(icon.name, icon.themeName, palette().color(QPalette::ButtonText)));
+    if (m_timerLabel)
+        m_timerLabel->refresh();
 }
 
 } // namespace bw

@@ -18,7 +18,10 @@ class EditorController;
 class OfflineToggle;
 class ShareMenu;
 class TextFormatPopover;
+class TimerPopover;
+class TimerToolbarLabel;
 class UsageData;
+class WritingTimer;
 
 // The document window's toolbar: the display and writing-assistance switches, sharing and find.
 // It keeps no state: the window pushes what the items show and hears the presses. Its background
@@ -40,8 +43,9 @@ public:
         bool showsMarkdown = false;
     };
 
-    // Without an offline toggle the Offline item is left out.
-    EditorToolbar(EditorController& editor, UsageData& usage, OfflineToggle* offline = nullptr, QWidget* parent = nullptr);
+    // Without an offline toggle the Offline item is left out, without a timer the Timer item.
+    EditorToolbar(EditorController& editor, UsageData& usage, OfflineToggle* offline = nullptr,
+        WritingTimer* timer = nullptr, QWidget* parent = nullptr);
 
     void setState(const State& state);
     const State& state() const { return m_state; }
@@ -57,6 +61,8 @@ public:
     void setTextView(QWidget* textView) { m_textView = textView; }
     bool showsTextFormat() const;
     TextFormatPopover* textFormatPopover() const { return m_textFormatPopover; }
+    bool showsTimer() const;
+    TimerPopover* timerPopover() const { return m_timerPopover; }
 
 signals:
     void writingHelpPressed();
@@ -83,6 +89,8 @@ private:
     void addTextFormat();
     void toggleTextFormat();
     void closePopovers();
+    void addTimer();
+    void toggleTimer();
     void addOffline();
     void updateOffline();
     void addWritingSprint();
@@ -104,6 +112,10 @@ private:
     QToolButton* m_textFormat = nullptr;
     TextFormatPopover* m_textFormatPopover = nullptr;
     QPointer<QWidget> m_textView;
+    WritingTimer* m_timer;
+    QToolButton* m_timerButton = nullptr;
+    TimerToolbarLabel* m_timerLabel = nullptr;
+    TimerPopover* m_timerPopover = nullptr;
     OfflineToggle* m_offlineToggle;
     QToolButton* m_offline = nullptr;
     QToolButton* m_writingSprint = nullptr;

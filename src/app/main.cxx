@@ -27,6 +27,7 @@
 #include "sessions/OfflineController.h"
 #include "sessions/OfflineDialogs.h"
 #include "sessions/WritingSprint.h"
+#include "sessions/WritingTimer.h"
 #include "styling/LookSettings.h"
 #include "styling/StylingStores.h"
 #include "styling/TypeSettings.h"
@@ -118,7 +119,7 @@ int main(int argc, char** argv)
     };
 
     bw::MenuWindowFactory windowFactory(
-        bw::DocumentWindow::Services{stores.context(), usage, &bw::OfflineToggle::shared()}, commands);
+        bw::DocumentWindow::Services{stores.context(), usage, &bw::OfflineToggle::shared(), &bw::WritingTimer::shared()}, commands);
     bw::AppDocumentController controller(windowFactory, defaults);
     controllerReached = &controller;
     bw::DocumentController::setShared(&controller);
