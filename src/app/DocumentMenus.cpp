@@ -4,6 +4,8 @@
 #include "app/AppDocument.h"
 #include "app/AppDocumentController.h"
 #include "app/DocumentWindow.h"
+#include "app/ExportActions.h"
+#include "app/ExportCommands.h"
 #include "app/UpdateCommands.h"
 #include "document/RecentDocuments.h"
 #include "editor/FormatMenu.h"
@@ -23,6 +25,11 @@ namespace bw {
 namespace {
 
 const QString sprintActiveKey = QStringLiteral("sprintActive");
+
+ExportActions* focusedExports()
+{
+    return ExportActions::of(DocumentWindow::focused());
+}
 
 QAction* addItem(QMenu& menu, const QString& title, const QKeySequence& key, std::function<void()> run)
 {
@@ -86,6 +93,9 @@ void DocumentMenus::addFileMenu(const ShellCommands& commands)
     addItem(*m_file, QStringLiteral("Save"), QKeySequence::Save, [this] { m_controller.save(m_document); });
     addItem(*m_file, QStringLiteral("Save As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
         [this] { m_controller.saveAs(m_document); });
+    ExportCommands::addExportSection(*m_file, focusedExports);
+    m_file->addSeparator();
+    ExportCommands::addPrintItem(*m_file, focusedExports);
     m_file->addSeparator();
     addItem(*m_file, QStringLiteral("Quit"), QKeySequence::Quit, commands.quit)->setMenuRole(QAction::QuitRole);
 }
@@ -111,6 +121,7 @@ void DocumentMenus::addEditMenu(const ShellCommands& commands)
     addItem(*edit, QStringLiteral("Copy"), QKeySequence::Copy, [&text] { text.copy(); });
     addItem(*edit, QStringLiteral("Paste"), QKeySequence::Paste, [&text] { text.paste(); });
     addItem(*edit, QStringLiteral("Select All"), QKeySequence::SelectAll, [&text] { text.selectAll(); });
+    ExportCommands::addCopySection(*edit, focusedExports);
     edit->addSeparator();
     addItem(*edit, QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), commands.showSettings)
         ->setMenuRole(QAction::PreferencesRole);

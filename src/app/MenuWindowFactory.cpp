@@ -1,12 +1,20 @@
 #include "app/MenuWindowFactory.h"
 
 #include "app/AppDocumentWindows.h"
+#include "app/AppDocumentController.h"
+#include "app/CanvasPaperView.h"
 #include "app/DocumentMenus.h"
+#include "app/ExportActions.h"
+#include "analytics/UsageData.h"
+#include "platform/UserDefaults.h"
+
+#include <QDesktopServices>
 
 namespace bw {
 
 MenuWindowFactory::MenuWindowFactory(const DocumentWindow::Services& services, ShellCommands commands)
-    : m_editorWindows(services)
+    : m_services(services)
+    , m_editorWindows(services)
     , m_commands(std::move(commands))
 {
 }
@@ -20,6 +28,17 @@ void MenuWindowFactory::attach(AppDocumentController& controller, AppDocumentWin
 QWidget* MenuWindowFactory::makeWindow(AppDocument& document)
 {
     auto* window = static_cast<DocumentWindow*>(m_editorWindows.makeWindow(document));
+    const StylingContext& styling = m_services.styling;
+    UsageData& usage = m_services.usage;
+    new ExportActions(*window, document,
+        ExportActions::Services{
+            .documents = *m_controller,
+            .count = [&usage](UsageFeature feature) { usage.count(feature); },
+            .stores = {styling.pictures, styling.media, styling.math, m_videos},
+            .paper = CanvasPaperView::renderer(styling),
+            .defaults = UserDefaults::standard(),
+            .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
+        });
     new DocumentMenus(*window, document, *m_controller, m_commands);
     m_windows->adopt(window);
     return window;

@@ -3,14 +3,15 @@
 #include "app/DocumentWindowFactory.h"
 #include "app/EditorWindowFactory.h"
 #include "app/ShellCommands.h"
+#include "rendering/LibavVideoStill.h"
 
 namespace bw {
 
 class AppDocumentController;
 class AppDocumentWindows;
 
-// The application's windows: the editor's document window with its menus, announced to the
-// window list as it is made.
+// The application's windows: the editor's document window with its menus and its export, copy
+// and print commands, announced to the window list as it is made.
 class MenuWindowFactory final : public DocumentWindowFactory {
 public:
     MenuWindowFactory(const DocumentWindow::Services& services, ShellCommands commands);
@@ -21,7 +22,9 @@ public:
     QWidget* makeWindow(AppDocument& document) override;
 
 private:
+    DocumentWindow::Services m_services;
     EditorWindowFactory m_editorWindows;
+    LibavVideoStill m_videos;
     ShellCommands m_commands;
     AppDocumentController* m_controller = nullptr;
     AppDocumentWindows* m_windows = nullptr;

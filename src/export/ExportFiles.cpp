@@ -79,19 +79,24 @@ bool makeFolderIfNeeded(const QString& path)
     return entryKind(path) == EntryKind::folder || QDir().mkdir(path);
 }
 
-QStringList copyAssets(const QString& from, const QString& to)
+ExportFiles::NotCopied copyAssets(const QString& from, const QString& to)
 {
     if (entryKind(from) != EntryKind::folder || listing(from).isEmpty())
         return {};
     // A target that cannot be made fails every copy below, and each is reported.
     QDir().mkpath(to);
-    QStringList notCopied;
+    ExportFiles::NotCopied notCopied;
     const AssetVisitor copier{
         [&](const QString& relative) { return makeFolderIfNeeded(QDir(to).filePath(relative)); },
         [&](const QString& relative, const QString& path) {
             const QString target = QDir(to).filePath(relative);
-            if (ExportWriting::occupied(target))
-                return ExportWriting::sameContents(path, target);
+            if (ExportWriting::occupied(target)) {
+                if (ExportWriting::sameContents(path, target))
+                    return true;
+                // Told apart from the failures: the writer's own file is kept on purpose.
+                notCopied.clashes.append(relative);
+                return true;
+            }
             try {
                 ExportWriting::copyNew(path, target, RegularFile::Links::refuse);
                 return true;
@@ -100,7 +105,7 @@ QStringList copyAssets(const QString& from, const QString& to)
             }
         },
     };
-    visitAssets(from, {}, copier, notCopied);
+    visitAssets(from, {}, copier, notCopied.failed);
     return notCopied;
 }
 
@@ -130,7 +135,7 @@ QStringList archiveAssets(ZipArchive& archive, const QString& from, const QStrin
 
 } // namespace
 
-QStringList ExportFiles::exportMarkdown(
+ExportFiles::NotCopied ExportFiles::exportMarkdown(
     const QString& text, const std::optional<QString>& source, const QString& destination)
 {
     if (!source || !hasAssets(*source))
@@ -145,7 +150,7 @@ QStringList ExportFiles::exportMarkdown(
     }
 }
 
-QStringList ExportFiles::writeMarkdown(const QString& text, const std::optional<QString>& source, const QString& file)
+ExportFiles::NotCopied ExportFiles::writeMarkdown(const QString& text, const std::optional<QString>& source, const QString& file)
 {
     ExportWriting::writeAtomically(file, text.toUtf8());
     if (!source)

@@ -15,12 +15,22 @@ namespace bw {
 // the writer to be told. Failures are thrown as FileError, and leave nothing half-written.
 namespace ExportFiles {
 
+// The media of a Markdown export left behind: those whose name was already taken by a different
+// file in the "assets" folder beside the export, and those that could not be copied.
+struct NotCopied {
+    QStringList clashes;
+    QStringList failed;
+
+    bool isEmpty() const { return clashes.isEmpty() && failed.isEmpty(); }
+    friend bool operator==(const NotCopied&, const NotCopied&) = default;
+};
+
 // The file at the destination; when the bundle has media, "Notes (Markdown)/Notes.md" beside
 // the folder "Notes (Markdown)/assets" instead.
-QStringList exportMarkdown(const QString& text, const std::optional<QString>& source, const QString& destination);
+NotCopied exportMarkdown(const QString& text, const std::optional<QString>& source, const QString& destination);
 
 // The file, and the bundle's media into "assets" beside it.
-QStringList writeMarkdown(const QString& text, const std::optional<QString>& source, const QString& file);
+NotCopied writeMarkdown(const QString& text, const std::optional<QString>& source, const QString& file);
 
 // An archive of "Name/", "Name/Name.md" and, when the bundle has media, "Name/assets/…". An
 // existing archive at the destination is replaced only by a complete one.

@@ -2,6 +2,7 @@
 #include "export/screenplay/ScreenplayPrinting.h"
 #include "platform/FileError.h"
 #include "support/FileSizeLimit.h"
+#include "support/OutsideProgram.h"
 #include "support/TestOutput.h"
 
 #include <QDir>
@@ -31,11 +32,7 @@ QString script()
 
 QString run(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60'000);
-    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << " " << process.readAllStandardError().toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return test::runOutsideProgram(program, arguments);
 }
 
 QByteArray contents(const QString& path)

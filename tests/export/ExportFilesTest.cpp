@@ -104,7 +104,7 @@ TEST_F(ExportFilesTest, MarkdownWithoutMediaIsOneFile)
     const std::optional<QString> sources[] = {std::nullopt, path("empty.textbundle"), path("bare.textbundle")};
     for (const auto& source : sources) {
         ASSERT_TRUE(QDir().mkdir(path("out")));
-        EXPECT_EQ(ExportFiles::exportMarkdown("# Title\n![](assets/a.png)", source, path("out/Notes.md")), QStringList());
+        EXPECT_EQ(ExportFiles::exportMarkdown("# Title\n![](assets/a.png)", source, path("out/Notes.md")), ExportFiles::NotCopied());
         EXPECT_EQ(tree("out"), QStringList{"Notes.md"});
         EXPECT_EQ(contents(path("out/Notes.md")), "# Title\n![](assets/a.png)");
         ASSERT_TRUE(QDir(path("out")).removeRecursively());
@@ -115,8 +115,8 @@ TEST_F(ExportFilesTest, MarkdownFromABundleCarriesItsMediaIntoANewFolder)
 {
     const QString source = bundle("Notes.textbundle");
     ASSERT_TRUE(QDir().mkdir(path("out")));
-    EXPECT_EQ(ExportFiles::exportMarkdown("text", source, path("out/Notes.md")), QStringList());
-    EXPECT_EQ(ExportFiles::exportMarkdown("again", source, path("out/Notes.md")), QStringList());
+    EXPECT_EQ(ExportFiles::exportMarkdown("text", source, path("out/Notes.md")), ExportFiles::NotCopied());
+    EXPECT_EQ(ExportFiles::exportMarkdown("again", source, path("out/Notes.md")), ExportFiles::NotCopied());
     EXPECT_EQ(tree("out"),
         QStringList({"Notes (Markdown) 2/", "Notes (Markdown) 2/Notes.md", "Notes (Markdown) 2/assets/",
             "Notes (Markdown) 2/assets/a.png", "Notes (Markdown) 2/assets/sub/", "Notes (Markdown) 2/assets/sub/b.png",
@@ -132,7 +132,12 @@ TEST_F(ExportFilesTest, MediaAlreadyBesideTheFileAreKeptAndOthersReported)
     ASSERT_TRUE(QDir().mkpath(path("out/assets/sub")));
     put(path("out/assets/a.png"), "picture a");
     put(path("out/assets/sub/b.png"), "someone else's b");
-    EXPECT_EQ(ExportFiles::writeMarkdown("text", source, path("out/Notes.md")), QStringList{"sub/b.png"});
+    // A file where the bundle has a folder: the folder's media cannot be copied.
+    ASSERT_TRUE(QDir().mkpath(source + "/assets/more"));
+    put(source + "/assets/more/c.png", "picture c");
+    put(path("out/assets/more"), "a file");
+    EXPECT_EQ(ExportFiles::writeMarkdown("text", source, path("out/Notes.md")),
+        (ExportFiles::NotCopied{{"sub/b.png"}, {"more"}}));
     EXPECT_EQ(contents(path("out/assets/sub/b.png")), "someone else's b");
 }
 
@@ -141,7 +146,7 @@ TEST_F(ExportFilesTest, OnlyRegularFilesAndFoldersOfABundleAreCarried)
     const QString source = hostileBundle("Received.textbundle");
     ASSERT_TRUE(QDir().mkdir(path("out")));
 
-    EXPECT_EQ(ExportFiles::exportMarkdown("text", source, path("out/Notes.md")), notCopied);
+    EXPECT_EQ(ExportFiles::exportMarkdown("text", source, path("out/Notes.md")), (ExportFiles::NotCopied{{}, notCopied}));
     EXPECT_EQ(tree("out/Notes (Markdown)"),
         QStringList({"Notes.md", "assets/", "assets/..\\..\\..\\evil.png", "assets/a.png", "assets/sub/",
             "assets/sub/b.png"}));

@@ -1,0 +1,90 @@
+#include "app/CanvasPaperView.h"
+
+#include "canvas/TextCanvas.h"
+#include "editor/TableImageRoom.h"
+#include "platform/TextLayout.h"
+#include "styling/DocumentEngine.h"
+#include "styling/MarkdownStyler.h"
+
+#include <QPainter>
+
+namespace bw {
+
+CanvasPaperView::CanvasPaperView(
+    const QString& text, const MarkdownTheme& theme, const QUrl& document, qreal width, const StylingContext& context)
+{
+    auto styler = std::make_shared<MarkdownStyler>(theme, context);
+    styler->hidesComments = true;
+    if (document.isValid())
+        styler->documentURL = document;
+    m_engine = std::make_unique<DocumentEngine>(text, false, styler, std::nullopt);
+    TextLayout& layout = m_engine->layout();
+    m_canvas = std::make_unique<TextCanvas>(layout);
+    m_canvas->theme = theme;
+    // The paper is the background.
+    m_canvas->theme.backgroundColor = Qt::transparent;
+    m_canvas->isPrinting = true;
+    m_canvas->showsLiveViews = false;
+    m_canvas->pictures = &context.pictures;
+    m_canvas->formulas = &context.math;
+    m_canvas->updateMeasureInset(width);
+    layout.setLineRoom([canvas = m_canvas.get()](TextRange characters, qreal baselineFromTop) {
+        return TableImageRoom::needed(canvas->mathPlacements, characters, baselineFromTop);
+    });
+    // Pictures, formulas and tables are fitted to the column, known only once the canvas is.
+    styler->columnWidth = m_canvas->columnWidth();
+    m_engine->invalidate();
+    m_engine->restyle();
+    copyPlacements();
+    layout.invalidateAll();
+    layout.ensureLayout();
+}
+
+CanvasPaperView::~CanvasPaperView() = default;
+
+PaperRenderer CanvasPaperView::renderer(const StylingContext& context)
+{
+    return [context](const QString& text, const MarkdownTheme& theme, const QUrl& document, qreal width) {
+        return std::make_unique<CanvasPaperView>(text, theme, document, width, context);
+    };
+}
+
+void CanvasPaperView::copyPlacements()
+{
+    const StylingResult& result = m_engine->result();
+    m_canvas->checkboxHitRanges.clear();
+    for (const Checkbox& box : result.checkboxes)
+        m_canvas->checkboxHitRanges.push_back(box.hitRange);
+    m_canvas->thematicBreakRanges = result.thematicBreaks;
+    m_canvas->codeBlockRanges = result.codeBlockBackgrounds;
+    m_canvas->calloutBoxes = result.callouts;
+    m_canvas->tableRules = result.tableRules;
+    m_canvas->imagePlacements = result.images;
+    m_canvas->mathPlacements = result.math;
+}
+
+qreal CanvasPaperView::height() const
+{
+    return m_canvas->documentHeight();
+}
+
+std::vector<PaperView::Band> CanvasPaperView::lines() const
+{
+    std::vector<Band> bands;
+    const qreal top = m_canvas->textContainerOrigin().y();
+    const QString& text = m_engine->string();
+    m_engine->layout().enumerateLineFragments(TextRange{0, text.size()}, [&](const TextLayout::LineFragment& fragment) {
+        // A blank line shows nothing that a page break could cut, and is not worth a page.
+        const QStringView characters = QStringView(text).mid(fragment.characters.location, fragment.characters.length);
+        if (!characters.trimmed().isEmpty())
+            bands.push_back({top + fragment.rect.top(), top + fragment.rect.bottom()});
+    });
+    return bands;
+}
+
+void CanvasPaperView::paint(QPainter& painter, const QRectF& clip) const
+{
+    m_canvas->paint(painter, clip);
+}
+
+} // namespace bw
