@@ -2,24 +2,28 @@
 
 #include "analytics/UsageData.h"
 #include "canvas/TextCanvas.h"
+#include "document/BundleAssets.h"
 #include "document/DocumentStatistics.h"
 #include "document/FolderIndex.h"
 #include "document/FrontMatter.h"
 #include "document/MarkdownExtensions.h"
 #include "document/MarkdownFile.h"
 #include "editor/CompletionOffers.h"
+#include "editor/CopiedMedia.h"
 #include "editor/DocumentBinding.h"
 #include "editor/EditFilter.h"
 #include "editor/EditorController.h"
 #include "editor/InputHandlers.h"
 #include "editor/KeyRouting.h"
 #include "editor/MarkdownTextView.h"
+#include "editor/MediaInsertion.h"
 #include "editor/ScreenplayExtraCommands.h"
 #include "editor/PageMarkers.h"
 #include "editor/SelectionMapping.h"
 #include "editor/TaskBox.h"
 #include "editor/TableImageRoom.h"
 #include "editor/TypingAttributes.h"
+#include "editor/ViewMediaSurface.h"
 #include "platform/LineRule.h"
 #include "platform/TextLayout.h"
 #include "rendering/ImageStoreDidLoad.h"
@@ -95,6 +99,9 @@ EditorCoordinator::EditorCoordinator(
     , m_handlers(std::make_shared<InputHandlers>())
     , m_completionOffers(std::make_unique<CompletionOffers>(*this))
     , m_pageMarkers(std::make_unique<PageMarkers>())
+    , m_mediaSurface(std::make_unique<ViewMediaSurface>(*this, [this] { refuse(); }))
+    , m_media(std::make_unique<MediaInsertion>(
+          *m_mediaSurface, CopiedMedia::Stores{m_engine->styler().context.pictures, m_engine->styler().context.media}))
 {
     hooks.titleSelection = [](const QString& text) -> std::optional<TextRange> {
         if (text.isEmpty() || text != MarkdownFile::newScreenplayText)
@@ -159,10 +166,32 @@ void EditorCoordinator::setTextView(MarkdownTextView* view)
         if (self && self->hooks.checkProofreadingSoon)
             self->hooks.checkProofreadingSoon(0.3);
     };
-    // Media into documents and copied media are not here yet: nothing is handled.
-    view->onImageInsert = nullptr;
-    view->mediaForCopy = nullptr;
-    view->onPasteWithMedia = nullptr;
+    installMediaCallbacks();
+}
+
+void EditorCoordinator::installMediaCallbacks()
+{
+    const QPointer<EditorCoordinator> self(this);
+    m_view->onImageInsert
+        = [self](const QByteArray& data, const QString& ext, const QString& base, std::optional<qsizetype> at,
+              std::optional<QUrl> source) { return self && self->m_media->insertImage(data, ext, base, at, source); };
+    m_view->mediaForCopy = [self](const QString& copied) -> std::optional<QVariantMap> {
+        if (!self)
+            return std::nullopt;
+        const auto waiting = self->m_assets ? self->m_assets->added() : std::map<QString, QByteArray>();
+        return CopiedMedia::gather(copied, self->styler().documentURL, waiting);
+    };
+    m_view->onPasteWithMedia = [self](const QString& pasted, const QVariantMap& payload) {
+        if (!self || !self->m_view)
+            return false;
+        const auto text = CopiedMedia::place(pasted, payload, self->styler().documentURL, self->m_assets,
+            {self->styler().context.pictures, self->styler().context.media});
+        if (!text)
+            return false;
+        const TextRange range = self->m_view->selectedRange();
+        self->m_view->applyChange({{range, *text}}, TextChangeKind::paste, {range.location + text->size(), 0});
+        return true;
+    };
 }
 
 void EditorCoordinator::setInputHandlers(std::shared_ptr<const InputHandlers> handlers)
@@ -568,8 +597,7 @@ void EditorCoordinator::editLink()
 
 void EditorCoordinator::insertMedia()
 {
-    if (hooks.insertMedia)
-        hooks.insertMedia();
+    m_media->insertMedia();
 }
 
 void EditorCoordinator::showOutline()

@@ -16,6 +16,7 @@
 
 namespace bw {
 
+class BundleAssets;
 class CompletionOffers;
 class DocumentBinding;
 class DocumentEngine;
@@ -23,7 +24,9 @@ class EditorController;
 class InputHandlers;
 class MarkdownStyler;
 class MarkdownTextView;
+class MediaInsertion;
 class PageMarkers;
+class ViewMediaSurface;
 struct HiddenMarkdown;
 struct MarkdownTheme;
 
@@ -52,6 +55,11 @@ public:
     // Becomes its host; refreshed after edits and caret moves.
     void setController(EditorController* controller);
     EditorHooks hooks;
+    // The document's pending media, shared with its file; none while the window gives none.
+    void setAssets(std::shared_ptr<BundleAssets> assets) { m_assets = std::move(assets); }
+    const std::shared_ptr<BundleAssets>& assets() const { return m_assets; }
+    // Pictures and other media pasted, dropped or chosen with the Media command.
+    MediaInsertion& media() const { return *m_media; }
     // The words of the view's completion list, offered after each change.
     CompletionOffers& completionOffers() const { return *m_completionOffers; }
 
@@ -130,6 +138,7 @@ private:
     void imageArrived();
     void toggleCheckbox(qsizetype location);
     void foldCallout(qsizetype location);
+    void installMediaCallbacks();
 
     DocumentBinding& m_document;
     std::unique_ptr<DocumentEngine> m_engine;
@@ -140,6 +149,9 @@ private:
     TypingPast m_typing;
     std::optional<TextAttributes> m_typingAttributes;
     std::unique_ptr<PageMarkers> m_pageMarkers;
+    std::shared_ptr<BundleAssets> m_assets;
+    std::unique_ptr<ViewMediaSurface> m_mediaSurface;
+    std::unique_ptr<MediaInsertion> m_media;
 
     bool m_isUpdating = false;
     bool m_isRewriting = false;

@@ -45,6 +45,7 @@ MarkdownEditorView::MarkdownEditorView(const EditorInputs& inputs, const Styling
     m_textView->canvas().theme = inputs.theme;
     m_textView->updateMeasureInset();
     m_coordinator->setTextView(m_textView);
+    m_coordinator->setAssets(inputs.assets);
     m_coordinator->setInputHandlers(std::make_shared<MarkdownInputHandlers>());
     m_textView->setTypewriterScrolling(inputs.typewriterScrolling);
     applyWritingPrompt();
@@ -104,6 +105,7 @@ void MarkdownEditorView::refreshFromInputs()
     m_coordinator->setFocusHighlighting(m_inputs.focusHighlighting);
     m_coordinator->setShowsMarkdown(m_inputs.showsMarkdown, true);
     m_coordinator->setDocumentURL(m_inputs.fileURL, true);
+    m_coordinator->setAssets(m_inputs.assets);
     m_coordinator->setController(m_inputs.editor);
     m_coordinator->replaceFromDocument();
 }
