@@ -3,6 +3,8 @@
 #include "editor/EditorInputs.h"
 #include "editor/MarkdownEditorView.h"
 #include "editor/MarkdownTextView.h"
+#include "editor/MediaPlayerView.h"
+#include "editor/MediaViews.h"
 #include "styling/ColorTheme.h"
 #include "styling/StylingStores.h"
 #include "styling/TypeKeys.h"
@@ -120,8 +122,28 @@ QString HarnessWindow::stateJson() const
         {"caret", QJsonObject{{"x", topLeft.x()}, {"y", topLeft.y()}, {"height", caret.height()},
                       {"color", caretColor.name()}}},
         {"window", QJsonObject{{"width", width()}, {"height", height()}}},
+        {"live", liveViewsJson()},
     };
     return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
+}
+
+QJsonArray HarnessWindow::liveViewsJson() const
+{
+    QJsonArray live;
+    const MediaViews& views = m_view->mediaViews();
+    for (const QString& key : views.keys()) {
+        const QWidget* view = views.view(key);
+        if (!view)
+            continue;
+        const QPoint topLeft = view->mapTo(this, QPoint(0, 0));
+        QJsonObject entry{{"key", key},
+            {"frame", QJsonArray{topLeft.x(), topLeft.y(), view->width(), view->height()}},
+            {"visible", view->isVisible()}};
+        if (const auto* player = qobject_cast<const MediaPlayerView*>(view))
+            entry.insert("position", qint64(player->position()));
+        live.append(entry);
+    }
+    return live;
 }
 
 bool HarnessWindow::grab() const
