@@ -10,6 +10,7 @@
 #include <QMediaDevices>
 #include <QSlider>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -54,7 +55,7 @@ MediaPlayerView::MediaPlayerView(const QUrl& playable, bool isAudio, QWidget* pa
     if (!isAudio) {
         m_sink = new QVideoSink(this);
         m_player->setVideoSink(m_sink);
-        connect(m_sink, &QVideoSink::videoFrameChanged, this, &MediaPlayerView::showFrame);
+        connect(m_sink, &QVideoSink::videoFrameChanged, this, &MediaPlayerView::takeFrame);
         m_picture = new VideoFrameView(this);
         connect(m_picture, &VideoFrameView::clicked, this, &MediaPlayerView::togglePlayback);
     }
@@ -63,8 +64,7 @@ MediaPlayerView::MediaPlayerView(const QUrl& playable, bool isAudio, QWidget* pa
     connect(m_player, &QMediaPlayer::positionChanged, this, &MediaPlayerView::showTimes);
     connect(m_player, &QMediaPlayer::durationChanged, this, &MediaPlayerView::showTimes);
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &MediaPlayerView::showState);
-    connect(m_player, &QMediaPlayer::errorOccurred, this,
-        [this](QMediaPlayer::Error, const QString& text) { showError(text); });
+    connect(m_player, &QMediaPlayer::errorOccurred, this, &MediaPlayerView::handleError);
     showTimes();
 }
 
@@ -85,30 +85,58 @@ QWidget* MediaPlayerView::makeBar(bool isAudio, bool hasSound)
     m_slider->setFocusPolicy(Qt::NoFocus);
     connect(m_slider, &QSlider::sliderMoved, m_player, &QMediaPlayer::setPosition);
     m_time = new QLabel(bar);
-    m_muteButton = barButton(bar, QStyle::SP_MediaVolume, tr("Mute"));
+    m_muteButton = hasSound ? barButton(bar, QStyle::SP_MediaVolume, tr("Mute"))
+                            : barButton(bar, QStyle::SP_MediaVolumeMuted, tr("No sound output"));
     m_muteButton->setEnabled(hasSound);
     connect(m_muteButton, &QToolButton::clicked, this, &MediaPlayerView::toggleMute);
     m_message = new QLabel(bar);
+    // A long error shares the row with the slider instead of pushing it away.
+    m_message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_message->setVisible(false);
     row->addWidget(m_playButton);
-    row->addWidget(m_slider, 1);
+    row->addWidget(m_slider, 2);
     row->addWidget(m_time);
-    row->addWidget(m_message);
+    row->addWidget(m_message, 1);
     row->addWidget(m_muteButton);
     if (!isAudio) {
         m_fullScreenButton = barButton(bar, QStyle::SP_TitleBarMaxButton, tr("Full Screen"));
         connect(m_fullScreenButton, &QToolButton::clicked, this, &MediaPlayerView::toggleFullScreen);
         row->addWidget(m_fullScreenButton);
     }
-    if (!hasSound)
-        showError(tr("No sound output"));
     return bar;
 }
 
 void MediaPlayerView::play()
 {
     loadSource();
+    if (m_player->error() != QMediaPlayer::NoError)
+        reload();
     m_player->play();
+}
+
+void MediaPlayerView::handleError(QMediaPlayer::Error, const QString& text)
+{
+    // GStreamer fails a pipeline whose frame the GUI thread did not take within its wait, as can
+    // happen while a window opens and lays out its text: one quiet new start from the file, then
+    // the error is shown.
+    if (!m_retried) {
+        m_retried = true;
+        QTimer::singleShot(0, this, [this] {
+            reload();
+            m_player->pause();
+        });
+        return;
+    }
+    showError(text);
+}
+
+void MediaPlayerView::reload()
+{
+    const qint64 position = m_player->position();
+    m_player->setSource({});
+    m_player->setSource(m_playable);
+    m_player->setPosition(position);
+    showError({});
 }
 
 void MediaPlayerView::pause()
@@ -194,9 +222,20 @@ void MediaPlayerView::loadSource()
     m_player->setSource(m_playable);
 }
 
-void MediaPlayerView::showFrame(const QVideoFrame& frame)
+void MediaPlayerView::takeFrame(const QVideoFrame& frame)
 {
-    const QImage image = frame.toImage();
+    // The backend's thread waits only briefly for this slot, and the first conversion of a frame
+    // to an image can take longer (it may set up a graphics context): convert after returning.
+    const bool scheduled = m_frame.isValid();
+    m_frame = frame;
+    if (!scheduled)
+        QMetaObject::invokeMethod(this, &MediaPlayerView::showFrame, Qt::QueuedConnection);
+}
+
+void MediaPlayerView::showFrame()
+{
+    const QImage image = m_frame.toImage();
+    m_frame = QVideoFrame();
     if (image.isNull())
         return;
     m_picture->setFrame(image);

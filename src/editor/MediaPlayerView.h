@@ -3,13 +3,13 @@
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QUrl>
+#include <QVideoFrame>
 #include <QWidget>
 
 class QAudioOutput;
 class QLabel;
 class QSlider;
 class QToolButton;
-class QVideoFrame;
 class QVideoSink;
 
 namespace bw {
@@ -39,8 +39,10 @@ public:
     qint64 position() const;
     bool hasSource() const { return m_sourceSet; }
     bool hasFullScreenButton() const { return m_fullScreenButton != nullptr; }
-    // The error or the missing sound output the bar shows; empty when there is none.
+    // The error the bar shows; empty when there is none.
     QString message() const;
+    // False when the machine lists no sound output: the mute button then says so.
+    bool hasSoundOutput() const { return m_audio != nullptr; }
     QImage currentFrame() const;
 
 protected:
@@ -52,8 +54,12 @@ protected:
 private:
     QWidget* makeBar(bool isAudio, bool hasSound);
     void loadSource();
+    void handleError(QMediaPlayer::Error error, const QString& text);
+    // Starts again from the file at the same position, after an error.
+    void reload();
     void setSourceWhenVisible();
-    void showFrame(const QVideoFrame& frame);
+    void takeFrame(const QVideoFrame& frame);
+    void showFrame();
     void showTimes();
     void showState();
     void showError(const QString& text);
@@ -62,12 +68,15 @@ private:
 
     QUrl m_playable;
     bool m_sourceSet = false;
+    bool m_retried = false;
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;
     QVideoSink* m_sink = nullptr;
     VideoFrameView* m_picture = nullptr;
     QWidget* m_bar = nullptr;
     QPointer<VideoFrameView> m_fullScreen;
+    // The newest frame not shown yet.
+    QVideoFrame m_frame;
     QToolButton* m_playButton = nullptr;
     QSlider* m_slider = nullptr;
     QLabel* m_time = nullptr;

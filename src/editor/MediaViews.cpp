@@ -44,6 +44,10 @@ QWidget* MediaViews::view(const QString& key) const
 
 void MediaViews::update(const std::vector<ImagePlacement>& placements, QWidget* host, const Frame& frame)
 {
+    if (!m_sinceAnimationCheck.isValid() || m_sinceAnimationCheck.hasExpired(animationRecheckMs)) {
+        m_animated.clear();
+        m_sinceAnimationCheck.start();
+    }
     QSet<QString> seen;
     QHash<QUrl, int> occurrences;
     for (const ImagePlacement& placement : placements) {
@@ -76,8 +80,13 @@ void MediaViews::update(const std::vector<ImagePlacement>& placements, QWidget* 
 
 bool MediaViews::needsLiveView(const QUrl& url)
 {
-    // The store looks the picture up (a cached decode) before it answers for its frames.
-    return MediaStore::isLive(url) || m_pictures.animationData(url).has_value();
+    if (MediaStore::isLive(url))
+        return true;
+    auto known = m_animated.constFind(url);
+    if (known == m_animated.constEnd())
+        // The store looks the picture up (a cached decode) before it answers for its frames.
+        known = m_animated.insert(url, m_pictures.animationData(url).has_value());
+    return *known;
 }
 
 std::optional<LiveView> MediaViews::make(const QUrl& url, const QString& key, QWidget* host)

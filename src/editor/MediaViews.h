@@ -4,6 +4,7 @@
 #include "editor/LiveViewMakers.h"
 #include "styling/ImagePlacement.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QRectF>
@@ -35,6 +36,8 @@ class MediaViews final {
 public:
     // The rectangle of a placement in the host's coordinates; none when it has no place now.
     using Frame = std::function<std::optional<QRectF>(const ImagePlacement&)>;
+
+    static constexpr qint64 animationRecheckMs = 1000;
 
     MediaViews(ImageStore& pictures, MediaStore& media, LiveViewMakers makers = LiveViewMakers::standard());
     ~MediaViews();
@@ -71,6 +74,11 @@ private:
     LiveViewMakers m_makers;
     std::map<QString, LiveView> m_views;
     QHash<QUrl, Failure> m_failures;
+    // Whether a picture is animated, as the picture store last said: asking it means a look at the
+    // file's date, too slow for every placement after every keystroke. A picture file replaced on
+    // disk is seen again within animationRecheckMs.
+    QHash<QUrl, bool> m_animated;
+    QElapsedTimer m_sinceAnimationCheck;
     QPointer<QWidget> m_host;
     ScrollPassThrough* m_scroll = nullptr;
 };

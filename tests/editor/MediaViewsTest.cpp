@@ -251,6 +251,22 @@ TEST_F(MediaViewsTest, OnlyVideoBarsHaveFullScreen)
     EXPECT_FALSE(sound->hasFullScreenButton());
 }
 
+TEST_F(MediaViewsTest, APictureFileThatTurnsAnimatedGetsAViewOnceItIsLookedAtAgain)
+{
+    const std::vector<ImagePlacement> placements{at("still.png", 0)};
+    update(placements);
+    EXPECT_TRUE(views.keys().isEmpty());
+    test::writeFile(path("still.png"), test::gif(3));
+    QFile file(path("still.png"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    file.close();
+    QTest::qWait(int(MediaViews::animationRecheckMs) + 50);
+    update(placements);
+    EXPECT_EQ(views.keys(), QStringList{key("still.png", 0)});
+    EXPECT_EQ(fakes.kinds, QStringList{"animation"});
+}
+
 TEST_F(MediaViewsTest, DestroyingTheViewsDestroysTheirWidgets)
 {
     auto owned = std::make_unique<MediaViews>(pictures, media, fakes.makers());

@@ -10,6 +10,7 @@
 #include "styling/TypeKeys.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -85,6 +86,8 @@ void HarnessWindow::showEditor()
     inputs.focusHighlighting = m_options.focus;
     inputs.allowsEarlierParagraphs = !m_options.locksEarlier;
     inputs.allowsPaste = !m_options.blocksPaste;
+    // Links to pictures and media beside the file resolve against it.
+    inputs.fileURL = QUrl::fromLocalFile(QFileInfo(m_options.file).absoluteFilePath());
     m_editor = new MarkdownEditorView(inputs, m_stores->context(), this);
     m_view = &m_editor->textView();
     m_view->setCaretBlinks(m_options.blinks);
