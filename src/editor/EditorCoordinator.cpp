@@ -554,8 +554,7 @@ void EditorCoordinator::copyPlacements()
     changed |= assign(canvas.focusRange, result.focusRange);
     if (changed)
         m_view->viewport()->update();
-    if (m_view->afterLayout)
-        m_view->afterLayout();
+    m_view->didLayOut();
 }
 
 void EditorCoordinator::restoreView(TextRange selection, qreal scrollY)

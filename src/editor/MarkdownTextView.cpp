@@ -3,6 +3,7 @@
 #include "document/WikiLinks.h"
 #include "editor/CompletionList.h"
 #include "editor/CompletionSource.h"
+#include "editor/MediaViews.h"
 #include "editor/ScreenplayCompletion.h"
 #include "editor/TextViewAccessible.h"
 #include "platform/ComposedCharacters.h"
@@ -87,6 +88,7 @@ void MarkdownTextView::setUp()
     m_canvas->theme = m_engine->styler().theme;
     m_canvas->pictures = &m_engine->styler().context.pictures;
     m_canvas->formulas = &m_engine->styler().context.math;
+    m_mediaViews = std::make_unique<MediaViews>(m_engine->styler().context.pictures, m_engine->styler().context.media);
     m_canvas->layout().setDefaultFont(m_canvas->theme.bodyFont);
     const auto selection = m_engine->selection().value_or(TextRange{});
     m_anchor = selection.location;
@@ -943,6 +945,8 @@ void MarkdownTextView::layOutSlice()
     layout.setVisibleRect(QRectF(0, scrollY() - textContainerOrigin().y(), columnWidth(), viewport()->height()));
     const bool more = layout.layOutSlice(4);
     holdText(anchor);
+    // Paragraphs above a live view may have found their real heights.
+    updateLiveViews();
     if (!more)
         m_layoutTimer.stop();
 }
@@ -971,8 +975,24 @@ void MarkdownTextView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateMeasureInset();
+    didLayOut();
+}
+
+void MarkdownTextView::didLayOut()
+{
+    updateLiveViews();
     if (afterLayout)
         afterLayout();
+}
+
+void MarkdownTextView::updateLiveViews()
+{
+    if (!m_canvas->showsLiveViews)
+        return;
+    m_mediaViews->update(m_canvas->imagePlacements, viewport(), [this](const ImagePlacement& placement) {
+        const std::optional<QRectF> rect = m_canvas->pictureRect(placement);
+        return rect ? std::optional(viewportRect(*rect)) : std::nullopt;
+    });
 }
 
 void MarkdownTextView::scrollContentsBy(int, int dy)

@@ -26,6 +26,7 @@ namespace bw {
 class CompletionList;
 class CompletionSource;
 class DocumentEngine;
+class MediaViews;
 class StylingStores;
 
 // The editor's text view: the caret, the selection, keys, the mouse, input methods, undo and
@@ -116,8 +117,13 @@ public:
     std::function<void()> onProofreadingStep;
     // After each text change (the find bar drops what it cached).
     std::function<void()> onTextChanged;
-    // After the view laid itself out for a new size (live media views follow).
+    // After the view laid itself out for a new size or new placements.
     std::function<void()> afterLayout;
+    // Ends a layout pass: moves the live media views to their placements, then calls afterLayout.
+    void didLayOut();
+    // The players, PDF views and animated pictures laid over the text while the canvas shows live
+    // views (not in print and preview views).
+    const MediaViews& mediaViews() const { return *m_mediaViews; }
 
     // Geometry and scrolling.
     void updateMeasureInset();
@@ -234,6 +240,7 @@ private:
     void extendByMouse(QPointF viewportPoint);
     qsizetype caretParagraphStart() const;
     void beep();
+    void updateLiveViews();
     void refreshCompletions();
     void closeCompletions();
     void insertCompletion(const QString& word);
@@ -242,6 +249,7 @@ private:
     std::unique_ptr<DocumentEngine> m_ownEngine;
     DocumentEngine* m_engine = nullptr;
     std::unique_ptr<TextCanvas> m_canvas;
+    std::unique_ptr<MediaViews> m_mediaViews;
     TextViewDelegate* m_delegate = nullptr;
     UndoStack m_undo;
     QAction* m_undoAction = nullptr;

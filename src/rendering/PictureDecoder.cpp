@@ -81,17 +81,12 @@ qreal pointsFor(int pixels, qint64 dotsPerMeter)
     return dotsPerInch > 0 ? pixels * 72.0 / dotsPerInch : pixels;
 }
 
-bool fitsAllocationLimit(QSize size)
-{
-    return !size.isValid() || qint64(size.width()) * size.height() * 4 <= PictureDecoder::maximumDecodedBytes;
-}
-
 // The device is read again from its start for the PNG resolution. The format hint, when given,
 // is tried before the content is inspected.
 std::optional<DecodedPicture> read(QIODevice& device, const QByteArray& formatHint = {})
 {
     QImageReader reader(&device, formatHint);
-    if (!reader.canRead() || !fitsAllocationLimit(reader.size()))
+    if (!reader.canRead() || !PictureDecoder::fitsAllocationLimit(reader.size()))
         return std::nullopt;
     const bool isPng = reader.format() == "png";
     const int frames = std::max(reader.imageCount(), 1);
@@ -107,6 +102,11 @@ std::optional<DecodedPicture> read(QIODevice& device, const QByteArray& formatHi
 }
 
 } // namespace
+
+bool PictureDecoder::fitsAllocationLimit(QSize pixels)
+{
+    return !pixels.isValid() || qint64(pixels.width()) * pixels.height() * 4 <= maximumDecodedBytes;
+}
 
 std::optional<DecodedPicture> PictureDecoder::decode(const QByteArray& bytes)
 {

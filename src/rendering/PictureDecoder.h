@@ -34,6 +34,8 @@ namespace PictureDecoder {
 
 inline constexpr qint64 maximumDecodedBytes = qint64(256) * 1024 * 1024;
 
+// Whether frames of that many pixels may be decoded; an unknown size is let through to the reader.
+bool fitsAllocationLimit(QSize pixels);
 std::optional<DecodedPicture> decode(const QByteArray& bytes);
 // Nothing for a path that names no regular file: a FIFO or a device would block or never end.
 std::optional<DecodedPicture> decodeFile(const QString& path);

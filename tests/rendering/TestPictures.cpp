@@ -8,6 +8,8 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -31,11 +33,16 @@ QByteArray pngBytes(QSize pixels, QColor colour, int dotsPerInch)
     return bytes;
 }
 
-QByteArray twoFrameGif()
+QByteArray gif(int frames)
 {
     const QByteArray header = QByteArray::fromHex("47494638396101000100800000000000ffffff");
     const QByteArray frame = QByteArray::fromHex("21f904000a0000002c0000000001000100000202440100");
-    return header + frame + frame + QByteArray::fromHex("3b");
+    return header + frame.repeated(frames) + QByteArray::fromHex("3b");
+}
+
+QByteArray twoFrameGif()
+{
+    return gif(2);
 }
 
 bool writePdf(const QString& path, QSizeF pagePoints)
@@ -72,9 +79,18 @@ bool drain(AVCodecContext* encoder, AVFormatContext* output, AVStream* stream)
     return status == AVERROR(EAGAIN) || status == AVERROR_EOF;
 }
 
+// Limited-range BT.601 luma and chroma, as decoders read MPEG-4 without colour tags.
+std::array<int, 3> videoLevels(QColor colour)
+{
+    const double r = colour.redF(), g = colour.greenF(), b = colour.blueF();
+    return {int(std::lround(16 + 65.481 * r + 128.553 * g + 24.966 * b)),
+        int(std::lround(128 - 37.797 * r - 74.203 * g + 112.0 * b)),
+        int(std::lround(128 + 112.0 * r - 93.786 * g - 18.214 * b))};
+}
+
 } // namespace
 
-bool writeVideo(const QString& path, QSize pixels, int rotation, int frames)
+bool writeVideo(const QString& path, QSize pixels, int rotation, int frames, QColor colour)
 {
     const QByteArray name = QFile::encodeName(path);
     AVFormatContext* output = nullptr;
@@ -105,9 +121,10 @@ bool writeVideo(const QString& path, QSize pixels, int rotation, int frames)
     ok = ok && av_frame_get_buffer(frame, 0) >= 0;
     for (int index = 0; ok && index < frames; ++index) {
         av_frame_make_writable(frame);
-        const int luma = 16 + 200 * index / std::max(frames - 1, 1);
+        const std::array<int, 3> yuv = colour.isValid() ? videoLevels(colour)
+                                                        : std::array{16 + 200 * index / std::max(frames - 1, 1), 128, 128};
         for (int plane = 0; plane < 3; ++plane)
-            memset(frame->data[plane], plane == 0 ? luma : 128,
+            memset(frame->data[plane], yuv[plane],
                 frame->linesize[plane] * (plane == 0 ? frame->height : frame->height / 2));
         frame->pts = index;
         ok = avcodec_send_frame(encoder, frame) == 0 && drain(encoder, output, stream);

@@ -3,11 +3,14 @@
 #include "editor/EditorInputs.h"
 #include "editor/MarkdownEditorView.h"
 #include "editor/MarkdownTextView.h"
+#include "editor/MediaPlayerView.h"
+#include "editor/MediaViews.h"
 #include "styling/ColorTheme.h"
 #include "styling/StylingStores.h"
 #include "styling/TypeKeys.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -83,6 +86,8 @@ void HarnessWindow::showEditor()
     inputs.focusHighlighting = m_options.focus;
     inputs.allowsEarlierParagraphs = !m_options.locksEarlier;
     inputs.allowsPaste = !m_options.blocksPaste;
+    // Links to pictures and media beside the file resolve against it.
+    inputs.fileURL = QUrl::fromLocalFile(QFileInfo(m_options.file).absoluteFilePath());
     m_editor = new MarkdownEditorView(inputs, m_stores->context(), this);
     m_view = &m_editor->textView();
     m_view->setCaretBlinks(m_options.blinks);
@@ -120,8 +125,28 @@ QString HarnessWindow::stateJson() const
         {"caret", QJsonObject{{"x", topLeft.x()}, {"y", topLeft.y()}, {"height", caret.height()},
                       {"color", caretColor.name()}}},
         {"window", QJsonObject{{"width", width()}, {"height", height()}}},
+        {"live", liveViewsJson()},
     };
     return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
+}
+
+QJsonArray HarnessWindow::liveViewsJson() const
+{
+    QJsonArray live;
+    const MediaViews& views = m_view->mediaViews();
+    for (const QString& key : views.keys()) {
+        const QWidget* view = views.view(key);
+        if (!view)
+            continue;
+        const QPoint topLeft = view->mapTo(this, QPoint(0, 0));
+        QJsonObject entry{{"key", key},
+            {"frame", QJsonArray{topLeft.x(), topLeft.y(), view->width(), view->height()}},
+            {"visible", view->isVisible()}};
+        if (const auto* player = qobject_cast<const MediaPlayerView*>(view))
+            entry.insert("position", qint64(player->position()));
+        live.append(entry);
+    }
+    return live;
 }
 
 bool HarnessWindow::grab() const

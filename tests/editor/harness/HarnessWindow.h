@@ -3,6 +3,7 @@
 #include "document/MarkdownDocument.h"
 #include "editor/DocumentBinding.h"
 
+#include <QJsonArray>
 #include <QString>
 #include <QWidget>
 
@@ -49,6 +50,8 @@ private:
     void write(const MarkdownDocument& document) override { m_document = document; }
     void showEditor();
     QString savedText() const;
+    // Each live media view: its key, its frame in the window and a player's position (ms).
+    QJsonArray liveViewsJson() const;
 
     Options m_options;
     MarkdownDocument m_document;
