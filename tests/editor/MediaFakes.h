@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorFixture.h"
+#include "TestPictures.h"
 #include "document/FakeServices.h"
 #include "document/BundleAssets.h"
 #include "document/DocumentController.h"
@@ -116,13 +117,6 @@ inline QByteArray pngBytes(QColor colour = Qt::red)
     return bytes;
 }
 
-inline void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-}
 
 inline QByteArray readFile(const QString& path)
 {

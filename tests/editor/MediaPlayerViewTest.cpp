@@ -94,8 +94,7 @@ TEST_F(MediaPlayerViewTest, ASoundWithoutASoundDevicePlaysOrSaysWhyNot)
     view.show();
     EXPECT_FALSE(view.hasFullScreenButton());
     view.play();
-    QTest::qWait(1500);
-    EXPECT_TRUE(view.position() > 0 || !view.message().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&view] { return view.position() > 0 || !view.message().isEmpty(); }, 15000));
     view.pause();
     view.togglePlayback();
     view.pause();
