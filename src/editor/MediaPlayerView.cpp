@@ -66,6 +66,9 @@ MediaPlayerView::MediaPlayerView(const QUrl& playable, bool isAudio, QWidget* pa
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &MediaPlayerView::showState);
     connect(m_player, &QMediaPlayer::errorOccurred, this, &MediaPlayerView::handleError);
     showTimes();
+    // A recording nobody can hear says so, rather than seeming to play in silence.
+    if (isAudio && !hasSound)
+        showError(tr("No sound output"));
 }
 
 MediaPlayerView::~MediaPlayerView()
