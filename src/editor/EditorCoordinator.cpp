@@ -159,6 +159,7 @@ void EditorCoordinator::setTextView(MarkdownTextView* view)
         if (self && self->hooks.checkProofreadingSoon)
             self->hooks.checkProofreadingSoon(0.3);
     };
+    view->codeRanges = [self] { return self ? self->codeRanges() : std::vector<TextRange>(); };
     // Media into documents and copied media are not here yet: nothing is handled.
     view->onImageInsert = nullptr;
     view->mediaForCopy = nullptr;
