@@ -90,7 +90,7 @@ Found image(const QMimeData& data)
             return {PastedPicture{std::move(*read.bytes), info.suffix().toLower(), info.completeBaseName(), url}, {}};
         break;
     }
-    if (data.hasText())
+    if (!plainText(data).isEmpty())
         return {};
     for (const QString& extension : {QStringLiteral("gif"), QStringLiteral("png")}) {
         const QByteArray bytes = data.data(QStringLiteral("image/") + extension);
@@ -105,6 +105,11 @@ Found image(const QMimeData& data)
             return {PastedPicture{png, QStringLiteral("png"), QStringLiteral("image"), std::nullopt}, {}};
     }
     return {};
+}
+
+QString plainText(const QMimeData& data)
+{
+    return data.hasFormat(QStringLiteral("text/plain")) ? data.text() : QString();
 }
 
 void writePayload(QMimeData& data, const QVariantMap& payload)

@@ -40,6 +40,9 @@ struct FileRead {
 };
 FileRead readMediaFile(const QString& path);
 
+// The plain text the data carries itself: Qt would otherwise answer a file list as text.
+QString plainText(const QMimeData& data);
+
 void writePayload(QMimeData& data, const QVariantMap& payload);
 // The payload when it is a CBOR map with string keys within the size limit.
 std::optional<QVariantMap> payload(const QMimeData& data);

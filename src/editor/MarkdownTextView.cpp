@@ -432,7 +432,7 @@ void MarkdownTextView::paste()
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || insertImage(*data, std::nullopt) || pasteWithMedia(*data))
         return;
-    insertPlain(data->text(), selectedRange(), TextChangeKind::paste);
+    insertPlain(ClipboardMedia::plainText(*data), selectedRange(), TextChangeKind::paste);
 }
 
 void MarkdownTextView::pastePlainText()
@@ -441,7 +441,9 @@ void MarkdownTextView::pastePlainText()
         beep();
         return;
     }
-    insertPlain(QGuiApplication::clipboard()->text(), selectedRange(), TextChangeKind::paste);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data)
+        insertPlain(ClipboardMedia::plainText(*data), selectedRange(), TextChangeKind::paste);
 }
 
 void MarkdownTextView::insertPlain(const QString& pasted, TextRange range, TextChangeKind kind)
@@ -453,10 +455,11 @@ void MarkdownTextView::insertPlain(const QString& pasted, TextRange range, TextC
 
 bool MarkdownTextView::pasteWithMedia(const QMimeData& data)
 {
-    if (!onPasteWithMedia || !data.hasText())
+    const QString pasted = ClipboardMedia::plainText(data);
+    if (!onPasteWithMedia || pasted.isEmpty())
         return false;
     const auto payload = ClipboardMedia::payload(data);
-    return payload && onPasteWithMedia(data.text(), *payload);
+    return payload && onPasteWithMedia(pasted, *payload);
 }
 
 bool MarkdownTextView::insertImage(const QMimeData& data, std::optional<qsizetype> location)
@@ -496,7 +499,8 @@ void MarkdownTextView::pasteSelectionAt(QPointF viewportPoint)
         beep();
         return;
     }
-    const QString pasted = QGuiApplication::clipboard()->text(QClipboard::Selection);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Selection);
+    const QString pasted = data ? ClipboardMedia::plainText(*data) : QString();
     if (pasted.isEmpty())
         return;
     const qsizetype position = pointToPosition(viewportPoint);
@@ -1189,9 +1193,10 @@ void MarkdownTextView::startDrag()
 
 bool MarkdownTextView::acceptsDrop(const QMimeData& data) const
 {
+    const bool hasText = !ClipboardMedia::plainText(data).isEmpty();
     if (isPasteBlocked)
-        return data.hasText() && !hasLocalFiles(data);
-    return hasLocalFiles(data) || data.hasText() || data.hasImage() || data.hasFormat(QStringLiteral("image/png"))
+        return hasText && !hasLocalFiles(data);
+    return hasLocalFiles(data) || hasText || data.hasImage() || data.hasFormat(QStringLiteral("image/png"))
         || data.hasFormat(QStringLiteral("image/gif"));
 }
 
@@ -1239,7 +1244,8 @@ void MarkdownTextView::dropEvent(QDropEvent* event)
         return;
     }
     // Only plain text ever enters: no file while paste is blocked, no rich text, no attachment.
-    if ((isPasteBlocked && hasLocalFiles(data)) || !data.hasText() || data.text().isEmpty()) {
+    const QString dropped = ClipboardMedia::plainText(data);
+    if ((isPasteBlocked && hasLocalFiles(data)) || dropped.isEmpty()) {
         beep();
         event->ignore();
         return;
@@ -1254,7 +1260,7 @@ void MarkdownTextView::dropEvent(QDropEvent* event)
         event->accept();
         return;
     }
-    insertPlain(data.text(), {position, 0}, TextChangeKind::drop);
+    insertPlain(dropped, {position, 0}, TextChangeKind::drop);
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
@@ -1270,7 +1276,7 @@ std::unique_ptr<QMenu> MarkdownTextView::contextMenu(QPointF viewportPoint)
         return item;
     };
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-    const bool hasContent = clipboard && (clipboard->hasText() || clipboard->hasImage() || clipboard->hasUrls());
+    const bool hasContent = clipboard && !clipboard->formats().isEmpty();
     add(tr("Undo"), canUndo(), &MarkdownTextView::undo);
     add(tr("Redo"), canRedo(), &MarkdownTextView::redo);
     menu->addSeparator();
