@@ -63,10 +63,8 @@ bool BubbleWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonPress) {
         const auto* press = static_cast<QMouseEvent*>(event);
         const bool inside = watched == this || geometry().contains(press->globalPosition().toPoint());
-        if (!inside) {
-            emit dismissed();
+        if (!inside)
             close();
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

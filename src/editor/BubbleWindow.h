@@ -27,10 +27,6 @@ public:
     // Shown above the anchor (global coordinates), or below it when there is no room above.
     void showBeside(const QRect& anchor);
 
-signals:
-    // A press outside closed it.
-    void dismissed();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

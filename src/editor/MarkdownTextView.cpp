@@ -70,6 +70,11 @@ bool isTypedText(const QKeyEvent* event)
         && text != QStringLiteral("\t");
 }
 
+bool isPlainPasteKey(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_V && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
 // The keys the open completion list answers before any shortcut.
 bool isCompletionListKey(const QKeyEvent* event)
 {
@@ -622,6 +627,8 @@ bool MarkdownTextView::handleEditKey(QKeyEvent* event)
         copy();
     else if (event->matches(QKeySequence::Paste))
         paste();
+    else if (isPlainPasteKey(event))
+        pastePlainText();
     else if (event->matches(QKeySequence::DeleteStartOfWord))
         deleteTo(TextNavigation::previousWord(string, m_active.position));
     else if (event->matches(QKeySequence::DeleteEndOfWord))
@@ -678,6 +685,7 @@ bool MarkdownTextView::event(QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) || key->matches(QKeySequence::SelectAll)
             || key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste)
+            || isPlainPasteKey(key)
             || isTypedText(key) || (isShowingCompletions() && isCompletionListKey(key))) {
             event->accept();
             return true;
@@ -1028,7 +1036,7 @@ std::optional<CalloutBox> MarkdownTextView::calloutArrow(QPointF viewportPoint) 
 
 bool MarkdownTextView::claimsArrow(QPointF viewportPoint) const
 {
-    return viewportPoint.y() < topContentInset || (outlineButtonZone && outlineButtonZone->contains(viewportPoint))
+    return !textCursorArea().contains(viewportPoint) || (outlineButtonZone && outlineButtonZone->contains(viewportPoint))
         || isOverCheckbox(viewportPoint);
 }
 

@@ -337,6 +337,18 @@ TEST_F(ClipboardTest, PasteInsertsPlainTextOrHandsMediaOn)
     EXPECT_TRUE(text().contains("\nXXplain part Read"));
 }
 
+TEST_F(ClipboardTest, PasteAndMatchStyleTakesThePlainTextAlone)
+{
+    auto* data = textData(QStringLiteral("linked "));
+    data->setHtml(QStringLiteral("<i>linked</i>"));
+    ClipboardMedia::writePayload(*data, {{QStringLiteral("k"), 1}});
+    setClipboard(data);
+    editor.select(at("Read"));
+    QTest::keyClick(&view(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(text().contains("\nlinked Read"));
+    EXPECT_TRUE(payloads.empty());
+}
+
 TEST_F(ClipboardTest, BlockedPasteBeepsButDroppedTextStillGoesIn)
 {
     view().isPasteBlocked = true;

@@ -3,10 +3,14 @@
 #include "document/MarkdownDocument.h"
 #include "editor/DocumentBinding.h"
 
+#include "platform/TextRange.h"
+
+#include <QJsonArray>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 namespace bw {
 
@@ -49,6 +53,8 @@ private:
     void write(const MarkdownDocument& document) override { m_document = document; }
     void showEditor();
     QString savedText() const;
+    // The ranges' rectangles in window coordinates, as [x, y, width, height].
+    QJsonArray windowRects(const std::vector<TextRange>& ranges) const;
 
     Options m_options;
     MarkdownDocument m_document;
