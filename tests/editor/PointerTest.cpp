@@ -491,7 +491,7 @@ TEST(ContextMenuTest, StandardItemsFollowTheStateAndTheHookSeesTheIndex)
     EXPECT_FALSE(item(*menu, QStringLiteral("Paste"))->isEnabled());
     item(*menu, QStringLiteral("Delete"))->trigger();
     EXPECT_EQ(view.text(), " words to click.");
-    EXPECT_TRUE(view.contextMenu(QPointF(1, 1)).get() && view.canUndo());
+    EXPECT_TRUE(view.canUndo());
 
     QSignalSpy beeps(&view, &MarkdownTextView::beeped);
     menu = view.contextMenu(QPointF(1, 1));
