@@ -119,7 +119,14 @@ void DocumentMenus::addEditMenu(const ShellCommands& commands)
     edit->addSeparator();
     addItem(*edit, QStringLiteral("Cut"), QKeySequence::Cut, [&text] { text.cut(); });
     addItem(*edit, QStringLiteral("Copy"), QKeySequence::Copy, [&text] { text.copy(); });
-    addItem(*edit, QStringLiteral("Paste"), QKeySequence::Paste, [&text] { text.paste(); });
+    QAction* paste = addItem(*edit, QStringLiteral("Paste"), QKeySequence::Paste, [&text] { text.paste(); });
+    QAction* plainPaste = addItem(*edit, QStringLiteral("Paste and Match Style"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), [&text] { text.pastePlainText(); });
+    // A sprint that blocks pasting shows it here; the view beeps at the keys itself.
+    connect(edit, &QMenu::aboutToShow, paste, [&text, paste, plainPaste] {
+        paste->setEnabled(text.canPaste());
+        plainPaste->setEnabled(text.canPaste());
+    });
     addItem(*edit, QStringLiteral("Select All"), QKeySequence::SelectAll, [&text] { text.selectAll(); });
     ExportCommands::addCopySection(*edit, focusedExports);
     edit->addSeparator();

@@ -166,6 +166,7 @@ void EditorCoordinator::setTextView(MarkdownTextView* view)
         if (self && self->hooks.checkProofreadingSoon)
             self->hooks.checkProofreadingSoon(0.3);
     };
+    view->codeRanges = [self] { return self ? self->codeRanges() : std::vector<TextRange>(); };
     installMediaCallbacks();
 }
 

@@ -1,15 +1,23 @@
 #include "editor/MarkdownTextView.h"
 
+#include "document/Alerts.h"
+#include "document/CodeRangeCollector.h"
+#include "document/CommentThreads.h"
 #include "document/WikiLinks.h"
+#include "editor/BubbleWindow.h"
+#include "editor/ClipboardMedia.h"
+#include "editor/CommentHits.h"
 #include "editor/CompletionList.h"
 #include "editor/CompletionSource.h"
 #include "editor/MediaViews.h"
 #include "editor/ScreenplayCompletion.h"
+#include "editor/LinkMenuHandling.h"
 #include "editor/TextViewAccessible.h"
 #include "platform/ComposedCharacters.h"
 #include "platform/LineRule.h"
 #include "platform/TextLayout.h"
 #include "platform/TextNavigation.h"
+#include "rendering/CalloutDrawing.h"
 #include "styling/DocumentEngine.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingStores.h"
@@ -18,6 +26,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QMenu>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
@@ -37,6 +49,14 @@ namespace {
 // How often a drag past the viewport's edge scrolls, in milliseconds.
 constexpr int kAutoScrollInterval = 50;
 constexpr qreal kScrollTolerance = 0.5;
+// How long the find indicator stays on a proofreading issue.
+constexpr int kFlashDuration = 600;
+
+bool hasLocalFiles(const QMimeData& data)
+{
+    const QList<QUrl> urls = data.urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
 
 bool isTypedText(const QKeyEvent* event)
 {
@@ -49,6 +69,11 @@ bool isTypedText(const QKeyEvent* event)
         return false;
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c == u'\t'; })
         && text != QStringLiteral("\t");
+}
+
+bool isPlainPasteKey(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_V && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
 }
 
 // The keys the open completion list answers before any shortcut.
@@ -98,6 +123,19 @@ void MarkdownTextView::setUp()
     viewport()->setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setMouseTracking(true);
+    setAcceptDrops(true);
+    m_bubbleTimer.setSingleShot(true);
+    m_bubbleTimer.setInterval(bubbleDelay);
+    connect(&m_bubbleTimer, &QTimer::timeout, this, [this] {
+        if (auto open = std::exchange(m_openBubble, {}))
+            open();
+    });
+    m_flashTimer.setSingleShot(true);
+    connect(&m_flashTimer, &QTimer::timeout, this, [this] {
+        m_flashRange.reset();
+        viewport()->update();
+    });
     viewport()->setAutoFillBackground(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -243,6 +281,8 @@ void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll)
         m_delegate->didChangeSelection();
     if (scroll)
         scrollRangeToVisible({m_active.position, 0});
+    if (moved)
+        publishPrimarySelection();
     restartBlink();
     viewport()->update();
     TextViewAccessible::notifySelection(this, m_anchor, m_active.position);
@@ -374,9 +414,20 @@ void MarkdownTextView::cut()
 
 void MarkdownTextView::copy()
 {
+    if (hasSelectedText())
+        QGuiApplication::clipboard()->setMimeData(selectionMimeData().release());
+}
+
+std::unique_ptr<QMimeData> MarkdownTextView::selectionMimeData() const
+{
     const TextRange range = selectedRange();
-    if (!range.isEmpty())
-        QGuiApplication::clipboard()->setText(text().mid(range.location, range.length));
+    const QString selected = text().mid(range.location, range.length);
+    auto data = std::make_unique<QMimeData>();
+    data->setText(selected);
+    if (mediaForCopy)
+        if (const auto payload = mediaForCopy(selected))
+            ClipboardMedia::writePayload(*data, *payload);
+    return data;
 }
 
 void MarkdownTextView::paste()
@@ -385,11 +436,82 @@ void MarkdownTextView::paste()
         beep();
         return;
     }
-    const QString pasted = QGuiApplication::clipboard()->text();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || insertImage(*data, std::nullopt) || pasteWithMedia(*data))
+        return;
+    insertPlain(ClipboardMedia::plainText(*data), selectedRange(), TextChangeKind::paste);
+}
+
+void MarkdownTextView::pastePlainText()
+{
+    if (isPasteBlocked) {
+        beep();
+        return;
+    }
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (data)
+        insertPlain(ClipboardMedia::plainText(*data), selectedRange(), TextChangeKind::paste);
+}
+
+void MarkdownTextView::insertPlain(const QString& pasted, TextRange range, TextChangeKind kind)
+{
     if (pasted.isEmpty())
         return;
+    applyChange({{range, pasted}}, kind, {range.location + pasted.size(), 0});
+}
+
+bool MarkdownTextView::pasteWithMedia(const QMimeData& data)
+{
+    const QString pasted = ClipboardMedia::plainText(data);
+    if (!onPasteWithMedia || pasted.isEmpty())
+        return false;
+    const auto payload = ClipboardMedia::payload(data);
+    return payload && onPasteWithMedia(pasted, *payload);
+}
+
+bool MarkdownTextView::insertImage(const QMimeData& data, std::optional<qsizetype> location)
+{
+    const ClipboardMedia::Found found = ClipboardMedia::image(data);
+    if (found.refusal) {
+        if (Alerts* alerts = Alerts::shared())
+            alerts->say(tr("The media was not added"), *found.refusal, WindowToken{window()});
+        else
+            beep();
+        return true;
+    }
+    if (!found.picture || !onImageInsert)
+        return false;
+    const PastedPicture& picture = *found.picture;
+    return onImageInsert(picture.data, picture.ext, picture.base, location, picture.source);
+}
+
+void MarkdownTextView::deleteSelection()
+{
     const TextRange range = selectedRange();
-    applyChange({{range, pasted}}, TextChangeKind::paste, {range.location + pasted.size(), 0});
+    if (!range.isEmpty())
+        applyChange({{range, QString()}}, TextChangeKind::deletion, {range.location, 0});
+}
+
+void MarkdownTextView::publishPrimarySelection() const
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const TextRange range = selectedRange();
+    if (!range.isEmpty() && clipboard->supportsSelection())
+        clipboard->setText(text().mid(range.location, range.length), QClipboard::Selection);
+}
+
+void MarkdownTextView::pasteSelectionAt(QPointF viewportPoint)
+{
+    if (isPasteBlocked) {
+        beep();
+        return;
+    }
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Selection);
+    const QString pasted = data ? ClipboardMedia::plainText(*data) : QString();
+    if (pasted.isEmpty())
+        return;
+    const qsizetype position = pointToPosition(viewportPoint);
+    insertPlain(pasted, {position, 0}, TextChangeKind::paste);
 }
 
 bool MarkdownTextView::dragMove(TextRange range, qsizetype position)
@@ -507,6 +629,8 @@ bool MarkdownTextView::handleEditKey(QKeyEvent* event)
         copy();
     else if (event->matches(QKeySequence::Paste))
         paste();
+    else if (isPlainPasteKey(event))
+        pastePlainText();
     else if (event->matches(QKeySequence::DeleteStartOfWord))
         deleteTo(TextNavigation::previousWord(string, m_active.position));
     else if (event->matches(QKeySequence::DeleteEndOfWord))
@@ -563,6 +687,7 @@ bool MarkdownTextView::event(QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) || key->matches(QKeySequence::SelectAll)
             || key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste)
+            || isPlainPasteKey(key)
             || isTypedText(key) || (isShowingCompletions() && isCompletionListKey(key))) {
             event->accept();
             return true;
@@ -707,13 +832,29 @@ qsizetype MarkdownTextView::pointToPosition(QPointF viewportPoint) const
 
 void MarkdownTextView::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::MiddleButton) {
+        commitComposition();
+        pasteSelectionAt(event->position());
+        event->accept();
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
     commitComposition();
     closeCompletions();
+    m_pressedLink.reset();
+    m_dragStart.reset();
+    if (handleSpecialPress(event)) {
+        event->accept();
+        return;
+    }
     const QPointF point = event->position();
+    const std::optional<qsizetype> index = characterIndex(point);
+    if (index)
+        if (const auto link = linkAt(*index))
+            m_pressedLink = PressedLink{*link, *index, point};
     const qint64 now = event->timestamp();
     const bool tripled = m_clickCount == 2 && now - m_lastClickTime < QGuiApplication::styleHints()->mouseDoubleClickInterval()
         && (point - m_lastClickPoint).manhattanLength() < QGuiApplication::styleHints()->startDragDistance();
@@ -723,6 +864,14 @@ void MarkdownTextView::mousePressEvent(QMouseEvent* event)
     m_selectingByMouse = true;
     m_goalX.reset();
     const TextCaret caret = caretAtViewport(point);
+    const TextRange selection = selectedRange();
+    if (!tripled && !(event->modifiers() & Qt::ShiftModifier) && index && !selection.isEmpty()
+        && *index >= selection.location && *index < selection.max()) {
+        // Perhaps the start of a drag: the selection stays until the button is released.
+        m_dragStart = point;
+        m_selectingByMouse = false;
+        return;
+    }
     if (tripled) {
         m_granularity = Granularity::paragraph;
         m_dragOrigin = LineRule::paragraphRange(text(), {caret.position, 0});
@@ -771,6 +920,16 @@ void MarkdownTextView::extendByMouse(QPointF viewportPoint)
 
 void MarkdownTextView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_dragStart && (event->buttons() & Qt::LeftButton)) {
+        if ((event->position() - *m_dragStart).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance()) {
+            m_dragStart.reset();
+            m_pressedLink.reset();
+            startDrag();
+        }
+        return;
+    }
+    if (event->buttons() == Qt::NoButton)
+        pointerMoved(event->position());
     if (!m_selectingByMouse || !(event->buttons() & Qt::LeftButton)) {
         QAbstractScrollArea::mouseMoveEvent(event);
         return;
@@ -790,7 +949,419 @@ void MarkdownTextView::mouseReleaseEvent(QMouseEvent* event)
 {
     m_selectingByMouse = false;
     m_autoScrollTimer.stop();
+    if (event->button() == Qt::LeftButton) {
+        if (std::exchange(m_dragStart, std::nullopt))
+            moveTo(caretAtViewport(event->position()), false);
+        const auto pressed = std::exchange(m_pressedLink, std::nullopt);
+        if (pressed
+            && (event->position() - pressed->point).manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) {
+            const bool handled = onLinkClick && onLinkClick(pressed->link, pressed->index);
+            if (!handled && (event->modifiers() & Qt::ControlModifier) && openLink)
+                openLink(pressed->link);
+        }
+    }
     QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+bool MarkdownTextView::handleSpecialPress(QMouseEvent* event)
+{
+    const QPointF point = event->position();
+    if (const auto box = calloutArrow(point)) {
+        if (onCalloutFold)
+            onCalloutFold(box->range.location);
+        return true;
+    }
+    if (const auto hit = footnoteHit(point)) {
+        closeFootnote();
+        if (const auto location = FootnoteHits::noteLocation(hit->label, text(), currentCodeRanges())) {
+            setSelectedRange({*location, 0});
+            scrollRangeToVisible({*location, 0});
+            setFocus(Qt::MouseFocusReason);
+        }
+        return true;
+    }
+    const auto index = characterIndex(point);
+    if (!index)
+        return false;
+    for (const TextRange& box : m_canvas->checkboxHitRanges) {
+        if (*index >= box.location && *index < box.max()) {
+            if (onCheckboxClick)
+                onCheckboxClick(box.location);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Hit tests
+
+std::optional<qsizetype> MarkdownTextView::characterIndex(QPointF viewportPoint) const
+{
+    const TextLayout& layout = m_canvas->layout();
+    if (text().isEmpty())
+        return std::nullopt;
+    const QPointF point = canvasPoint(viewportPoint) - textContainerOrigin();
+    const qsizetype index = layout.characterIndexAt(point);
+    if (index < 0 || index >= text().size() || !layout.glyphRect(index).contains(point))
+        return std::nullopt;
+    return index;
+}
+
+bool MarkdownTextView::isOverCheckbox(QPointF viewportPoint) const
+{
+    const auto& boxes = m_canvas->checkboxHitRanges;
+    if (boxes.empty())
+        return false;
+    const auto index = characterIndex(viewportPoint);
+    return index && std::any_of(boxes.begin(), boxes.end(), [&](const TextRange& box) {
+        return *index >= box.location && *index < box.max();
+    });
+}
+
+QRectF MarkdownTextView::textCursorArea() const
+{
+    const QRectF visible = viewport()->rect();
+    const qreal inset = std::clamp<qreal>(topContentInset, 0, visible.height());
+    return visible.adjusted(0, inset, 0, 0);
+}
+
+std::optional<CalloutBox> MarkdownTextView::calloutArrow(QPointF viewportPoint) const
+{
+    const QPointF point = canvasPoint(viewportPoint);
+    for (const CalloutBox& box : m_canvas->calloutBoxes) {
+        const auto area = CalloutDrawing::arrowArea(box, m_canvas->layout(), textContainerOrigin());
+        if (area && area->contains(point))
+            return box;
+    }
+    return std::nullopt;
+}
+
+bool MarkdownTextView::claimsArrow(QPointF viewportPoint) const
+{
+    return !textCursorArea().contains(viewportPoint) || (outlineButtonZone && outlineButtonZone->contains(viewportPoint))
+        || isOverCheckbox(viewportPoint);
+}
+
+std::optional<QString> MarkdownTextView::linkAt(qsizetype index) const
+{
+    return m_canvas->layout().text()->attributesAt(index).link;
+}
+
+std::vector<TextRange> MarkdownTextView::currentCodeRanges() const
+{
+    return codeRanges ? codeRanges() : CodeRangeCollector::codeRanges(text());
+}
+
+void MarkdownTextView::pointerMoved(QPointF viewportPoint)
+{
+    if (claimsArrow(viewportPoint)) {
+        viewport()->setCursor(Qt::ArrowCursor);
+        return;
+    }
+    if (const auto hit = footnoteHit(viewportPoint)) {
+        viewport()->setCursor(Qt::PointingHandCursor);
+        showFootnote(*hit);
+        return;
+    }
+    viewport()->setCursor(Qt::IBeamCursor);
+    if (const auto hit = commentHit(viewportPoint)) {
+        showComments(*hit);
+        return;
+    }
+    closeFootnote();
+    const auto index = characterIndex(viewportPoint);
+    if (calloutArrow(viewportPoint) || (index && linkAt(*index)))
+        viewport()->setCursor(Qt::PointingHandCursor);
+}
+
+bool MarkdownTextView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave)
+        closeFootnote();
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+// Bubbles
+
+std::optional<FootnoteHits::Hit> MarkdownTextView::footnoteHit(QPointF viewportPoint) const
+{
+    if (text().isEmpty())
+        return std::nullopt;
+    const TextLayout& layout = m_canvas->layout();
+    const QPointF point = canvasPoint(viewportPoint) - textContainerOrigin();
+    const qsizetype first = layout.characterIndexAt(point - QPointF(40, 40));
+    const qsizetype last = layout.characterIndexAt(point + QPointF(40, 40));
+    const qsizetype start = layout.lineFragment(std::min(first, last)).characters.location;
+    const qsizetype end = layout.lineFragment(std::max(first, last)).characters.max();
+    if (end <= start)
+        return std::nullopt;
+    return FootnoteHits::hit(point, layout, {start, end - start});
+}
+
+std::optional<MarkdownTextView::CommentHit> MarkdownTextView::commentHit(QPointF viewportPoint) const
+{
+    const auto index = characterIndex(viewportPoint);
+    if (!index)
+        return std::nullopt;
+    const AttributedText& styled = *m_canvas->layout().text();
+    const auto commented = [&](qsizetype at) { return styled.attributesAt(at).commentThread.value_or(false); };
+    if (!commented(*index))
+        return std::nullopt;
+    TextRange run;
+    styled.attributesAt(*index, &run);
+    qsizetype start = run.location;
+    qsizetype end = run.max();
+    while (start > 0 && commented(start - 1)) {
+        styled.attributesAt(start - 1, &run);
+        start = run.location;
+    }
+    while (end < styled.length() && commented(end)) {
+        styled.attributesAt(end, &run);
+        end = run.max();
+    }
+    const TextRange words{start, end - start};
+    const TextRange line = m_canvas->layout().lineFragment(*index).characters;
+    const qsizetype from = std::max(words.location, line.location);
+    const qsizetype to = std::min(words.max(), line.max());
+    const QRectF bounds = m_canvas->layout().boundingRect({from, std::max<qsizetype>(to - from, 0)});
+    return CommentHit{words, viewportRect(bounds.translated(textContainerOrigin()))};
+}
+
+void MarkdownTextView::scheduleBubble(TextRange range, std::function<void()> open)
+{
+    if (m_bubbleShown == range)
+        return;
+    closeFootnote();
+    m_bubbleShown = range;
+    m_openBubble = std::move(open);
+    m_bubbleTimer.start();
+}
+
+void MarkdownTextView::showFootnote(const FootnoteHits::Hit& hit)
+{
+    scheduleBubble(hit.range, [this, hit] {
+        if (m_bubbleShown != hit.range)
+            return;
+        TextAttributes attributes;
+        attributes.font = CommentHits::regularFont();
+        attributes.foregroundColor = QGuiApplication::palette().color(QPalette::Text);
+        const AttributedText note(FootnoteHits::note(hit.label, text(), currentCodeRanges()), attributes);
+        presentBubble(note, viewportRect(hit.rect.adjusted(0, -3, 0, 3).translated(textContainerOrigin())));
+    });
+}
+
+void MarkdownTextView::showComments(const CommentHit& hit)
+{
+    scheduleBubble(hit.words, [this, hit] {
+        if (m_bubbleShown != hit.words)
+            return;
+        const auto thread = CommentThreads::thread(hit.words.location, text(), currentCodeRanges());
+        if (!thread || thread->entries.empty())
+            return;
+        presentBubble(CommentHits::bubbleText(*thread), hit.rect.adjusted(0, -2, 0, 2));
+    });
+}
+
+void MarkdownTextView::presentBubble(const AttributedText& content, const QRectF& anchor)
+{
+    if (m_bubble)
+        m_bubble->close();
+    m_bubble = new BubbleWindow(content, this);
+    const QRect rect = anchor.toAlignedRect();
+    m_bubble->showBeside(QRect(viewport()->mapToGlobal(rect.topLeft()), rect.size()));
+}
+
+void MarkdownTextView::closeFootnote()
+{
+    m_bubbleTimer.stop();
+    m_openBubble = {};
+    m_bubbleShown.reset();
+    if (m_bubble)
+        m_bubble->close();
+    m_bubble = nullptr;
+}
+
+BubbleWindow* MarkdownTextView::bubble() const
+{
+    return m_bubble && m_bubble->isVisible() ? m_bubble.data() : nullptr;
+}
+
+// Drags and drops
+
+void MarkdownTextView::startDrag()
+{
+    const TextRange range = selectedRange();
+    auto* drag = new QDrag(this);
+    drag->setMimeData(selectionMimeData().release());
+    m_droppedHere = false;
+    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    // Moved to another window: the text leaves this one. A move within the view made its own change.
+    if (action == Qt::MoveAction && !m_droppedHere && text().mid(range.location, range.length) == drag->mimeData()->text())
+        applyChange({{range, QString()}}, TextChangeKind::deletion, {range.location, 0});
+    drag->deleteLater();
+}
+
+bool MarkdownTextView::acceptsDrop(const QMimeData& data) const
+{
+    const bool hasText = !ClipboardMedia::plainText(data).isEmpty();
+    if (isPasteBlocked)
+        return hasText && !hasLocalFiles(data);
+    return hasLocalFiles(data) || hasText || data.hasImage() || data.hasFormat(QStringLiteral("image/png"))
+        || data.hasFormat(QStringLiteral("image/gif"));
+}
+
+void MarkdownTextView::setDropCaret(std::optional<qsizetype> position)
+{
+    if (position == m_dropCaret)
+        return;
+    m_dropCaret = position;
+    viewport()->update();
+}
+
+void MarkdownTextView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!acceptsDrop(*event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void MarkdownTextView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!acceptsDrop(*event->mimeData())) {
+        setDropCaret(std::nullopt);
+        event->ignore();
+        return;
+    }
+    setDropCaret(pointToPosition(event->position()));
+    event->acceptProposedAction();
+}
+
+void MarkdownTextView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    setDropCaret(std::nullopt);
+    QAbstractScrollArea::dragLeaveEvent(event);
+}
+
+void MarkdownTextView::dropEvent(QDropEvent* event)
+{
+    setDropCaret(std::nullopt);
+    const QMimeData& data = *event->mimeData();
+    const qsizetype position = pointToPosition(event->position());
+    if (!isPasteBlocked && insertImage(data, position)) {
+        event->acceptProposedAction();
+        return;
+    }
+    // Only plain text ever enters: no file while paste is blocked, no rich text, no attachment.
+    const QString dropped = ClipboardMedia::plainText(data);
+    if ((isPasteBlocked && hasLocalFiles(data)) || dropped.isEmpty()) {
+        beep();
+        event->ignore();
+        return;
+    }
+    const bool fromHere = event->source() == this;
+    if (fromHere)
+        m_droppedHere = true;
+    if (fromHere && !(event->modifiers() & Qt::ControlModifier)) {
+        if (!dragMove(selectedRange(), position))
+            beep();
+        event->setDropAction(Qt::MoveAction);
+        event->accept();
+        return;
+    }
+    insertPlain(dropped, {position, 0}, TextChangeKind::drop);
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+// The context menu
+
+std::unique_ptr<QMenu> MarkdownTextView::contextMenu(QPointF viewportPoint)
+{
+    auto menu = std::make_unique<QMenu>(this);
+    const auto add = [&](const QString& title, bool enabled, void (MarkdownTextView::*action)()) {
+        QAction* item = menu->addAction(title, this, action);
+        item->setEnabled(enabled);
+        return item;
+    };
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    const bool hasContent = clipboard && !clipboard->formats().isEmpty();
+    add(tr("Undo"), canUndo(), &MarkdownTextView::undo);
+    add(tr("Redo"), canRedo(), &MarkdownTextView::redo);
+    menu->addSeparator();
+    add(tr("Cut"), hasSelectedText(), &MarkdownTextView::cut);
+    add(tr("Copy"), hasSelectedText(), &MarkdownTextView::copy);
+    add(tr("Paste"), canPaste() && hasContent, &MarkdownTextView::paste);
+    add(tr("Delete"), hasSelectedText(), &MarkdownTextView::deleteSelection);
+    menu->addSeparator();
+    add(tr("Select All"), !text().isEmpty(), &MarkdownTextView::selectAll);
+    if (dynamic_cast<LinkMenuHandling*>(m_delegate)) {
+        menu->addSeparator();
+        add(tr("Edit Link…"), true, &MarkdownTextView::editLinkFromMenu);
+        add(tr("Remove Link"), true, &MarkdownTextView::removeLinkFromMenu);
+    }
+    if (onContextMenu)
+        onContextMenu(*menu, characterIndex(viewportPoint).value_or(pointToPosition(viewportPoint)));
+    return menu;
+}
+
+void MarkdownTextView::contextMenuEvent(QContextMenuEvent* event)
+{
+    closeFootnote();
+    const std::unique_ptr<QMenu> menu = contextMenu(event->pos());
+    menu->exec(event->globalPos());
+}
+
+void MarkdownTextView::editLinkFromMenu()
+{
+    if (auto* links = dynamic_cast<LinkMenuHandling*>(m_delegate))
+        links->editLinkFromMenu();
+}
+
+void MarkdownTextView::removeLinkFromMenu()
+{
+    auto* links = dynamic_cast<LinkMenuHandling*>(m_delegate);
+    if (!links || !links->removeLinkFromMenu())
+        beep();
+}
+
+// Proofreading steps
+
+void MarkdownTextView::checkSpelling()
+{
+    if (!nextProofreadingIssue)
+        return;
+    const auto issue = nextProofreadingIssue(selectedRange().max());
+    if (!issue) {
+        if (updateSpellingPanel)
+            updateSpellingPanel(QString(), std::nullopt);
+    } else {
+        setSelectedRange(issue->range);
+        scrollRangeToVisible(issue->range);
+        flash(issue->range);
+        if (updateSpellingPanel)
+            updateSpellingPanel(
+                issue->grammar ? QString() : text().mid(issue->range.location, issue->range.length), issue->grammar);
+    }
+    if (onProofreadingStep)
+        onProofreadingStep();
+}
+
+void MarkdownTextView::showGuessPanel()
+{
+    if (!nextProofreadingIssue)
+        return;
+    if (showSpellingPanel)
+        showSpellingPanel();
+    checkSpelling();
+}
+
+void MarkdownTextView::flash(TextRange range)
+{
+    m_flashRange = range;
+    m_flashTimer.start(kFlashDuration);
+    viewport()->update();
 }
 
 void MarkdownTextView::wheelEvent(QWheelEvent* event)
@@ -1158,9 +1729,15 @@ void MarkdownTextView::paintEvent(QPaintEvent* event)
         m_drawnCaret = m_canvas->insertionPointRect(*overlay.caret, overlay.selection, overlay.caretWidth);
     else if (m_drawnCaret && clip.contains(*m_drawnCaret))
         m_drawnCaret.reset();
+    const QColor caretColor = m_canvas->theme.caretColor.isValid() ? m_canvas->theme.caretColor : QColor(Qt::black);
     if (hasMarkedText() && hasFocus() && m_caretShown)
-        painter.fillRect(m_canvas->layout().preeditCursorRect(m_preeditCursor).translated(textContainerOrigin()),
-            m_canvas->theme.caretColor.isValid() ? m_canvas->theme.caretColor : QColor(Qt::black));
+        painter.fillRect(
+            m_canvas->layout().preeditCursorRect(m_preeditCursor).translated(textContainerOrigin()), caretColor);
+    if (m_dropCaret)
+        painter.fillRect(m_canvas->caretRect({*m_dropCaret, false}, 1), caretColor);
+    if (m_flashRange)
+        for (const QRectF& rect : m_canvas->layout().selectionRects(*m_flashRange))
+            painter.fillRect(rect.translated(textContainerOrigin()), QColor(255, 221, 0, 140));
 }
 
 } // namespace bw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/TextCanvas.h"
+#include "editor/FootnoteHits.h"
 #include "editor/TextViewDelegate.h"
 #include "editor/UndoStack.h"
 #include "platform/TextCaret.h"
@@ -10,6 +11,8 @@
 #include <QBasicTimer>
 #include <QByteArray>
 #include <QList>
+#include <QPointer>
+#include <QTimer>
 #include <QRegion>
 #include <QTextLayout>
 #include <QUrl>
@@ -20,9 +23,13 @@
 #include <optional>
 
 class QAction;
+class QMenu;
+class QMimeData;
 
 namespace bw {
 
+class AttributedText;
+class BubbleWindow;
 class CompletionList;
 class CompletionSource;
 class DocumentEngine;
@@ -124,6 +131,23 @@ public:
     // The players, PDF views and animated pictures laid over the text while the canvas shows live
     // views (not in print and preview views).
     const MediaViews& mediaViews() const { return *m_mediaViews; }
+    // The code ranges of the last styling, for the bubbles and note jumps; without it the text is
+    // parsed when they ask.
+    std::function<std::vector<TextRange>()> codeRanges;
+    // A click on a link, released where it was pressed: true when handled. A Ctrl+click left
+    // unhandled goes to openLink.
+    std::function<bool(const QString& link, qsizetype index)> onLinkClick;
+    // Follows a link: the one opener that decides what may be handed to the desktop. Without it
+    // nothing opens.
+    std::function<void(const QString& link)> openLink;
+    // Adds the coordinator's items to the context menu opened over the character index.
+    std::function<void(QMenu& menu, qsizetype index)> onContextMenu;
+    // The spelling panel: the misspelled word, or the grammar issue's sentence and detail.
+    std::function<void(const QString& word, const std::optional<ProofreadingIssue::Grammar>& grammar)>
+        updateSpellingPanel;
+    std::function<void()> showSpellingPanel;
+    // The outline button the shell draws over the text, in viewport coordinates.
+    std::optional<QRectF> outlineButtonZone;
 
     // Geometry and scrolling.
     void updateMeasureInset();
@@ -166,6 +190,52 @@ public:
     void selectAll();
     // Moves the range's text to the position (in the text before the move): one change.
     bool dragMove(TextRange range, qsizetype position);
+    // Paste as plain text (and as rich text): the clipboard's plain text only.
+    void pastePlainText();
+    void deleteSelection();
+    // The clipboard's content for the selection: the raw Markdown and the media it links.
+    std::unique_ptr<QMimeData> selectionMimeData() const;
+    // Media from the clipboard or a drop, at the location or the selection; true when handled,
+    // also when a file was refused with an alert.
+    bool insertImage(const QMimeData& data, std::optional<qsizetype> location);
+    // Whether the shell's copy-as actions and the paste items apply now.
+    bool hasSelectedText() const { return !selectedRange().isEmpty(); }
+    bool canPaste() const { return !isPasteBlocked; }
+
+    // Pointer hit tests, in viewport coordinates.
+    // The character whose glyph holds the point.
+    std::optional<qsizetype> characterIndex(QPointF viewportPoint) const;
+    bool isOverCheckbox(QPointF viewportPoint) const;
+    // The viewport below the band the shell draws over the text.
+    QRectF textCursorArea() const;
+    // The callout whose fold arrow is under the point.
+    std::optional<CalloutBox> calloutArrow(QPointF viewportPoint) const;
+
+    // Bubbles.
+    struct CommentHit {
+        // The characters carrying the comment attribute.
+        TextRange words;
+        // The commented words on the pointer's line, viewport coordinates.
+        QRectF rect;
+    };
+    std::optional<FootnoteHits::Hit> footnoteHit(QPointF viewportPoint) const;
+    std::optional<CommentHit> commentHit(QPointF viewportPoint) const;
+    void showFootnote(const FootnoteHits::Hit& hit);
+    void showComments(const CommentHit& hit);
+    void closeFootnote();
+    // The bubble on screen, if any.
+    BubbleWindow* bubble() const;
+    // How long the pointer rests before a bubble opens.
+    static constexpr int bubbleDelay = 250;
+
+    // The context menu for a press at the point; the coordinator's items are added.
+    std::unique_ptr<QMenu> contextMenu(QPointF viewportPoint);
+    void editLinkFromMenu();
+    void removeLinkFromMenu();
+
+    // Selects the next proofreading issue after the selection and hands it to the spelling panel.
+    void checkSpelling();
+    void showGuessPanel();
 
     // Completion. The list under the caret shows what the source answers for the range being
     // completed; without a source it never opens.
@@ -202,6 +272,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -241,6 +317,22 @@ private:
     qsizetype caretParagraphStart() const;
     void beep();
     void updateLiveViews();
+    bool handleSpecialPress(QMouseEvent* event);
+    void pointerMoved(QPointF viewportPoint);
+    // The arrow over the band above the text, the outline button and checkboxes.
+    bool claimsArrow(QPointF viewportPoint) const;
+    std::optional<QString> linkAt(qsizetype index) const;
+    std::vector<TextRange> currentCodeRanges() const;
+    void scheduleBubble(TextRange range, std::function<void()> open);
+    void presentBubble(const AttributedText& text, const QRectF& anchor);
+    bool pasteWithMedia(const QMimeData& data);
+    void insertPlain(const QString& pasted, TextRange range, TextChangeKind kind);
+    void pasteSelectionAt(QPointF viewportPoint);
+    void publishPrimarySelection() const;
+    void startDrag();
+    bool acceptsDrop(const QMimeData& data) const;
+    void setDropCaret(std::optional<qsizetype> position);
+    void flash(TextRange range);
     void refreshCompletions();
     void closeCompletions();
     void insertCompletion(const QString& word);
@@ -289,6 +381,26 @@ private:
     qint64 m_lastClickTime = 0;
     QPointF m_lastClickPoint;
     int m_clickCount = 0;
+
+    // A press on a link, acted on at its release.
+    struct PressedLink {
+        QString link;
+        qsizetype index = 0;
+        QPointF point;
+    };
+    std::optional<PressedLink> m_pressedLink;
+    // A press inside the selection may start a drag; released without one, it places the caret.
+    std::optional<QPointF> m_dragStart;
+    std::optional<qsizetype> m_dropCaret;
+    bool m_droppedHere = false;
+
+    QPointer<BubbleWindow> m_bubble;
+    // The range whose bubble is showing or about to show.
+    std::optional<TextRange> m_bubbleShown;
+    QTimer m_bubbleTimer;
+    std::function<void()> m_openBubble;
+    std::optional<TextRange> m_flashRange;
+    QTimer m_flashTimer;
 
     CompletionSource* m_completionSource = nullptr;
     CompletionList* m_completionList = nullptr;

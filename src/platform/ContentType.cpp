@@ -14,13 +14,24 @@ const ContentType ContentType::markdown(
 const ContentType ContentType::fountain("io.fountain", "public.plain-text", {QStringLiteral("fountain")});
 const ContentType ContentType::textBundle(
     "org.textbundle.package", "com.apple.package", {QStringLiteral("textbundle")});
+const ContentType ContentType::image("public.image", "public.data",
+    {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("gif"), QStringLiteral("webp"),
+        QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("tif"), QStringLiteral("tiff"),
+        QStringLiteral("bmp"), QStringLiteral("svg")});
+const ContentType ContentType::audiovisualContent("public.audiovisual-content", "public.data",
+    {QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("mov"), QStringLiteral("webm"), QStringLiteral("mkv"),
+        QStringLiteral("avi"), QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("wav"),
+        QStringLiteral("aac"), QStringLiteral("ogg"), QStringLiteral("oga"), QStringLiteral("flac"),
+        QStringLiteral("aiff")});
+const ContentType ContentType::pdf("com.adobe.pdf", "public.data", {QStringLiteral("pdf")});
 
 namespace {
 
-std::array<const ContentType*, 7> allTypes()
+std::array<const ContentType*, 10> allTypes()
 {
     return {&ContentType::data, &ContentType::text, &ContentType::plainText, &ContentType::package,
-        &ContentType::markdown, &ContentType::fountain, &ContentType::textBundle};
+        &ContentType::markdown, &ContentType::fountain, &ContentType::textBundle, &ContentType::image,
+        &ContentType::audiovisualContent, &ContentType::pdf};
 }
 
 } // namespace

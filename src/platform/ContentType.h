@@ -18,6 +18,10 @@ public:
     static const ContentType markdown;
     static const ContentType fountain;
     static const ContentType textBundle;
+    // Media a document can hold.
+    static const ContentType image;
+    static const ContentType audiovisualContent;
+    static const ContentType pdf;
 
     // The known type with that identifier.
     static std::optional<ContentType> withIdentifier(const QString& identifier);

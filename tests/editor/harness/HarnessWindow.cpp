@@ -1,5 +1,6 @@
 #include "HarnessWindow.h"
 
+#include "editor/BubbleWindow.h"
 #include "editor/EditorInputs.h"
 #include "editor/MarkdownEditorView.h"
 #include "editor/MarkdownTextView.h"
@@ -8,6 +9,8 @@
 #include "styling/ColorTheme.h"
 #include "styling/StylingStores.h"
 #include "styling/TypeKeys.h"
+#include "platform/AttributedText.h"
+#include "platform/TextLayout.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -111,8 +114,26 @@ bool HarnessWindow::save()
     return true;
 }
 
+QJsonArray HarnessWindow::windowRects(const std::vector<TextRange>& ranges) const
+{
+    QJsonArray rects;
+    for (const TextRange& range : ranges) {
+        const QRectF canvas = m_view->canvas().layout().boundingRect(range).translated(m_view->textContainerOrigin());
+        const QRect inView = m_view->viewportRect(canvas).toAlignedRect();
+        const QPoint topLeft = m_view->viewport()->mapTo(this, inView.topLeft());
+        rects.append(QJsonArray{topLeft.x(), topLeft.y(), inView.width(), inView.height()});
+    }
+    return rects;
+}
+
 QString HarnessWindow::stateJson() const
 {
+    std::vector<TextRange> footnotes;
+    const AttributedText& styled = *m_view->canvas().layout().text();
+    styled.enumerateAttribute(TextAttribute::footnote, {0, styled.length()}, [&](const TextAttributes& a, TextRange run) {
+        if (a.footnote)
+            footnotes.push_back(run);
+    });
     const TextRange selection = m_view->selectedRange();
     const QRectF caret = m_view->caretViewportRect();
     const QPoint topLeft = m_view->viewport()->mapTo(this, caret.topLeft().toPoint());
@@ -126,6 +147,9 @@ QString HarnessWindow::stateJson() const
                       {"color", caretColor.name()}}},
         {"window", QJsonObject{{"width", width()}, {"height", height()}}},
         {"live", liveViewsJson()},
+        {"checkboxes", windowRects(m_view->canvas().checkboxHitRanges)},
+        {"footnotes", windowRects(footnotes)},
+        {"bubble", m_view->bubble() ? QJsonValue(m_view->bubble()->plainText()) : QJsonValue()},
     };
     return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
 }

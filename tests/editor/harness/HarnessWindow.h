@@ -3,11 +3,14 @@
 #include "document/MarkdownDocument.h"
 #include "editor/DocumentBinding.h"
 
+#include "platform/TextRange.h"
+
 #include <QJsonArray>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 namespace bw {
 
@@ -52,6 +55,8 @@ private:
     QString savedText() const;
     // Each live media view: its key, its frame in the window and a player's position (ms).
     QJsonArray liveViewsJson() const;
+    // The ranges' rectangles in window coordinates, as [x, y, width, height].
+    QJsonArray windowRects(const std::vector<TextRange>& ranges) const;
 
     Options m_options;
     MarkdownDocument m_document;

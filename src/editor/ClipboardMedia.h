@@ -1,0 +1,51 @@
+#pragma once
+
+#include "editor/PastedPicture.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+class QMimeData;
+
+namespace bw {
+
+// What the clipboard and drops carry besides plain text: media files and picture data, and the
+// media payload that copied Markdown takes along to another document.
+namespace ClipboardMedia {
+
+// The private type of the payload, encoded as CBOR.
+inline const QString mediaType = QStringLiteral("com.osterlaine.brellonwick.media");
+// A pasted or dropped file larger than this is refused rather than read into memory.
+constexpr qint64 maximumItemBytes = qint64(512) * 1024 * 1024;
+// A payload larger than this is ignored unread.
+constexpr qint64 maximumPayloadBytes = qint64(64) * 1024 * 1024;
+
+struct Found {
+    std::optional<PastedPicture> picture;
+    // Why a media file was refused (too large, not a regular file): nothing is inserted.
+    std::optional<QString> refusal;
+};
+
+// The first local media file of the URLs (a picture, audiovisual content or a PDF); else nothing
+// when there is any text; else GIF data, PNG data or an image encoded as PNG.
+Found image(const QMimeData& data);
+
+// The file's bytes when it is a regular file within the limit; an unreadable file gives neither
+// bytes nor refusal.
+struct FileRead {
+    std::optional<QByteArray> bytes;
+    std::optional<QString> refusal;
+};
+FileRead readMediaFile(const QString& path);
+
+// The plain text the data carries itself: Qt would otherwise answer a file list as text.
+QString plainText(const QMimeData& data);
+
+void writePayload(QMimeData& data, const QVariantMap& payload);
+// The payload when it is a CBOR map with string keys within the size limit.
+std::optional<QVariantMap> payload(const QMimeData& data);
+
+} // namespace ClipboardMedia
+} // namespace bw

@@ -1,0 +1,136 @@
+#include "editor/ClipboardMedia.h"
+
+#include <QBuffer>
+#include <QCborArray>
+#include <QCborMap>
+#include <QFile>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace bw {
+namespace {
+
+QByteArray pngBytes()
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+class ClipboardMediaTest : public ::testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(ClipboardMediaTest, ImageTakesTheFirstMediaFileBeforeTextAndTextBeforePictureData)
+{
+    const QByteArray png = pngBytes();
+    const QString photo = write(QStringLiteral("Holiday.Photo.JPG"), "jpeg bytes");
+    const QString notes = write(QStringLiteral("notes.txt"), "text");
+
+    QMimeData copiedFile;
+    copiedFile.setUrls({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(photo)});
+    copiedFile.setText(QStringLiteral("Holiday.Photo.JPG"));
+    const auto file = ClipboardMedia::image(copiedFile);
+    ASSERT_TRUE(file.picture);
+    EXPECT_EQ(*file.picture,
+        (PastedPicture{"jpeg bytes", QStringLiteral("jpg"), QStringLiteral("Holiday.Photo"), QUrl::fromLocalFile(photo)}));
+
+    QMimeData webPage;
+    webPage.setText(QStringLiteral("caption"));
+    webPage.setHtml(QStringLiteral("<b>caption</b><img src='x.png'>"));
+    webPage.setData(QStringLiteral("image/png"), png);
+    EXPECT_FALSE(ClipboardMedia::image(webPage).picture);
+
+    QMimeData pngData;
+    pngData.setData(QStringLiteral("image/png"), png);
+    EXPECT_EQ(ClipboardMedia::image(pngData).picture, (PastedPicture{png, "png", "image", std::nullopt}));
+
+    QMimeData gifAndPng;
+    gifAndPng.setData(QStringLiteral("image/png"), png);
+    gifAndPng.setData(QStringLiteral("image/gif"), "GIF89a");
+    EXPECT_EQ(ClipboardMedia::image(gifAndPng).picture->ext, "gif");
+
+    QMimeData imageOnly;
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    imageOnly.setImageData(image);
+    const auto encoded = ClipboardMedia::image(imageOnly).picture;
+    ASSERT_TRUE(encoded);
+    EXPECT_EQ(encoded->ext, "png");
+    EXPECT_EQ(QImage::fromData(encoded->data, "PNG").size(), QSize(4, 4));
+
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("https://example.org/a.png"))});
+    EXPECT_FALSE(ClipboardMedia::image(remote).picture);
+    EXPECT_FALSE(ClipboardMedia::image(remote).refusal);
+}
+
+TEST_F(ClipboardMediaTest, FilesThatAreTooLargeOrNotRegularAreRefusedUnread)
+{
+    const QString sparse = folder.filePath(QStringLiteral("huge.mov"));
+    {
+        QFile file(sparse);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(ClipboardMedia::maximumItemBytes + 1));
+    }
+    const QString fifo = folder.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    for (const QString& path : {sparse, fifo}) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        const auto found = ClipboardMedia::image(data);
+        EXPECT_FALSE(found.picture) << path.toStdString();
+        ASSERT_TRUE(found.refusal) << path.toStdString();
+    }
+    EXPECT_TRUE(ClipboardMedia::readMediaFile(sparse).refusal->contains(QStringLiteral("huge.mov")));
+    EXPECT_TRUE(ClipboardMedia::readMediaFile(fifo).refusal->contains(QStringLiteral("not a regular file")));
+    EXPECT_TRUE(ClipboardMedia::readMediaFile(QStringLiteral("/dev/zero")).refusal);
+    const auto missing = ClipboardMedia::readMediaFile(folder.filePath(QStringLiteral("gone.png")));
+    EXPECT_FALSE(missing.bytes || missing.refusal);
+}
+
+TEST_F(ClipboardMediaTest, PayloadIsReadOnlyAsAStringKeyedMapWithinTheLimit)
+{
+    QMimeData written;
+    const QVariantMap payload{{QStringLiteral("assets/a.png"), QByteArray("png")}};
+    ClipboardMedia::writePayload(written, payload);
+    EXPECT_EQ(ClipboardMedia::payload(written), payload);
+
+    const auto payloadOf = [](const QByteArray& bytes) {
+        QMimeData data;
+        data.setData(ClipboardMedia::mediaType, bytes);
+        return ClipboardMedia::payload(data);
+    };
+    QCborMap integerKeys;
+    integerKeys.insert(1, QStringLiteral("x"));
+    EXPECT_FALSE(payloadOf("\xbf\x61"));
+    EXPECT_FALSE(payloadOf(QCborValue(QCborArray{1, 2}).toCbor()));
+    EXPECT_FALSE(payloadOf(QCborValue(integerKeys).toCbor()));
+    QCborMap large;
+    large.insert(QStringLiteral("big"), QByteArray(ClipboardMedia::maximumPayloadBytes, 'x'));
+    EXPECT_FALSE(payloadOf(QCborValue(large).toCbor()));
+    EXPECT_FALSE(ClipboardMedia::payload(QMimeData()));
+}
+
+} // namespace
+} // namespace bw
