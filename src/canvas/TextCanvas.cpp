@@ -85,6 +85,7 @@ void TextCanvas::paint(QPainter& painter, const QRectF& clip, const Overlay& ove
     TextLayout::PaintOptions options;
     options.selection = overlay.selection;
     options.selectionColor = overlay.selectionColor;
+    options.spellingMarks = overlay.spellingMarks;
     options.focusRange = focusRange;
     options.dimOpacity = theme.focusDimOpacity;
     const QPointF origin = textContainerOrigin();

@@ -37,6 +37,8 @@ public:
         std::optional<TextCaret> caret;
         QColor caretColor = Qt::black;
         qreal caretWidth = 1;
+        // Misspelled words, sorted and apart.
+        std::vector<TextRange> spellingMarks;
     };
 
     explicit TextCanvas(TextLayout& layout);

@@ -1,5 +1,7 @@
 #include "editor/EditorCoordinator.h"
 
+#include "editor/SpellingPanel.h"
+
 #include "analytics/UsageData.h"
 #include "canvas/TextCanvas.h"
 #include "document/DocumentStatistics.h"
@@ -16,6 +18,7 @@
 #include "editor/MarkdownTextView.h"
 #include "editor/ScreenplayExtraCommands.h"
 #include "editor/SelectionMapping.h"
+#include "editor/SpellingPanel.h"
 #include "editor/TaskBox.h"
 #include "editor/TableImageRoom.h"
 #include "editor/TypingAttributes.h"
@@ -146,10 +149,31 @@ void EditorCoordinator::setTextView(MarkdownTextView* view)
         if (self && self->hooks.checkProofreadingSoon)
             self->hooks.checkProofreadingSoon(0.3);
     };
+    view->showSpellingWord = [self](const QString& word) {
+        if (self && self->hooks.showSpellingWord)
+            self->hooks.showSpellingWord(word);
+    };
     // Media into documents and copied media are not here yet: nothing is handled.
     view->onImageInsert = nullptr;
     view->mediaForCopy = nullptr;
     view->onPasteWithMedia = nullptr;
+    if (hooks.checkProofreadingSoon)
+        hooks.checkProofreadingSoon(0.5);
+}
+
+EditorController* EditorCoordinator::controller() const
+{
+    return m_controller;
+}
+
+void EditorCoordinator::startProofreading(SpellingService& spelling, std::unique_ptr<Proofreader::Timer> timer)
+{
+    m_proofreader = std::make_unique<Proofreader>(*this, spelling, std::move(timer));
+    Proofreader* proofreader = m_proofreader.get();
+    hooks.checkProofreadingSoon = [proofreader](double seconds) { proofreader->checkSoon(seconds); };
+    hooks.nextProofreadingIssue = [proofreader](qsizetype after) { return proofreader->next(after); };
+    hooks.setProofreadingChecks = [proofreader](bool spelling, bool) { proofreader->setSpellingChecked(spelling); };
+    hooks.showSpellingWord = [proofreader](const QString& word) { SpellingPanel::shared().showWord(word, proofreader); };
 }
 
 void EditorCoordinator::setInputHandlers(std::shared_ptr<const InputHandlers> handlers)

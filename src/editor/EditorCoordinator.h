@@ -2,6 +2,7 @@
 
 #include "editor/EditorCommandHost.h"
 #include "editor/EditorHooks.h"
+#include "editor/Proofreader.h"
 #include "editor/TextViewDelegate.h"
 #include "platform/TextAttributes.h"
 #include "styling/TypingPast.h"
@@ -50,6 +51,11 @@ public:
     void setInputHandlers(std::shared_ptr<const InputHandlers> handlers);
     // Becomes its host; refreshed after edits and caret moves.
     void setController(EditorController* controller);
+    EditorController* controller() const;
+    // Makes this editor's proofreader over the service (which outlives it) and installs it in the
+    // hooks; a second call replaces it.
+    void startProofreading(SpellingService& spelling, std::unique_ptr<Proofreader::Timer> timer = {});
+    Proofreader* proofreader() const { return m_proofreader.get(); }
     EditorHooks hooks;
     // The words of the view's completion list, offered after each change.
     CompletionOffers& completionOffers() const { return *m_completionOffers; }
@@ -128,6 +134,7 @@ private:
     std::shared_ptr<const InputHandlers> m_handlers;
     std::unique_ptr<CompletionOffers> m_completionOffers;
     QPointer<EditorController> m_controller;
+    std::unique_ptr<Proofreader> m_proofreader;
     TypingPast m_typing;
     std::optional<TextAttributes> m_typingAttributes;
 

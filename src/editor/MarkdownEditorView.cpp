@@ -6,6 +6,7 @@
 #include "editor/EditorController.h"
 #include "editor/EditorCoordinator.h"
 #include "editor/MarkdownTextView.h"
+#include "editor/SpellingWorker.h"
 #include "platform/UserDefaults.h"
 #include "styling/MarkdownStyler.h"
 
@@ -43,6 +44,7 @@ MarkdownEditorView::MarkdownEditorView(const EditorInputs& inputs, const Styling
 
     m_textView->canvas().theme = inputs.theme;
     m_textView->updateMeasureInset();
+    m_coordinator->startProofreading(SpellingWorker::shared());
     m_coordinator->setTextView(m_textView);
     m_textView->setTypewriterScrolling(inputs.typewriterScrolling);
     applyWritingPrompt();

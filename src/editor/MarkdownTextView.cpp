@@ -1046,6 +1046,7 @@ void MarkdownTextView::paintEvent(QPaintEvent* event)
     const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;
     overlay.selection = selectedRange();
     overlay.selectionColor = palette().color(group, QPalette::Highlight);
+    overlay.spellingMarks = m_engine->spellingMarks().ranges();
     if (hasFocus() && m_caretShown && overlay.selection.isEmpty() && !hasMarkedText()) {
         overlay.caret = m_active;
         overlay.caretColor = m_canvas->theme.caretColor.isValid() ? m_canvas->theme.caretColor : QColor(Qt::black);
@@ -1054,6 +1055,30 @@ void MarkdownTextView::paintEvent(QPaintEvent* event)
     if (hasMarkedText() && hasFocus() && m_caretShown)
         painter.fillRect(m_canvas->layout().preeditCursorRect(m_preeditCursor).translated(textContainerOrigin()),
             m_canvas->theme.caretColor.isValid() ? m_canvas->theme.caretColor : QColor(Qt::black));
+}
+
+void MarkdownTextView::checkSpelling()
+{
+    const std::optional<ProofreadingIssue> issue
+        = nextProofreadingIssue ? nextProofreadingIssue(selectedRange().max()) : std::nullopt;
+    if (issue) {
+        setSelectedRange(issue->range);
+        scrollRangeToVisible(issue->range);
+    }
+    if (showSpellingWord)
+        showSpellingWord(issue ? text().mid(issue->range.location, issue->range.length) : QString());
+    if (onProofreadingStep)
+        onProofreadingStep();
+}
+
+void MarkdownTextView::showGuessPanel()
+{
+    checkSpelling();
+}
+
+void MarkdownTextView::pasteAsPlainText()
+{
+    paste();
 }
 
 } // namespace bw
