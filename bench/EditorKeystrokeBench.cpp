@@ -5,9 +5,7 @@
 #include "editor/EditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
 #include "editor/MarkdownTextView.h"
-#include "styling/ColorTheme.h"
-#include "styling/StylingStores.h"
-#include "styling/TypeKeys.h"
+#include "styling/DocumentEngine.h"
 
 #include <QTest>
 
@@ -113,6 +111,7 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size)
 {
     const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
     Steps steps;
+    const auto opening = Clock::now();
     bench::BenchEditor bench(text);
     MarkdownEditorView& editor = *bench.editor;
     MarkdownTextView& view = editor.textView();
@@ -124,6 +123,11 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size)
     view.viewport()->installEventFilter(&watch);
     while (!watch.painted)
         QCoreApplication::processEvents();
+    // The open: until the first paint, and until the idle slices have styled the whole text.
+    state.counters["open_ms"] = millisecondsSince(opening);
+    while (!editor.coordinator().engine().isFullyStyled())
+        QCoreApplication::processEvents();
+    state.counters["styled_ms"] = millisecondsSince(opening);
     steps = {};
 
     const QString typing = QStringLiteral("quick brown fox ");

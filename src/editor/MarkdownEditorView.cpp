@@ -5,6 +5,7 @@
 #include "editor/DocumentBinding.h"
 #include "editor/EditorController.h"
 #include "editor/EditorCoordinator.h"
+#include "editor/MarkdownInputHandlers.h"
 #include "editor/MarkdownTextView.h"
 #include "editor/SpellingWorker.h"
 #include "platform/UserDefaults.h"
@@ -46,6 +47,7 @@ MarkdownEditorView::MarkdownEditorView(const EditorInputs& inputs, const Styling
     m_textView->updateMeasureInset();
     m_coordinator->startProofreading(SpellingWorker::shared());
     m_coordinator->setTextView(m_textView);
+    m_coordinator->setInputHandlers(std::make_shared<MarkdownInputHandlers>());
     m_textView->setTypewriterScrolling(inputs.typewriterScrolling);
     applyWritingPrompt();
     applyScrollLock();

@@ -16,7 +16,7 @@ QStringList remembered(const UserDefaults& defaults)
 {
     QStringList result;
     for (const QVariant& entry : defaults.arrayForKey(rememberedKey).value_or(QVariantList{}))
-        if (entry.typeId() == QMetaType::QString && keys().contains(entry.toString()))
+        if (entry.typeId() == QMetaType::QString && isAssistanceKey(entry.toString()))
             result.append(entry.toString());
     return result;
 }
@@ -28,6 +28,11 @@ const QStringList& keys()
     static const QStringList all{QStringLiteral("writingToolsEnabled"), QStringLiteral("spellingEnabled"),
         QStringLiteral("grammarEnabled"), QStringLiteral("autocompleteEnabled")};
     return all;
+}
+
+bool isAssistanceKey(const QString& key)
+{
+    return keys().contains(key);
 }
 
 bool isOn(const UserDefaults& defaults)
