@@ -1,5 +1,6 @@
 #include "app/DocumentMenus.h"
 
+#include "analytics/UsageData.h"
 #include "analytics/UsageIdentity.h"
 #include "app/AppDocument.h"
 #include "app/AppDocumentController.h"
@@ -9,6 +10,8 @@
 #include "editor/MarkdownEditorView.h"
 #include "editor/MarkdownTextView.h"
 #include "editor/NewScreenplay.h"
+#include "editor/PasteCommands.h"
+#include "editor/SpellingCommands.h"
 #include "platform/UserDefaults.h"
 #include "sessions/SprintConfirmation.h"
 
@@ -110,6 +113,13 @@ void DocumentMenus::addEditMenu()
     addItem(*edit, QStringLiteral("Copy"), QKeySequence::Copy, [&text] { text.copy(); });
     addItem(*edit, QStringLiteral("Paste"), QKeySequence::Paste, [&text] { text.paste(); });
     addItem(*edit, QStringLiteral("Select All"), QKeySequence::SelectAll, [&text] { text.selectAll(); });
+    edit->addSeparator();
+    edit->addAction(&(new PasteCommands(edit))->pasteAndMatchStyle());
+    edit->addSeparator();
+    UsageData& usage = m_window.usage();
+    auto* spelling = new SpellingCommands(
+        UserDefaults::standard(), [&usage](UsageFeature feature) { usage.count(feature); }, edit);
+    edit->addActions(spelling->menuActions());
 }
 
 void DocumentMenus::addViewMenu()

@@ -247,12 +247,10 @@ void DocumentWindow::updateToolbar()
 
 void DocumentWindow::updateStatusLine()
 {
-    QStringList parts;
-    if (boolOr(m_defaults, statisticsKey, true))
-        parts << StatusLine::statisticsText(m_document.text(), m_editor->selectionStatistics());
-    if (const std::optional<QString> summary = EditorController::summary(m_editor->proofreading()))
-        parts << *summary;
-    m_statusLine->setText(parts.join(QStringLiteral(" · ")));
+    m_statusLine->setContent(boolOr(m_defaults, statisticsKey, true)
+            ? StatusLine::statisticsText(m_document.text(), m_editor->selectionStatistics())
+            : QString(),
+        m_editor->proofreading());
     placeOverlays();
 }
 

@@ -1,7 +1,5 @@
 #include "editor/EditorCoordinator.h"
 
-#include "editor/SpellingPanel.h"
-
 #include "analytics/UsageData.h"
 #include "canvas/TextCanvas.h"
 #include "document/DocumentStatistics.h"
