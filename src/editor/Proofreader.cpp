@@ -106,8 +106,7 @@ void Proofreader::finish(
     std::vector<TextRange> marks = ProofreadingRules::filter(results, skip);
     const int count = int(marks.size());
     m_markedText = text;
-    m_coordinator.engine().spellingMarks().replace(std::move(marks));
-    view->viewport()->update();
+    showMarks(std::move(marks));
     if (EditorController* controller = m_coordinator.controller())
         controller->setProofreading(EditorController::Proofreading::found(count));
 }
@@ -117,7 +116,16 @@ void Proofreader::setStatusAbsent()
     if (EditorController* controller = m_coordinator.controller(); controller && controller->proofreading())
         controller->setProofreading(std::nullopt);
     m_markedText.clear();
-    m_coordinator.engine().spellingMarks().clear();
+    showMarks({});
+}
+
+void Proofreader::showMarks(std::vector<TextRange> marks)
+{
+    TextMarks& shown = m_coordinator.engine().spellingMarks();
+    // Most checks find what the last one found: the text is redrawn only for a change.
+    if (shown.ranges() == marks)
+        return;
+    shown.replace(std::move(marks));
     if (MarkdownTextView* view = m_coordinator.view())
         view->viewport()->update();
 }
@@ -184,13 +192,11 @@ void Proofreader::forgetMarksOf(const QString& word)
         return;
     const QString& text = view->text();
     const QString normal = SpellingWords::normalized(word);
-    TextMarks& marks = m_coordinator.engine().spellingMarks();
     std::vector<TextRange> kept;
-    for (const TextRange mark : marks.ranges())
+    for (const TextRange mark : m_coordinator.engine().spellingMarks().ranges())
         if (SpellingWords::normalized(QStringView(text).mid(mark.location, mark.length)) != normal)
             kept.push_back(mark);
-    marks.replace(std::move(kept));
-    view->viewport()->update();
+    showMarks(std::move(kept));
 }
 
 void Proofreader::ignore(const QString& word)

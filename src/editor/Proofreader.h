@@ -65,6 +65,7 @@ private:
     void finish(
         quint64 request, const QString& text, std::vector<TextRange> results, const std::vector<TextRange>& skip);
     void setStatusAbsent();
+    void showMarks(std::vector<TextRange> marks);
     // Takes the word's marks away at once; the next check confirms.
     void forgetMarksOf(const QString& word);
     std::vector<TextRange> defaultSkips(std::optional<TextRange> region) const;

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "FakeSpelling.h"
+#include "PaintCounter.h"
 #include "editor/EditorController.h"
 #include "editor/SpellingPanel.h"
 #include "platform/UserDefaults.h"
@@ -102,6 +103,29 @@ TEST_F(ProofreaderTest, SwitchingSpellingOffClearsStatusAndMarksAndOnChecksAgain
     checkOnce();
     EXPECT_EQ(statuses, (QStringList{"Checking…", "1 issue", "(none)", "Checking…", "1 issue"}));
     EXPECT_EQ(marked(), QStringList{"xyzzy"});
+}
+
+TEST_F(ProofreaderTest, RedrawsTheTextOnlyWhenTheMarksChange)
+{
+    open(QStringLiteral("the xyzzy dog"));
+    checkOnce();
+    editor->view().setCaretBlinks(false);
+    test::PaintCounter counter(*editor->view().viewport());
+    QCoreApplication::processEvents();
+    const auto paintsAfter = [&](const std::function<void()>& step) {
+        counter.paints = 0;
+        step();
+        QCoreApplication::processEvents();
+        return counter.paints;
+    };
+
+    EXPECT_EQ(paintsAfter([this] { checkOnce(); }), 0);
+    EXPECT_GT(paintsAfter([this] {
+        UserDefaults::standard().setBool(false, spellingKey);
+        timer->fire();
+    }),
+        0);
+    EXPECT_EQ(paintsAfter([this] { timer->fire(); }), 0);
 }
 
 TEST_F(ProofreaderTest, DropsResultsForAnOlderTextOrAnOlderRequest)
