@@ -1,14 +1,11 @@
 #include "Corpus.h"
+#include "BenchEditor.h"
 
-#include "editor/DocumentBinding.h"
 #include "editor/EditorController.h"
 #include "editor/EditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
 #include "editor/MarkdownTextView.h"
 #include "styling/DocumentEngine.h"
-#include "styling/ColorTheme.h"
-#include "styling/StylingStores.h"
-#include "styling/TypeKeys.h"
 
 #include <QTest>
 
@@ -34,16 +31,6 @@ double percentile(std::vector<double> values, double p)
     std::sort(values.begin(), values.end());
     return values[size_t(p * double(values.size() - 1))];
 }
-
-class Binding final : public DocumentBinding {
-public:
-    explicit Binding(const QString& text) : m_document(text) {}
-    const MarkdownDocument& document() const override { return m_document; }
-    void write(const MarkdownDocument& document) override { m_document = document; }
-
-private:
-    MarkdownDocument m_document;
-};
 
 // Milliseconds of each step of one keystroke, summed over the calls in it.
 struct Step {
@@ -123,18 +110,10 @@ qsizetype typingPoint(const QString& text)
 void BM_EditorKeystroke(benchmark::State& state, const char* size)
 {
     const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
-    StylingStores stores;
-    Binding binding(text);
     Steps steps;
-    EditorController controller([](UsageFeature) {});
-    EditorInputs inputs;
-    inputs.document = &binding;
-    inputs.editor = &controller;
-    inputs.theme = MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::light());
     const auto opening = Clock::now();
-    MarkdownEditorView editor(inputs, stores.context());
-    editor.resize(900, 700);
-    editor.show();
+    bench::BenchEditor bench(text);
+    MarkdownEditorView& editor = *bench.editor;
     MarkdownTextView& view = editor.textView();
     TimedDelegate timed(editor.coordinator(), steps);
     view.setDelegate(&timed);
@@ -163,7 +142,7 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size)
             QTest::keyClick(&view, typing.at(next % typing.size()).toLatin1());
         // The edit cycle refreshed the controller already; this times one refresh on its own.
         const auto refreshing = Clock::now();
-        controller.refresh();
+        bench.controller.refresh();
         steps.controller.add(refreshing);
         const auto laying = Clock::now();
         benchmark::DoNotOptimize(view.caretViewportRect());

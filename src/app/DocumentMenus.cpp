@@ -1,5 +1,6 @@
 #include "app/DocumentMenus.h"
 
+#include "analytics/UsageData.h"
 #include "analytics/UsageIdentity.h"
 #include "app/AppDocument.h"
 #include "app/AppDocumentController.h"
@@ -12,6 +13,8 @@
 #include "editor/MarkdownEditorView.h"
 #include "editor/MarkdownTextView.h"
 #include "editor/NewScreenplay.h"
+#include "editor/PasteCommands.h"
+#include "editor/SpellingCommands.h"
 #include "platform/UserDefaults.h"
 #include "sessions/SprintConfirmation.h"
 
@@ -120,8 +123,8 @@ void DocumentMenus::addEditMenu(const ShellCommands& commands)
     addItem(*edit, QStringLiteral("Cut"), QKeySequence::Cut, [&text] { text.cut(); });
     addItem(*edit, QStringLiteral("Copy"), QKeySequence::Copy, [&text] { text.copy(); });
     QAction* paste = addItem(*edit, QStringLiteral("Paste"), QKeySequence::Paste, [&text] { text.paste(); });
-    QAction* plainPaste = addItem(*edit, QStringLiteral("Paste and Match Style"),
-        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), [&text] { text.pastePlainText(); });
+    QAction* plainPaste = &(new PasteCommands(edit))->pasteAndMatchStyle();
+    edit->addAction(plainPaste);
     // A sprint that blocks pasting shows it here; the view beeps at the keys itself.
     connect(edit, &QMenu::aboutToShow, paste, [&text, paste, plainPaste] {
         paste->setEnabled(text.canPaste());
@@ -129,6 +132,11 @@ void DocumentMenus::addEditMenu(const ShellCommands& commands)
     });
     addItem(*edit, QStringLiteral("Select All"), QKeySequence::SelectAll, [&text] { text.selectAll(); });
     ExportCommands::addCopySection(*edit, focusedExports);
+    edit->addSeparator();
+    UsageData& usage = m_window.usage();
+    auto* spelling = new SpellingCommands(
+        UserDefaults::standard(), [&usage](UsageFeature feature) { usage.count(feature); }, edit);
+    edit->addActions(spelling->menuActions());
     edit->addSeparator();
     addItem(*edit, QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), commands.showSettings)
         ->setMenuRole(QAction::PreferencesRole);

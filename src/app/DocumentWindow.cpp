@@ -143,7 +143,7 @@ bool DocumentWindow::writingHelp() const
 void DocumentWindow::setWritingHelp(bool)
 {
     // The toolbar switch counts its own use.
-    WritingHelp::toggle(m_defaults, m_services.usage, false);
+    WritingHelp::toggle(m_defaults, false);
 }
 
 const MarkdownDocument& DocumentWindow::document() const
@@ -247,12 +247,10 @@ void DocumentWindow::updateToolbar()
 
 void DocumentWindow::updateStatusLine()
 {
-    QStringList parts;
-    if (boolOr(m_defaults, statisticsKey, true))
-        parts << StatusLine::statisticsText(m_document.text(), m_editor->selectionStatistics());
-    if (const std::optional<QString> summary = EditorController::summary(m_editor->proofreading()))
-        parts << *summary;
-    m_statusLine->setText(parts.join(QStringLiteral(" · ")));
+    m_statusLine->setContent(boolOr(m_defaults, statisticsKey, true)
+            ? StatusLine::statisticsText(m_document.text(), m_editor->selectionStatistics())
+            : QString(),
+        m_editor->proofreading());
     placeOverlays();
 }
 

@@ -58,6 +58,7 @@ public:
     MarkdownEditorView& editorView() const { return *m_editorView; }
     TitlebarStyler& styler() const { return *m_styler; }
     StatusLine& statusLine() const { return *m_statusLine; }
+    UsageData& usage() const { return m_services.usage; }
     const EditorInputs& inputs() const { return m_inputs; }
 
     // What the toolbar's Writing Help switch reads and writes: any of the four switches on; a

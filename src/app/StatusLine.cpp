@@ -2,11 +2,13 @@
 
 #include "app/GlassCapsule.h"
 #include "document/FrontMatter.h"
+#include "editor/FirstResponder.h"
 #include "platform/LineRule.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 
 namespace bw {
 
@@ -14,6 +16,7 @@ namespace {
 
 constexpr int kInsetHorizontal = 10;
 constexpr int kInsetVertical = 5;
+constexpr int kSpacing = 5;
 constexpr qreal kFontSize = 11;
 // The secondary text style: the window text at reduced strength.
 constexpr qreal kSecondaryAlpha = 0.55;
@@ -23,19 +26,32 @@ constexpr qreal kSecondaryAlpha = 0.55;
 StatusLine::StatusLine(QWidget* parent)
     : QWidget(parent)
     , m_label(new QLabel(this))
+    , m_fix(new QPushButton(this))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(kInsetHorizontal, kInsetVertical, kInsetHorizontal, kInsetVertical);
+    layout->setSpacing(kSpacing);
     layout->addWidget(m_label);
+    layout->addWidget(m_fix);
     QFont font = m_label->font();
     font.setPointSizeF(kFontSize);
-    m_label->setFont(font);
-    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     QPalette palette = m_label->palette();
     QColor secondary = palette.color(QPalette::WindowText);
     secondary.setAlphaF(kSecondaryAlpha);
     palette.setColor(QPalette::WindowText, secondary);
-    m_label->setPalette(palette);
+    palette.setColor(QPalette::ButtonText, secondary);
+    for (QWidget* part : {static_cast<QWidget*>(m_label), static_cast<QWidget*>(m_fix)}) {
+        part->setFont(font);
+        part->setPalette(palette);
+    }
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_fix->setFlat(true);
+    // The click must leave the focus in the text view, which answers the action.
+    m_fix->setFocusPolicy(Qt::NoFocus);
+    m_fix->setCursor(Qt::PointingHandCursor);
+    m_fix->setToolTip(tr("Show Spelling and Grammar (Ctrl+Shift+;)"));
+    m_fix->hide();
+    connect(m_fix, &QPushButton::clicked, this, [] { FirstResponder::send("showGuessPanel"); });
     hide();
 }
 
@@ -49,16 +65,43 @@ QString StatusLine::statisticsText(const QString& text, const std::optional<Docu
     return DocumentStatistics(text.mid(start)).summary();
 }
 
-void StatusLine::setText(const QString& text)
+QString StatusLine::fixTitle(int issues)
 {
-    m_label->setText(text);
-    setVisible(!text.isEmpty());
+    return issues == 1 ? tr("Fix 1 Issue") : tr("Fix %1 Issues").arg(issues);
+}
+
+void StatusLine::setContent(const QString& statistics, const std::optional<EditorController::Proofreading>& proofreading)
+{
+    QStringList parts;
+    if (!statistics.isEmpty())
+        parts << statistics;
+    const std::optional<QString> summary = EditorController::summary(proofreading);
+    const bool fixable = proofreading && proofreading->state == EditorController::Proofreading::State::found
+        && proofreading->issues > 0;
+    if (summary) {
+        if (!parts.isEmpty())
+            parts << QStringLiteral("\u00b7");
+        if (!fixable)
+            parts << *summary;
+    }
+    m_label->setText(parts.join(u' '));
+    m_label->setVisible(!parts.isEmpty());
+    m_fix->setText(fixable ? fixTitle(proofreading->issues) : QString());
+    m_fix->setVisible(fixable);
+    setVisible(!parts.isEmpty() || fixable);
     adjustSize();
 }
 
 QString StatusLine::text() const
 {
-    return isVisible() ? m_label->text() : QString();
+    if (isHidden())
+        return QString();
+    QStringList parts;
+    if (!m_label->isHidden())
+        parts << m_label->text();
+    if (!m_fix->isHidden())
+        parts << m_fix->text();
+    return parts.join(u' ');
 }
 
 void StatusLine::paintEvent(QPaintEvent*)

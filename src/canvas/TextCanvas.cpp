@@ -339,6 +339,7 @@ void TextCanvas::draw(QPainter& painter, const QRectF& rect, const Overlay& over
     TextLayout::PaintOptions options;
     options.selection = overlay.selection;
     options.selectionColor = overlay.selectionColor;
+    options.spellingMarks = overlay.spellingMarks;
     options.focusRange = focusRange;
     options.dimOpacity = theme.focusDimOpacity;
     m_layout->paint(painter, textContainerOrigin(), rect, options);

@@ -48,6 +48,8 @@ public:
         QColor caretColor = Qt::black;
         // The width of an ordinary caret; the one drawn is four times as wide.
         qreal caretWidth = 1;
+        // Misspelled words, sorted and apart.
+        std::vector<TextRange> spellingMarks;
     };
 
     // The first frame of a video, the cover of a sound file or the first page of a PDF, for views

@@ -20,6 +20,7 @@
 #include "editor/ScreenplayExtraCommands.h"
 #include "editor/PageMarkers.h"
 #include "editor/SelectionMapping.h"
+#include "editor/SpellingPanel.h"
 #include "editor/TaskBox.h"
 #include "editor/TableImageRoom.h"
 #include "editor/TypingAttributes.h"
@@ -167,7 +168,13 @@ void EditorCoordinator::setTextView(MarkdownTextView* view)
             self->hooks.checkProofreadingSoon(0.3);
     };
     view->codeRanges = [self] { return self ? self->codeRanges() : std::vector<TextRange>(); };
+    view->showSpellingWord = [self](const QString& word) {
+        if (self && self->hooks.showSpellingWord)
+            self->hooks.showSpellingWord(word);
+    };
     installMediaCallbacks();
+    if (hooks.checkProofreadingSoon)
+        hooks.checkProofreadingSoon(0.5);
 }
 
 void EditorCoordinator::installMediaCallbacks()
@@ -193,6 +200,21 @@ void EditorCoordinator::installMediaCallbacks()
         self->m_view->applyChange({{range, *text}}, TextChangeKind::paste, {range.location + text->size(), 0});
         return true;
     };
+}
+
+EditorController* EditorCoordinator::controller() const
+{
+    return m_controller;
+}
+
+void EditorCoordinator::startProofreading(SpellingService& spelling, std::unique_ptr<Proofreader::Timer> timer)
+{
+    m_proofreader = std::make_unique<Proofreader>(*this, spelling, std::move(timer));
+    Proofreader* proofreader = m_proofreader.get();
+    hooks.checkProofreadingSoon = [proofreader](double seconds) { proofreader->checkSoon(seconds); };
+    hooks.nextProofreadingIssue = [proofreader](qsizetype after) { return proofreader->next(after); };
+    hooks.setProofreadingChecks = [proofreader](bool spelling, bool) { proofreader->setSpellingChecked(spelling); };
+    hooks.showSpellingWord = [proofreader](const QString& word) { SpellingPanel::shared().showWord(word, proofreader); };
 }
 
 void EditorCoordinator::setInputHandlers(std::shared_ptr<const InputHandlers> handlers)

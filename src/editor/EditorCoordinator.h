@@ -2,6 +2,7 @@
 
 #include "editor/EditorCommandHost.h"
 #include "editor/EditorHooks.h"
+#include "editor/Proofreader.h"
 #include "editor/TextViewDelegate.h"
 #include "platform/TextAttributes.h"
 #include "styling/TypingPast.h"
@@ -54,6 +55,11 @@ public:
     void setInputHandlers(std::shared_ptr<const InputHandlers> handlers);
     // Becomes its host; refreshed after edits and caret moves.
     void setController(EditorController* controller);
+    EditorController* controller() const;
+    // Makes this editor's proofreader over the service (which outlives it) and installs it in the
+    // hooks; a second call replaces it.
+    void startProofreading(SpellingService& spelling, std::unique_ptr<Proofreader::Timer> timer = {});
+    Proofreader* proofreader() const { return m_proofreader.get(); }
     EditorHooks hooks;
     // The document's pending media, shared with its file; none while the window gives none.
     void setAssets(std::shared_ptr<BundleAssets> assets) { m_assets = std::move(assets); }
@@ -146,6 +152,7 @@ private:
     std::shared_ptr<const InputHandlers> m_handlers;
     std::unique_ptr<CompletionOffers> m_completionOffers;
     QPointer<EditorController> m_controller;
+    std::unique_ptr<Proofreader> m_proofreader;
     TypingPast m_typing;
     std::optional<TextAttributes> m_typingAttributes;
     std::unique_ptr<PageMarkers> m_pageMarkers;

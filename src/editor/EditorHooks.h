@@ -22,7 +22,9 @@ struct EditorHooks {
     // The proofreader's next issue after a location, and its spelling and grammar switches.
     std::function<std::optional<TextRange>(qsizetype after)> nextProofreadingIssue;
     std::function<void(bool spelling, bool grammar)> setProofreadingChecks;
-    // The units of the link and comment editors, the outline menu and find.
+    // Shows the word in the spelling panel, for this editor; an empty word when there is no issue.
+    std::function<void(const QString& word)> showSpellingWord;
+    // The units of the link and comment editors, the outline menu, media insertion and find.
     std::function<void()> editLink;
     std::function<void()> editComment;
     std::function<void()> showOutline;

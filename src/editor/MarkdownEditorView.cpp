@@ -7,6 +7,7 @@
 #include "editor/EditorCoordinator.h"
 #include "editor/MarkdownInputHandlers.h"
 #include "editor/MarkdownTextView.h"
+#include "editor/SpellingWorker.h"
 #include "platform/UserDefaults.h"
 #include "styling/MarkdownStyler.h"
 
@@ -44,6 +45,7 @@ MarkdownEditorView::MarkdownEditorView(const EditorInputs& inputs, const Styling
 
     m_textView->canvas().theme = inputs.theme;
     m_textView->updateMeasureInset();
+    m_coordinator->startProofreading(SpellingWorker::shared());
     m_coordinator->setTextView(m_textView);
     m_coordinator->setAssets(inputs.assets);
     m_coordinator->setInputHandlers(std::make_shared<MarkdownInputHandlers>());

@@ -1716,6 +1716,7 @@ void MarkdownTextView::paintEvent(QPaintEvent* event)
     const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;
     overlay.selection = selectedRange();
     overlay.selectionColor = palette().color(group, QPalette::Highlight);
+    overlay.spellingMarks = m_engine->spellingMarks().ranges();
     if (hasFocus() && m_caretShown && overlay.selection.isEmpty() && !hasMarkedText()) {
         overlay.caret = m_active;
         overlay.caretColor = m_canvas->theme.caretColor.isValid() ? m_canvas->theme.caretColor : QColor(Qt::black);
@@ -1738,6 +1739,30 @@ void MarkdownTextView::paintEvent(QPaintEvent* event)
     if (m_flashRange)
         for (const QRectF& rect : m_canvas->layout().selectionRects(*m_flashRange))
             painter.fillRect(rect.translated(textContainerOrigin()), QColor(255, 221, 0, 140));
+}
+
+void MarkdownTextView::checkSpelling()
+{
+    const std::optional<ProofreadingIssue> issue
+        = nextProofreadingIssue ? nextProofreadingIssue(selectedRange().max()) : std::nullopt;
+    if (issue) {
+        setSelectedRange(issue->range);
+        scrollRangeToVisible(issue->range);
+    }
+    if (showSpellingWord)
+        showSpellingWord(issue ? text().mid(issue->range.location, issue->range.length) : QString());
+    if (onProofreadingStep)
+        onProofreadingStep();
+}
+
+void MarkdownTextView::showGuessPanel()
+{
+    checkSpelling();
+}
+
+void MarkdownTextView::pasteAsPlainText()
+{
+    pastePlainText();
 }
 
 } // namespace bw

@@ -122,6 +122,8 @@ public:
         onImageInsert;
     std::function<std::optional<ProofreadingIssue>(qsizetype)> nextProofreadingIssue;
     std::function<void()> onProofreadingStep;
+    // Shows a word in the spelling panel; an empty word when there is no issue.
+    std::function<void(const QString& word)> showSpellingWord;
     // After each text change (the find bar drops what it cached).
     std::function<void()> onTextChanged;
     // After the view laid itself out for a new size or new placements.
@@ -254,6 +256,13 @@ public:
     Qt::KeyboardModifiers commandModifiers() const { return m_commandModifiers; }
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+public slots:
+    // The Edit menu's actions, found by name on the focused widget. Check Document Now selects the
+    // next issue after the selection, reveals it and shows it in the spelling panel.
+    void checkSpelling();
+    void showGuessPanel();
+    void pasteAsPlainText();
 
 signals:
     // A change or an undo was refused.

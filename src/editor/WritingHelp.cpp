@@ -3,73 +3,65 @@
 #include "analytics/UsageData.h"
 #include "platform/UserDefaults.h"
 
-#include <QStringList>
-
 #include <algorithm>
-#include <array>
 
 namespace bw::WritingHelp {
 
 namespace {
 
-const std::array<QString, 4>& assistanceKeys()
-{
-    static const std::array<QString, 4> keys{QStringLiteral("writingToolsEnabled"),
-        QStringLiteral("spellingEnabled"), QStringLiteral("grammarEnabled"), QStringLiteral("autocompleteEnabled")};
-    return keys;
-}
-
 const QString rememberedKey = QStringLiteral("writingHelpRemembered");
 
+// The remembered keys in their stored order, other strings left out.
+QStringList remembered(const UserDefaults& defaults)
+{
+    QStringList result;
+    for (const QVariant& entry : defaults.arrayForKey(rememberedKey).value_or(QVariantList{}))
+        if (entry.typeId() == QMetaType::QString && isAssistanceKey(entry.toString()))
+            result.append(entry.toString());
+    return result;
+}
+
 } // namespace
+
+const QStringList& keys()
+{
+    static const QStringList all{QStringLiteral("writingToolsEnabled"), QStringLiteral("spellingEnabled"),
+        QStringLiteral("grammarEnabled"), QStringLiteral("autocompleteEnabled")};
+    return all;
+}
 
 bool isAssistanceKey(const QString& key)
 {
-    const auto& keys = assistanceKeys();
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
+    return keys().contains(key);
 }
-
-namespace {
-
-QStringList keysToRestore(const UserDefaults& defaults)
-{
-    QStringList restored;
-    const QVariant stored = defaults.objectForKey(rememberedKey);
-    if (stored.typeId() == QMetaType::QVariantList) {
-        for (const QVariant& entry : stored.toList()) {
-            if (entry.typeId() == QMetaType::QString && isAssistanceKey(entry.toString()))
-                restored << entry.toString();
-        }
-    }
-    if (restored.isEmpty())
-        restored = QStringList(assistanceKeys().begin(), assistanceKeys().end());
-    return restored;
-}
-
-} // namespace
 
 bool isOn(const UserDefaults& defaults)
 {
-    const auto& keys = assistanceKeys();
-    return std::any_of(keys.begin(), keys.end(), [&](const QString& key) { return defaults.boolForKey(key); });
+    return std::any_of(keys().begin(), keys().end(), [&](const QString& key) { return defaults.boolForKey(key); });
 }
 
-void toggle(UserDefaults& defaults, UsageData& usage, bool counting)
+void toggle(UserDefaults& defaults, bool counting, const std::function<void(UsageFeature)>& count)
 {
-    if (counting)
-        usage.count(UsageFeature::writingHelpToggle);
+    if (counting) {
+        if (count)
+            count(UsageFeature::writingHelpToggle);
+        else
+            UsageData::shared().count(UsageFeature::writingHelpToggle);
+    }
     if (isOn(defaults)) {
-        QVariantList remembered;
-        for (const QString& key : assistanceKeys()) {
+        QVariantList on;
+        for (const QString& key : keys())
             if (defaults.boolForKey(key))
-                remembered << key;
-        }
-        defaults.setArray(remembered, rememberedKey);
-        for (const QString& key : assistanceKeys())
+                on.append(key);
+        defaults.setArray(on, rememberedKey);
+        for (const QString& key : keys())
             defaults.setBool(false, key);
         return;
     }
-    for (const QString& key : keysToRestore(defaults))
+    QStringList restore = remembered(defaults);
+    if (restore.isEmpty())
+        restore = keys();
+    for (const QString& key : std::as_const(restore))
         defaults.setBool(true, key);
 }
 

@@ -1,22 +1,30 @@
 #pragma once
 
-class QString;
+#include "analytics/UsageFeature.h"
+
+#include <QStringList>
+
+#include <functional>
 
 namespace bw {
 
 class UserDefaults;
-class UsageData;
 
-// The four writing-assistance switches as one: off together, and back on as they were.
+// The master switch of the four writing-assistance settings: switched off, it remembers which
+// were on; switched on, it restores those, or all four when none are remembered.
 namespace WritingHelp {
 
-// One of the four switches.
+// "writingToolsEnabled", "spellingEnabled", "grammarEnabled", "autocompleteEnabled", in this order.
+const QStringList& keys();
+// One of the four.
 bool isAssistanceKey(const QString& key);
-// Any of the four switches is on.
+
+// True when any of the four settings is on.
 bool isOn(const UserDefaults& defaults);
-// Turns the switches that are on off and remembers them; with none on, turns the remembered ones
-// (all four when none are remembered) back on. Counts the toggle only when `counting`.
-void toggle(UserDefaults& defaults, UsageData& usage, bool counting);
+
+// Counts writingHelpToggle first when counting (the menu item does, the window's toolbar item
+// counts on its own); by default through the shared usage record.
+void toggle(UserDefaults& defaults, bool counting, const std::function<void(UsageFeature)>& count = {});
 
 } // namespace WritingHelp
 } // namespace bw

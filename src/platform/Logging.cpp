@@ -8,5 +8,6 @@ BW_LOGGING_CATEGORY(logRendering, "rendering")
 BW_LOGGING_CATEGORY(logUsage, "usage")
 BW_LOGGING_CATEGORY(logOffline, "offline")
 BW_LOGGING_CATEGORY(logOfflineHelper, "offline-helper")
+BW_LOGGING_CATEGORY(logSpelling, "spelling")
 
 } // namespace bw

@@ -30,8 +30,6 @@ template <typename Attributes, typename F> decltype(auto) withField(Attributes& 
         return f(a.obliqueness);
     case TextAttribute::link:
         return f(a.link);
-    case TextAttribute::spellingState:
-        return f(a.spellingState);
     case TextAttribute::footnote:
         return f(a.footnote);
     case TextAttribute::commentThread:
@@ -86,7 +84,6 @@ void TextAttributes::merge(const TextAttributes& other)
     take(strikethroughStyle, other.strikethroughStyle);
     take(obliqueness, other.obliqueness);
     take(link, other.link);
-    take(spellingState, other.spellingState);
     take(footnote, other.footnote);
     take(commentThread, other.commentThread);
     take(screenplayTint, other.screenplayTint);
@@ -117,8 +114,6 @@ QString attributeName(TextAttribute key)
         return QStringLiteral("obliqueness");
     case TextAttribute::link:
         return QStringLiteral("link");
-    case TextAttribute::spellingState:
-        return QStringLiteral("spellingState");
     case TextAttribute::footnote:
         return QStringLiteral("BrellonwickFootnote");
     case TextAttribute::commentThread:

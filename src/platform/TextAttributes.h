@@ -23,15 +23,12 @@ enum class TextAttribute {
     strikethroughStyle,
     obliqueness,
     link,
-    spellingState,
     footnote,
     commentThread,
     screenplayTint,
 };
 
 enum class LineStyle { none = 0, single = 1, thick = 2, doubleLine = 9 };
-
-enum class SpellingState { spelling = 1, grammar = 2 };
 
 // The attributes of one run of text. An absent field means the attribute is not set; drawing then
 // uses its default (the body font, black, no decoration).
@@ -52,7 +49,6 @@ struct TextAttributes {
     // The destination as written: a QUrl would lower-case its scheme, and a scheme in other
     // letter case must not pass for one of the system's own.
     std::optional<QString> link;
-    std::optional<SpellingState> spellingState;
     // "BrellonwickFootnote": the label of the footnote reference.
     std::optional<QString> footnote;
     // "BrellonwickCommentThread": words of a comment thread.

@@ -845,6 +845,25 @@ void TextLayout::paintPreedit(QPainter& painter, const Paragraph& paragraph, con
     painter.restore();
 }
 
+void TextLayout::paintSpellingMarks(QPainter& painter, const LineFragment& fragment, TextRange glyphs,
+    const std::vector<TextRange>& marks, const std::function<qreal(qsizetype, bool)>& x) const
+{
+    auto mark = std::lower_bound(
+        marks.begin(), marks.end(), glyphs.location, [](TextRange m, qsizetype at) { return m.max() <= at; });
+    for (; mark != marks.end() && mark->location < glyphs.max(); ++mark) {
+        const TextRange part = mark->intersection(glyphs);
+        const qreal x0 = x(part.location, false);
+        const qreal x1 = x(part.max(), true);
+        if (part.isEmpty() || x1 <= x0)
+            continue;
+        const TextAttributes& a = m_text->attributesAt(part.location);
+        const QFontMetricsF metrics(a.font.value_or(m_defaultFont));
+        const qreal y = fragment.baseline - a.baselineOffset.value_or(0) + metrics.underlinePos() + 1;
+        painter.setPen(QPen(QColor(Qt::red), 2, Qt::DotLine));
+        painter.drawLine(QPointF(x0, y), QPointF(x1, y));
+    }
+}
+
 QRectF TextLayout::preeditCursorRect(int cursor, qreal width) const
 {
     if (!m_preedit)
@@ -958,14 +977,8 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
                 rule(*a.underlineStyle, baseline + metrics.underlinePos(), a.underlineColor.value_or(colour));
             if (a.strikethroughStyle)
                 rule(*a.strikethroughStyle, baseline - metrics.strikeOutPos(), colour);
-            if (a.spellingState && x1 > x0) {
-                QPen pen(*a.spellingState == SpellingState::spelling ? QColor(Qt::red) : QColor(Qt::darkGreen), 2,
-                    Qt::DotLine);
-                painter.setPen(pen);
-                const qreal y = baseline + metrics.underlinePos() + 1;
-                painter.drawLine(QPointF(x0, y), QPointF(x1, y));
-            }
         });
+        paintSpellingMarks(painter, fragment, glyphs, options.spellingMarks, x);
 
         paintPreedit(painter, paragraph, qtLine, top);
 

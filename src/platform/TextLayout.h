@@ -62,6 +62,8 @@ public:
         // Screenplay tints outside the focus range are drawn with their alpha times dimOpacity.
         std::optional<TextRange> focusRange;
         qreal dimOpacity = 1;
+        // Misspelled words, sorted and apart: underlined with a dotted red line.
+        std::vector<TextRange> spellingMarks;
     };
 
     explicit TextLayout(const AttributedText* text);
@@ -180,6 +182,8 @@ private:
     qsizetype fromShaped(const Paragraph& paragraph, qsizetype offset) const;
     // The range's characters as offsets into the paragraph's QTextLayout, cut around the preedit.
     std::vector<TextRange> shapedParts(const Paragraph& paragraph, TextRange range) const;
+    void paintSpellingMarks(QPainter& painter, const LineFragment& fragment, TextRange glyphs,
+        const std::vector<TextRange>& marks, const std::function<qreal(qsizetype, bool)>& x) const;
     void paintPreedit(QPainter& painter, const Paragraph& paragraph, const QTextLine& line, qreal top) const;
 
     const AttributedText* m_text;

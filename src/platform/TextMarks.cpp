@@ -23,6 +23,13 @@ void TextMarks::add(TextRange range)
     m_ranges.insert(at, range);
 }
 
+void TextMarks::replace(std::vector<TextRange> ranges)
+{
+    m_reader.skipToCurrent();
+    std::stable_sort(ranges.begin(), ranges.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+    m_ranges = std::move(ranges);
+}
+
 void TextMarks::clear()
 {
     m_reader.skipToCurrent();

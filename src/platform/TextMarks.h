@@ -19,6 +19,8 @@ public:
     // Sorted by location.
     const std::vector<TextRange>& ranges();
     void add(TextRange range);
+    // Marks of the text as it is now, in any order.
+    void replace(std::vector<TextRange> ranges);
     void clear();
 
 private:

@@ -3,6 +3,7 @@
 #include "document/MarkdownDocument.h"
 #include "platform/AttributedText.h"
 #include "platform/ProposedChange.h"
+#include "platform/TextMarks.h"
 #include "styling/EngineUpdate.h"
 #include "styling/HiddenMarkdown.h"
 #include "styling/IncrementalStyler.h"
@@ -40,6 +41,9 @@ public:
     const HiddenMarkdown& hiddenMarkdown() const;
     // The layout for the screen, made when first asked.
     TextLayout& layout();
+    // The misspelled words drawn over the text: they move with its changes and no restyle
+    // touches them.
+    TextMarks& spellingMarks() { return m_spellingMarks; }
 
     // Makes the change (its replacements, then its selection), updates the document, restyles
     // what it made dirty and answers what changed with the change that undoes it. A change whose
@@ -84,6 +88,7 @@ private:
     std::vector<TextRange> m_pending;
     mutable std::optional<HiddenMarkdown> m_hiddenMarkdown;
     std::unique_ptr<TextLayout> m_layout;
+    TextMarks m_spellingMarks{&m_text};
 };
 
 } // namespace bw

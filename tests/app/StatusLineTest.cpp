@@ -2,6 +2,11 @@
 #include "app/StatusLine.h"
 #include "app/TitlebarStyler.h"
 #include "editor/EditorController.h"
+#include "editor/MarkdownEditorView.h"
+#include "editor/MarkdownTextView.h"
+
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -69,8 +74,10 @@ TEST_F(StatusLineTest, JoinsTheCountsAndTheProofreadingSummaryOrShowsNoLine)
         {false, Proofreading::found(0), "No issues"},
         {false, Proofreading::checking(), "Checking…"},
         {true, std::nullopt, "7 Characters, 2 Words"},
-        {true, Proofreading::found(1), "7 Characters, 2 Words · 1 issue"},
-        {true, Proofreading::found(12), "7 Characters, 2 Words · 12 issues"},
+        {false, Proofreading::found(3), "Fix 3 Issues"},
+        {true, Proofreading::checking(), "7 Characters, 2 Words · Checking…"},
+        {true, Proofreading::found(1), "7 Characters, 2 Words · Fix 1 Issue"},
+        {true, Proofreading::found(12), "7 Characters, 2 Words · Fix 12 Issues"},
     };
     DocumentWindow& window = openShown(QStringLiteral("One two"));
     for (const Case& c : cases) {
@@ -79,7 +86,29 @@ TEST_F(StatusLineTest, JoinsTheCountsAndTheProofreadingSummaryOrShowsNoLine)
         QTest::qWait(1);
         EXPECT_EQ(window.statusLine().text(), QString::fromUtf8(c.shown)) << c.shown;
         EXPECT_EQ(window.statusLine().isVisible(), *c.shown != 0) << c.shown;
+        EXPECT_EQ(window.statusLine().fixButton().isVisible(), QString::fromUtf8(c.shown).contains("Fix")) << c.shown;
     }
+}
+
+TEST_F(StatusLineTest, TheFixButtonStepsTheEditorToItsNextIssue)
+{
+    DocumentWindow& window = openShown(QStringLiteral("One twoo"));
+    MarkdownTextView& view = window.editorView().textView();
+    std::vector<qsizetype> asked;
+    view.nextProofreadingIssue = [&asked](qsizetype after) {
+        asked.push_back(after);
+        MarkdownTextView::ProofreadingIssue issue;
+        issue.range = {4, 4};
+        return std::optional(issue);
+    };
+    view.setFocus();
+    view.setSelectedRange({1, 0});
+    window.editor().setProofreading(EditorController::Proofreading::found(1));
+    QTest::qWait(1);
+    ASSERT_TRUE(window.statusLine().fixButton().isVisible());
+    QTest::mouseClick(&window.statusLine().fixButton(), Qt::LeftButton);
+    EXPECT_EQ(asked, std::vector<qsizetype>{1});
+    EXPECT_EQ(view.selectedRange(), (TextRange{4, 4}));
 }
 
 } // namespace

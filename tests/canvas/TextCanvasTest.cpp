@@ -86,5 +86,40 @@ TEST_F(TextCanvasTest, PaintsTheTextWithoutAWindow)
     EXPECT_GT(inked, 50);
 }
 
+// The columns where red, the spelling mark, is drawn.
+std::pair<int, int> redSpan(const QImage& image)
+{
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c(image.pixel(x, y)); c.red() > 200 && c.green() < 80 && c.blue() < 80) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+TEST_F(TextCanvasTest, UnderlinesSpellingMarksOfTheOverlayOnly)
+{
+    canvas.isPrinting = true;
+    canvas.updateMeasureInset(400);
+    const auto paint = [this](std::vector<TextRange> marks) {
+        QImage image(400, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        TextCanvas::Overlay overlay;
+        overlay.spellingMarks = std::move(marks);
+        canvas.paint(painter, QRectF(0, 0, 400, 100), overlay);
+        painter.end();
+        return image;
+    };
+    EXPECT_EQ(redSpan(paint({})).second, -1);
+    // "line" in the first line: under that word, not under "One" before it.
+    const auto [left, right] = redSpan(paint({{4, 4}}));
+    const QRectF word = layout.boundingRect({4, 4}).translated(canvas.textContainerOrigin());
+    EXPECT_NEAR(left, word.left(), 2);
+    EXPECT_NEAR(right, word.right(), 2);
+}
+
 } // namespace
 } // namespace bw

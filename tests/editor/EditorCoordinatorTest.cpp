@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "PaintCounter.h"
 
 #include "canvas/TextCanvas.h"
 #include "rendering/ImageStoreDidLoad.h"
@@ -200,29 +201,18 @@ TEST(EditorCoordinator, ARestyleKeepsTheSelectionAndTheScroll)
 TEST(EditorCoordinator, ARestyleRedrawsOnlyWhenWhatIsDrawnOverTheTextChanged)
 {
     EditorFixture f(QStringLiteral("words\n\n---\n\nmore"));
-    int paints = 0;
-    struct Counter : QObject {
-        int* paints;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                ++*paints;
-            return false;
-        }
-    } counter;
-    counter.paints = &paints;
     // A blink would paint whenever a loaded machine lets its timer fire in between.
     f.view().setCaretBlinks(false);
-    f.view().viewport()->installEventFilter(&counter);
+    test::PaintCounter counter(*f.view().viewport());
     QCoreApplication::processEvents();
-    paints = 0;
+    counter.paints = 0;
     f.coordinator().restyle(false);
     QCoreApplication::processEvents();
-    EXPECT_EQ(paints, 0);
+    EXPECT_EQ(counter.paints, 0);
     ASSERT_EQ(f.view().canvas().thematicBreakRanges.size(), 1u);
     f.coordinator().applyCommand(ProposedChange::replacing({7, 3}, QStringLiteral("x"), 7));
     QCoreApplication::processEvents();
-    EXPECT_GT(paints, 0);
+    EXPECT_GT(counter.paints, 0);
     EXPECT_TRUE(f.view().canvas().thematicBreakRanges.empty());
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "editor/DocumentBinding.h"
+#include "editor/EditorController.h"
+#include "editor/MarkdownEditorView.h"
+#include "editor/MarkdownTextView.h"
+#include "styling/StylingStores.h"
+
+#include <memory>
+
+namespace bw::bench {
+
+// The window's document for an editor under measurement: kept as written, nothing saved.
+class HeldDocument final : public DocumentBinding {
+public:
+    explicit HeldDocument(const QString& text)
+        : m_document(text)
+    {
+    }
+    const MarkdownDocument& document() const override { return m_document; }
+    void write(const MarkdownDocument& document) override { m_document = document; }
+
+private:
+    MarkdownDocument m_document;
+};
+
+// A real editor of a window on the offscreen platform, shown at 900 × 700, with a controller that
+// counts nothing.
+struct BenchEditor {
+    explicit BenchEditor(const QString& text);
+
+    StylingStores stores;
+    HeldDocument binding;
+    EditorController controller{[](UsageFeature) {}};
+    std::unique_ptr<MarkdownEditorView> editor;
+};
+
+} // namespace bw::bench
