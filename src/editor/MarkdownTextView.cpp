@@ -1333,17 +1333,17 @@ void MarkdownTextView::checkSpelling()
     if (!nextProofreadingIssue)
         return;
     const auto issue = nextProofreadingIssue(selectedRange().max());
-    if (!issue) {
-        if (updateSpellingPanel)
-            updateSpellingPanel(QString(), std::nullopt);
-    } else {
+    const QString word
+        = issue && !issue->grammar ? text().mid(issue->range.location, issue->range.length) : QString();
+    if (issue) {
         setSelectedRange(issue->range);
         scrollRangeToVisible(issue->range);
         flash(issue->range);
-        if (updateSpellingPanel)
-            updateSpellingPanel(
-                issue->grammar ? QString() : text().mid(issue->range.location, issue->range.length), issue->grammar);
     }
+    if (updateSpellingPanel)
+        updateSpellingPanel(word, issue ? issue->grammar : std::nullopt);
+    if (showSpellingWord)
+        showSpellingWord(word);
     if (onProofreadingStep)
         onProofreadingStep();
 }
@@ -1739,25 +1739,6 @@ void MarkdownTextView::paintEvent(QPaintEvent* event)
     if (m_flashRange)
         for (const QRectF& rect : m_canvas->layout().selectionRects(*m_flashRange))
             painter.fillRect(rect.translated(textContainerOrigin()), QColor(255, 221, 0, 140));
-}
-
-void MarkdownTextView::checkSpelling()
-{
-    const std::optional<ProofreadingIssue> issue
-        = nextProofreadingIssue ? nextProofreadingIssue(selectedRange().max()) : std::nullopt;
-    if (issue) {
-        setSelectedRange(issue->range);
-        scrollRangeToVisible(issue->range);
-    }
-    if (showSpellingWord)
-        showSpellingWord(issue ? text().mid(issue->range.location, issue->range.length) : QString());
-    if (onProofreadingStep)
-        onProofreadingStep();
-}
-
-void MarkdownTextView::showGuessPanel()
-{
-    checkSpelling();
 }
 
 void MarkdownTextView::pasteAsPlainText()

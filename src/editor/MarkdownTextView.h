@@ -235,10 +235,6 @@ public:
     void editLinkFromMenu();
     void removeLinkFromMenu();
 
-    // Selects the next proofreading issue after the selection and hands it to the spelling panel.
-    void checkSpelling();
-    void showGuessPanel();
-
     // Completion. The list under the caret shows what the source answers for the range being
     // completed; without a source it never opens.
     void setCompletionSource(CompletionSource* source) { m_completionSource = source; }

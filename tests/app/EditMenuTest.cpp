@@ -49,7 +49,8 @@ TEST_F(EditMenuTest, TheEditMenuCarriesPasteAndMatchStyleTheSpellingMenuAndWriti
     for (const QAction* action : edit->actions())
         titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(titles.mid(titles.indexOf(QStringLiteral("Paste"))),
-        (QStringList{"Paste", "Select All", "-", "Paste and Match Style", "-", "Spelling and Grammar", "Writing Help"}));
+        (QStringList{"Paste", "Paste and Match Style", "Select All", "-", "Copy as Plain Text", "Copy as HTML", "-",
+            "Spelling and Grammar", "Writing Help", "-", "Settings…"}));
     QAction* spelling = item(*edit, QStringLiteral("Spelling and Grammar"));
     ASSERT_TRUE(spelling && spelling->menu());
     EXPECT_TRUE(item(*spelling->menu(), QStringLiteral("Check Document Now")));
