@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace bw {
@@ -88,6 +89,7 @@ void TextCanvas::paint(QPainter& painter, const QRectF& clip, const Overlay& ove
     options.focusRange = focusRange;
     options.dimOpacity = theme.focusDimOpacity;
     const QPointF origin = textContainerOrigin();
+    paintFindMatches(painter, clip, overlay);
     m_layout->paint(painter, origin, clip, options);
 
     if (isPromptVisible()) {
@@ -104,6 +106,29 @@ void TextCanvas::paint(QPainter& painter, const QRectF& clip, const Overlay& ove
         if (caret.intersects(clip))
             painter.fillRect(caret, overlay.caretColor);
     }
+}
+
+void TextCanvas::paintFindMatches(QPainter& painter, const QRectF& clip, const Overlay& overlay) const
+{
+    if (!overlay.findMatches || (overlay.findMatches->empty() && !overlay.currentFindMatch)
+        || m_layout->text()->length() == 0)
+        return;
+    const QPointF origin = textContainerOrigin();
+    // Only the matches of the characters inside the clip: a long document can hold thousands.
+    const qsizetype first = m_layout->characterIndexAt(clip.topLeft() - origin);
+    const qsizetype last = m_layout->characterIndexAt(clip.bottomRight() - origin);
+    const auto paintRange = [&](TextRange range, const QColor& color) {
+        for (const QRectF& rect : m_layout->selectionRects(range))
+            painter.fillRect(rect.translated(origin), color);
+    };
+    const std::vector<TextRange>& matches = *overlay.findMatches;
+    auto match = std::lower_bound(matches.begin(), matches.end(), first,
+        [](TextRange range, qsizetype location) { return range.max() < location; });
+    for (; match != matches.end() && match->location <= last; ++match)
+        if (*match != overlay.currentFindMatch)
+            paintRange(*match, theme.findColor);
+    if (overlay.currentFindMatch)
+        paintRange(*overlay.currentFindMatch, theme.currentFindColor);
 }
 
 } // namespace bw

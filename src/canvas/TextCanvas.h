@@ -37,6 +37,9 @@ public:
         std::optional<TextCaret> caret;
         QColor caretColor = Qt::black;
         qreal caretWidth = 1;
+        // Sorted; painted behind the text in the theme's find colours.
+        const std::vector<TextRange>* findMatches = nullptr;
+        std::optional<TextRange> currentFindMatch;
     };
 
     explicit TextCanvas(TextLayout& layout);
@@ -89,6 +92,8 @@ public:
     void paint(QPainter& painter, const QRectF& clip) const;
 
 private:
+    void paintFindMatches(QPainter& painter, const QRectF& clip, const Overlay& overlay) const;
+
     TextLayout* m_layout;
     ColumnGeometry::Input m_input;
     ColumnGeometry m_geometry;

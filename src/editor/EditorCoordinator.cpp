@@ -9,11 +9,15 @@
 #include "document/MarkdownFile.h"
 #include "editor/CompletionOffers.h"
 #include "editor/DocumentBinding.h"
+#include "editor/DocumentOutline.h"
 #include "editor/EditFilter.h"
 #include "editor/EditorController.h"
+#include "editor/FindBar.h"
+#include "editor/HeadingScroll.h"
 #include "editor/InputHandlers.h"
 #include "editor/KeyRouting.h"
 #include "editor/MarkdownTextView.h"
+#include "editor/OutlineMenu.h"
 #include "editor/ScreenplayExtraCommands.h"
 #include "editor/SelectionMapping.h"
 #include "editor/TaskBox.h"
@@ -25,9 +29,12 @@
 #include "styling/DocumentEngine.h"
 #include "styling/MarkdownStyler.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QScrollBar>
+#include <QVariantAnimation>
 
 namespace bw {
 
@@ -35,6 +42,7 @@ namespace {
 
 // Long enough for a live resize to pass between two steps.
 constexpr int widthSettleMilliseconds = 150;
+constexpr int headingScrollMilliseconds = 250;
 
 bool splitsSurrogatePair(const QString& text, qsizetype position)
 {
@@ -85,6 +93,7 @@ EditorCoordinator::EditorCoordinator(
     , m_handlers(std::make_shared<InputHandlers>())
     , m_completionOffers(std::make_unique<CompletionOffers>(*this))
 {
+    countUsage = [](UsageFeature feature) { UsageData::shared().count(feature); };
     hooks.titleSelection = [](const QString& text) -> std::optional<TextRange> {
         if (text.isEmpty() || text != MarkdownFile::newScreenplayText)
             return std::nullopt;
@@ -444,6 +453,7 @@ void EditorCoordinator::applyCurrentStyling()
     const TextRange selection = m_view->selectedRange();
     const qreal scrollY = m_view->scrollY();
     m_textChangePending = false;
+    m_view->showsOutlineButton = DocumentOutline::hasHeadings(m_engine->document());
     copyPlacements();
     restoreView(selection, scrollY);
     syncTypingAttributes();
@@ -500,7 +510,7 @@ void EditorCoordinator::syncTypingAttributes()
 
 bool EditorCoordinator::hasHeadings() const
 {
-    return hooks.hasHeadings && hooks.hasHeadings(m_document.document());
+    return DocumentOutline::hasHeadings(m_document.document());
 }
 
 void EditorCoordinator::editComment()
@@ -523,14 +533,71 @@ void EditorCoordinator::insertMedia()
 
 void EditorCoordinator::showOutline()
 {
-    if (hooks.showOutline)
-        hooks.showOutline();
+    if (!m_view || !m_view->isVisible() || !m_view->showsOutlineButton)
+        return;
+    const std::vector<DocumentOutline::Heading> entries = DocumentOutline::outline(m_document.document());
+    if (entries.empty())
+        return;
+    QMenu* menu = OutlineMenu::make(entries, m_view);
+    const QPointer<EditorCoordinator> self(this);
+    connect(menu, &QMenu::triggered, this, [self](QAction* item) {
+        if (self)
+            self->goToHeading(*item);
+    });
+    menu->popup(OutlineMenu::popupPoint(*m_view));
+}
+
+void EditorCoordinator::goToHeading(const QAction& item)
+{
+    bool isNumber = false;
+    const qsizetype location = item.data().toLongLong(&isNumber);
+    if (!isNumber)
+        return;
+    if (countUsage)
+        countUsage(UsageFeature::outline);
+    goToHeading(location);
+}
+
+void EditorCoordinator::goToHeading(qsizetype location)
+{
+    if (!m_view || location < 0 || location >= m_view->text().size())
+        return;
+    const qsizetype lineEnd = LineRule::lineBounds(m_view->text(), {location, 0}).contentsEnd;
+    m_view->setFocus(Qt::OtherFocusReason);
+    m_view->setSelectedRange({lineEnd, 0});
+    if (m_view->isTypewriterScrolling()) {
+        m_view->centerCaretForTypewriter();
+        return;
+    }
+    // The heading's paragraphs may just have been laid out: the scroll range follows their heights.
+    m_view->updateMeasureInset();
+    const TextCanvas& canvas = m_view->canvas();
+    const auto target = HeadingScroll::target(canvas.layout(), {location, lineEnd - location},
+        {m_view->textContainerOrigin().y(), m_view->topContentInset, qreal(m_view->viewport()->height()),
+            canvas.documentHeight()});
+    if (!target)
+        return;
+    if (m_headingScroll)
+        m_headingScroll->stop();
+    auto* animation = new QVariantAnimation(m_view);
+    animation->setDuration(headingScrollMilliseconds);
+    animation->setStartValue(m_view->scrollY());
+    animation->setEndValue(*target);
+    const QPointer<MarkdownTextView> view = m_view;
+    connect(animation, &QVariantAnimation::valueChanged, m_view, [view](const QVariant& value) {
+        if (view)
+            view->setScrollY(value.toReal());
+    });
+    m_headingScroll = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void EditorCoordinator::showFindInterface()
 {
-    if (hooks.showFindInterface)
-        hooks.showFindInterface();
+    if (!m_view)
+        return;
+    m_view->setFocus(Qt::OtherFocusReason);
+    m_view->performFindAction(FindAction::showFindInterface);
 }
 
 // Settings from the window

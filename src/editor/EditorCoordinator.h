@@ -2,8 +2,10 @@
 
 #include "editor/EditorCommandHost.h"
 #include "editor/EditorHooks.h"
+#include "editor/HiddenMarkdownSource.h"
 #include "editor/TextViewDelegate.h"
 #include "platform/TextAttributes.h"
+#include "analytics/UsageFeature.h"
 #include "styling/TypingPast.h"
 
 #include <QObject>
@@ -11,8 +13,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QAction;
+class QVariantAnimation;
 
 namespace bw {
 
@@ -34,7 +40,10 @@ struct Route;
 // document's engine, decides about every change before the text view makes it, and after it
 // writes the window's document and copies what the styling drew into the view's canvas. Every
 // edit it makes goes through the view's one change path, so it is one undoable step.
-class EditorCoordinator final : public QObject, public TextViewDelegate, public EditorCommandHost {
+class EditorCoordinator final : public QObject,
+                                public TextViewDelegate,
+                                public EditorCommandHost,
+                                public HiddenMarkdownSource {
     Q_OBJECT
 
 public:
@@ -51,6 +60,8 @@ public:
     // Becomes its host; refreshed after edits and caret moves.
     void setController(EditorController* controller);
     EditorHooks hooks;
+    // Counts the features the writer uses; the shared recorder unless a test listens.
+    std::function<void(UsageFeature)> countUsage;
     // The words of the view's completion list, offered after each change.
     CompletionOffers& completionOffers() const { return *m_completionOffers; }
 
@@ -63,7 +74,7 @@ public:
 
     // The map of hidden markup for the text and styling as they are; none while a change awaits
     // its restyle, while an input method composes, or without a view.
-    const HiddenMarkdown* hiddenMarkdown() const;
+    const HiddenMarkdown* hiddenMarkdown() const override;
 
     // A key handler's edit, a task box or a callout fold: one undoable change.
     void apply(const ProposedChange& edit);
@@ -82,6 +93,12 @@ public:
     void insertMedia() override;
     void showOutline() override;
     void showFindInterface() override;
+
+    // The outline menu's choice: counts the use and jumps to the location the item carries.
+    void goToHeading(const QAction& item);
+    // The caret to the end of the heading line, the heading's cap top scrolled to just below the
+    // top of the visible text.
+    void goToHeading(qsizetype location);
 
     // Settings pushed from the window. Each does nothing when the value is the one in use.
     void setTheme(const MarkdownTheme& theme);
@@ -142,6 +159,7 @@ private:
     QTimer m_widthSettled;
     // Pictures that arrive together make one restyle.
     QTimer m_imagesArrived;
+    QPointer<QVariantAnimation> m_headingScroll;
 };
 
 } // namespace bw

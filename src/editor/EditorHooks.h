@@ -11,11 +11,10 @@ namespace bw {
 
 class MarkdownDocument;
 
-// The neighbours the edit cycle tells about each step: the proofreader, the outline and the
-// screenplay page markers. Each is optional and does nothing until its owner installs it.
+// The neighbours the edit cycle tells about each step: the proofreader and the screenplay page
+// markers. Each is optional and does nothing until its owner installs it.
 struct EditorHooks {
     std::function<void(double seconds)> checkProofreadingSoon;
-    std::function<bool(const MarkdownDocument&)> hasHeadings;
     std::function<void(const MarkdownDocument&)> requestPageMarkers;
     // The title of a new screenplay's template, selected so that typing replaces it. The
     // coordinator installs one that finds it in the untouched template.
@@ -23,12 +22,10 @@ struct EditorHooks {
     // The proofreader's next issue after a location, and its spelling and grammar switches.
     std::function<std::optional<TextRange>(qsizetype after)> nextProofreadingIssue;
     std::function<void(bool spelling, bool grammar)> setProofreadingChecks;
-    // The units of the link and comment editors, the outline menu, media insertion and find.
+    // The units of the link and comment editors and media insertion.
     std::function<void()> editLink;
     std::function<void()> editComment;
-    std::function<void()> showOutline;
     std::function<void()> insertMedia;
-    std::function<void()> showFindInterface;
 };
 
 } // namespace bw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/TextCanvas.h"
+#include "editor/FindAction.h"
 #include "editor/TextViewDelegate.h"
 #include "editor/UndoStack.h"
 #include "platform/TextCaret.h"
@@ -23,6 +24,7 @@ class QAction;
 namespace bw {
 
 class CompletionList;
+class FindBar;
 class CompletionSource;
 class DocumentEngine;
 class StylingStores;
@@ -99,6 +101,16 @@ public:
     bool isTypewriterScrolling() const { return m_canvas->isTypewriterScrolling; }
     void setTypewriterScrolling(bool on);
     bool isScreenplay = false;
+    // The document has something to list in its outline; the window shows the outline button.
+    bool showsOutlineButton = false;
+    // A view that is not editable refuses every change but a whole new text.
+    bool isEditable() const { return m_editable; }
+    void setEditable(bool editable);
+
+    // The find bar at the top of the view, made when first used.
+    FindBar& findBar();
+    // An action of the Find menu, the toolbar or the find bar itself.
+    void performFindAction(FindAction action);
     bool promptWasVisible() const { return m_promptWasVisible; }
 
     // Room the shell draws over at the top of the text.
@@ -113,7 +125,7 @@ public:
         onImageInsert;
     std::function<std::optional<ProofreadingIssue>(qsizetype)> nextProofreadingIssue;
     std::function<void()> onProofreadingStep;
-    // After each text change (the find bar drops what it cached).
+    // After each text change.
     std::function<void()> onTextChanged;
     // After the view laid itself out for a new size (live media views follow).
     std::function<void()> afterLayout;
@@ -192,6 +204,7 @@ private:
     enum class Granularity { character, word, paragraph };
 
     void setUp();
+    void placeFindBar();
     void didChangeText();
     // Selects anchor..active through the delegate and the editing floor.
     void select(qsizetype anchor, TextCaret active, bool scroll = true);
@@ -236,6 +249,8 @@ private:
     bool m_promptWasVisible = false;
     bool m_scrollLocked = false;
     bool m_applying = false;
+    bool m_editable = true;
+    FindBar* m_findBar = nullptr;
     Qt::KeyboardModifiers m_commandModifiers = Qt::NoModifier;
 
     QString m_preedit;

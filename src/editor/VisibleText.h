@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/TextRange.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace bw {
+
+struct HiddenMarkdown;
+
+// The text as the writer sees it: hidden markup left out, and each object drawn in place of a
+// formula or a table as one U+FFFC. Every displayed unit knows the source it stands for, so find
+// results map back exactly to the raw Markdown.
+struct VisibleText {
+    QString string;
+    // For each displayed unit, where its source begins (strictly increasing) and ends.
+    std::vector<qsizetype> starts;
+    std::vector<qsizetype> ends;
+    qsizetype sourceLength = 0;
+
+    VisibleText() = default;
+    explicit VisibleText(const HiddenMarkdown& map);
+    // runs: hidden source ranges, sorted; atoms: source ranges drawn as one object, sorted.
+    VisibleText(const QString& source, const std::vector<TextRange>& runs, const std::vector<TextRange>& atoms);
+
+    // A displayed range to the source it stands for, hidden markup between its units included.
+    TextRange source(TextRange displayed) const;
+    // A source range to the displayed units that lie wholly inside it.
+    TextRange visible(TextRange sourceRange) const;
+    // Whether the displayed unit stands for an object.
+    bool isObject(qsizetype unit) const;
+    // The displayed ranges where needle stands, in order and apart; none covers an object.
+    std::vector<TextRange> matches(const QString& needle, Qt::CaseSensitivity sensitivity) const;
+};
+
+} // namespace bw
