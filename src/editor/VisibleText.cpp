@@ -32,13 +32,26 @@ std::vector<Span> spans(const std::vector<TextRange>& runs, const std::vector<Te
 } // namespace
 
 VisibleText::VisibleText(const HiddenMarkdown& map)
-    : VisibleText(map.text, map.runs, map.atoms)
 {
+    rebuild(map);
 }
 
 VisibleText::VisibleText(const QString& source, const std::vector<TextRange>& runs, const std::vector<TextRange>& atoms)
-    : sourceLength(source.size())
 {
+    rebuild(source, runs, atoms);
+}
+
+void VisibleText::rebuild(const HiddenMarkdown& map)
+{
+    rebuild(map.text, map.runs, map.atoms);
+}
+
+void VisibleText::rebuild(const QString& source, const std::vector<TextRange>& runs, const std::vector<TextRange>& atoms)
+{
+    sourceLength = source.size();
+    string.resize(0);
+    starts.clear();
+    ends.clear();
     string.reserve(source.size());
     starts.reserve(size_t(source.size()));
     ends.reserve(size_t(source.size()));
@@ -46,8 +59,8 @@ VisibleText::VisibleText(const QString& source, const std::vector<TextRange>& ru
     const auto copyTo = [&](qsizetype end) {
         string.append(QStringView(source).mid(i, end - i));
         for (qsizetype k = i; k < end; ++k) {
-            starts.push_back(k);
-            ends.push_back(k + 1);
+            starts.push_back(qint32(k));
+            ends.push_back(qint32(k + 1));
         }
         i = end;
     };
@@ -61,8 +74,8 @@ VisibleText::VisibleText(const QString& source, const std::vector<TextRange>& ru
             copyTo(start);
         if (span.atom) {
             string.append(objectReplacement);
-            starts.push_back(std::max(start, i));
-            ends.push_back(end);
+            starts.push_back(qint32(std::max(start, i)));
+            ends.push_back(qint32(end));
         }
         i = std::max(i, end);
     }

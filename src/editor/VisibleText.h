@@ -15,15 +15,21 @@ struct HiddenMarkdown;
 // results map back exactly to the raw Markdown.
 struct VisibleText {
     QString string;
-    // For each displayed unit, where its source begins (strictly increasing) and ends.
-    std::vector<qsizetype> starts;
-    std::vector<qsizetype> ends;
+    // For each displayed unit, where its source begins (strictly increasing) and ends. Four bytes
+    // each: a megabyte of text fills them at every change, and half the memory is half the time.
+    std::vector<qint32> starts;
+    std::vector<qint32> ends;
     qsizetype sourceLength = 0;
 
     VisibleText() = default;
     explicit VisibleText(const HiddenMarkdown& map);
     // runs: hidden source ranges, sorted; atoms: source ranges drawn as one object, sorted.
     VisibleText(const QString& source, const std::vector<TextRange>& runs, const std::vector<TextRange>& atoms);
+
+    // Builds again in the memory already held: the find bar rebuilds after every change, and fresh
+    // megabytes cost more to touch than to fill.
+    void rebuild(const HiddenMarkdown& map);
+    void rebuild(const QString& source, const std::vector<TextRange>& runs, const std::vector<TextRange>& atoms);
 
     // A displayed range to the source it stands for, hidden markup between its units included.
     TextRange source(TextRange displayed) const;

@@ -13,15 +13,17 @@ VisibleTextFinderClient::VisibleTextFinderClient(MarkdownTextView* view)
 
 const VisibleText& VisibleTextFinderClient::visibleText()
 {
-    if (m_cached)
-        return *m_cached;
+    if (m_isCached)
+        return m_visible;
     const auto* source = m_view ? dynamic_cast<HiddenMarkdownSource*>(m_view->delegate()) : nullptr;
     if (const HiddenMarkdown* map = source ? source->hiddenMarkdown() : nullptr) {
-        m_cached.emplace(*map);
-        return *m_cached;
+        m_visible.rebuild(*map);
+        m_isCached = true;
+        return m_visible;
     }
-    m_raw = VisibleText(m_view ? m_view->text() : QString(), {}, {});
-    return m_raw;
+    // Nothing styled yet: the raw text, not kept.
+    m_visible.rebuild(m_view ? m_view->text() : QString(), {}, {});
+    return m_visible;
 }
 
 bool VisibleTextFinderClient::isEditable() const
@@ -66,7 +68,7 @@ bool VisibleTextFinderClient::replaceAll(const std::vector<TextRange>& displayed
         shift += replacement.size() - replacements[i].range.length;
     const TextRange after{replacements.back().range.location + shift, replacement.size()};
     const bool made = m_view->applyChange(replacements, TextChangeKind::command, after);
-    m_cached.reset();
+    m_isCached = false;
     return made;
 }
 

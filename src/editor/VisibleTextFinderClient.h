@@ -4,7 +4,6 @@
 
 #include <QPointer>
 
-#include <optional>
 #include <vector>
 
 namespace bw {
@@ -22,7 +21,7 @@ public:
     // raw text, not kept, while there is no map.
     const VisibleText& visibleText();
     // The view's text changed: the cached visible text is stale.
-    void dropCache() { m_cached.reset(); }
+    void dropCache() { m_isCached = false; }
 
     bool isEditable() const;
     TextRange firstSelectedRange();
@@ -35,9 +34,9 @@ public:
 
 private:
     QPointer<MarkdownTextView> m_view;
-    std::optional<VisibleText> m_cached;
-    // The visible text of a text with no map yet.
-    VisibleText m_raw;
+    // Rebuilt in place after each change.
+    VisibleText m_visible;
+    bool m_isCached = false;
 };
 
 } // namespace bw

@@ -84,8 +84,8 @@ TEST(VisibleText, OverlappingSpansAreConsumedOnce)
         std::vector<TextRange> runs;
         std::vector<TextRange> atoms;
         QString string;
-        std::vector<qsizetype> starts;
-        std::vector<qsizetype> ends;
+        std::vector<qint32> starts;
+        std::vector<qint32> ends;
     } cases[]{
         {"an atom reaching past a run starts where the run ends", {{0, 4}}, {{2, 4}}, QString(object) + "gh", {4, 6, 7},
             {6, 7, 8}},
