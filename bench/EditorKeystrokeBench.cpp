@@ -1,6 +1,6 @@
+#include "BenchBinding.h"
 #include "Corpus.h"
 
-#include "editor/DocumentBinding.h"
 #include "editor/EditorController.h"
 #include "editor/EditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
@@ -33,16 +33,6 @@ double percentile(std::vector<double> values, double p)
     std::sort(values.begin(), values.end());
     return values[size_t(p * double(values.size() - 1))];
 }
-
-class Binding final : public DocumentBinding {
-public:
-    explicit Binding(const QString& text) : m_document(text) {}
-    const MarkdownDocument& document() const override { return m_document; }
-    void write(const MarkdownDocument& document) override { m_document = document; }
-
-private:
-    MarkdownDocument m_document;
-};
 
 // Milliseconds of each step of one keystroke, summed over the calls in it.
 struct Step {
@@ -123,7 +113,7 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size)
 {
     const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
     StylingStores stores;
-    Binding binding(text);
+    bench::Binding binding(text);
     Steps steps;
     EditorController controller([](UsageFeature) {});
     EditorInputs inputs;

@@ -1,6 +1,6 @@
+#include "BenchBinding.h"
 #include "Corpus.h"
 
-#include "editor/DocumentBinding.h"
 #include "editor/EditorCoordinator.h"
 #include "editor/FindBar.h"
 #include "editor/MarkdownEditorView.h"
@@ -20,16 +20,6 @@
 namespace {
 
 using namespace bw;
-
-class Binding final : public DocumentBinding {
-public:
-    explicit Binding(const QString& text) : m_document(text) {}
-    const MarkdownDocument& document() const override { return m_document; }
-    void write(const MarkdownDocument& document) override { m_document = document; }
-
-private:
-    MarkdownDocument m_document;
-};
 
 MarkdownTheme screenTheme()
 {
@@ -60,7 +50,7 @@ void BM_ReplaceAll(benchmark::State& state, const char* size)
 {
     const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
     StylingStores stores;
-    Binding binding(text);
+    bench::Binding binding(text);
     EditorInputs inputs;
     inputs.document = &binding;
     inputs.theme = screenTheme();
