@@ -5,6 +5,7 @@
 #include "editor/EditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
 #include "editor/MarkdownTextView.h"
+#include "styling/DocumentEngine.h"
 #include "styling/ColorTheme.h"
 #include "styling/StylingStores.h"
 #include "styling/TypeKeys.h"
@@ -120,6 +121,7 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size)
     inputs.document = &binding;
     inputs.editor = &controller;
     inputs.theme = MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::light());
+    const auto opening = Clock::now();
     MarkdownEditorView editor(inputs, stores.context());
     editor.resize(900, 700);
     editor.show();
@@ -132,6 +134,11 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size)
     view.viewport()->installEventFilter(&watch);
     while (!watch.painted)
         QCoreApplication::processEvents();
+    // The open: until the first paint, and until the idle slices have styled the whole text.
+    state.counters["open_ms"] = millisecondsSince(opening);
+    while (!editor.coordinator().engine().isFullyStyled())
+        QCoreApplication::processEvents();
+    state.counters["styled_ms"] = millisecondsSince(opening);
     steps = {};
 
     const QString typing = QStringLiteral("quick brown fox ");

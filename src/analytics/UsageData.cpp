@@ -68,7 +68,12 @@ UsageData& UsageData::shared()
 
 bool UsageData::isEnabled() const
 {
-    const QVariant value = m_environment.defaults->objectForKey(UsageKeys::shareUsageData);
+    return isEnabled(*m_environment.defaults);
+}
+
+bool UsageData::isEnabled(const UserDefaults& defaults)
+{
+    const QVariant value = defaults.objectForKey(UsageKeys::shareUsageData);
     return value.typeId() == QMetaType::Bool ? value.toBool() : true;
 }
 

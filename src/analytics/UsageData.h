@@ -64,6 +64,7 @@ public:
 
     // The "shareUsageData" switch: its value when it is a Boolean, else on.
     bool isEnabled() const;
+    static bool isEnabled(const UserDefaults& defaults);
     bool isRecording() const { return m_isRecording; }
     // This run's identity, a fresh upper-case UUID.
     const QString& launchID() const { return m_launchID; }

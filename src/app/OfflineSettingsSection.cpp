@@ -1,12 +1,15 @@
 #include "app/OfflineSettingsSection.h"
 
+#include "app/Divider.h"
 #include "app/OfflineHelperRow.h"
-#include "platform/UserDefaults.h"
+#include "app/SettingsBinding.h"
+#include "app/SwitchRow.h"
 #include "sessions/OfflineController.h"
 #include "sessions/OfflineDialogs.h"
+#include "sessions/SprintKeys.h"
 
 #include <QCheckBox>
-#include <QFrame>
+#include <QFormLayout>
 #include <QVBoxLayout>
 
 namespace bw {
@@ -20,18 +23,16 @@ OfflineSettingsSection::OfflineSettingsSection(OfflineController& controller, Of
     : QWidget(parent)
     , m_row(new OfflineHelperRow(controller, dialogs))
 {
-    UserDefaults& defaults = controller.defaults();
-    auto* warn = new QCheckBox(QStringLiteral("Ask before going offline:"));
-    const QVariant stored = defaults.objectForKey(warnKey);
-    warn->setChecked(stored.isValid() ? defaults.boolForKey(warnKey) : true);
-    connect(warn, &QCheckBox::toggled, this, [&defaults](bool on) { defaults.setBool(on, warnKey); });
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
+    auto* warn = new SwitchRow(QStringLiteral("Ask before going offline:"));
+    // The going-offline confirmation asks unless a Boolean false is stored.
+    SettingsBinding::bindSwitch(warn->toggle(), controller.defaults(), warnKey,
+        [](const UserDefaults& d) { return SprintKeys::warns(d, warnKey); });
+    auto* form = new QFormLayout;
+    form->addRow(warn->title(), warn);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(warn);
-    layout->addWidget(divider);
+    layout->addLayout(form);
+    layout->addWidget(new Divider);
     layout->addWidget(m_row);
     layout->addStretch();
 }

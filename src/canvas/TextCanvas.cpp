@@ -1,14 +1,75 @@
 #include "canvas/TextCanvas.h"
 
+#include "platform/Font.h"
 #include "platform/TextLayout.h"
 #include "platform/TextNavigation.h"
+#include "rendering/CalloutDrawing.h"
+#include "rendering/ImageStore.h"
+#include "rendering/MathRenderer.h"
+#include "rendering/MediaKind.h"
 
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace bw {
+
+namespace {
+
+QFont markerFont()
+{
+    // Every digit of this face has one advance, so numbers do not shift as pages are added.
+    return Font::monospacedSystem(10, Font::Weight::medium);
+}
+
+constexpr qreal markerTick = 20;
+constexpr qreal markerLabelOffset = 26;
+
+// The items of a list sorted by location, none overlapping another, whose ranges meet the
+// characters (or touch them).
+template <typename T, typename RangeOf>
+std::span<const T> meeting(const std::vector<T>& items, TextRange characters, RangeOf rangeOf)
+{
+    const auto first = std::partition_point(
+        items.begin(), items.end(), [&](const T& item) { return rangeOf(item).max() < characters.location; });
+    const auto last = std::partition_point(
+        first, items.end(), [&](const T& item) { return rangeOf(item).location <= characters.max(); });
+    return {first, last};
+}
+
+TextRange itself(const TextRange& range)
+{
+    return range;
+}
+
+TextRange rangeOfPlacement(const auto& placement)
+{
+    return placement.range;
+}
+
+// The colour of a code container or a rule outside the focus: its alpha becomes the opacity.
+QColor withAlpha(QColor colour, qreal alpha)
+{
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
+void drawFaded(QPainter& painter, const QRectF& target, const QImage& image, qreal opacity)
+{
+    painter.save();
+    painter.setOpacity(opacity);
+    painter.drawImage(target, image);
+    painter.restore();
+}
+
+} // namespace
 
 TextCanvas::TextCanvas(TextLayout& layout)
     : theme(MarkdownTheme::current(false))
@@ -75,6 +136,139 @@ bool TextCanvas::isPromptVisible() const
     return m_layout->text()->length() == 0 && !writingPrompt.isEmpty();
 }
 
+bool TextCanvas::isDimmed(TextRange range) const
+{
+    return focusRange && focusRange->intersection(range).length == 0;
+}
+
+TextRange TextCanvas::charactersBetween(qreal top, qreal bottom) const
+{
+    if (m_layout->text()->length() == 0)
+        return {};
+    const qreal y = textContainerOrigin().y();
+    const qsizetype first = m_layout->lineFragment(m_layout->characterIndexAt({0, top - y})).characters.location;
+    const qsizetype last = m_layout->lineFragment(m_layout->characterIndexAt({0, bottom - y})).characters.max();
+    return {first, std::max(last, first) - first};
+}
+
+qreal TextCanvas::reach() const
+{
+    // Containers stand their padding beyond their lines, a picture or a formula may stand taller
+    // than its line, and a marker stands half its height around its line's top.
+    qreal reach
+        = std::max({theme.codeBlockPaddingV, theme.codeBlockCornerRadius, QFontMetricsF(markerFont()).height()});
+    for (const ImagePlacement& placement : imagePlacements)
+        reach = std::max(reach, placement.size.height() + theme.paragraphSpacing);
+    for (const MathPlacement& placement : mathPlacements)
+        reach = std::max(reach, placement.size.height());
+    return reach;
+}
+
+TextRange TextCanvas::drawnCharacters(const QRectF& rect) const
+{
+    const qreal margin = reach();
+    return charactersBetween(rect.top() - margin, rect.bottom() + margin);
+}
+
+void TextCanvas::layOutDrawnLines(const QRectF& rect) const
+{
+    if (m_layout->text()->length() == 0)
+        return;
+    const TextRange characters = drawnCharacters(rect);
+    const auto nothing = [](const TextLayout::LineFragment&) {};
+    m_layout->enumerateLineFragments(characters, nothing);
+    // A container is as wide as the widest line of its block, wherever that line stands.
+    for (const TextRange& range : meeting(codeBlockRanges, characters, itself))
+        m_layout->enumerateLineFragments(range, nothing);
+    for (const CalloutBox& box : calloutBoxes)
+        if (box.range.location <= characters.max() && box.range.max() >= characters.location)
+            m_layout->enumerateLineFragments(box.range, nothing);
+}
+
+// Geometry
+
+std::optional<QRectF> TextCanvas::pictureRect(const ImagePlacement& placement) const
+{
+    if (placement.range.isEmpty() || placement.range.max() > m_layout->text()->length())
+        return std::nullopt;
+    const qreal y = placement.below
+        ? m_layout->lineFragment(placement.range.max() - 1).usedRect.bottom() + theme.paragraphSpacing * 0.5
+        : m_layout->lineFragment(placement.range.location).rect.bottom() - placement.size.height();
+    const QPointF origin = textContainerOrigin();
+    return QRectF(origin.x() + m_layout->lineFragmentPadding() + placement.indent, origin.y() + y,
+        placement.size.width(), placement.size.height());
+}
+
+std::optional<QRectF> TextCanvas::formulaRect(const MathPlacement& placement) const
+{
+    if (placement.range.max() > m_layout->text()->length() || m_layout->text()->length() == 0)
+        return std::nullopt;
+    const TextLayout::LineFragment line = m_layout->lineFragment(placement.range.location);
+    const QPointF glyph = m_layout->glyphLocation(placement.range.location);
+    const QPointF origin = textContainerOrigin();
+    return QRectF(origin.x() + line.rect.left() + glyph.x(),
+        origin.y() + line.rect.top() + glyph.y() - (placement.size.height() - placement.descent),
+        placement.size.width(), placement.size.height());
+}
+
+std::optional<QRectF> TextCanvas::pageMarkerRect(const PageMarker& marker) const
+{
+    const QString& text = m_layout->text()->string();
+    if (marker.location < 0 || marker.location >= text.size())
+        return std::nullopt;
+    qreal y = 0;
+    const qsizetype at = marker.location;
+    // Fewer than two characters before the page start count as no blank line.
+    const bool afterBlankLine = at >= 2 && text.at(at - 1) == u'\n' && text.at(at - 2) == u'\n';
+    if (marker.isForced)
+        y = m_layout->lineFragment(at).rect.center().y();
+    else if (afterBlankLine)
+        y = m_layout->lineFragment(at - 1).rect.center().y();
+    else
+        y = m_layout->lineFragment(at).rect.top();
+
+    const QFontMetricsF metrics(markerFont());
+    const QString label = QString::number(marker.number);
+    const qreal height = std::ceil(metrics.height());
+    const qreal width = std::ceil(metrics.horizontalAdvance(label)) + markerLabelOffset;
+    const QPointF origin = textContainerOrigin();
+    const qreal right = origin.x() + m_layout->containerWidth() - m_layout->lineFragmentPadding();
+    qreal x = right + 16;
+    if (x + width + 8 > m_input.viewWidth)
+        x = right - width;
+    return QRectF(x, std::round(origin.y() + y) - height * 0.5, width, height);
+}
+
+std::optional<QRectF> TextCanvas::pictureCaretRect(TextRange selection, qreal width) const
+{
+    if (!selection.isEmpty())
+        return std::nullopt;
+    const qsizetype caret = selection.location;
+    for (const ImagePlacement& placement : meeting(imagePlacements, {caret, 0}, rangeOfPlacement<ImagePlacement>)) {
+        const bool atEnd = placement.range.max() == caret;
+        if (placement.below || (!atEnd && placement.range.location != caret))
+            continue;
+        const auto picture = pictureRect(placement);
+        if (!picture)
+            continue;
+        const qreal x = atEnd ? picture->right() + 2 : picture->left() - width - 2;
+        return QRectF(x, picture->top(), width, picture->height());
+    }
+    return std::nullopt;
+}
+
+QRectF TextCanvas::insertionPointRect(TextCaret caret, TextRange selection, qreal width) const
+{
+    const qreal wide = 4 * width;
+    if (const auto beside = pictureCaretRect(selection, wide))
+        return *beside;
+    QRectF rect = caretRect(caret, width);
+    rect.setWidth(wide);
+    return rect;
+}
+
+// Drawing
+
 void TextCanvas::paint(QPainter& painter, const QRectF& clip) const
 {
     paint(painter, clip, Overlay{});
@@ -82,53 +276,256 @@ void TextCanvas::paint(QPainter& painter, const QRectF& clip) const
 
 void TextCanvas::paint(QPainter& painter, const QRectF& clip, const Overlay& overlay) const
 {
-    painter.fillRect(clip, theme.backgroundColor.isValid() ? theme.backgroundColor : QColor(Qt::white));
+    drawBackground(painter, clip);
+    draw(painter, clip, overlay);
+}
+
+void TextCanvas::drawBackground(QPainter& painter, const QRectF& rect) const
+{
+    painter.fillRect(rect, theme.backgroundColor.isValid() ? theme.backgroundColor : QColor(Qt::white));
+    if (m_layout->text()->length() == 0)
+        return;
+    const TextRange characters = drawnCharacters(rect);
+    drawCallouts(painter, characters);
+    drawCodeBlockContainers(painter, characters);
+}
+
+void TextCanvas::drawCallouts(QPainter& painter, TextRange characters) const
+{
+    if (calloutBoxes.empty())
+        return;
+    // Boxes nest (a callout inside a callout), so only their starts are sorted.
+    const auto last = std::partition_point(calloutBoxes.begin(), calloutBoxes.end(),
+        [&](const CalloutBox& box) { return box.range.location <= characters.max(); });
+    std::vector<CalloutBox> shown;
+    for (auto box = calloutBoxes.begin(); box != last; ++box)
+        if (box->range.max() >= characters.location && box->range.max() <= m_layout->text()->length())
+            shown.push_back(*box);
+    if (shown.empty())
+        return;
+    CalloutDrawing::DrawOptions options;
+    options.dimmed = [this](TextRange range) { return isDimmed(range); };
+    options.dimOpacity = theme.focusDimOpacity;
+    options.arrows = showsLiveViews;
+    options.dark = theme.prefersDarkAppearance;
+    CalloutDrawing::draw(painter, shown, *m_layout, textContainerOrigin(), options);
+}
+
+void TextCanvas::drawCodeBlockContainers(QPainter& painter, TextRange characters) const
+{
+    const QPointF origin = textContainerOrigin();
+    const qsizetype length = m_layout->text()->length();
+    for (const TextRange& range : meeting(codeBlockRanges, characters, itself)) {
+        if (range.isEmpty() || range.max() > length)
+            continue;
+        QRectF used;
+        m_layout->enumerateLineFragments(range, [&](const TextLayout::LineFragment& fragment) {
+            used = used.isNull() ? fragment.usedRect : used.united(fragment.usedRect);
+        });
+        if (used.isNull())
+            continue;
+        const QRectF box = used.translated(origin).adjusted(
+            -theme.codeBlockPaddingH, -theme.codeBlockPaddingV, theme.codeBlockPaddingH, theme.codeBlockPaddingV);
+        const QColor colour
+            = isDimmed(range) ? withAlpha(theme.codeBackgroundColor, theme.focusDimOpacity) : theme.codeBackgroundColor;
+        QPainterPath path;
+        path.addRoundedRect(box, theme.codeBlockCornerRadius, theme.codeBlockCornerRadius);
+        painter.fillPath(path, colour);
+    }
+}
+
+void TextCanvas::draw(QPainter& painter, const QRectF& rect, const Overlay& overlay) const
+{
     TextLayout::PaintOptions options;
     options.selection = overlay.selection;
     options.selectionColor = overlay.selectionColor;
     options.focusRange = focusRange;
     options.dimOpacity = theme.focusDimOpacity;
-    const QPointF origin = textContainerOrigin();
-    paintFindMatches(painter, clip, overlay);
-    m_layout->paint(painter, origin, clip, options);
+    const bool hasText = m_layout->text()->length() > 0;
+    const TextRange characters = hasText ? drawnCharacters(rect) : TextRange{};
+    if (hasText)
+        drawFindMatches(painter, characters, overlay);
+    m_layout->paint(painter, textContainerOrigin(), rect, options);
 
-    if (isPromptVisible()) {
-        painter.save();
-        painter.setFont(theme.bodyFont);
-        painter.setPen(theme.syntaxColor);
-        const QRectF line = m_layout->caretRect(0);
-        painter.drawText(QRectF(origin.x() + line.left(), origin.y() + line.top(), columnWidth(), line.height()),
-            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, writingPrompt);
-        painter.restore();
+    if (hasText) {
+        drawImages(painter, rect, characters);
+        drawFormulas(painter, rect, characters);
+        drawRules(painter, characters);
+        drawPageMarkers(painter, rect, characters);
     }
-    if (overlay.caret) {
-        const QRectF caret = caretRect(*overlay.caret, overlay.caretWidth);
-        if (caret.intersects(clip))
-            painter.fillRect(caret, overlay.caretColor);
+    if (isPromptVisible())
+        drawWritingPrompt(painter);
+    // A caret far from rect is not measured: that would lay its line out for nothing.
+    if (overlay.caret && overlay.caret->position >= characters.location
+        && overlay.caret->position <= characters.max()) {
+        const QRectF caret = insertionPointRect(*overlay.caret, overlay.selection, overlay.caretWidth);
+        if (caret.intersects(rect)) {
+            QPainterPath pill;
+            pill.addRoundedRect(caret, caret.width() * 0.5, caret.width() * 0.5);
+            painter.fillPath(pill, overlay.caretColor);
+        }
     }
 }
 
-void TextCanvas::paintFindMatches(QPainter& painter, const QRectF& clip, const Overlay& overlay) const
+void TextCanvas::drawFindMatches(QPainter& painter, TextRange characters, const Overlay& overlay) const
 {
-    if (!overlay.findMatches || (overlay.findMatches->empty() && !overlay.currentFindMatch)
-        || m_layout->text()->length() == 0)
+    if (!overlay.findMatches && !overlay.currentFindMatch)
         return;
     const QPointF origin = textContainerOrigin();
-    // Only the matches of the characters inside the clip: a long document can hold thousands.
-    const qsizetype first = m_layout->characterIndexAt(clip.topLeft() - origin);
-    const qsizetype last = m_layout->characterIndexAt(clip.bottomRight() - origin);
-    const auto paintRange = [&](TextRange range, const QColor& color) {
-        for (const QRectF& rect : m_layout->selectionRects(range))
-            painter.fillRect(rect.translated(origin), color);
+    const auto fill = [&](TextRange range, const QColor& color) {
+        for (const QRectF& box : m_layout->selectionRects(range))
+            painter.fillRect(box.translated(origin), color);
     };
-    const std::vector<TextRange>& matches = *overlay.findMatches;
-    auto match = std::lower_bound(matches.begin(), matches.end(), first,
-        [](TextRange range, qsizetype location) { return range.max() < location; });
-    for (; match != matches.end() && match->location <= last; ++match)
-        if (*match != overlay.currentFindMatch)
-            paintRange(*match, theme.findColor);
-    if (overlay.currentFindMatch)
-        paintRange(*overlay.currentFindMatch, theme.currentFindColor);
+    // Only the matches of the drawn lines: a long document can hold thousands.
+    if (overlay.findMatches)
+        for (const TextRange& match : meeting(*overlay.findMatches, characters, itself))
+            if (match != overlay.currentFindMatch)
+                fill(match, theme.findColor);
+    const auto& current = overlay.currentFindMatch;
+    if (current && current->max() >= characters.location && current->location <= characters.max())
+        fill(*current, theme.currentFindColor);
+}
+
+void TextCanvas::drawImages(QPainter& painter, const QRectF& rect, TextRange characters) const
+{
+    for (const ImagePlacement& placement : meeting(imagePlacements, characters, rangeOfPlacement<ImagePlacement>)) {
+        const auto target = pictureRect(placement);
+        if (!target || !target->intersects(rect))
+            continue;
+        if (const auto image = imageFor(placement))
+            drawFaded(painter, *target, *image, isDimmed(placement.range) ? theme.focusDimOpacity : 1);
+    }
+}
+
+std::optional<QImage> TextCanvas::imageFor(const ImagePlacement& placement) const
+{
+    const bool media = mediaKind(placement.url) != MediaKind::other;
+    if (showsLiveViews) {
+        // Media and animated pictures have live views of their own over their place.
+        if (media || !pictures)
+            return std::nullopt;
+        const auto picture = pictures->image(placement.url);
+        if (!picture || pictures->animationData(placement.url))
+            return std::nullopt;
+        return picture->image;
+    }
+    if (media)
+        return stillFor(placement.url);
+    // An animated picture prints its first frame, as the store decoded it.
+    if (!pictures)
+        return std::nullopt;
+    if (const auto picture = pictures->image(placement.url))
+        return picture->image;
+    return std::nullopt;
+}
+
+std::optional<QImage> TextCanvas::stillFor(const QUrl& url) const
+{
+    if (const auto cached = m_stills.constFind(url); cached != m_stills.constEnd())
+        return *cached;
+    std::optional<QImage> still = stills ? stills(url) : std::nullopt;
+    m_stills.insert(url, still);
+    return still;
+}
+
+void TextCanvas::drawFormulas(QPainter& painter, const QRectF& rect, TextRange characters) const
+{
+    for (const MathPlacement& placement : meeting(mathPlacements, characters, rangeOfPlacement<MathPlacement>)) {
+        const auto target = formulaRect(placement);
+        if (!target || !target->intersects(rect))
+            continue;
+        std::optional<QImage> image;
+        if (placement.url.scheme() == MathRenderer::scheme) {
+            if (formulas)
+                if (const auto rendered = formulas->image(placement.url))
+                    image = rendered->bitmap;
+        } else if (pictures) {
+            if (const auto picture = pictures->image(placement.url))
+                image = picture->image;
+        }
+        if (image)
+            drawFaded(painter, *target, *image, isDimmed(placement.range) ? theme.focusDimOpacity : 1);
+    }
+}
+
+qreal TextCanvas::ruleY(qsizetype index) const
+{
+    return std::round(textContainerOrigin().y() + m_layout->lineFragment(index).rect.center().y()) + 0.5;
+}
+
+void TextCanvas::drawRules(QPainter& painter, TextRange characters) const
+{
+    const QPointF origin = textContainerOrigin();
+    const qreal left = origin.x() + m_layout->lineFragmentPadding();
+    const qreal right = origin.x() + m_layout->containerWidth() - m_layout->lineFragmentPadding();
+    const qsizetype length = m_layout->text()->length();
+    const auto rule = [&](TextRange range, qreal x1) {
+        const QColor colour
+            = isDimmed(range) ? withAlpha(theme.thematicBreakColor, theme.focusDimOpacity) : theme.thematicBreakColor;
+        const qreal y = ruleY(range.location);
+        painter.setPen(QPen(colour, theme.thematicBreakThickness));
+        painter.drawLine(QPointF(left, y), QPointF(x1, y));
+    };
+    painter.save();
+    if (left < right)
+        for (const TextRange& range : meeting(thematicBreakRanges, characters, itself))
+            if (!range.isEmpty() && range.max() <= length)
+                rule(range, right);
+    for (const TableRule& tableRule : meeting(tableRules, characters, rangeOfPlacement<TableRule>))
+        if (!tableRule.range.isEmpty() && tableRule.range.max() <= length)
+            rule(tableRule.range, left + tableRule.width);
+    painter.restore();
+}
+
+void TextCanvas::drawPageMarkers(QPainter& painter, const QRectF& rect, TextRange characters) const
+{
+    if (pageMarkers.empty())
+        return;
+    const auto first = std::partition_point(pageMarkers.begin(), pageMarkers.end(),
+        [&](const PageMarker& marker) { return marker.location < characters.location; });
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    painter.setFont(markerFont());
+    painter.setPen(QPen(theme.codeCommentColor, 1));
+    for (auto marker = first; marker != pageMarkers.end() && marker->location <= characters.max() + 1; ++marker) {
+        const auto box = pageMarkerRect(*marker);
+        if (!box || box->bottom() < rect.top() - 4 || box->top() > rect.bottom() + 4)
+            continue;
+        const qreal y = std::round(box->center().y()) + 0.5;
+        painter.drawLine(QPointF(box->left(), y), QPointF(box->left() + markerTick, y));
+        painter.drawText(
+            QRectF(box->left() + markerLabelOffset, box->top(), box->width() - markerLabelOffset, box->height()),
+            Qt::AlignLeft | Qt::AlignTop, QString::number(marker->number));
+    }
+    painter.restore();
+}
+
+void TextCanvas::drawWritingPrompt(QPainter& painter) const
+{
+    const QPointF origin = textContainerOrigin();
+    const qreal padding = m_layout->lineFragmentPadding();
+    const qreal width = m_layout->containerWidth() - 2 * padding;
+    const qreal height = std::max(documentHeight(), m_input.visibleHeight) - origin.y();
+    if (width <= 0 || height <= 0)
+        return;
+    // Wrapped like body text, and never part of it.
+    QTextLayout prompt(writingPrompt, theme.bodyFont);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    prompt.setTextOption(option);
+    prompt.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = prompt.createLine(); line.isValid() && y < height; line = prompt.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition({0, y});
+        y += line.height() + theme.lineSpacing;
+    }
+    prompt.endLayout();
+    painter.save();
+    painter.setPen(QGuiApplication::palette().color(QPalette::PlaceholderText));
+    painter.setClipRect(QRectF(origin.x() + padding, origin.y(), width, height), Qt::IntersectClip);
+    prompt.draw(&painter, QPointF(origin.x() + padding, origin.y()));
+    painter.restore();
 }
 
 } // namespace bw

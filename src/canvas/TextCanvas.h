@@ -11,10 +11,14 @@
 #include "styling/TableRule.h"
 
 #include <QColor>
+#include <QHash>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QUrl>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,12 +26,18 @@ class QPainter;
 
 namespace bw {
 
+class ImageStore;
+class MathRenderer;
 class TextLayout;
 
 // The drawing state of one laid-out document and its geometry in a view: the centred column, the
 // room above and below it, and what is drawn over the styled text. It needs no window: the editor
 // paints it into its viewport, printing, thumbnails and previews onto any paint device.
 // Coordinates are the document's, y down from the top of the room above the text.
+//
+// Every layer draws only the items whose lines meet the rectangle it is asked for: the placement
+// arrays are sorted by location (as the styler leaves them), so a binary search over them and the
+// line fragments of the rectangle's characters find those items before any glyph is measured.
 class TextCanvas {
 public:
     // What the editor draws over the text and never stores in it.
@@ -36,11 +46,16 @@ public:
         QColor selectionColor = QColor(180, 213, 255);
         std::optional<TextCaret> caret;
         QColor caretColor = Qt::black;
+        // The width of an ordinary caret; the one drawn is four times as wide.
         qreal caretWidth = 1;
         // Sorted; painted behind the text in the theme's find colours.
         const std::vector<TextRange>* findMatches = nullptr;
         std::optional<TextRange> currentFindMatch;
     };
+
+    // The first frame of a video, the cover of a sound file or the first page of a PDF, for views
+    // without live views; nothing when there is none.
+    using StillSource = std::function<std::optional<QImage>(const QUrl&)>;
 
     explicit TextCanvas(TextLayout& layout);
 
@@ -61,6 +76,11 @@ public:
     bool showsLiveViews = true;
     // Typewriter mode's room above the text; the editor view switches it.
     bool isTypewriterScrolling = false;
+    // Where pictures and formulas come from; without them none are drawn.
+    ImageStore* pictures = nullptr;
+    const MathRenderer* formulas = nullptr;
+    // Asked once per URL for the life of the canvas.
+    StillSource stills;
 
     // Centres the column in a view of that width and sets the room for that visible height (0 when
     // nothing scrolls the canvas). Answers whether the column width moved by more than 0.5 pt since
@@ -87,14 +107,57 @@ public:
 
     bool isPromptVisible() const;
 
-    // Paints the part of the canvas inside clip (canvas coordinates, the painter's too).
+    // Where a picture is drawn; none when its range is not in the text.
+    std::optional<QRectF> pictureRect(const ImagePlacement& placement) const;
+    // Where a formula or table image is drawn: its bottom lies its descent below the baseline.
+    std::optional<QRectF> formulaRect(const MathPlacement& placement) const;
+    // The tick and number of a page marker, right of the column, or inside its right end when the
+    // view is too narrow; none for a location not in the text.
+    std::optional<QRectF> pageMarkerRect(const PageMarker& marker) const;
+    // The caret of that width beside a picture that an empty selection touches, as tall as the
+    // picture.
+    std::optional<QRectF> pictureCaretRect(TextRange selection, qreal width) const;
+    // The caret drawn for an ordinary caret of that width: four times as wide, and beside a picture
+    // when it touches one.
+    QRectF insertionPointRect(TextCaret caret, TextRange selection, qreal width) const;
+
+    // Lays out every line that drawing rect reads, so that a view can hold its text in place while
+    // estimated heights above it become real, before it paints.
+    void layOutDrawnLines(const QRectF& rect) const;
+
+    // The layers behind the text: background, callout boxes, code-block containers.
+    void drawBackground(QPainter& painter, const QRectF& rect) const;
+    // The text and the layers over it: pictures, formulas, rules, page markers, the writing prompt
+    // and the caret.
+    void draw(QPainter& painter, const QRectF& rect, const Overlay& overlay) const;
+    void draw(QPainter& painter, const QRectF& rect) const { draw(painter, rect, Overlay{}); }
+    // Both, for the part of the canvas inside clip (canvas coordinates, the painter's too).
     void paint(QPainter& painter, const QRectF& clip, const Overlay& overlay) const;
     void paint(QPainter& painter, const QRectF& clip) const;
 
 private:
-    void paintFindMatches(QPainter& painter, const QRectF& clip, const Overlay& overlay) const;
+    void drawFindMatches(QPainter& painter, TextRange characters, const Overlay& overlay) const;
+    bool isDimmed(TextRange range) const;
+    // The characters of the lines that meet the band between top and bottom.
+    TextRange charactersBetween(qreal top, qreal bottom) const;
+    // How far above or below its lines anything is drawn.
+    qreal reach() const;
+    // The characters of the lines whose drawing may meet rect.
+    TextRange drawnCharacters(const QRectF& rect) const;
+    void drawCallouts(QPainter& painter, TextRange characters) const;
+    void drawCodeBlockContainers(QPainter& painter, TextRange characters) const;
+    void drawImages(QPainter& painter, const QRectF& rect, TextRange characters) const;
+    std::optional<QImage> imageFor(const ImagePlacement& placement) const;
+    std::optional<QImage> stillFor(const QUrl& url) const;
+    void drawFormulas(QPainter& painter, const QRectF& rect, TextRange characters) const;
+    void drawRules(QPainter& painter, TextRange characters) const;
+    void drawPageMarkers(QPainter& painter, const QRectF& rect, TextRange characters) const;
+    void drawWritingPrompt(QPainter& painter) const;
+    // The y of a rule on the line of the character: the line's middle, on a pixel's centre.
+    qreal ruleY(qsizetype index) const;
 
     TextLayout* m_layout;
+    mutable QHash<QUrl, std::optional<QImage>> m_stills;
     ColumnGeometry::Input m_input;
     ColumnGeometry m_geometry;
     qreal m_reportedColumnWidth = 0;

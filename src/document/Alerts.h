@@ -23,6 +23,12 @@ public:
         std::function<void(int button)> completion)
         = 0;
 
+    // As ask(), with a check box under the message titled `suppressionTitle`; the completion also
+    // gets whether the box was ticked, whichever button closed the alert. Alerts that cannot show
+    // a box ask without one and report it unticked.
+    virtual void askWithSuppression(const QString& message, const QString& informative, const QStringList& buttons,
+        const QString& suppressionTitle, WindowToken window, std::function<void(int button, bool suppress)> completion);
+
     // Null until one is installed.
     static Alerts* shared();
     static void setShared(Alerts* alerts);

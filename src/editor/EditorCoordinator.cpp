@@ -19,6 +19,7 @@
 #include "editor/MarkdownTextView.h"
 #include "editor/OutlineMenu.h"
 #include "editor/ScreenplayExtraCommands.h"
+#include "editor/PageMarkers.h"
 #include "editor/SelectionMapping.h"
 #include "editor/TaskBox.h"
 #include "editor/TableImageRoom.h"
@@ -43,6 +44,14 @@ namespace {
 // Long enough for a live resize to pass between two steps.
 constexpr int widthSettleMilliseconds = 150;
 constexpr int headingScrollMilliseconds = 250;
+// More than a large screen shows in small type: an open styles the top of the text first, before
+// the view can say what it shows.
+constexpr qsizetype firstScreenCharacters = 16384;
+// A slice of a full pass between two turns of the event loop: short enough that keys typed
+// meanwhile wait less than a frame.
+constexpr double sliceMilliseconds = 6;
+// While an input method composes, nothing is styled; look again after this.
+constexpr int compositionWaitMilliseconds = 100;
 
 bool splitsSurrogatePair(const QString& text, qsizetype position)
 {
@@ -88,10 +97,12 @@ EditorCoordinator::EditorCoordinator(
     DocumentBinding& document, std::shared_ptr<MarkdownStyler> styler, QObject* parent)
     : QObject(parent)
     , m_document(document)
-    , m_engine(std::make_unique<DocumentEngine>(
-          document.document().text(), document.document().screenplay().has_value(), std::move(styler)))
+    , m_engine(std::make_unique<DocumentEngine>(document.document().text(),
+          document.document().screenplay().has_value(), std::move(styler), TextRange{},
+          TextRange{0, firstScreenCharacters}))
     , m_handlers(std::make_shared<InputHandlers>())
     , m_completionOffers(std::make_unique<CompletionOffers>(*this))
+    , m_pageMarkers(std::make_unique<PageMarkers>())
 {
     countUsage = [](UsageFeature feature) { UsageData::shared().count(feature); };
     hooks.titleSelection = [](const QString& text) -> std::optional<TextRange> {
@@ -105,6 +116,8 @@ EditorCoordinator::EditorCoordinator(
     m_imagesArrived.setSingleShot(true);
     m_imagesArrived.setInterval(0);
     connect(&m_imagesArrived, &QTimer::timeout, this, &EditorCoordinator::imageArrived);
+    m_slices.setSingleShot(true);
+    connect(&m_slices, &QTimer::timeout, this, [this] { styleSlice(sliceMilliseconds); });
     connect(&ImageStoreDidLoad::center(), &ImageStoreDidLoad::posted, this, [this] { m_imagesArrived.start(); });
     m_engine->layout().setLineRoom([this](TextRange characters, qreal baselineFromTop) -> qreal {
         return m_view ? TableImageRoom::needed(m_view->canvas().mathPlacements, characters, baselineFromTop) : 0;
@@ -186,7 +199,7 @@ bool EditorCoordinator::shouldChange(const std::vector<TextReplacement>& replace
     if (!m_view)
         return true;
     const EditFilter::Decision decision = EditFilter::decide(
-        {replacements, kind, m_view->text(), m_view->selectedRange(), m_view->editingFloor(), hiddenMarkdown(),
+        {replacements, kind, m_view->text(), m_view->selectedRange(), m_view->editingFloor(), currentHiddenMarkdown(),
             m_isRewriting},
         m_typing, *m_handlers);
     using Verdict = EditFilter::Decision::Verdict;
@@ -209,6 +222,7 @@ bool EditorCoordinator::shouldChange(const std::vector<TextReplacement>& replace
             [](const TextReplacement& r) { return !r.range.isEmpty() || !r.replacement.isEmpty(); }))
         m_textChangePending = true;
     m_passing = replacements;
+    m_replayingHistory = kind == TextChangeKind::undo || kind == TextChangeKind::redo;
     return true;
 }
 
@@ -265,8 +279,11 @@ TextRange EditorCoordinator::willChangeSelection(TextRange old, TextRange propos
 {
     if (!m_view)
         return proposed;
-    const bool ours = m_isUpdating || m_isRewriting;
-    return SelectionMapping::map({old, proposed, ours ? nullptr : hiddenMarkdown(), m_view->isExtendingByCharacter(),
+    // An undo or a redo puts back a selection the writer had, mapped when it was made; mapping it
+    // again, coming from a place in the text before the step, would move it.
+    const bool replayed = !m_isUpdating && std::exchange(m_replayingHistory, false);
+    const bool ours = m_isUpdating || m_isRewriting || replayed;
+    return SelectionMapping::map({old, proposed, ours ? nullptr : currentHiddenMarkdown(), m_view->isExtendingByCharacter(),
         m_view->editingFloor()});
 }
 
@@ -292,6 +309,15 @@ void EditorCoordinator::didChangeSelection()
 
 const HiddenMarkdown* EditorCoordinator::hiddenMarkdown() const
 {
+    // The find bar keeps what it builds until the text changes: a map with stretches still to
+    // style would leave their markup in the searched text.
+    if (!m_engine->isFullyStyled())
+        return nullptr;
+    return currentHiddenMarkdown();
+}
+
+const HiddenMarkdown* EditorCoordinator::currentHiddenMarkdown() const
+{
     if (m_textChangePending || !m_view || m_view->hasMarkedText())
         return nullptr;
     return &m_engine->hiddenMarkdown();
@@ -306,7 +332,8 @@ bool EditorCoordinator::doCommand(const QString& command)
     const KeyRouting::Route route = KeyRouting::route({command, m_view->commandModifiers().testFlag(Qt::ShiftModifier),
                                                           m_view->text(), m_view->selectedRange(),
                                                           m_engine->document().screenplay().has_value(),
-                                                          styler().showsMarkdown, hiddenMarkdown()},
+                                                          styler().showsMarkdown, currentHiddenMarkdown(),
+                                                          &m_engine->result().codeRanges},
         *m_handlers);
     return follow(route);
 }
@@ -438,6 +465,7 @@ void EditorCoordinator::restyle(bool full)
         // A full pass costs the same with the column's current width.
         if (m_view && m_view->columnWidth() > 0)
             styler().columnWidth = m_view->columnWidth();
+        followVisibleRange();
     }
     const bool wasUpdating = std::exchange(m_isUpdating, true);
     if (!m_view || !m_view->hasMarkedText())
@@ -457,6 +485,39 @@ void EditorCoordinator::applyCurrentStyling()
     copyPlacements();
     restoreView(selection, scrollY);
     syncTypingAttributes();
+    if (!m_engine->isFullyStyled() && !m_slices.isActive())
+        m_slices.start(0);
+}
+
+void EditorCoordinator::followVisibleRange()
+{
+    if (!m_view || !m_view->isVisible())
+        return;
+    // The layout's own coordinates: the canvas without the container's inset.
+    const TextLayout& layout = m_engine->layout();
+    const QPointF origin = m_view->textContainerOrigin();
+    const QSizeF size = m_view->viewport()->size();
+    const qsizetype start = layout.characterIndexAt(m_view->canvasPoint({0, 0}) - origin);
+    const qsizetype end = layout.characterIndexAt(m_view->canvasPoint({size.width(), size.height()}) - origin);
+    m_engine->setVisibleRange(TextRange{start, std::max<qsizetype>(end - start, 0) + 1}.clampedTo(
+        m_engine->string().size()));
+}
+
+void EditorCoordinator::styleSlice(double milliseconds)
+{
+    if (!m_view || m_engine->isFullyStyled())
+        return;
+    if (m_isUpdating || m_view->hasMarkedText()) {
+        m_slices.start(compositionWaitMilliseconds);
+        return;
+    }
+    followVisibleRange();
+    const EngineUpdate update = m_engine->styleSlice(milliseconds);
+    m_isUpdating = true;
+    applyCurrentStyling();
+    m_isUpdating = false;
+    if (!update.restyled.empty())
+        m_view->viewport()->update();
 }
 
 void EditorCoordinator::copyPlacements()
@@ -469,8 +530,7 @@ void EditorCoordinator::copyPlacements()
     changed |= assign(canvas.imagePlacements, result.images);
     changed |= assign(canvas.tableRules, result.tableRules);
     changed |= assign(canvas.calloutBoxes, result.callouts);
-    if (m_engine->document().screenplay() && hooks.requestPageMarkers)
-        hooks.requestPageMarkers(m_engine->document());
+    m_pageMarkers->update(m_engine->document(), m_view);
     if (canvas.mathPlacements != result.math) {
         // Lines holding table images take their room from these placements.
         const std::vector<MathPlacement>* before = &canvas.mathPlacements;

@@ -29,6 +29,7 @@ class EditorController;
 class InputHandlers;
 class MarkdownStyler;
 class MarkdownTextView;
+class PageMarkers;
 struct HiddenMarkdown;
 struct MarkdownTheme;
 
@@ -73,7 +74,8 @@ public:
     bool doCommand(const QString& command) override;
 
     // The map of hidden markup for the text and styling as they are; none while a change awaits
-    // its restyle, while an input method composes, or without a view.
+    // its restyle, while an input method composes, without a view, or while part of the text
+    // waits for its first styling.
     const HiddenMarkdown* hiddenMarkdown() const override;
 
     // A key handler's edit, a task box or a callout fold: one undoable change.
@@ -109,25 +111,36 @@ public:
     void setFocusHighlighting(bool on);
     // The bound document's text differs from the view's: it was replaced from outside.
     void replaceFromDocument();
-    // Restyles (from scratch when full) and copies the result into the view.
+    // Restyles (from scratch when full) and copies the result into the view. A full pass styles
+    // what the view shows, and the rest in slices while the editor is idle.
     void restyle(bool full);
+    // Styles more of a full pass for about the time given (at least one step), what the view
+    // shows first.
+    void styleSlice(double milliseconds);
 
     bool isUpdating() const { return m_isUpdating; }
     // What text typed at the caret should look like; none until a pass set it.
     const std::optional<TextAttributes>& typingAttributes() const { return m_typingAttributes; }
     const TypingPast& typingPast() const { return m_typing; }
+    // The screenplay's page starts shown in the view.
+    PageMarkers& pageMarkers() const { return *m_pageMarkers; }
 
 signals:
     // A change was refused: before the editing floor, or an edit that no longer fits the text.
     void beeped();
 
 private:
+    // hiddenMarkdown(), also while part of the text waits for its first styling: what editing maps
+    // its selections and changes through.
+    const HiddenMarkdown* currentHiddenMarkdown() const;
     bool fitsText(const ProposedChange& edit) const;
     void refuse();
     bool write(const ProposedChange& edit, TextChangeKind kind);
     void rewrite(const ProposedChange& edit, TextChangeKind kind);
     bool follow(const KeyRouting::Route& route);
     void applyCurrentStyling();
+    // Tells the engine which characters the view shows.
+    void followVisibleRange();
     void copyPlacements();
     void restoreView(TextRange selection, qreal scrollY);
     void syncTypingAttributes();
@@ -147,10 +160,13 @@ private:
     QPointer<EditorController> m_controller;
     TypingPast m_typing;
     std::optional<TextAttributes> m_typingAttributes;
+    std::unique_ptr<PageMarkers> m_pageMarkers;
 
     bool m_isUpdating = false;
     bool m_isRewriting = false;
     bool m_textChangePending = false;
+    // An undo or a redo was let through; its selection is put back as it was.
+    bool m_replayingHistory = false;
     qsizetype m_lastCursorPosition = 0;
     // The change let through and not yet seen made, reported to the pending style once made.
     std::vector<TextReplacement> m_passing;
@@ -160,6 +176,8 @@ private:
     // Pictures that arrive together make one restyle.
     QTimer m_imagesArrived;
     QPointer<QVariantAnimation> m_headingScroll;
+    // The rest of a full pass, a slice at each idle turn of the event loop.
+    QTimer m_slices;
 };
 
 } // namespace bw

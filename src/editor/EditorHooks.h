@@ -11,11 +11,10 @@ namespace bw {
 
 class MarkdownDocument;
 
-// The neighbours the edit cycle tells about each step: the proofreader and the screenplay page
-// markers. Each is optional and does nothing until its owner installs it.
+// The neighbours the edit cycle tells about each step: the proofreader. Each is optional and does
+// nothing until its owner installs it.
 struct EditorHooks {
     std::function<void(double seconds)> checkProofreadingSoon;
-    std::function<void(const MarkdownDocument&)> requestPageMarkers;
     // The title of a new screenplay's template, selected so that typing replaces it. The
     // coordinator installs one that finds it in the untouched template.
     std::function<std::optional<TextRange>(const QString& text)> titleSelection;

@@ -10,8 +10,6 @@ const QString writingToolsKey = QStringLiteral("writingToolsEnabled");
 const QString spellingKey = QStringLiteral("spellingEnabled");
 const QString grammarKey = QStringLiteral("grammarEnabled");
 const QString autocompleteKey = QStringLiteral("autocompleteEnabled");
-const QString promptEnabledKey = QStringLiteral("writingPromptEnabled");
-const QString promptKey = QStringLiteral("writingPrompt");
 
 bool boolOr(const UserDefaults& defaults, const QString& key, bool fallback)
 {
@@ -28,15 +26,15 @@ EditorSettings EditorSettings::read(const UserDefaults& defaults)
     settings.spellingEnabled = boolOr(defaults, spellingKey, settings.spellingEnabled);
     settings.grammarEnabled = boolOr(defaults, grammarKey, settings.grammarEnabled);
     settings.autocompleteEnabled = boolOr(defaults, autocompleteKey, settings.autocompleteEnabled);
-    settings.writingPromptEnabled = boolOr(defaults, promptEnabledKey, settings.writingPromptEnabled);
-    settings.writingPrompt = defaults.stringForKey(promptKey).value_or(settings.writingPrompt);
+    settings.writingPromptEnabled = boolOr(defaults, EditorSettings::promptEnabledKey, settings.writingPromptEnabled);
+    settings.writingPrompt = defaults.stringForKey(EditorSettings::promptKey).value_or(settings.writingPrompt);
     return settings;
 }
 
 bool EditorSettings::isEditorKey(const QString& key)
 {
     return key == writingToolsKey || key == spellingKey || key == grammarKey || key == autocompleteKey
-        || key == promptEnabledKey || key == promptKey;
+        || key == EditorSettings::promptEnabledKey || key == EditorSettings::promptKey;
 }
 
 } // namespace bw

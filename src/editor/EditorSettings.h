@@ -17,6 +17,9 @@ struct EditorSettings {
     bool writingPromptEnabled = true;
     QString writingPrompt = QStringLiteral("Write like nobody's reading.");
 
+    static constexpr QLatin1String promptEnabledKey{"writingPromptEnabled"};
+    static constexpr QLatin1String promptKey{"writingPrompt"};
+
     static EditorSettings read(const UserDefaults& defaults);
     static bool isEditorKey(const QString& key);
     // The prompt an empty document shows: none while the prompt is switched off.

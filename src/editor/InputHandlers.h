@@ -23,7 +23,7 @@ public:
     virtual std::optional<ProposedChange> tableBacktab(const QString&, TextRange) const { return std::nullopt; }
     virtual std::optional<ProposedChange> screenplayNewline(const QString&, TextRange) const { return std::nullopt; }
     virtual std::optional<ProposedChange> listNewline(const QString&, TextRange) const { return std::nullopt; }
-    // code: the code ranges of the map of hidden markup, where no paragraph rule applies.
+    // code: the code ranges of the last styling, where no paragraph rule applies.
     virtual std::optional<ProposedChange> paragraphNewline(
         const QString&, TextRange, const std::vector<TextRange>& /*code*/) const
     {

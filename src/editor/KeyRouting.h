@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace bw {
 
@@ -24,6 +25,8 @@ struct Input {
     bool showsMarkdown = false;
     // Absent while a change awaits its restyle or an input method composes.
     const HiddenMarkdown* map = nullptr;
+    // The last styling's code ranges, where no paragraph rule applies; none counts as no code.
+    const std::vector<TextRange>* code = nullptr;
 };
 
 struct Route {

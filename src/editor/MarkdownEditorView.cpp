@@ -5,6 +5,7 @@
 #include "editor/DocumentBinding.h"
 #include "editor/EditorController.h"
 #include "editor/EditorCoordinator.h"
+#include "editor/MarkdownInputHandlers.h"
 #include "editor/MarkdownTextView.h"
 #include "platform/UserDefaults.h"
 #include "styling/MarkdownStyler.h"
@@ -44,6 +45,7 @@ MarkdownEditorView::MarkdownEditorView(const EditorInputs& inputs, const Styling
     m_textView->canvas().theme = inputs.theme;
     m_textView->updateMeasureInset();
     m_coordinator->setTextView(m_textView);
+    m_coordinator->setInputHandlers(std::make_shared<MarkdownInputHandlers>());
     m_textView->setTypewriterScrolling(inputs.typewriterScrolling);
     applyWritingPrompt();
     applyScrollLock();

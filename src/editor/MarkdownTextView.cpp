@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyleHints>
 #include <QWheelEvent>
 
@@ -85,6 +86,8 @@ void MarkdownTextView::setUp()
     TextViewAccessible::install();
     m_canvas = std::make_unique<TextCanvas>(m_engine->layout());
     m_canvas->theme = m_engine->styler().theme;
+    m_canvas->pictures = &m_engine->styler().context.pictures;
+    m_canvas->formulas = &m_engine->styler().context.math;
     m_canvas->layout().setDefaultFont(m_canvas->theme.bodyFont);
     const auto selection = m_engine->selection().value_or(TextRange{});
     m_anchor = selection.location;
@@ -177,6 +180,8 @@ void MarkdownTextView::replaceAllText(const QString& newText)
 
 void MarkdownTextView::didChangeText()
 {
+    // The characters moved: the next frame takes its anchor afresh.
+    m_heldAnchor.reset();
     if (m_findBar)
         m_findBar->textDidChange();
     if (onTextChanged)
@@ -877,7 +882,9 @@ void MarkdownTextView::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_blinkTimer.timerId()) {
         m_caretShown = !m_caretShown;
-        viewport()->update(caretViewportRect().toAlignedRect().adjusted(-2, -2, 2, 2));
+        viewport()->update(caretRepaintRegion());
+    } else if (event->timerId() == m_layoutTimer.timerId()) {
+        layOutSlice();
     } else if (event->timerId() == m_autoScrollTimer.timerId()) {
         const qreal y = m_lastMousePoint.y();
         const qreal over = y < 0 ? y : y - viewport()->height();
@@ -917,9 +924,74 @@ QRectF MarkdownTextView::caretViewportRect() const
     return viewportRect(caret);
 }
 
+QRegion MarkdownTextView::caretRepaintRegion() const
+{
+    const auto grown = [this](const QRectF& caret) {
+        return viewportRect(caret).adjusted(-2, -2, 2, 2).toAlignedRect();
+    };
+    QRegion region = grown(m_canvas->insertionPointRect(m_active, selectedRange(), 1));
+    if (m_drawnCaret)
+        region += grown(*m_drawnCaret);
+    return region;
+}
+
+MarkdownTextView::ScrollAnchor MarkdownTextView::scrollAnchor() const
+{
+    if (text().isEmpty())
+        return {};
+    const qreal top = scrollY() - textContainerOrigin().y();
+    const qsizetype character = m_canvas->layout().characterIndexAt({0, std::max<qreal>(top, 0)});
+    return {character, m_canvas->lineRect(character).top() - scrollY()};
+}
+
+void MarkdownTextView::restoreScrollAnchor(const ScrollAnchor& anchor)
+{
+    if (text().isEmpty())
+        return;
+    updateScrollBars();
+    const qreal target = m_canvas->lineRect(anchor.character).top() - anchor.offset;
+    if (std::abs(target - scrollY()) > kScrollTolerance)
+        setScrollY(target);
+}
+
+void MarkdownTextView::holdText(const ScrollAnchor& anchor)
+{
+    const bool holding = std::exchange(m_holdingText, true);
+    // Laying out the lines painting reads above the top moves the anchor, and holding the anchor
+    // moves the top: a few rounds settle it.
+    for (int round = 0; round < 3; ++round) {
+        restoreScrollAnchor(anchor);
+        m_canvas->layOutDrawnLines(QRectF(0, scrollY(), viewport()->width(), viewport()->height()));
+        if (std::abs(m_canvas->lineRect(anchor.character).top() - scrollY() - anchor.offset) <= kScrollTolerance)
+            break;
+    }
+    m_heldAnchor = anchor;
+    m_holdingText = holding;
+}
+
+void MarkdownTextView::layOutSlice()
+{
+    TextLayout& layout = m_canvas->layout();
+    if (layout.isFullyLaidOut()) {
+        m_layoutTimer.stop();
+        return;
+    }
+    // The anchor of the last frame, not one taken afresh: each would round the offset again.
+    const ScrollAnchor anchor = m_heldAnchor.value_or(scrollAnchor());
+    layout.setVisibleRect(QRectF(0, scrollY() - textContainerOrigin().y(), columnWidth(), viewport()->height()));
+    const bool more = layout.layOutSlice(4);
+    holdText(anchor);
+    if (!more)
+        m_layoutTimer.stop();
+}
+
 void MarkdownTextView::updateMeasureInset()
 {
+    // A new width lays every paragraph out again and a new mode changes the room above: the text
+    // at the top stays where it stands.
+    const ScrollAnchor anchor = m_heldAnchor.value_or(scrollAnchor());
     const bool columnMoved = m_canvas->updateMeasureInset(viewport()->width(), viewport()->height());
+    holdText(anchor);
     updateScrollBars();
     if (columnMoved && columnWidthDidChange)
         columnWidthDidChange();
@@ -945,6 +1017,8 @@ void MarkdownTextView::scrollContentsBy(int, int dy)
 {
     // Scrolling the viewport moves its children, the live media views, with the text.
     viewport()->scroll(0, dy);
+    if (!m_holdingText && !text().isEmpty())
+        holdText(scrollAnchor());
 }
 
 void MarkdownTextView::scrollToTopOfText()
@@ -969,15 +1043,10 @@ void MarkdownTextView::setTypewriterScrolling(bool on)
 {
     if (on == isTypewriterScrolling())
         return;
-    const qreal roomBefore = m_canvas->topRoom();
     m_canvas->isTypewriterScrolling = on;
     updateMeasureInset();
-    if (on) {
+    if (on)
         centerCaretForTypewriter();
-    } else {
-        // The room above shrinks: scroll by as much, so the text stays where it stood.
-        setScrollY(std::max(-topContentInset, scrollY() + (m_canvas->topRoom() - roomBefore)));
-    }
     restartBlink();
     viewport()->update();
 }
@@ -1077,6 +1146,16 @@ void MarkdownTextView::insertCompletion(const QString& word)
 
 void MarkdownTextView::paintEvent(QPaintEvent* event)
 {
+    if (m_heldAnchor && !m_holdingText
+        && std::abs(m_canvas->lineRect(m_heldAnchor->character).top() - scrollY() - m_heldAnchor->offset)
+            > kScrollTolerance) {
+        // A question about a far line (the caret's, an input method's) laid out lines above the
+        // top since the last frame: the text goes back to where it was before it is seen.
+        const QSignalBlocker quiet(verticalScrollBar());
+        holdText(*m_heldAnchor);
+        if (event->rect() != viewport()->rect())
+            viewport()->update();
+    }
     QPainter painter(viewport());
     painter.translate(0, -scrollY());
     const QRectF clip = QRectF(event->rect()).translated(0, scrollY());
@@ -1093,6 +1172,14 @@ void MarkdownTextView::paintEvent(QPaintEvent* event)
         overlay.caretColor = m_canvas->theme.caretColor.isValid() ? m_canvas->theme.caretColor : QColor(Qt::black);
     }
     m_canvas->paint(painter, clip, overlay);
+    if (!m_layoutTimer.isActive() && !m_canvas->layout().isFullyLaidOut())
+        m_layoutTimer.start(0, this);
+    if (!m_heldAnchor && !text().isEmpty())
+        m_heldAnchor = scrollAnchor();
+    if (overlay.caret)
+        m_drawnCaret = m_canvas->insertionPointRect(*overlay.caret, overlay.selection, overlay.caretWidth);
+    else if (m_drawnCaret && clip.contains(*m_drawnCaret))
+        m_drawnCaret.reset();
     if (hasMarkedText() && hasFocus() && m_caretShown)
         painter.fillRect(m_canvas->layout().preeditCursorRect(m_preeditCursor).translated(textContainerOrigin()),
             m_canvas->theme.caretColor.isValid() ? m_canvas->theme.caretColor : QColor(Qt::black));

@@ -11,6 +11,7 @@
 #include <QBasicTimer>
 #include <QByteArray>
 #include <QList>
+#include <QRegion>
 #include <QTextLayout>
 #include <QUrl>
 #include <QVariantMap>
@@ -147,6 +148,20 @@ public:
     // The caret's rectangle in the viewport.
     QRectF caretViewportRect() const;
 
+    // What a blink or a move of the caret repaints: the caret as it will be drawn and the one drawn
+    // last (a tall one beside a picture included), each grown by 2 pt.
+    QRegion caretRepaintRegion() const;
+
+    // The character at the top of the viewport and how far its line's top stands from the
+    // viewport's top (negative when the line is cut).
+    struct ScrollAnchor {
+        qsizetype character = 0;
+        qreal offset = 0;
+    };
+    ScrollAnchor scrollAnchor() const;
+    // Scrolls so that the anchor's line stands where it stood.
+    void restoreScrollAnchor(const ScrollAnchor& anchor);
+
     // Keeps the caret shown instead of blinking (deterministic grabs).
     void setCaretBlinks(bool blinks);
 
@@ -222,6 +237,11 @@ private:
     void updateScrollBars();
     void restartBlink();
     qreal pageHeight() const;
+    // Lays out more paragraphs that stand at estimated heights, keeping the visible text in place.
+    void layOutSlice();
+    // Holds the anchor in place while laying out what painting the viewport reads, above the top
+    // too: painting itself then never moves the text.
+    void holdText(const ScrollAnchor& anchor);
     qsizetype pointToPosition(QPointF viewportPoint) const;
     TextCaret caretAtViewport(QPointF viewportPoint) const;
     void extendByMouse(QPointF viewportPoint);
@@ -259,7 +279,14 @@ private:
 
     QBasicTimer m_blinkTimer;
     bool m_caretBlinks = true;
+    // Runs in idle time while paragraphs stand at estimated heights.
+    QBasicTimer m_layoutTimer;
+    bool m_holdingText = false;
+    // Where the text at the top stood in the last frame.
+    std::optional<ScrollAnchor> m_heldAnchor;
     bool m_caretShown = true;
+    // The wide caret as last painted, in canvas coordinates.
+    std::optional<QRectF> m_drawnCaret;
 
     Granularity m_granularity = Granularity::character;
     TextRange m_dragOrigin;

@@ -76,7 +76,7 @@ std::optional<Picture> filePicture(const QByteArray& bytes)
         if (header->format == kind.format) {
             const qreal dotsPerInch = header->dotsPerInchX > 0 ? header->dotsPerInchX : 72;
             return Picture{bytes, QString::fromLatin1(kind.mime), QString::fromLatin1(kind.ext),
-                QSizeF(header->pixels) * (72 / dotsPerInch)};
+                QSizeF(header->pixels) * (72 / dotsPerInch), true};
         }
     }
     const std::optional<DecodedPicture> decoded = PictureDecoder::decode(bytes);

@@ -24,6 +24,8 @@ struct Picture {
     QString ext;
     // The size the picture is shown at, in points.
     QSizeF size;
+    // The data are a picture file's own bytes, unchanged.
+    bool original = false;
 
     friend bool operator==(const Picture&, const Picture&) = default;
 };

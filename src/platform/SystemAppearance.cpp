@@ -72,6 +72,9 @@ public:
         : QObject(parent)
         , m_changed(std::move(changed))
     {
+        // The slot's argument type is looked up by name; until something registers it the
+        // connection is refused without a word.
+        qRegisterMetaType<QDBusVariant>();
         QDBusConnection::sessionBus().connect(kPortalService, kPortalPath, kSettingsInterface,
             QStringLiteral("SettingChanged"), this, SLOT(settingChanged(QString, QString, QDBusVariant)));
     }

@@ -119,7 +119,7 @@ EngineUpdate DocumentEngine::styleSlice(double milliseconds)
     m_hiddenMarkdown.reset();
     m_text.beginEditing();
     while (!m_pending.empty()) {
-        TextRange next = m_pending.front();
+        TextRange next = nextSlice();
         next.length = std::min(next.length, sliceStep);
         m_incremental.restyleAround(m_text, m_document, caret(), {next});
         const std::vector<TextRange> before = m_pending;
@@ -139,6 +139,21 @@ EngineUpdate DocumentEngine::styleSlice(double milliseconds)
     EngineUpdate update = updateSince(revisionBefore);
     update.restyled = std::move(restyled);
     return update;
+}
+
+TextRange DocumentEngine::nextSlice() const
+{
+    // What the screen shows now first: the writer may have scrolled since the pass began.
+    if (m_visible) {
+        const TextRange visible = m_visible->clampedTo(m_text.length());
+        for (const TextRange range : m_pending) {
+            const qsizetype start = std::max(range.location, visible.location);
+            const qsizetype end = std::min(range.max(), visible.max());
+            if (start < end)
+                return {start, end - start};
+        }
+    }
+    return m_pending.front();
 }
 
 void DocumentEngine::movePending(const TextChange& change)

@@ -55,8 +55,8 @@ public:
     // What the screen shows: a full pass (opening, a changed setting) styles the blocks there first
     // and leaves the rest to styleSlice(). None styles every full pass at once.
     void setVisibleRange(std::optional<TextRange> range);
-    // Styles more of what a full pass left for later, for about the time given; edits in between
-    // are styled as usual and what they styled is not styled again.
+    // Styles more of what a full pass left for later, for about the time given, what is visible
+    // first; edits in between are styled as usual and what they styled is not styled again.
     EngineUpdate styleSlice(double milliseconds);
     bool isFullyStyled() const { return m_pending.empty(); }
 
@@ -66,6 +66,8 @@ private:
 
     EngineUpdate restyled(std::optional<TextChange> change, quint64 revisionBefore);
     EngineUpdate updateSince(quint64 revisionBefore) const;
+    // The stretch still to style that the next step of a slice starts from.
+    TextRange nextSlice() const;
     // Carries the stretches still to style across a change of the text.
     void movePending(const TextChange& change);
     // Takes what the styler just restyled off the stretches still to style, and lays it out again.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/QtPrinting.h"
+
 #include "app/AppDocument.h"
 #include "app/AppDocumentController.h"
 #include "app/DocumentWindowFactory.h"
@@ -19,11 +21,6 @@
 
 #include <functional>
 #include <memory>
-
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace bw::test {
 

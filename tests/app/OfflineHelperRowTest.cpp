@@ -1,6 +1,7 @@
 #include "OfflineRig.h"
 #include "app/OfflineHelperRow.h"
 #include "app/OfflineSettingsSection.h"
+#include "app/SwitchRow.h"
 #include "support/QtPrinting.h"
 
 #include <QCheckBox>
@@ -136,11 +137,11 @@ TEST(OfflineSettingsSectionTest, AskBeforeGoingOfflineIsStoredUnderItsKey)
 {
     OfflineRig rig;
     OfflineSettingsSection section(*rig.controller, rig.dialogs);
-    auto* warn = section.findChild<QCheckBox*>();
-    ASSERT_TRUE(warn);
-    EXPECT_EQ(warn->text(), QStringLiteral("Ask before going offline:"));
-    EXPECT_TRUE(warn->isChecked()) << "on when nothing is stored";
-    warn->click();
+    auto* row = section.findChild<SwitchRow*>();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->title(), QStringLiteral("Ask before going offline:"));
+    EXPECT_TRUE(row->toggle()->isChecked()) << "on when nothing is stored";
+    row->toggle()->click();
     EXPECT_EQ(rig.defaults.objectForKey(QStringLiteral("offlineWarn")), QVariant(false));
 }
 

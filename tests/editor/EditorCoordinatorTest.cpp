@@ -4,6 +4,7 @@
 #include "rendering/ImageStoreDidLoad.h"
 #include "styling/DocumentEngine.h"
 #include "styling/MarkdownStyler.h"
+#include "styling/support/FullStyleComparison.h"
 
 #include <QImage>
 #include <QInputMethodEvent>
@@ -276,6 +277,35 @@ TEST(EditorCoordinator, AWidthChangeRestylesOnceSettledOnlyWhatDependsOnIt)
             EXPECT_EQ(after, f.view().columnWidth()) << c.name;
         }
     }
+}
+
+// A long document opens with what the view shows styled; the rest follows a slice at a time
+// while the editor is idle, what the writer scrolls to first, and ends as one full pass would.
+TEST(EditorCoordinator, ALongDocumentIsStyledInSlicesWhatIsShownFirst)
+{
+    QString text;
+    for (int i = 0; i < 4000; ++i)
+        text += QStringLiteral("Paragraph %1 with **bold** words.\n\n").arg(i);
+    EditorFixture f(text);
+    const DocumentEngine& engine = f.coordinator().engine();
+    const auto hidden = [&](qsizetype location) {
+        const auto& ranges = engine.result().hiddenRanges;
+        return std::find(ranges.begin(), ranges.end(), TextRange{location, 2}) != ranges.end();
+    };
+    const qsizetype last = text.lastIndexOf(QStringLiteral("**bold**"));
+    EXPECT_TRUE(hidden(text.indexOf(QStringLiteral("**bold**"))));
+    ASSERT_FALSE(engine.isFullyStyled());
+    ASSERT_FALSE(hidden(last));
+
+    f.view().scrollRangeToVisible({text.size(), 0});
+    f.coordinator().styleSlice(0);
+    EXPECT_TRUE(hidden(last));
+    EXPECT_FALSE(engine.isFullyStyled());
+
+    for (int turn = 0; !engine.isFullyStyled() && turn < 100000; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(engine.isFullyStyled());
+    EXPECT_EQ(test::differenceFromFullStyle(engine), QString());
 }
 
 } // namespace

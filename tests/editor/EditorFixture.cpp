@@ -8,14 +8,15 @@
 
 namespace bw::test {
 
-EditorFixture::EditorFixture(const QString& text, bool screenplay, EditorInputs inputs)
+EditorFixture::EditorFixture(const QString& text, bool screenplay, EditorInputs inputs, Rules rules)
 {
     UserDefaults::setStorageDirectory(defaults.path());
     binding.bound = MarkdownDocument(text, screenplay);
     inputs.document = &binding;
     inputs.theme = MarkdownTheme::make(TypeSettings{}, ColorTheme::light());
     editor = std::make_unique<MarkdownEditorView>(inputs, styler.stores.context());
-    coordinator().setInputHandlers(handlers);
+    if (rules == Rules::fake)
+        coordinator().setInputHandlers(handlers);
     editor->resize(700, 500);
     editor->show();
     view().setFocus();

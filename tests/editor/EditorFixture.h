@@ -31,7 +31,11 @@ public:
 
 // A whole editor on the offscreen platform over a fake binding, with fresh defaults.
 struct EditorFixture {
-    explicit EditorFixture(const QString& text, bool screenplay = false, EditorInputs inputs = {});
+    // Fake rules answer only what a test installs; the editor's own rules are the real ones.
+    enum class Rules { fake, own };
+
+    explicit EditorFixture(
+        const QString& text, bool screenplay = false, EditorInputs inputs = {}, Rules rules = Rules::fake);
     ~EditorFixture();
 
     MarkdownTextView& view() const { return editor->textView(); }

@@ -4,30 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 using namespace bw;
-using bw::test::MarkedText;
-
-namespace {
-
-using Handler = std::function<std::optional<ProposedChange>(const QString&, TextRange)>;
-
-struct KeyCase {
-    const char16_t* before;
-    const char16_t* after;
-};
-
-void expectKeys(const Handler& handler, std::initializer_list<KeyCase> cases)
-{
-    for (const KeyCase& c : cases) {
-        const MarkedText before = MarkedText::parse(QString::fromUtf16(c.before));
-        EXPECT_EQ(test::afterChange(before, handler(before.text, before.selection)), QString::fromUtf16(c.after))
-            << before.written().toStdString();
-    }
-}
-
-} // namespace
+using bw::test::expectKeys;
 
 TEST(ListInput, ReturnContinuesOrEndsItemsAndQuotes)
 {

@@ -244,6 +244,24 @@ TEST_F(MarkdownTextViewTest, PromptGoesWithTheFirstCharacterAndComesBack)
     EXPECT_TRUE(view.promptWasVisible());
 }
 
+TEST_F(MarkdownTextViewTest, MovingAwayFromAPictureRepaintsTheTallCaret)
+{
+    if (!focused)
+        GTEST_SKIP() << "the window did not get the focus";
+    load("before\n          \nafter", 17);
+    view.canvas().imagePlacements = {{{7, 10}, QUrl("file:///nonexistent/picture.png"), QSizeF(40, 50), false, 0}};
+    view.setCaretBlinks(false);
+    view.viewport()->repaint();
+    const QRectF tall = *view.canvas().pictureCaretRect({17, 0}, 4);
+
+    view.setSelectedRange({2, 0});
+    const QRegion repaint = view.caretRepaintRegion();
+    EXPECT_TRUE(repaint.contains(view.viewportRect(tall).adjusted(-2, -2, 2, 2).toAlignedRect()));
+    const QRectF now = view.canvas().insertionPointRect({2, false}, {2, 0}, 1);
+    EXPECT_DOUBLE_EQ(now.width(), 4);
+    EXPECT_TRUE(repaint.contains(view.viewportRect(now).toAlignedRect()));
+}
+
 TEST_F(MarkdownTextViewTest, ScrollLockIgnoresTheWheelAndHidesTheScrollBar)
 {
     load(QStringLiteral("line\n").repeated(300));
@@ -313,6 +331,8 @@ protected:
         QApplication::processEvents();
         view.updateMeasureInset();
         load(QStringLiteral("A line of the text.\n").repeated(300));
+        // Real heights throughout: no line moves because an estimate above it became real.
+        view.canvas().layout().ensureLayout();
     }
 
     qreal screenY(qsizetype position) const { return view.viewportRect(view.canvas().lineRect(position)).top(); }

@@ -55,4 +55,13 @@ QString afterChange(const MarkedText& before, const std::optional<ProposedChange
     return after.written();
 }
 
+void expectKeys(const KeyHandler& handler, std::initializer_list<KeyCase> cases)
+{
+    for (const KeyCase& c : cases) {
+        const MarkedText before = MarkedText::parse(QString::fromUtf16(c.before));
+        EXPECT_EQ(afterChange(before, handler(before.text, before.selection)), QString::fromUtf16(c.after))
+            << before.written().toStdString();
+    }
+}
+
 } // namespace bw::test

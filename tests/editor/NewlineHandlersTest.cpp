@@ -6,28 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 using namespace bw;
-using bw::test::MarkedText;
+using bw::test::expectKeys;
 
 namespace {
-
-using Handler = std::function<std::optional<ProposedChange>(const QString&, TextRange)>;
-
-struct KeyCase {
-    const char16_t* before;
-    const char16_t* after;
-};
-
-void expectKeys(const Handler& handler, std::initializer_list<KeyCase> cases)
-{
-    for (const KeyCase& c : cases) {
-        const MarkedText before = MarkedText::parse(QString::fromUtf16(c.before));
-        EXPECT_EQ(test::afterChange(before, handler(before.text, before.selection)), QString::fromUtf16(c.after))
-            << before.written().toStdString();
-    }
-}
 
 std::optional<ProposedChange> paragraphNewline(const QString& text, TextRange selection)
 {

@@ -1,5 +1,6 @@
 #include "export/ExportImages.h"
 
+#include "ExportTestFiles.h"
 #include "ExportTestStores.h"
 #include "TestPictures.h"
 #include "TestWebServer.h"
@@ -21,16 +22,9 @@
 namespace bw {
 namespace {
 
-using ExportImages::Picture;
+using test::encoded;
 
-QByteArray encoded(const QImage& image, const char* format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
+using ExportImages::Picture;
 
 QImage filled(QSize pixels, int dotsPerInch)
 {

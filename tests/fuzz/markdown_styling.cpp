@@ -1,7 +1,12 @@
 // Any text is styled in full with any caret and display switches: every range the styler hands
 // to the views must lie in the text, and every inline element must come with its delimiters.
+// With a switch set, a short text is also edited through the editor, headless, by a sequence of
+// keys, commands, undo and redo: its styling must stay that of a full style, and undo must give
+// the text back.
 #include "FuzzSupport.h"
 #include "FuzzText.h"
+
+#include "../editor/EditSequence.h"
 
 #include "document/MarkdownDocument.h"
 #include "platform/AttributedText.h"
@@ -10,6 +15,8 @@
 #include "styling/MarkdownStyler.h"
 #include "styling/MarkdownTheme.h"
 #include "styling/StylingStores.h"
+
+#include <QApplication>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -92,10 +99,29 @@ void checkMap(const StylingResult& result, const QString& text, qsizetype probe,
     }
 }
 
+// Long enough for every construct, short enough for a full style after each step.
+constexpr qsizetype editedLengthLimit = 2048;
+
+void checkEdits(const QString& text, bool screenplay, bool showsMarkdown, const std::vector<uint8_t>& steps)
+{
+    test::runEditSequence(text, screenplay, showsMarkdown, steps, [](size_t step, const QString& fault) {
+        std::fprintf(stderr, "step %zu: %s\n", step, qPrintable(fault));
+        fuzz::fail("an edit sequence broke the editor's promises");
+    });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // The editor's widgets need the widget application, made before the library's own.
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
     fuzz::ensureApplication();
     static const bool settingsAside = [] {
         UserDefaults::setStorageDirectory(fuzz::scratchDirectory());
@@ -106,6 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzedDataProvider provider(data, size);
     const uint8_t switches = provider.ConsumeIntegral<uint8_t>();
     const uint16_t caret = provider.ConsumeIntegral<uint16_t>();
+    const std::vector<uint8_t> steps
+        = switches & 32 ? provider.ConsumeBytes<uint8_t>(provider.ConsumeIntegral<uint8_t>() % 32) : std::vector<uint8_t>{};
     const std::vector<uint8_t> rest = provider.ConsumeRemainingBytes<uint8_t>();
     const QString text = fuzz::textFromBytes(rest.data(), rest.size());
 
@@ -125,5 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(result, text.size());
     if (!text.isEmpty())
         checkMap(result, text, caret % (text.size() + 1), (caret / 7) % (text.size() + 1));
+    if (!steps.empty() && text.size() <= editedLengthLimit)
+        checkEdits(text, switches & 8, switches & 1, steps);
     return 0;
 }

@@ -27,26 +27,41 @@ public:
         QStringList buttons;
         WindowToken window;
         std::function<void(int)> completion;
+        QString suppressionTitle; // empty: no box
+        std::function<void(int, bool)> suppressibleCompletion;
     };
 
     std::vector<Shown> shown;
 
     void say(const QString& message, const QString& informative, WindowToken window) override
     {
-        shown.push_back({message, informative, {}, window, {}});
+        shown.push_back({message, informative, {}, window, {}, {}, {}});
     }
     void ask(const QString& message, const QString& informative, const QStringList& buttons, WindowToken window,
         std::function<void(int)> completion) override
     {
-        shown.push_back({message, informative, buttons, window, std::move(completion)});
+        shown.push_back({message, informative, buttons, window, std::move(completion), {}, {}});
+    }
+
+    void askWithSuppression(const QString& message, const QString& informative, const QStringList& buttons,
+        const QString& suppressionTitle, WindowToken window, std::function<void(int, bool)> completion) override
+    {
+        shown.push_back({message, informative, buttons, window, {}, suppressionTitle, std::move(completion)});
     }
 
     bool waitFor(std::size_t count) const
     {
         return QTest::qWaitFor([&] { return shown.size() >= count; }, 5000);
     }
-    // Answers the latest alert.
-    void press(int button) { std::exchange(shown.back().completion, {})(button); }
+    // Answers the latest alert, with its box ticked or not when it has one.
+    void press(int button, bool suppress = false)
+    {
+        Shown& last = shown.back();
+        if (last.suppressibleCompletion)
+            std::exchange(last.suppressibleCompletion, {})(button, suppress);
+        else
+            std::exchange(last.completion, {})(button);
+    }
 };
 
 // Collects the offline log's messages while it lives, as "critical: text" or "info: text".

@@ -7,6 +7,8 @@
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingStores.h"
 #include "styling/TypeKeys.h"
+#include "styling/support/FullStyleComparison.h"
+#include "styling/support/RealLookingDocuments.h"
 #include "styling/support/StylingDump.h"
 #include "styling/support/StylingHarness.h"
 
@@ -19,119 +21,17 @@
 namespace bw {
 namespace {
 
-// Equal ranges keep the order the passes found them in a full run but not in a merged one.
-template <typename T, typename RangeOf> void normalise(std::vector<T>& items, RangeOf rangeOf)
-{
-    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) {
-        return std::tuple(rangeOf(a).location, rangeOf(a).length) < std::tuple(rangeOf(b).location, rangeOf(b).length);
-    });
-}
-
-StylingResult normalised(StylingResult result)
-{
-    const auto itself = [](const TextRange& range) { return range; };
-    normalise(result.hiddenRanges, itself);
-    normalise(result.inlineElements, [](const InlineElement& e) { return e.fullRange; });
-    normalise(result.checkboxes, [](const Checkbox& box) { return box.hitRange; });
-    normalise(result.thematicBreaks, itself);
-    normalise(result.pageBreaks, itself);
-    normalise(result.codeRanges, itself);
-    normalise(result.codeBlockBackgrounds, itself);
-    normalise(result.images, [](const ImagePlacement& p) { return p.range; });
-    normalise(result.tableRules, [](const TableRule& rule) { return rule.range; });
-    normalise(result.callouts, [](const CalloutBox& box) { return box.range; });
-    normalise(result.math, [](const MathPlacement& p) { return p.range; });
-    return result;
-}
-
-std::vector<std::pair<TextRange, TextAttributes>> runsOf(const AttributedText& text)
-{
-    std::vector<std::pair<TextRange, TextAttributes>> runs;
-    text.enumerateAttributes({0, text.length()},
-        [&](const TextAttributes& attributes, TextRange range) { runs.emplace_back(range, attributes); });
-    return runs;
-}
-
 // Compares the engine's state with a full style of the same text and caret by a fresh styler
 // with the same settings.
 void expectSameAsFullStyle(const DocumentEngine& engine, const QString& step)
 {
-    const MarkdownStyler& styler = engine.styler();
-    MarkdownStyler fresh(styler.theme, styler.context);
-    fresh.dimsUnfocusedBlocks = styler.dimsUnfocusedBlocks;
-    fresh.showsMarkdown = styler.showsMarkdown;
-    fresh.hidesComments = styler.hidesComments;
-    fresh.columnWidth = styler.columnWidth;
-    fresh.documentURL = styler.documentURL;
-    const std::optional<qsizetype> caret
-        = engine.selection() ? std::optional(engine.selection()->location) : std::nullopt;
-    AttributedText full(engine.string());
-    const MarkdownDocument document(engine.string(), engine.document().screenplay().has_value());
-    const StylingResult expected = fresh.applyStyles(full, document, caret);
-    const StylingResult& merged = engine.result();
-    const QString& text = engine.string();
-
-    const StylingResult a = normalised(merged);
-    const StylingResult b = normalised(expected);
-    EXPECT_EQ(a.hiddenRanges, b.hiddenRanges) << step.toStdString();
-    EXPECT_EQ(a.inlineElements, b.inlineElements) << step.toStdString();
-    EXPECT_EQ(a.glyphSubstitutions, b.glyphSubstitutions) << step.toStdString();
-    EXPECT_EQ(a.checkboxes, b.checkboxes) << step.toStdString();
-    EXPECT_EQ(a.focusRange, b.focusRange) << step.toStdString();
-    EXPECT_EQ(a.thematicBreaks, b.thematicBreaks) << step.toStdString();
-    EXPECT_EQ(a.pageBreaks, b.pageBreaks) << step.toStdString();
-    EXPECT_EQ(a.codeRanges, b.codeRanges) << step.toStdString();
-    EXPECT_EQ(a.codeBlockBackgrounds, b.codeBlockBackgrounds) << step.toStdString();
-    EXPECT_EQ(a.images, b.images) << step.toStdString();
-    EXPECT_EQ(a.tableRules, b.tableRules) << step.toStdString();
-    EXPECT_EQ(a.callouts, b.callouts) << step.toStdString();
-    EXPECT_EQ(a.math, b.math) << step.toStdString();
-    // Whatever a pass adds later is compared too.
-    EXPECT_TRUE(a == b) << step.toStdString() << "\n"
-                        << StylingDump::result(merged, text).toStdString() << "\n---\n"
-                        << StylingDump::result(expected, text).toStdString();
-
-    if (runsOf(engine.text()) != runsOf(full))
-        ADD_FAILURE() << step.toStdString() << "\nattributes differ\n"
-                      << StylingDump::attributes(engine.text(), styler.theme).toStdString() << "\n---\n"
-                      << StylingDump::attributes(full, styler.theme).toStdString();
-}
-
-// A document with one of every construct the styler knows, repeated with variations.
-QString realLookingDocument(QRandomGenerator& random)
-{
-    const QStringList blocks{
-        QStringLiteral("# Heading one\n"),
-        QStringLiteral("## A *second* heading\n"),
-        QStringLiteral("Setext title\n===\n"),
-        QStringLiteral("Plain words with **bold**, *italic*, `code` and a [link](http://x.org/a \"t\").\n"),
-        QStringLiteral("A line with ~~strike~~ and ==marked== text, \\*escaped\\* and &amp; entities.\nA lazy "
-                       "second line with www.example.com in it.\n"),
-        QStringLiteral("- first item\n- second **item**\n  - nested item\n- [ ] task\n- [x] done\n"),
-        QStringLiteral("1. one\n2. two\n3. three\n"),
-        QStringLiteral("> A quote with *emphasis*\n> over two lines\n"),
-        QStringLiteral("> [!note] Callout\n> body text\n"),
-        QStringLiteral("```swift\nlet x = 1 // comment\nprint(\"s\")\n```\n"),
-        QStringLiteral("    indented code\n"),
-        QStringLiteral("---\n"),
-        QStringLiteral("***\n"),
-        QStringLiteral("| a | b |\n|---|:-:|\n| 1 | **2** |\n"),
-        QStringLiteral("Some math $x^2 + 1$ inline.\n"),
-        QStringLiteral("$$\n\\frac{a}{b}\n$$\n"),
-        QStringLiteral("![A picture](pictures/p.png)\n"),
-        QStringLiteral("Text with a footnote[^1] and a [[Wiki Link]].\n"),
-        QStringLiteral("[^1]: The note itself.\n"),
-        QStringLiteral("<!-- a hidden comment -->\n"),
-        QStringLiteral("<div>html</div>\n"),
-        QStringLiteral("Café naïve — “quotes” 😀 emoji.\n"),
-    };
-    QString text;
-    const int count = random.bounded(12, 30);
-    for (int i = 0; i < count; ++i) {
-        text += blocks.at(random.bounded(blocks.size()));
-        text += random.bounded(5) == 0 ? QStringLiteral("\n\n") : QStringLiteral("\n");
-    }
-    return text;
+    const test::FullStyle full = test::fullStyleOf(engine);
+    const QString difference = test::differenceFromFullStyle(engine, full);
+    EXPECT_TRUE(difference.isEmpty()) << step.toStdString() << ": " << difference.toStdString() << "\n"
+                                      << StylingDump::result(engine.result(), engine.string()).toStdString()
+                                      << "\n---\n" << StylingDump::result(full.result, engine.string()).toStdString()
+                                      << "\n" << StylingDump::attributes(engine.text(), engine.styler().theme).toStdString()
+                                      << "\n---\n" << StylingDump::attributes(full.text, engine.styler().theme).toStdString();
 }
 
 QString randomSnippet(QRandomGenerator& random)
@@ -144,32 +44,6 @@ QString randomSnippet(QRandomGenerator& random)
         QStringLiteral("word"), QStringLiteral("é"), QStringLiteral("[^2]"), QStringLiteral("[x]: http://ref"),
         QStringLiteral("<!--"), QStringLiteral("-->")};
     return snippets.at(random.bounded(snippets.size()));
-}
-
-QString realLookingScreenplay(QRandomGenerator& random)
-{
-    const QStringList elements{
-        QStringLiteral("INT. KITCHEN - NIGHT\n"),
-        QStringLiteral("EXT. GARDEN - DAY\n"),
-        QStringLiteral("Rain drums on the *window*. A kettle **screams**.\n"),
-        QStringLiteral("MARY\nWhere were you?\n"),
-        QStringLiteral("JOHN\n(quietly)\nOut.\n"),
-        QStringLiteral("CUT TO:\n"),
-        QStringLiteral("> THE END <\n"),
-        QStringLiteral(".FLASHBACK\n"),
-        QStringLiteral("[[A note to self]]\n"),
-        QStringLiteral("/* boneyard */\n"),
-        QStringLiteral("/* a boneyard\n\nMARY\nover groups */\n"),
-        QStringLiteral("# Act One\n"),
-        QStringLiteral("= A synopsis.\n"),
-        QStringLiteral("===\n"),
-        QStringLiteral("~Singing in the rain~\n"),
-    };
-    QString text = random.bounded(3) == 0 ? QStringLiteral("Title: The Test\nAuthor: Someone\n\n") : QString();
-    const int count = random.bounded(10, 25);
-    for (int i = 0; i < count; ++i)
-        text += elements.at(random.bounded(elements.size())) + QStringLiteral("\n");
-    return text;
 }
 
 QString randomScreenplaySnippet(QRandomGenerator& random)
@@ -219,7 +93,7 @@ TEST(DocumentEngine, RandomEditsCaretMovesAndSettingChangesMatchAFullStyle)
             styler->dimsUnfocusedBlocks = configuration.dims;
             styler->columnWidth = 600;
             const QString text
-                = configuration.screenplay ? realLookingScreenplay(random) : realLookingDocument(random);
+                = configuration.screenplay ? test::realLookingScreenplay(random) : test::realLookingDocument(random);
             DocumentEngine engine(text, configuration.screenplay, styler, TextRange{0, 0});
             expectSameAsFullStyle(engine, QStringLiteral("opening"));
 
@@ -287,6 +161,27 @@ TEST(DocumentEngine, RandomEditsCaretMovesAndSettingChangesMatchAFullStyle)
     }
 }
 
+// A writer who scrolls while a pass goes on has what the screen shows styled next.
+TEST(DocumentEngine, ASliceStylesWhatIsVisibleFirst)
+{
+    QString text;
+    for (int i = 0; i < 1000; ++i)
+        text += QStringLiteral("Paragraph %1 with **bold** words.\n\n").arg(i);
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    DocumentEngine engine(text, false, styler, TextRange{0, 0}, TextRange{0, 100});
+    const qsizetype last = text.lastIndexOf(QStringLiteral("**bold**"));
+    const auto hidden = [&] {
+        const auto& ranges = engine.result().hiddenRanges;
+        return std::find(ranges.begin(), ranges.end(), TextRange{last, 2}) != ranges.end();
+    };
+    ASSERT_FALSE(hidden());
+    engine.setVisibleRange(TextRange{last - 40, 80});
+    engine.styleSlice(0);
+    EXPECT_TRUE(hidden());
+    EXPECT_FALSE(engine.isFullyStyled());
+}
+
 // A full pass spread over slices, with edits, caret moves and a setting change between them,
 // ends where one full pass does.
 TEST(DocumentEngine, ASlicedFullPassEndsAsOneFullPass)
@@ -297,7 +192,7 @@ TEST(DocumentEngine, ASlicedFullPassEndsAsOneFullPass)
             QString text;
             // Long enough for many slices.
             for (int i = 0; i < 30; ++i)
-                text += screenplay ? realLookingScreenplay(random) : realLookingDocument(random);
+                text += screenplay ? test::realLookingScreenplay(random) : test::realLookingDocument(random);
             StylingStores stores;
             const Configuration configuration{"sliced", screenplay, screenplay, 0};
             auto styler = std::make_shared<MarkdownStyler>(themeFor(configuration, false), stores.context());
@@ -360,7 +255,7 @@ TEST(DocumentEngine, TheLayoutFollowsEveryStep)
     QRandomGenerator random(7);
     StylingStores stores;
     auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
-    DocumentEngine engine(realLookingDocument(random), false, styler, TextRange{0, 0});
+    DocumentEngine engine(test::realLookingDocument(random), false, styler, TextRange{0, 0});
     engine.layout().setContainerWidth(500);
     for (int step = 0; step < 60; ++step) {
         const qsizetype length = engine.text().length();

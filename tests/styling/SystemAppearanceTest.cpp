@@ -20,76 +20,9 @@
 namespace bw {
 namespace {
 
-// A private session bus for this process, started before anything uses the session bus.
-class PrivateBus {
-public:
-    static PrivateBus& shared()
-    {
-        static PrivateBus bus;
-        return bus;
-    }
-    bool isRunning() const { return m_running; }
-    ~PrivateBus()
-    {
-        m_daemon.kill();
-        m_daemon.waitForFinished(2000);
-    }
+using test::PortalService;
+using test::PrivateBus;
 
-private:
-    PrivateBus()
-    {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return;
-        m_daemon.start(
-            daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
-            return;
-        const QByteArray address = m_daemon.readLine().trimmed();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        m_running = QDBusConnection::sessionBus().isConnected();
-    }
-    QProcess m_daemon;
-    bool m_running = false;
-};
-
-class PortalService {
-public:
-    PortalService(uint scheme, bool doublyWrapped)
-        : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal")))
-    {
-        m_thread.start();
-        m_portal = std::make_unique<test::FakePortal>(scheme, doublyWrapped);
-        m_portal->moveToThread(&m_thread);
-        m_connection.registerObject(
-            QStringLiteral("/org/freedesktop/portal/desktop"), m_portal.get(), QDBusConnection::ExportAllSlots);
-        m_registered = m_connection.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
-    }
-    ~PortalService()
-    {
-        m_connection.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-        m_connection.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
-        m_thread.quit();
-        m_thread.wait();
-    }
-    bool isRegistered() const { return m_registered; }
-    // The desktop switching its preference.
-    void announce(uint scheme)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-            QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
-        signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-               << QVariant::fromValue(QDBusVariant(QVariant::fromValue(scheme)));
-        m_connection.send(signal);
-    }
-
-private:
-    QDBusConnection m_connection;
-    QThread m_thread;
-    std::unique_ptr<test::FakePortal> m_portal;
-    bool m_registered = false;
-};
 
 void setWindowColour(const QColor& colour)
 {
@@ -180,6 +113,29 @@ TEST(SystemAppearanceWatcher, FollowsThePortalsChangesAndSignalsOnlyRealOnes)
     EXPECT_FALSE(watcher.isDark());
     EXPECT_EQ(changes.count(), 2);
     QGuiApplication::setPalette(original);
+}
+
+TEST(SystemAppearanceWatcher, FollowsAPortalThatStartsAfterIt)
+{
+    if (!PrivateBus::shared().isRunning())
+        GTEST_SKIP() << "no dbus-daemon to run a private session bus";
+    SystemAppearance::Watcher& watcher = SystemAppearance::Watcher::shared();
+    const bool before = watcher.isDark();
+    QSignalSpy changes(&watcher, &SystemAppearance::Watcher::isDarkChanged);
+    PortalService portal(before ? 1 : 2, false);
+    ASSERT_TRUE(portal.isRegistered());
+    // The bus tells the watcher the portal's new owner on its own time; a change signal that
+    // overtakes that news is not recognised, so the desktop repeats it until it is.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            portal.announce(before ? 2 : 1);
+            return changes.wait(200);
+        },
+        5000));
+    EXPECT_EQ(watcher.isDark(), !before);
+    // No preference: the palette decides again, for the tests that follow in this process.
+    portal.announce(0);
+    changes.wait(500);
 }
 
 TEST(SystemAppearanceWatcher, WithoutThePortalFollowsThePalette)

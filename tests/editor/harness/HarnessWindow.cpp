@@ -1,6 +1,11 @@
 #include "HarnessWindow.h"
 
+#include "editor/EditorInputs.h"
+#include "editor/MarkdownEditorView.h"
 #include "editor/MarkdownTextView.h"
+#include "styling/ColorTheme.h"
+#include "styling/StylingStores.h"
+#include "styling/TypeKeys.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -20,9 +25,11 @@ HarnessWindow::HarnessWindow(const Options& options)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new MarkdownTextView(this);
-    m_view->setCaretBlinks(options.blinks);
-    layout->addWidget(m_view);
+    if (options.bare) {
+        m_view = new MarkdownTextView(this);
+        m_view->setCaretBlinks(options.blinks);
+        layout->addWidget(m_view);
+    }
     setWindowTitle(QStringLiteral("Brellonwick editor harness"));
     resize(800, 600);
 
@@ -39,26 +46,60 @@ HarnessWindow::HarnessWindow(const Options& options)
     shortcut(Qt::Key_F11, [this] { grab(); });
 }
 
+HarnessWindow::~HarnessWindow()
+{
+    // The editor works on the stores and on this window's document.
+    delete m_editor;
+}
+
 QString HarnessWindow::load()
 {
     QFile file(m_options.file);
-    if (!file.exists()) {
-        m_view->replaceAllText(QString());
+    QString text;
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            return file.errorString();
+        text = QString::fromUtf8(file.readAll());
+    }
+    if (!m_options.bare) {
+        m_document = MarkdownDocument(text, m_options.screenplay);
+        showEditor();
         return {};
     }
-    if (!file.open(QIODevice::ReadOnly))
-        return file.errorString();
-    m_view->replaceAllText(QString::fromUtf8(file.readAll()));
+    m_view->replaceAllText(text);
     m_view->updateMeasureInset();
     m_view->scrollToTopOfText();
     return {};
+}
+
+void HarnessWindow::showEditor()
+{
+    m_stores = std::make_unique<StylingStores>();
+    EditorInputs inputs;
+    inputs.document = this;
+    inputs.theme = MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::light());
+    inputs.showsMarkdown = m_options.showsMarkdown;
+    inputs.typewriterScrolling = m_options.typewriter;
+    inputs.focusHighlighting = m_options.focus;
+    inputs.allowsEarlierParagraphs = !m_options.locksEarlier;
+    inputs.allowsPaste = !m_options.blocksPaste;
+    m_editor = new MarkdownEditorView(inputs, m_stores->context(), this);
+    m_view = &m_editor->textView();
+    m_view->setCaretBlinks(m_options.blinks);
+    layout()->addWidget(m_editor);
+    m_editor->setFocus();
+}
+
+QString HarnessWindow::savedText() const
+{
+    return m_editor ? m_document.text() : m_view->text();
 }
 
 bool HarnessWindow::save()
 {
     // A temporary file renamed over the old one: the file is never half-written.
     QSaveFile file(m_options.file);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_view->text().toUtf8()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(savedText().toUtf8()) < 0 || !file.commit()) {
         std::fprintf(stderr, "cannot save %s: %s\n", qPrintable(m_options.file), qPrintable(file.errorString()));
         return false;
     }

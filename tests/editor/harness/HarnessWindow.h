@@ -1,16 +1,24 @@
 #pragma once
 
+#include "document/MarkdownDocument.h"
+#include "editor/DocumentBinding.h"
+
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 namespace bw {
 
+class MarkdownEditorView;
 class MarkdownTextView;
+class StylingStores;
 
 // One window showing the editor for a file, with the keys the end-to-end checks drive: Ctrl+S
 // saves the text, F12 prints the view's state as one JSON line, F11 grabs the window from the
-// screen.
-class HarnessWindow : public QWidget {
+// screen. The full editor writes each change to the window's document, which Ctrl+S saves; the
+// bare text view is saved from its own text.
+class HarnessWindow : public QWidget, private DocumentBinding {
     Q_OBJECT
 
 public:
@@ -19,9 +27,16 @@ public:
         QString grabPath;
         bool bare = false;
         bool blinks = true;
+        bool screenplay = false;
+        bool showsMarkdown = false;
+        bool typewriter = false;
+        bool focus = false;
+        bool locksEarlier = false;
+        bool blocksPaste = false;
     };
 
     explicit HarnessWindow(const Options& options);
+    ~HarnessWindow() override;
 
     // Empty when it loaded; otherwise why not.
     QString load();
@@ -30,7 +45,15 @@ public:
     bool grab() const;
 
 private:
+    const MarkdownDocument& document() const override { return m_document; }
+    void write(const MarkdownDocument& document) override { m_document = document; }
+    void showEditor();
+    QString savedText() const;
+
     Options m_options;
+    MarkdownDocument m_document;
+    std::unique_ptr<StylingStores> m_stores;
+    MarkdownEditorView* m_editor = nullptr;
     MarkdownTextView* m_view = nullptr;
 };
 

@@ -4,68 +4,13 @@ Run on an X server (tests/support/with-xvfb): typing_check.py HARNESS WORKDIR
 """
 import json
 import os
-import struct
 import subprocess
 import sys
 import time
-import zlib
+
+from harness_support import read_png, start_harness, stop_harness, wait_for, xdotool
 
 HARNESS, WORKDIR = sys.argv[1], sys.argv[2]
-TITLE = "Brellonwick editor harness"
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
-
-
-def wait_for(predicate, what, seconds=10):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if predicate():
-            return
-        time.sleep(0.1)
-    sys.exit(f"timed out waiting for {what}")
-
-
-def read_png(path):
-    """Width, height and rows of RGB(A) tuples of an 8-bit, non-interlaced PNG."""
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    pos, chunks, header = 8, [], None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            chunks.append(body)
-        pos += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    assert depth == 8 and interlace == 0 and colour in (2, 6), f"unexpected PNG format {header}"
-    channels = 4 if colour == 6 else 3
-    raw = zlib.decompress(b"".join(chunks))
-    stride = width * channels
-    rows, previous, pos = [], bytearray(stride), 0
-    for _ in range(height):
-        kind, line = raw[pos], bytearray(raw[pos + 1:pos + 1 + stride])
-        pos += 1 + stride
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
-        rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
-        previous = line
-    return width, height, rows
 
 
 def main():
@@ -74,12 +19,9 @@ def main():
     open(document, "w").close()
     if os.path.exists(grab):
         os.remove(grab)
-    harness = subprocess.Popen([HARNESS, "--bare", "--no-blink", "--grab", grab, document],
-                               stdout=subprocess.PIPE, text=True)
+    harness = start_harness([HARNESS, "--bare", "--no-blink", "--grab", grab, document],
+                            stdout=subprocess.PIPE, text=True)
     try:
-        window = xdotool("search", "--sync", "--name", TITLE).splitlines()[0]
-        xdotool("windowfocus", "--sync", window)
-        time.sleep(0.5)
         # ASCII only: xdotool types other characters by remapping a spare key for a moment, and a
         # loaded machine can read the key after the remap is undone.
         xdotool("type", "--delay", "30", "Hello world")
@@ -115,8 +57,7 @@ def main():
         assert all(pixel == colour for pixel in column), f"no caret at x={x}: {column[:5]}"
         print("typed, undone, saved and drawn as expected")
     finally:
-        harness.terminate()
-        harness.wait(5)
+        stop_harness(harness)
 
 
 main()

@@ -1,0 +1,136 @@
+#include "app/DocumentMenus.h"
+
+#include "analytics/UsageIdentity.h"
+#include "app/AppDocument.h"
+#include "app/AppDocumentController.h"
+#include "app/DocumentWindow.h"
+#include "document/RecentDocuments.h"
+#include "editor/FormatMenu.h"
+#include "editor/MarkdownEditorView.h"
+#include "editor/MarkdownTextView.h"
+#include "editor/NewScreenplay.h"
+#include "platform/UserDefaults.h"
+#include "sessions/SprintConfirmation.h"
+
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMessageBox>
+
+#include <functional>
+
+namespace bw {
+namespace {
+
+const QString sprintActiveKey = QStringLiteral("sprintActive");
+
+QAction* addItem(QMenu& menu, const QString& title, const QKeySequence& key, std::function<void()> run)
+{
+    QAction* action = menu.addAction(title);
+    action->setShortcut(key);
+    action->setEnabled(bool(run));
+    if (run)
+        QObject::connect(action, &QAction::triggered, &menu, std::move(run));
+    return action;
+}
+
+} // namespace
+
+DocumentMenus::DocumentMenus(
+    DocumentWindow& window, AppDocument& document, AppDocumentController& controller, const ShellCommands& commands)
+    : QObject(&window)
+    , m_window(window)
+    , m_document(document)
+    , m_controller(controller)
+{
+    addFileMenu(commands);
+    addEditMenu();
+    window.menuBar()->addMenu(new FormatMenu(&window.editor(), window.menuBar()));
+    addViewMenu();
+    addHelpMenu();
+    RecentDocuments::moveOpenShortcut(*this);
+}
+
+QAction* DocumentMenus::fileMenuItem(const QString& objectName) const
+{
+    for (QAction* action : m_file->actions()) {
+        if (action->objectName() == objectName && !action->isSeparator() && !action->menu())
+            return action;
+    }
+    return nullptr;
+}
+
+void DocumentMenus::addFileMenu(const ShellCommands& commands)
+{
+    m_file = m_window.menuBar()->addMenu(QStringLiteral("File"));
+    addItem(*m_file, QStringLiteral("New"), QKeySequence::New, commands.newDocument);
+    m_file->addAction(NewScreenplay::makeAction(m_file));
+    addItem(*m_file, QStringLiteral("Open Quickly…"), QKeySequence(Qt::CTRL | Qt::Key_O), commands.openQuickly);
+    addItem(*m_file, QStringLiteral("Open…"), QKeySequence::Open, commands.openDocument)
+        ->setObjectName(RecentDocuments::openDocumentActionName);
+    QMenu* recent = m_file->addMenu(QStringLiteral("Open Recent"));
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { fillOpenRecent(*recent); });
+    fillOpenRecent(*recent);
+    m_file->addSeparator();
+
+    QAction* endSprint = addItem(*m_file, QStringLiteral("End Writing Sprint"), {}, [] { SprintConfirmation::end(); });
+    UserDefaults& defaults = UserDefaults::standard();
+    endSprint->setEnabled(defaults.boolForKey(sprintActiveKey));
+    connect(&defaults, &UserDefaults::changed, endSprint, [endSprint, &defaults](const QString& key) {
+        if (key == sprintActiveKey)
+            endSprint->setEnabled(defaults.boolForKey(sprintActiveKey));
+    });
+    m_file->addSeparator();
+
+    addItem(*m_file, QStringLiteral("Close"), QKeySequence::Close, [this] { m_controller.close(m_document); });
+    addItem(*m_file, QStringLiteral("Save"), QKeySequence::Save, [this] { m_controller.save(m_document); });
+    addItem(*m_file, QStringLiteral("Save As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+        [this] { m_controller.saveAs(m_document); });
+    m_file->addSeparator();
+    addItem(*m_file, QStringLiteral("Quit"), QKeySequence::Quit, commands.quit)->setMenuRole(QAction::QuitRole);
+}
+
+void DocumentMenus::fillOpenRecent(QMenu& menu)
+{
+    menu.clear();
+    for (const QUrl& url : RecentDocuments::urls()) {
+        menu.addAction(QFileInfo(url.toLocalFile()).fileName(), this, [url] { RecentDocuments::open(url); });
+    }
+    if (menu.isEmpty())
+        menu.addAction(QStringLiteral("No Recent Documents"))->setEnabled(false);
+}
+
+void DocumentMenus::addEditMenu()
+{
+    QMenu* edit = m_window.menuBar()->addMenu(QStringLiteral("Edit"));
+    MarkdownTextView& text = m_window.editorView().textView();
+    edit->addAction(text.undoAction());
+    edit->addAction(text.redoAction());
+    edit->addSeparator();
+    addItem(*edit, QStringLiteral("Cut"), QKeySequence::Cut, [&text] { text.cut(); });
+    addItem(*edit, QStringLiteral("Copy"), QKeySequence::Copy, [&text] { text.copy(); });
+    addItem(*edit, QStringLiteral("Paste"), QKeySequence::Paste, [&text] { text.paste(); });
+    addItem(*edit, QStringLiteral("Select All"), QKeySequence::SelectAll, [&text] { text.selectAll(); });
+}
+
+void DocumentMenus::addViewMenu()
+{
+    QMenu* view = m_window.menuBar()->addMenu(QStringLiteral("View"));
+    QAction* fullScreen = addItem(*view, QStringLiteral("Enter Full Screen"), QKeySequence(Qt::Key_F11), [this] {
+        m_window.setWindowState(m_window.windowState() ^ Qt::WindowFullScreen);
+    });
+    connect(view, &QMenu::aboutToShow, fullScreen, [this, fullScreen] {
+        fullScreen->setText(m_window.isFullScreen() ? QStringLiteral("Exit Full Screen")
+                                                    : QStringLiteral("Enter Full Screen"));
+    });
+}
+
+void DocumentMenus::addHelpMenu()
+{
+    QMenu* help = m_window.menuBar()->addMenu(QStringLiteral("Help"));
+    addItem(*help, QStringLiteral("About Brellonwick"), {}, [this] {
+        QMessageBox::about(&m_window, QStringLiteral("About Brellonwick"),
+            QStringLiteral("Brellonwick\nVersion %1").arg(UsageIdentity::appVersion()));
+    });
+}
+
+} // namespace bw

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/ShellCommands.h"
+#include "document/MainMenu.h"
+
+#include <QObject>
+
+class QMenu;
+
+namespace bw {
+
+class AppDocument;
+class AppDocumentController;
+class DocumentWindow;
+
+// The menus of one document window (Linux has no global menu bar): File, Edit, Format, View and
+// Help. The document's own items act on the window's document and editor; the rest run the
+// application's commands.
+class DocumentMenus final : public QObject, public MainMenu {
+    Q_OBJECT
+
+public:
+    DocumentMenus(DocumentWindow& window, AppDocument& document, AppDocumentController& controller,
+        const ShellCommands& commands);
+
+    QAction* fileMenuItem(const QString& objectName) const override;
+
+private:
+    void addFileMenu(const ShellCommands& commands);
+    void addEditMenu();
+    void addViewMenu();
+    void addHelpMenu();
+    void fillOpenRecent(QMenu& menu);
+
+    DocumentWindow& m_window;
+    AppDocument& m_document;
+    AppDocumentController& m_controller;
+    QMenu* m_file = nullptr;
+};
+
+} // namespace bw

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QIcon>
+
+class QColor;
+class QString;
+
+namespace bw {
+
+// The toolbar's icons: the desktop theme's where a freedesktop name fits and the theme has it,
+// else our own drawing, tinted with the colour given as a template image is.
+namespace ToolbarIcons {
+
+// `name` is one of our drawings under ":/icons"; `themeName` may be empty.
+QIcon icon(const QString& name, const QString& themeName, const QColor& tint);
+
+} // namespace ToolbarIcons
+} // namespace bw

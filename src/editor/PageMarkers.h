@@ -1,0 +1,79 @@
+#pragma once
+
+#include "canvas/PageMarker.h"
+#include "document/Screenplay.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace bw {
+
+class MarkdownDocument;
+class MarkdownTextView;
+
+// Where each printed page of a screenplay begins, for the text view's markers. Paging a long
+// screenplay takes a while, so it runs on another thread, after a pause in typing, on copies of
+// the screenplay and the text. At most one pagination runs at a time: a newer request waits for
+// it, and only the newest request's result reaches the view.
+class PageMarkers final : public QObject {
+    Q_OBJECT
+
+public:
+    using Paginate = std::function<std::vector<PageMarker>(const Screenplay& screenplay, const QString& text)>;
+
+    static constexpr int pauseMilliseconds = 250;
+
+    // By default the screenplay is paged as it prints, on the editor's page layout.
+    explicit PageMarkers(Paginate paginate = {}, QObject* parent = nullptr);
+    ~PageMarkers() override;
+
+    // After every restyle. Returns at once; the markers arrive later. The first request of an
+    // editor is paged without the pause.
+    void update(const MarkdownDocument& document, MarkdownTextView* view);
+    // Tests page with their own function.
+    void setPaginate(Paginate paginate) { m_paginate = std::move(paginate); }
+
+    // The text whose page starts were last asked for.
+    const std::optional<QString>& pagedText() const { return m_pagedText; }
+    bool isPaginating() const { return m_running.isRunning(); }
+
+    static std::vector<PageMarker> paginate(const Screenplay& screenplay, const QString& text);
+
+signals:
+    // The view's markers changed and it was marked for redisplay.
+    void markersChanged();
+
+private:
+    struct Request {
+        Screenplay screenplay;
+        QString text;
+        quint64 generation = 0;
+    };
+    struct Result {
+        std::vector<PageMarker> markers;
+        quint64 generation = 0;
+    };
+
+    void startIfIdle();
+    void finished();
+    void show(const std::vector<PageMarker>& markers);
+
+    Paginate m_paginate;
+    QPointer<MarkdownTextView> m_view;
+    std::optional<QString> m_pagedText;
+    std::optional<Request> m_waiting;
+    // Raised by every request and by a document that is no screenplay: a result of an older
+    // generation is dropped.
+    quint64 m_generation = 0;
+    QTimer m_pause;
+    QFutureWatcher<Result> m_running;
+};
+
+} // namespace bw

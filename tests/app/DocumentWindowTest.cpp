@@ -1,0 +1,222 @@
+#include "WindowTestSupport.h"
+#include "app/AppDocumentController.h"
+#include "app/EditorWindowFactory.h"
+#include "editor/EditorController.h"
+#include "app/WindowScheme.h"
+#include "platform/SystemAppearance.h"
+#include "styling/ColorTheme.h"
+#include "styling/TypeSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+class DocumentWindowTest : public ::testing::Test, public test::WindowFixture {};
+
+TEST(WindowSchemeTest, NamedThemesFollowTheirPaletteAndTheRestFollowTheDesktop)
+{
+    const MarkdownTheme lightPage = MarkdownTheme::make(TypeSettings{}, ColorTheme::light());
+    const MarkdownTheme darkPage = MarkdownTheme::make(TypeSettings{}, ColorTheme::dark());
+    struct Case {
+        const char* appTheme;
+        const MarkdownTheme& theme;
+        bool systemIsDark;
+        bool dark;
+    };
+    const Case cases[] = {
+        {"auto", lightPage, true, true},
+        {"auto", darkPage, false, false},
+        {"sepia", lightPage, true, true},
+        {"", darkPage, false, false},
+        {"light", lightPage, true, false},
+        {"dark", darkPage, false, true},
+        {"amber", lightPage, true, false},
+        {"amber", darkPage, false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WindowScheme::isDark(QString::fromLatin1(c.appTheme), c.theme, c.systemIsDark), c.dark)
+            << c.appTheme << " on a " << (c.systemIsDark ? "dark" : "light") << " desktop";
+    }
+}
+
+TEST_F(DocumentWindowTest, UnknownAppThemeBehavesAsAutoAndAmberTakesItsOwnScheme)
+{
+    defaults().setString(QStringLiteral("auto"), QStringLiteral("appTheme"));
+    DocumentWindow& automatic = open();
+    defaults().setString(QStringLiteral("sepia"), QStringLiteral("appTheme"));
+    DocumentWindow& unknown = open();
+    EXPECT_EQ(unknown.isDarkScheme(), automatic.isDarkScheme());
+    EXPECT_EQ(unknown.isDarkScheme(), SystemAppearance::Watcher::shared().isDark());
+    EXPECT_EQ(unknown.theme(), automatic.theme());
+
+    defaults().setString(QStringLiteral("amber"), QStringLiteral("appTheme"));
+    const MarkdownTheme amber = unknown.theme();
+    EXPECT_EQ(unknown.isDarkScheme(), amber.prefersDarkAppearance);
+    EXPECT_EQ(unknown.palette().color(QPalette::Window), amber.backgroundColor);
+    EXPECT_EQ(unknown.inputs().theme, amber);
+    EXPECT_EQ(unknown.palette().color(QPalette::WindowText).lightnessF() > 0.5, amber.prefersDarkAppearance);
+}
+
+TEST_F(DocumentWindowTest, ScreenplayWindowUsesTheScreenplayThemeAndSetsTheControllerWhenShown)
+{
+    DocumentWindow& window = open(QStringLiteral("INT. HOUSE - DAY\n"), true);
+    const MarkdownTheme screenplay = MarkdownTheme::current(SystemAppearance::Watcher::shared().isDark()).forScreenplay();
+    EXPECT_EQ(window.inputs().theme, screenplay);
+    EXPECT_EQ(window.palette().color(QPalette::Window), screenplay.backgroundColor);
+    EXPECT_FALSE(window.editor().isScreenplay());
+    window.show();
+    EXPECT_TRUE(window.editor().isScreenplay());
+    EXPECT_FALSE(open(QStringLiteral("# Notes\n")).editor().isScreenplay());
+}
+
+TEST_F(DocumentWindowTest, ToolbarDisplayTogglesActOnTheirWindowUntilASprintStartsOrEnds)
+{
+    DocumentWindow& first = open();
+    DocumentWindow& second = open();
+    item(first.toolbar(), QStringLiteral("Typewriter Scrolling"))->click();
+    item(first.toolbar(), QStringLiteral("Focus Highlighting"))->click();
+    EXPECT_TRUE(first.inputs().typewriterScrolling);
+    EXPECT_TRUE(first.inputs().focusHighlighting);
+    EXPECT_TRUE(first.editorView().inputs().typewriterScrolling);
+    EXPECT_FALSE(second.inputs().typewriterScrolling);
+    EXPECT_FALSE(defaults().hasKey(QStringLiteral("typewriterScrollingEnabled")));
+    EXPECT_FALSE(defaults().hasKey(QStringLiteral("focusHighlightingEnabled")));
+
+    // A stored default changes nothing while the override stands.
+    defaults().setBool(false, QStringLiteral("typewriterScrollingEnabled"));
+    EXPECT_TRUE(first.inputs().typewriterScrolling);
+
+    // A sprint that keeps the toolbar.
+    defaults().setBool(true, QStringLiteral("sprintToolbar"));
+    defaults().setBool(true, QStringLiteral("sprintActive"));
+    EXPECT_FALSE(first.inputs().typewriterScrolling);
+    EXPECT_FALSE(first.inputs().focusHighlighting);
+    EXPECT_FALSE(first.toolbar().state().typewriterScrolling);
+
+    item(first.toolbar(), QStringLiteral("Typewriter Scrolling"))->click();
+    EXPECT_TRUE(first.inputs().typewriterScrolling);
+    defaults().setBool(true, QStringLiteral("typewriterScrollingEnabled"));
+    defaults().setBool(false, QStringLiteral("sprintActive"));
+    EXPECT_TRUE(first.inputs().typewriterScrolling);
+    EXPECT_TRUE(second.inputs().typewriterScrolling);
+    item(first.toolbar(), QStringLiteral("Typewriter Scrolling"))->click();
+    EXPECT_FALSE(first.inputs().typewriterScrolling);
+    EXPECT_TRUE(second.inputs().typewriterScrolling);
+}
+
+TEST_F(DocumentWindowTest, SprintPermissionsReachTheEditor)
+{
+    DocumentWindow& window = open();
+    defaults().setBool(true, QStringLiteral("sprintPaste"));
+    EXPECT_TRUE(window.inputs().allowsScrolling);
+    defaults().setBool(true, QStringLiteral("sprintActive"));
+    EXPECT_FALSE(window.inputs().allowsScrolling);
+    EXPECT_TRUE(window.inputs().allowsPaste);
+    EXPECT_FALSE(window.inputs().allowsEarlierParagraphs);
+    EXPECT_FALSE(window.editorView().inputs().allowsScrolling);
+    EXPECT_TRUE(window.toolbar().state().isSprinting);
+    defaults().setBool(false, QStringLiteral("sprintActive"));
+    EXPECT_TRUE(window.editorView().inputs().allowsScrolling);
+    EXPECT_FALSE(window.toolbar().state().isSprinting);
+}
+
+TEST_F(DocumentWindowTest, WritingTheWritingHelpValueTogglesWritingHelpEitherWay)
+{
+    DocumentWindow& window = open();
+    const QStringList keys{QStringLiteral("writingToolsEnabled"), QStringLiteral("spellingEnabled"),
+        QStringLiteral("grammarEnabled"), QStringLiteral("autocompleteEnabled")};
+    defaults().setBool(true, QStringLiteral("spellingEnabled"));
+    defaults().setBool(true, QStringLiteral("grammarEnabled"));
+    ASSERT_TRUE(window.writingHelp());
+
+    window.setWritingHelp(true);
+    EXPECT_FALSE(window.writingHelp());
+    for (const QString& key : keys)
+        EXPECT_FALSE(defaults().boolForKey(key)) << key.toStdString();
+
+    window.setWritingHelp(false);
+    EXPECT_TRUE(defaults().boolForKey(QStringLiteral("spellingEnabled")));
+    EXPECT_TRUE(defaults().boolForKey(QStringLiteral("grammarEnabled")));
+    EXPECT_FALSE(defaults().boolForKey(QStringLiteral("writingToolsEnabled")));
+    EXPECT_FALSE(defaults().boolForKey(QStringLiteral("autocompleteEnabled")));
+    EXPECT_TRUE(window.toolbar().state().writingHelp);
+    // The window's writes leave the counting to the toolbar switch.
+    EXPECT_EQ(counted(UsageFeature::writingHelpToggle), 0);
+
+    // Nothing remembered: all four come on.
+    window.setWritingHelp(true);
+    defaults().removeObjectForKey(QStringLiteral("writingHelpRemembered"));
+    window.setWritingHelp(true);
+    for (const QString& key : keys)
+        EXPECT_TRUE(defaults().boolForKey(key)) << key.toStdString();
+
+    item(window.toolbar(), QStringLiteral("Writing Help"))->click();
+    EXPECT_FALSE(window.writingHelp());
+    EXPECT_EQ(counted(UsageFeature::writingHelpToggle), 1);
+}
+
+TEST_F(DocumentWindowTest, EachThemeSettingRebuildsTheThemeBookFormattingIncluded)
+{
+    DocumentWindow& window = open(QStringLiteral("A paragraph.\n"));
+    EXPECT_EQ(window.inputs().theme.firstLineIndent, 0);
+    defaults().setBool(true, QStringLiteral("bookFormatting"));
+    EXPECT_GT(window.inputs().theme.firstLineIndent, 0);
+    EXPECT_EQ(window.editorView().inputs().theme, window.theme());
+
+    defaults().setDouble(31, QStringLiteral("baseSize"));
+    EXPECT_EQ(window.inputs().theme, window.theme());
+    EXPECT_EQ(window.inputs().theme.bodyFont.pointSizeF(), window.theme().bodyFont.pointSizeF());
+}
+
+TEST_F(DocumentWindowTest, AppearingCountsANewOrAnOpenedDocumentOnce)
+{
+    DocumentWindow& untitled = open();
+    EXPECT_EQ(counted(UsageFeature::documentNew), 0);
+    untitled.show();
+    untitled.hide();
+    untitled.show();
+    EXPECT_EQ(counted(UsageFeature::documentNew), 1);
+    open(QStringLiteral("text"), false, QDir::temp().filePath(QStringLiteral("opened.md"))).show();
+    EXPECT_EQ(counted(UsageFeature::documentOpened), 1);
+    EXPECT_EQ(counted(UsageFeature::documentNew), 1);
+}
+
+TEST_F(DocumentWindowTest, EditsReachTheDocumentAndAReloadReachesTheEditor)
+{
+    DocumentWindow& window = openShown(QStringLiteral("Hello"));
+    window.editorView().textView().setSelectedRange({5, 0});
+    QTest::keyClicks(&window.editorView().textView(), QStringLiteral(" you"));
+    EXPECT_EQ(documents.back()->text(), QStringLiteral("Hello you"));
+    EXPECT_TRUE(documents.back()->isEdited());
+
+    MarkdownFile reloaded(MarkdownDocument(QStringLiteral("From disk")));
+    documents.back()->noteReloaded(std::move(reloaded));
+    EXPECT_EQ(window.editorView().textView().text(), QStringLiteral("From disk"));
+}
+
+TEST_F(DocumentWindowTest, TheControllersWindowsAreEditorWindowsOnTheirDocuments)
+{
+    QTemporaryDir folder;
+    EditorWindowFactory factory({stores.context(), usage});
+    DocumentSettings settings;
+    settings.draftsFolder = folder.filePath(QStringLiteral("Drafts"));
+    settings.autosavePause = std::chrono::hours(1);
+    settings.autosaveLatest = std::chrono::hours(1);
+    UserDefaults controllerDefaults(folder.filePath(QStringLiteral("settings.json")));
+    AppDocumentController controller(factory, controllerDefaults, settings);
+
+    AppDocument* document = controller.newDocument();
+    ASSERT_NE(document, nullptr);
+    auto* window = qobject_cast<DocumentWindow*>(controller.windowOf(*document));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(counted(UsageFeature::documentNew), 1);
+    focus(*window);
+    QTest::keyClicks(&window->editorView().textView(), QStringLiteral("Draft"));
+    EXPECT_EQ(document->text(), QStringLiteral("Draft"));
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(window->toolbar().state().fileURL.isEmpty());
+}
+
+} // namespace
+} // namespace bw

@@ -1,0 +1,86 @@
+#include "WindowTestSupport.h"
+#include "app/StatusLine.h"
+#include "app/TitlebarStyler.h"
+#include "editor/EditorController.h"
+
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+class StatusLineTest : public ::testing::Test, public test::WindowFixture {};
+
+TEST(StatusLineTextTest, CountsTheSelectionOrTheTextAfterItsFrontMatter)
+{
+    struct Case {
+        const char* text;
+        const char* counted;
+    };
+    const Case cases[] = {
+        {"Two words", "Two words"},
+        {"---\ntitle: Notes\n---\nBody text here", "Body text here"},
+        {"---\ntitle: Notes\n...  \r\nBody", "Body"},
+        {"---\ntitle: Notes\n---", ""},
+        // No closing line: no front matter.
+        {"---\ntitle: Notes\nBody", "---\ntitle: Notes\nBody"},
+        {"Intro\n---\nx: y\n---\nBody", "Intro\n---\nx: y\n---\nBody"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StatusLine::statisticsText(QString::fromUtf8(c.text), std::nullopt),
+            DocumentStatistics(QString::fromUtf8(c.counted)).summary())
+            << c.text;
+    }
+    const DocumentStatistics selection(QStringLiteral("two words"));
+    EXPECT_EQ(StatusLine::statisticsText(QStringLiteral("many more words than that"), selection),
+        selection.summary() + QStringLiteral(" Selected"));
+    EXPECT_EQ(DocumentStatistics(QStringLiteral("Body text here")).summary(), QStringLiteral("14 Characters, 3 Words"));
+}
+
+TEST_F(StatusLineTest, FollowsTheSettingTheSelectionAndTheText)
+{
+    DocumentWindow& window = openShown(QStringLiteral("---\ntitle: A\n---\nOne two"));
+    EXPECT_EQ(window.statusLine().text(), QStringLiteral("7 Characters, 2 Words"));
+    EXPECT_EQ(window.statusLine().geometry().bottomRight(),
+        window.centralWidget()->rect().bottomRight() - QPoint(12, 12));
+
+    window.editorView().textView().setSelectedRange({17, 3});
+    QTest::qWait(1);
+    EXPECT_EQ(window.statusLine().text(), QStringLiteral("3 Characters, 1 Word Selected"));
+    window.editorView().textView().setSelectedRange({20, 0});
+    QTest::keyClicks(&window.editorView().textView(), QStringLiteral(" three"));
+    QTest::qWait(1);
+    EXPECT_EQ(window.statusLine().text(), QStringLiteral("13 Characters, 3 Words"));
+
+    defaults().setBool(false, QStringLiteral("statisticsEnabled"));
+    EXPECT_TRUE(window.statusLine().isHidden());
+    EXPECT_EQ(window.statusLine().text(), QString());
+}
+
+TEST_F(StatusLineTest, JoinsTheCountsAndTheProofreadingSummaryOrShowsNoLine)
+{
+    using Proofreading = EditorController::Proofreading;
+    struct Case {
+        bool statistics;
+        std::optional<Proofreading> proofreading;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {false, std::nullopt, ""},
+        {false, Proofreading::found(0), "No issues"},
+        {false, Proofreading::checking(), "Checking…"},
+        {true, std::nullopt, "7 Characters, 2 Words"},
+        {true, Proofreading::found(1), "7 Characters, 2 Words · 1 issue"},
+        {true, Proofreading::found(12), "7 Characters, 2 Words · 12 issues"},
+    };
+    DocumentWindow& window = openShown(QStringLiteral("One two"));
+    for (const Case& c : cases) {
+        defaults().setBool(c.statistics, QStringLiteral("statisticsEnabled"));
+        window.editor().setProofreading(c.proofreading);
+        QTest::qWait(1);
+        EXPECT_EQ(window.statusLine().text(), QString::fromUtf8(c.shown)) << c.shown;
+        EXPECT_EQ(window.statusLine().isVisible(), *c.shown != 0) << c.shown;
+    }
+}
+
+} // namespace
+} // namespace bw

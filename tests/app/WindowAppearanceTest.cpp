@@ -1,0 +1,89 @@
+#include "WindowTestSupport.h"
+#include "platform/SystemAppearance.h"
+#include "styling/FakePortal.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+// The whole suite talks to a private session bus, set up before anything asks the desktop's
+// appearance, so that a fake portal can speak for the desktop.
+class PrivateBusEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { test::PrivateBus::shared(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const privateBus
+    = ::testing::AddGlobalTestEnvironment(new PrivateBusEnvironment);
+
+class WindowAppearanceTest : public ::testing::Test, public test::WindowFixture {};
+
+TEST_F(WindowAppearanceTest, ADarkDesktopRedrawsAutoWindowsDarkAndLeavesNamedThemesAlone)
+{
+    if (!test::PrivateBus::shared().isRunning())
+        GTEST_SKIP() << "no dbus-daemon to run a private session bus";
+    const QPalette original = QGuiApplication::palette();
+    QPalette light = original;
+    light.setColor(QPalette::Window, QColor(250, 250, 250));
+    QGuiApplication::setPalette(light);
+    test::PortalService portal(2, false);
+    ASSERT_TRUE(portal.isRegistered());
+    SystemAppearance::Watcher& watcher = SystemAppearance::Watcher::shared();
+    QSignalSpy changes(&watcher, &SystemAppearance::Watcher::isDarkChanged);
+    portal.announce(2);
+    changes.wait(500);
+    ASSERT_FALSE(watcher.isDark());
+
+    struct Case {
+        const char* appTheme;
+        bool followsTheDesktop;
+    };
+    const Case cases[] = {{"auto", true}, {"light", false}, {"dark", false}, {"amber", false}};
+    for (const Case& c : cases) {
+        defaults().setString(QString::fromLatin1(c.appTheme), QStringLiteral("appTheme"));
+        DocumentWindow& window = open();
+        const bool darkBefore = window.isDarkScheme();
+        const QPalette before = window.palette();
+        const MarkdownTheme themeBefore = window.inputs().theme;
+
+        changes.clear();
+        portal.announce(1);
+        ASSERT_TRUE(changes.wait(5000)) << c.appTheme;
+        if (c.followsTheDesktop) {
+            EXPECT_TRUE(window.isDarkScheme()) << c.appTheme;
+            EXPECT_GT(window.palette().color(QPalette::WindowText).lightnessF(), 0.5) << c.appTheme;
+            EXPECT_EQ(window.palette().color(QPalette::Window), window.theme().backgroundColor) << c.appTheme;
+            EXPECT_NE(window.inputs().theme, themeBefore) << c.appTheme;
+        } else {
+            EXPECT_EQ(window.isDarkScheme(), darkBefore) << c.appTheme;
+            EXPECT_EQ(window.palette(), before) << c.appTheme;
+            EXPECT_EQ(window.inputs().theme, themeBefore) << c.appTheme;
+        }
+        changes.clear();
+        portal.announce(2);
+        ASSERT_TRUE(changes.wait(5000)) << c.appTheme;
+    }
+    // No preference any more: the palette decides again, as without a portal.
+    portal.announce(0);
+    QTest::qWait(200);
+    QGuiApplication::setPalette(original);
+}
+
+TEST_F(WindowAppearanceTest, WithoutAPortalThePaletteDecides)
+{
+    const QPalette original = QGuiApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    QGuiApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    DocumentWindow& window = open();
+    EXPECT_TRUE(window.isDarkScheme());
+    QGuiApplication::setPalette(original);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isDarkScheme());
+}
+
+} // namespace
+} // namespace bw

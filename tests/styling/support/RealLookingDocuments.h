@@ -1,0 +1,75 @@
+#pragma once
+
+// Documents with one of every construct the styler knows, repeated with variations: for the tests
+// and the fuzz target that edit them at random.
+
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+
+namespace bw::test {
+
+// A document with one of every construct the styler knows, repeated with variations.
+inline QString realLookingDocument(QRandomGenerator& random)
+{
+    const QStringList blocks{
+        QStringLiteral("# Heading one\n"),
+        QStringLiteral("## A *second* heading\n"),
+        QStringLiteral("Setext title\n===\n"),
+        QStringLiteral("Plain words with **bold**, *italic*, `code` and a [link](http://x.org/a \"t\").\n"),
+        QStringLiteral("A line with ~~strike~~ and ==marked== text, \\*escaped\\* and &amp; entities.\nA lazy "
+                       "second line with www.example.com in it.\n"),
+        QStringLiteral("- first item\n- second **item**\n  - nested item\n- [ ] task\n- [x] done\n"),
+        QStringLiteral("1. one\n2. two\n3. three\n"),
+        QStringLiteral("> A quote with *emphasis*\n> over two lines\n"),
+        QStringLiteral("> [!note] Callout\n> body text\n"),
+        QStringLiteral("```swift\nlet x = 1 // comment\nprint(\"s\")\n```\n"),
+        QStringLiteral("    indented code\n"),
+        QStringLiteral("---\n"),
+        QStringLiteral("***\n"),
+        QStringLiteral("| a | b |\n|---|:-:|\n| 1 | **2** |\n"),
+        QStringLiteral("Some math $x^2 + 1$ inline.\n"),
+        QStringLiteral("$$\n\\frac{a}{b}\n$$\n"),
+        QStringLiteral("![A picture](pictures/p.png)\n"),
+        QStringLiteral("Text with a footnote[^1] and a [[Wiki Link]].\n"),
+        QStringLiteral("[^1]: The note itself.\n"),
+        QStringLiteral("<!-- a hidden comment -->\n"),
+        QStringLiteral("<div>html</div>\n"),
+        QStringLiteral("Café naïve — “quotes” 😀 emoji.\n"),
+    };
+    QString text;
+    const int count = random.bounded(12, 30);
+    for (int i = 0; i < count; ++i) {
+        text += blocks.at(random.bounded(blocks.size()));
+        text += random.bounded(5) == 0 ? QStringLiteral("\n\n") : QStringLiteral("\n");
+    }
+    return text;
+}
+
+inline QString realLookingScreenplay(QRandomGenerator& random)
+{
+    const QStringList elements{
+        QStringLiteral("INT. KITCHEN - NIGHT\n"),
+        QStringLiteral("EXT. GARDEN - DAY\n"),
+        QStringLiteral("Rain drums on the *window*. A kettle **screams**.\n"),
+        QStringLiteral("MARY\nWhere were you?\n"),
+        QStringLiteral("JOHN\n(quietly)\nOut.\n"),
+        QStringLiteral("CUT TO:\n"),
+        QStringLiteral("> THE END <\n"),
+        QStringLiteral(".FLASHBACK\n"),
+        QStringLiteral("[[A note to self]]\n"),
+        QStringLiteral("/* boneyard */\n"),
+        QStringLiteral("/* a boneyard\n\nMARY\nover groups */\n"),
+        QStringLiteral("# Act One\n"),
+        QStringLiteral("= A synopsis.\n"),
+        QStringLiteral("===\n"),
+        QStringLiteral("~Singing in the rain~\n"),
+    };
+    QString text = random.bounded(3) == 0 ? QStringLiteral("Title: The Test\nAuthor: Someone\n\n") : QString();
+    const int count = random.bounded(10, 25);
+    for (int i = 0; i < count; ++i)
+        text += elements.at(random.bounded(elements.size())) + QStringLiteral("\n");
+    return text;
+}
+
+} // namespace bw::test
