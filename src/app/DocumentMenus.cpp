@@ -1,9 +1,11 @@
 #include "app/DocumentMenus.h"
 
+#include "analytics/UsageData.h"
 #include "analytics/UsageIdentity.h"
 #include "app/AppDocument.h"
 #include "app/AppDocumentController.h"
 #include "app/DocumentWindow.h"
+#include "app/SprintPermissions.h"
 #include "document/RecentDocuments.h"
 #include "editor/FormatMenu.h"
 #include "editor/MarkdownEditorView.h"
@@ -110,6 +112,38 @@ void DocumentMenus::addEditMenu()
     addItem(*edit, QStringLiteral("Copy"), QKeySequence::Copy, [&text] { text.copy(); });
     addItem(*edit, QStringLiteral("Paste"), QKeySequence::Paste, [&text] { text.paste(); });
     addItem(*edit, QStringLiteral("Select All"), QKeySequence::SelectAll, [&text] { text.selectAll(); });
+    edit->addSeparator();
+    addFindItems(*edit);
+}
+
+void DocumentMenus::addFindItems(QMenu& edit)
+{
+    MarkdownTextView& text = m_window.editorView().textView();
+    const auto find = [&text](FindAction action) {
+        return [&text, action] { text.performFindAction(action); };
+    };
+    const QList<QAction*> items{
+        addItem(edit, QStringLiteral("Find…"), QKeySequence::Find,
+            [this, &text] {
+                m_window.usage().count(UsageFeature::find);
+                text.performFindAction(FindAction::showFindInterface);
+            }),
+        addItem(edit, QStringLiteral("Find Next"), QKeySequence(Qt::CTRL | Qt::Key_G), find(FindAction::nextMatch)),
+        addItem(edit, QStringLiteral("Find Previous"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G),
+            find(FindAction::previousMatch)),
+    };
+    // A sprint that withdraws the toolbar withdraws finding with it.
+    UserDefaults& defaults = UserDefaults::standard();
+    const auto follow = [items, &defaults] {
+        const bool allowed = SprintPermissions::read(defaults).allowsToolbar;
+        for (QAction* item : items)
+            item->setEnabled(allowed);
+    };
+    follow();
+    connect(&defaults, &UserDefaults::changed, this, [follow](const QString& key) {
+        if (SprintPermissions::isSprintKey(key))
+            follow();
+    });
 }
 
 void DocumentMenus::addViewMenu()

@@ -13,9 +13,6 @@ namespace bw::OutlineMenu {
 
 namespace {
 
-// The outline button: 16 in from the left and 16 below the top of the content area, 32 square.
-constexpr int buttonInset = 16;
-constexpr int buttonSize = 32;
 constexpr int menuGap = 8;
 
 // A page with a folded corner and lines of text, drawn here so that it exists on every desktop.
@@ -80,7 +77,7 @@ QMenu* make(const std::vector<DocumentOutline::Heading>& entries, QWidget* paren
 QPoint popupPoint(const MarkdownTextView& view)
 {
     const int top = int(view.topContentInset) + buttonInset;
-    return view.mapToGlobal(QPoint(buttonInset + buttonSize + menuGap, top));
+    return view.viewport()->mapToGlobal(QPoint(buttonInset + buttonSize + menuGap, top));
 }
 
 } // namespace bw::OutlineMenu

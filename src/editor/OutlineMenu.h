@@ -17,6 +17,10 @@ class MarkdownTextView;
 namespace OutlineMenu {
 
 inline constexpr int deepestIndent = 15;
+// The outline button the window draws: this far in from the left and below the top of the content
+// area (under the find bar, when that is shown), and this wide and high.
+inline constexpr int buttonInset = 16;
+inline constexpr int buttonSize = 32;
 // QMenu has no indentation level: titles are set in by this many spaces per level.
 inline constexpr int spacesPerLevel = 4;
 
