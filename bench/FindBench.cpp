@@ -37,12 +37,31 @@ void BM_VisibleText(benchmark::State& state, const char* size)
     VisibleText visible;
     for (auto _ : state) {
         visible.rebuild(map);
-        benchmark::DoNotOptimize(visible.starts.data());
+        benchmark::DoNotOptimize(visible.string.constData());
     }
     state.counters["hidden_runs"] = double(map.runs.size());
 }
 BENCHMARK_CAPTURE(BM_VisibleText, 100k, "100k")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_VisibleText, 1m, "1m")->Unit(benchmark::kMillisecond);
+
+// The first visible text after a change, as the find bar meets it: the engine's map of hidden
+// markup made from the styling result, then the visible text built in fresh memory.
+void BM_VisibleTextFirstBuild(benchmark::State& state, const char* size)
+{
+    const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
+    StylingStores stores;
+    DocumentEngine engine(text, false, std::make_shared<MarkdownStyler>(screenTheme(), stores.context()), TextRange{});
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A caret move restyles two blocks and drops the map, as an edit would.
+        engine.select(TextRange{state.iterations() % 2, 0});
+        state.ResumeTiming();
+        const VisibleText visible(engine.hiddenMarkdown());
+        benchmark::DoNotOptimize(visible.pieces.data());
+    }
+}
+BENCHMARK_CAPTURE(BM_VisibleTextFirstBuild, 100k, "100k")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VisibleTextFirstBuild, 1m, "1m")->Unit(benchmark::kMillisecond);
 
 // Replace All of "the" in the real editor, from the button to the text changed, restyled and the
 // visible text rebuilt once.

@@ -50,18 +50,12 @@ void VisibleText::rebuild(const QString& source, const std::vector<TextRange>& r
 {
     sourceLength = source.size();
     string.resize(0);
-    starts.clear();
-    ends.clear();
+    pieces.clear();
     string.reserve(source.size());
-    starts.reserve(size_t(source.size()));
-    ends.reserve(size_t(source.size()));
     qsizetype i = 0;
     const auto copyTo = [&](qsizetype end) {
+        pieces.push_back({string.size(), i, end, false});
         string.append(QStringView(source).mid(i, end - i));
-        for (qsizetype k = i; k < end; ++k) {
-            starts.push_back(qint32(k));
-            ends.push_back(qint32(k + 1));
-        }
         i = end;
     };
     for (const Span& span : spans(runs, atoms)) {
@@ -73,9 +67,8 @@ void VisibleText::rebuild(const QString& source, const std::vector<TextRange>& r
         if (i < start)
             copyTo(start);
         if (span.atom) {
+            pieces.push_back({string.size(), std::max(start, i), end, true});
             string.append(objectReplacement);
-            starts.push_back(qint32(std::max(start, i)));
-            ends.push_back(qint32(end));
         }
         i = std::max(i, end);
     }
@@ -83,37 +76,70 @@ void VisibleText::rebuild(const QString& source, const std::vector<TextRange>& r
         copyTo(sourceLength);
 }
 
+const VisibleText::Piece& VisibleText::pieceOf(qsizetype unit) const
+{
+    return *std::prev(std::upper_bound(
+        pieces.begin(), pieces.end(), unit, [](qsizetype u, const Piece& piece) { return u < piece.unit; }));
+}
+
+qsizetype VisibleText::start(qsizetype unit) const
+{
+    const Piece& piece = pieceOf(unit);
+    return piece.object ? piece.source : piece.source + (unit - piece.unit);
+}
+
+qsizetype VisibleText::end(qsizetype unit) const
+{
+    const Piece& piece = pieceOf(unit);
+    return piece.object ? piece.sourceEnd : piece.source + (unit - piece.unit) + 1;
+}
+
 TextRange VisibleText::source(TextRange displayed) const
 {
-    const auto count = qsizetype(starts.size());
+    const qsizetype count = string.size();
     if (count == 0)
         return {};
-    const qsizetype start = displayed.location >= 0 && displayed.location < count ? starts[size_t(displayed.location)]
-                                                                                  : sourceLength;
+    const qsizetype first = displayed.location >= 0 && displayed.location < count ? start(displayed.location) : sourceLength;
     if (displayed.length <= 0)
-        return {start, 0};
+        return {first, 0};
     const qsizetype last = std::min(count, displayed.location + displayed.length) - 1;
     if (last < 0)
-        return {start, 0};
-    const qsizetype end = ends[size_t(last)];
-    return {start, std::max<qsizetype>(0, end - start)};
+        return {first, 0};
+    return {first, std::max<qsizetype>(0, end(last) - first)};
 }
 
 TextRange VisibleText::visible(TextRange sourceRange) const
 {
-    if (starts.empty())
+    if (string.isEmpty())
         return {};
-    const qsizetype first = std::lower_bound(starts.begin(), starts.end(), sourceRange.location) - starts.begin();
+    // The first unit whose start (or, byEnd, whose end) reaches bound. Within a piece they rise one
+    // by one; an object's piece has one of each.
+    const auto firstReaching = [this](qsizetype bound, bool byEnd) {
+        const auto lastOf = [&](const Piece& piece) {
+            if (piece.object)
+                return byEnd ? piece.sourceEnd : piece.source;
+            const qsizetype next = &piece == &pieces.back() ? string.size() : (&piece + 1)->unit;
+            return piece.source + (next - piece.unit) - (byEnd ? 0 : 1);
+        };
+        const auto piece = std::partition_point(
+            pieces.begin(), pieces.end(), [&](const Piece& p) { return lastOf(p) < bound; });
+        if (piece == pieces.end())
+            return string.size();
+        if (piece->object)
+            return piece->unit;
+        const qsizetype firstOfPiece = byEnd ? piece->source + 1 : piece->source;
+        return piece->unit + std::max<qsizetype>(0, bound - firstOfPiece);
+    };
+    const qsizetype first = firstReaching(sourceRange.location, false);
     if (sourceRange.length <= 0)
         return {first, 0};
-    const qsizetype end = std::upper_bound(ends.begin(), ends.end(), sourceRange.max()) - ends.begin();
+    const qsizetype end = firstReaching(sourceRange.max() + 1, true);
     return {first, std::max<qsizetype>(0, end - first)};
 }
 
 bool VisibleText::isObject(qsizetype unit) const
 {
-    return unit >= 0 && unit < string.size() && string[unit] == objectReplacement
-        && ends[size_t(unit)] - starts[size_t(unit)] != 1;
+    return unit >= 0 && unit < string.size() && pieceOf(unit).object;
 }
 
 std::vector<TextRange> VisibleText::matches(const QString& needle, Qt::CaseSensitivity sensitivity) const
@@ -125,7 +151,7 @@ std::vector<TextRange> VisibleText::matches(const QString& needle, Qt::CaseSensi
         const TextRange match{at, needle.size()};
         qsizetype object = -1;
         for (qsizetype k = match.location; k < match.max() && object < 0; ++k)
-            if (isObject(k))
+            if (string[k] == objectReplacement && isObject(k))
                 object = k;
         if (object < 0)
             found.push_back(match);

@@ -14,11 +14,20 @@ struct HiddenMarkdown;
 // formula or a table as one U+FFFC. Every displayed unit knows the source it stands for, so find
 // results map back exactly to the raw Markdown.
 struct VisibleText {
+    // A stretch of displayed units from `unit` on: copied source from `source` on, one unit for one
+    // source unit, or one object standing for the source from `source` to `sourceEnd`.
+    struct Piece {
+        qsizetype unit = 0;
+        qsizetype source = 0;
+        qsizetype sourceEnd = 0;
+        bool object = false;
+    };
+
     QString string;
-    // For each displayed unit, where its source begins (strictly increasing) and ends. Four bytes
-    // each: a megabyte of text fills them at every change, and half the memory is half the time.
-    std::vector<qint32> starts;
-    std::vector<qint32> ends;
+    // Ascending; a piece ends where the next begins, the last at the string's end. One piece per
+    // hidden run or object, never one per unit: a megabyte of text would otherwise fill megabytes
+    // of fresh memory at its first search.
+    std::vector<Piece> pieces;
     qsizetype sourceLength = 0;
 
     VisibleText() = default;
@@ -35,10 +44,16 @@ struct VisibleText {
     TextRange source(TextRange displayed) const;
     // A source range to the displayed units that lie wholly inside it.
     TextRange visible(TextRange sourceRange) const;
+    // Where the source of a displayed unit begins (strictly increasing) and ends.
+    qsizetype start(qsizetype unit) const;
+    qsizetype end(qsizetype unit) const;
     // Whether the displayed unit stands for an object.
     bool isObject(qsizetype unit) const;
     // The displayed ranges where needle stands, in order and apart; none covers an object.
     std::vector<TextRange> matches(const QString& needle, Qt::CaseSensitivity sensitivity) const;
+
+private:
+    const Piece& pieceOf(qsizetype unit) const;
 };
 
 } // namespace bw

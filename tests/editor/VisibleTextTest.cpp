@@ -97,8 +97,11 @@ TEST(VisibleText, OverlappingSpansAreConsumedOnce)
     for (const Case& c : cases) {
         const VisibleText text(QStringLiteral("abcdefgh"), c.runs, c.atoms);
         EXPECT_EQ(text.string, c.string) << c.name;
-        EXPECT_EQ(text.starts, c.starts) << c.name;
-        EXPECT_EQ(text.ends, c.ends) << c.name;
+        ASSERT_EQ(text.string.size(), qsizetype(c.starts.size())) << c.name;
+        for (qsizetype k = 0; k < text.string.size(); ++k) {
+            EXPECT_EQ(text.start(k), c.starts[size_t(k)]) << c.name << " at " << k;
+            EXPECT_EQ(text.end(k), c.ends[size_t(k)]) << c.name << " at " << k;
+        }
     }
 }
 
@@ -127,12 +130,10 @@ QString shownSource(const HiddenMarkdown& map, TextRange range)
 void checkProperties(const HiddenMarkdown& map, const QString& name)
 {
     const VisibleText visible(map);
-    const auto n = qsizetype(visible.starts.size());
-    ASSERT_EQ(visible.string.size(), n) << name.toStdString();
-    ASSERT_EQ(qsizetype(visible.ends.size()), n) << name.toStdString();
+    const qsizetype n = visible.string.size();
     for (qsizetype k = 1; k < n; ++k) {
-        ASSERT_LT(visible.starts[size_t(k - 1)], visible.starts[size_t(k)]) << name.toStdString() << " at " << k;
-        ASSERT_LE(visible.ends[size_t(k - 1)], visible.ends[size_t(k)]) << name.toStdString() << " at " << k;
+        ASSERT_LT(visible.start(k - 1), visible.start(k)) << name.toStdString() << " at " << k;
+        ASSERT_LE(visible.end(k - 1), visible.end(k)) << name.toStdString() << " at " << k;
     }
     const qsizetype step = std::max<qsizetype>(1, n / 400);
     for (qsizetype k = 0; k < n; k += step) {
