@@ -1,3 +1,4 @@
+#include "BenchBinding.h"
 #include "Corpus.h"
 #include "BenchEditor.h"
 

@@ -8,6 +8,7 @@
 #include "app/ExportActions.h"
 #include "app/ExportCommands.h"
 #include "app/UpdateCommands.h"
+#include "app/SprintPermissions.h"
 #include "document/RecentDocuments.h"
 #include "editor/FormatMenu.h"
 #include "editor/MarkdownEditorView.h"
@@ -133,6 +134,8 @@ void DocumentMenus::addEditMenu(const ShellCommands& commands)
     addItem(*edit, QStringLiteral("Select All"), QKeySequence::SelectAll, [&text] { text.selectAll(); });
     ExportCommands::addCopySection(*edit, focusedExports);
     edit->addSeparator();
+    addFindItems(*edit);
+    edit->addSeparator();
     UsageData& usage = m_window.usage();
     auto* spelling = new SpellingCommands(
         UserDefaults::standard(), [&usage](UsageFeature feature) { usage.count(feature); }, edit);
@@ -140,6 +143,36 @@ void DocumentMenus::addEditMenu(const ShellCommands& commands)
     edit->addSeparator();
     addItem(*edit, QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), commands.showSettings)
         ->setMenuRole(QAction::PreferencesRole);
+}
+
+void DocumentMenus::addFindItems(QMenu& edit)
+{
+    MarkdownTextView& text = m_window.editorView().textView();
+    const auto find = [&text](FindAction action) {
+        return [&text, action] { text.performFindAction(action); };
+    };
+    const QList<QAction*> items{
+        addItem(edit, QStringLiteral("Find…"), QKeySequence::Find,
+            [this, &text] {
+                m_window.usage().count(UsageFeature::find);
+                text.performFindAction(FindAction::showFindInterface);
+            }),
+        addItem(edit, QStringLiteral("Find Next"), QKeySequence(Qt::CTRL | Qt::Key_G), find(FindAction::nextMatch)),
+        addItem(edit, QStringLiteral("Find Previous"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G),
+            find(FindAction::previousMatch)),
+    };
+    // A sprint that withdraws the toolbar withdraws finding with it.
+    UserDefaults& defaults = UserDefaults::standard();
+    const auto follow = [items, &defaults] {
+        const bool allowed = SprintPermissions::read(defaults).allowsToolbar;
+        for (QAction* item : items)
+            item->setEnabled(allowed);
+    };
+    follow();
+    connect(&defaults, &UserDefaults::changed, this, [follow](const QString& key) {
+        if (SprintPermissions::isSprintKey(key))
+            follow();
+    });
 }
 
 void DocumentMenus::addViewMenu()

@@ -13,9 +13,9 @@ class AppDocument;
 class AppDocumentController;
 class DocumentWindow;
 
-// The menus of one document window (Linux has no global menu bar): File, Edit, Format, View and
-// Help. The document's own items act on the window's document and editor; the rest run the
-// application's commands.
+// The menus of one document window (Linux has no global menu bar): File, Edit (with its Find
+// items), Format, View and Help. The document's own items act on the window's document and
+// editor; the rest run the application's commands.
 class DocumentMenus final : public QObject, public MainMenu {
     Q_OBJECT
 
@@ -28,6 +28,7 @@ public:
 private:
     void addFileMenu(const ShellCommands& commands);
     void addEditMenu(const ShellCommands& commands);
+    void addFindItems(QMenu& edit);
     void addViewMenu();
     void addHelpMenu(const ShellCommands& commands);
     void fillOpenRecent(QMenu& menu);

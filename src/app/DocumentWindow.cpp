@@ -3,12 +3,14 @@
 #include "analytics/UsageData.h"
 #include "app/AppDocument.h"
 #include "app/EditorToolbar.h"
+#include "app/OutlineButton.h"
 #include "app/StatusLine.h"
 #include "app/TitlebarStyler.h"
 #include "app/WindowScheme.h"
 #include "editor/EditorController.h"
 #include "editor/MarkdownEditorView.h"
 #include "editor/MarkdownTextView.h"
+#include "editor/OutlineMenu.h"
 #include "editor/WritingHelp.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
@@ -59,6 +61,7 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     , m_toolbar(new EditorToolbar(*m_editor, services.usage, services.offline, services.timer, this))
     , m_page(new QWidget(this))
     , m_statusLine(new StatusLine(m_page))
+    , m_outlineButton(new OutlineButton(*m_editor, m_page))
     , m_statusTimer(new QTimer(this))
     , m_sprint(SprintPermissions::read(m_defaults))
 {
@@ -73,10 +76,14 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     m_toolbar->setTextView(&m_editorView->textView());
     setCentralWidget(m_page);
     m_page->installEventFilter(this);
+    // The find bar takes room at the top of the text: the outline button moves down with it.
+    m_editorView->textView().viewport()->installEventFilter(this);
     m_statusLine->raise();
+    m_outlineButton->raise();
+    m_outlineButton->setVisible(m_editor->hasHeadings());
     setFocusProxy(m_editorView);
 
-    m_styler->attach(this, m_toolbar, {m_statusLine});
+    m_styler->attach(this, m_toolbar, {m_statusLine, m_outlineButton});
     m_styler->setEnabled(boolOr(m_defaults, fadeoutKey, true));
     m_styler->setSprintLocked(!m_sprint.allowsToolbar);
     applyAppearance();
@@ -90,6 +97,8 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     connect(&m_editorView->textView(), &MarkdownTextView::writingStarted, m_styler, &TitlebarStyler::handleTyping);
     for (const auto changed : {&EditorController::selectionStatisticsChanged, &EditorController::proofreadingChanged})
         connect(m_editor, changed, m_statusTimer, qOverload<>(&QTimer::start));
+    connect(m_editor, &EditorController::hasHeadingsChanged, m_outlineButton,
+        [this] { m_outlineButton->setVisible(m_editor->hasHeadings()); });
     connect(&m_document, &AppDocument::documentChanged, this, &DocumentWindow::documentChangedOutside);
     connect(&m_document, &AppDocument::nameChanged, this, &DocumentWindow::refresh);
     connect(&m_defaults, &UserDefaults::changed, this, &DocumentWindow::settingChanged);
@@ -113,6 +122,7 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
 
 DocumentWindow::~DocumentWindow()
 {
+    m_editorView->textView().viewport()->removeEventFilter(this);
     // The editor writes through this window while it goes.
     delete m_editorView;
 }
@@ -259,11 +269,14 @@ void DocumentWindow::placeOverlays()
     const QSize size = m_statusLine->sizeHint();
     m_statusLine->setGeometry(m_page->width() - kStatusInset - size.width(),
         m_page->height() - kStatusInset - size.height(), size.width(), size.height());
+    const QWidget* content = m_editorView->textView().viewport();
+    m_outlineButton->move(content->mapTo(m_page, QPoint(OutlineMenu::buttonInset, OutlineMenu::buttonInset)));
 }
 
 bool DocumentWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_page && event->type() == QEvent::Resize)
+    const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move;
+    if (moved && (watched == m_page || watched == m_editorView->textView().viewport()))
         placeOverlays();
     return QMainWindow::eventFilter(watched, event);
 }

@@ -19,6 +19,7 @@ class EditorController;
 class EditorToolbar;
 class MarkdownEditorView;
 class OfflineToggle;
+class OutlineButton;
 class StatusLine;
 class TitlebarStyler;
 class UsageData;
@@ -58,8 +59,9 @@ public:
     MarkdownEditorView& editorView() const { return *m_editorView; }
     TitlebarStyler& styler() const { return *m_styler; }
     StatusLine& statusLine() const { return *m_statusLine; }
-    UsageData& usage() const { return m_services.usage; }
+    OutlineButton& outlineButton() const { return *m_outlineButton; }
     const EditorInputs& inputs() const { return m_inputs; }
+    UsageData& usage() const { return m_services.usage; }
 
     // What the toolbar's Writing Help switch reads and writes: any of the four switches on; a
     // write, whatever its value, toggles them.
@@ -95,6 +97,7 @@ private:
     QWidget* m_page;
     MarkdownEditorView* m_editorView = nullptr;
     StatusLine* m_statusLine;
+    OutlineButton* m_outlineButton;
     QTimer* m_statusTimer;
     EditorInputs m_inputs;
     MarkdownTheme m_theme;

@@ -342,11 +342,13 @@ void TextCanvas::draw(QPainter& painter, const QRectF& rect, const Overlay& over
     options.spellingMarks = overlay.spellingMarks;
     options.focusRange = focusRange;
     options.dimOpacity = theme.focusDimOpacity;
+    const bool hasText = m_layout->text()->length() > 0;
+    const TextRange characters = hasText ? drawnCharacters(rect) : TextRange{};
+    if (hasText)
+        drawFindMatches(painter, characters, overlay);
     m_layout->paint(painter, textContainerOrigin(), rect, options);
 
-    TextRange characters;
-    if (m_layout->text()->length() > 0) {
-        characters = drawnCharacters(rect);
+    if (hasText) {
         drawImages(painter, rect, characters);
         drawFormulas(painter, rect, characters);
         drawRules(painter, characters);
@@ -364,6 +366,25 @@ void TextCanvas::draw(QPainter& painter, const QRectF& rect, const Overlay& over
             painter.fillPath(pill, overlay.caretColor);
         }
     }
+}
+
+void TextCanvas::drawFindMatches(QPainter& painter, TextRange characters, const Overlay& overlay) const
+{
+    if (!overlay.findMatches && !overlay.currentFindMatch)
+        return;
+    const QPointF origin = textContainerOrigin();
+    const auto fill = [&](TextRange range, const QColor& color) {
+        for (const QRectF& box : m_layout->selectionRects(range))
+            painter.fillRect(box.translated(origin), color);
+    };
+    // Only the matches of the drawn lines: a long document can hold thousands.
+    if (overlay.findMatches)
+        for (const TextRange& match : meeting(*overlay.findMatches, characters, itself))
+            if (match != overlay.currentFindMatch)
+                fill(match, theme.findColor);
+    const auto& current = overlay.currentFindMatch;
+    if (current && current->max() >= characters.location && current->location <= characters.max())
+        fill(*current, theme.currentFindColor);
 }
 
 void TextCanvas::drawImages(QPainter& painter, const QRectF& rect, TextRange characters) const

@@ -50,6 +50,9 @@ public:
         qreal caretWidth = 1;
         // Misspelled words, sorted and apart.
         std::vector<TextRange> spellingMarks;
+        // Sorted; painted behind the text in the theme's find colours.
+        const std::vector<TextRange>* findMatches = nullptr;
+        std::optional<TextRange> currentFindMatch;
     };
 
     // The first frame of a video, the cover of a sound file or the first page of a PDF, for views
@@ -135,6 +138,7 @@ public:
     void paint(QPainter& painter, const QRectF& clip) const;
 
 private:
+    void drawFindMatches(QPainter& painter, TextRange characters, const Overlay& overlay) const;
     bool isDimmed(TextRange range) const;
     // The characters of the lines that meet the band between top and bottom.
     TextRange charactersBetween(qreal top, qreal bottom) const;

@@ -11,12 +11,16 @@
 #include "editor/CompletionOffers.h"
 #include "editor/CopiedMedia.h"
 #include "editor/DocumentBinding.h"
+#include "editor/DocumentOutline.h"
 #include "editor/EditFilter.h"
 #include "editor/EditorController.h"
+#include "editor/FindBar.h"
+#include "editor/HeadingScroll.h"
 #include "editor/InputHandlers.h"
 #include "editor/KeyRouting.h"
 #include "editor/MarkdownTextView.h"
 #include "editor/MediaInsertion.h"
+#include "editor/OutlineMenu.h"
 #include "editor/ScreenplayExtraCommands.h"
 #include "editor/PageMarkers.h"
 #include "editor/SelectionMapping.h"
@@ -31,9 +35,12 @@
 #include "styling/DocumentEngine.h"
 #include "styling/MarkdownStyler.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QScrollBar>
+#include <QVariantAnimation>
 
 namespace bw {
 
@@ -41,6 +48,7 @@ namespace {
 
 // Long enough for a live resize to pass between two steps.
 constexpr int widthSettleMilliseconds = 150;
+constexpr int headingScrollMilliseconds = 250;
 // More than a large screen shows in small type: an open styles the top of the text first, before
 // the view can say what it shows.
 constexpr qsizetype firstScreenCharacters = 16384;
@@ -104,6 +112,7 @@ EditorCoordinator::EditorCoordinator(
     , m_media(std::make_unique<MediaInsertion>(
           *m_mediaSurface, CopiedMedia::Stores{m_engine->styler().context.pictures, m_engine->styler().context.media}))
 {
+    countUsage = [](UsageFeature feature) { UsageData::shared().count(feature); };
     hooks.titleSelection = [](const QString& text) -> std::optional<TextRange> {
         if (text.isEmpty() || text != MarkdownFile::newScreenplayText)
             return std::nullopt;
@@ -242,7 +251,7 @@ bool EditorCoordinator::shouldChange(const std::vector<TextReplacement>& replace
     if (!m_view)
         return true;
     const EditFilter::Decision decision = EditFilter::decide(
-        {replacements, kind, m_view->text(), m_view->selectedRange(), m_view->editingFloor(), hiddenMarkdown(),
+        {replacements, kind, m_view->text(), m_view->selectedRange(), m_view->editingFloor(), currentHiddenMarkdown(),
             m_isRewriting},
         m_typing, *m_handlers);
     using Verdict = EditFilter::Decision::Verdict;
@@ -326,7 +335,7 @@ TextRange EditorCoordinator::willChangeSelection(TextRange old, TextRange propos
     // again, coming from a place in the text before the step, would move it.
     const bool replayed = !m_isUpdating && std::exchange(m_replayingHistory, false);
     const bool ours = m_isUpdating || m_isRewriting || replayed;
-    return SelectionMapping::map({old, proposed, ours ? nullptr : hiddenMarkdown(), m_view->isExtendingByCharacter(),
+    return SelectionMapping::map({old, proposed, ours ? nullptr : currentHiddenMarkdown(), m_view->isExtendingByCharacter(),
         m_view->editingFloor()});
 }
 
@@ -352,6 +361,15 @@ void EditorCoordinator::didChangeSelection()
 
 const HiddenMarkdown* EditorCoordinator::hiddenMarkdown() const
 {
+    // The find bar keeps what it builds until the text changes: a map with stretches still to
+    // style would leave their markup in the searched text.
+    if (!m_engine->isFullyStyled())
+        return nullptr;
+    return currentHiddenMarkdown();
+}
+
+const HiddenMarkdown* EditorCoordinator::currentHiddenMarkdown() const
+{
     if (m_textChangePending || !m_view || m_view->hasMarkedText())
         return nullptr;
     return &m_engine->hiddenMarkdown();
@@ -366,7 +384,7 @@ bool EditorCoordinator::doCommand(const QString& command)
     const KeyRouting::Route route = KeyRouting::route({command, m_view->commandModifiers().testFlag(Qt::ShiftModifier),
                                                           m_view->text(), m_view->selectedRange(),
                                                           m_engine->document().screenplay().has_value(),
-                                                          styler().showsMarkdown, hiddenMarkdown(),
+                                                          styler().showsMarkdown, currentHiddenMarkdown(),
                                                           &m_engine->result().codeRanges},
         *m_handlers);
     return follow(route);
@@ -515,6 +533,7 @@ void EditorCoordinator::applyCurrentStyling()
     const TextRange selection = m_view->selectedRange();
     const qreal scrollY = m_view->scrollY();
     m_textChangePending = false;
+    m_view->showsOutlineButton = DocumentOutline::hasHeadings(m_engine->document());
     copyPlacements();
     restoreView(selection, scrollY);
     syncTypingAttributes();
@@ -602,7 +621,7 @@ void EditorCoordinator::syncTypingAttributes()
 
 bool EditorCoordinator::hasHeadings() const
 {
-    return hooks.hasHeadings && hooks.hasHeadings(m_document.document());
+    return DocumentOutline::hasHeadings(m_document.document());
 }
 
 void EditorCoordinator::editComment()
@@ -624,14 +643,71 @@ void EditorCoordinator::insertMedia()
 
 void EditorCoordinator::showOutline()
 {
-    if (hooks.showOutline)
-        hooks.showOutline();
+    if (!m_view || !m_view->isVisible() || !m_view->showsOutlineButton)
+        return;
+    const std::vector<DocumentOutline::Heading> entries = DocumentOutline::outline(m_document.document());
+    if (entries.empty())
+        return;
+    QMenu* menu = OutlineMenu::make(entries, m_view);
+    const QPointer<EditorCoordinator> self(this);
+    connect(menu, &QMenu::triggered, this, [self](QAction* item) {
+        if (self)
+            self->goToHeading(*item);
+    });
+    menu->popup(OutlineMenu::popupPoint(*m_view));
+}
+
+void EditorCoordinator::goToHeading(const QAction& item)
+{
+    bool isNumber = false;
+    const qsizetype location = item.data().toLongLong(&isNumber);
+    if (!isNumber)
+        return;
+    if (countUsage)
+        countUsage(UsageFeature::outline);
+    goToHeading(location);
+}
+
+void EditorCoordinator::goToHeading(qsizetype location)
+{
+    if (!m_view || location < 0 || location >= m_view->text().size())
+        return;
+    const qsizetype lineEnd = LineRule::lineBounds(m_view->text(), {location, 0}).contentsEnd;
+    m_view->setFocus(Qt::OtherFocusReason);
+    m_view->setSelectedRange({lineEnd, 0});
+    if (m_view->isTypewriterScrolling()) {
+        m_view->centerCaretForTypewriter();
+        return;
+    }
+    // The heading's paragraphs may just have been laid out: the scroll range follows their heights.
+    m_view->updateMeasureInset();
+    const TextCanvas& canvas = m_view->canvas();
+    const auto target = HeadingScroll::target(canvas.layout(), {location, lineEnd - location},
+        {m_view->textContainerOrigin().y(), m_view->topContentInset, qreal(m_view->viewport()->height()),
+            canvas.documentHeight()});
+    if (!target)
+        return;
+    if (m_headingScroll)
+        m_headingScroll->stop();
+    auto* animation = new QVariantAnimation(m_view);
+    animation->setDuration(headingScrollMilliseconds);
+    animation->setStartValue(m_view->scrollY());
+    animation->setEndValue(*target);
+    const QPointer<MarkdownTextView> view = m_view;
+    connect(animation, &QVariantAnimation::valueChanged, m_view, [view](const QVariant& value) {
+        if (view)
+            view->setScrollY(value.toReal());
+    });
+    m_headingScroll = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void EditorCoordinator::showFindInterface()
 {
-    if (hooks.showFindInterface)
-        hooks.showFindInterface();
+    if (!m_view)
+        return;
+    m_view->setFocus(Qt::OtherFocusReason);
+    m_view->performFindAction(FindAction::showFindInterface);
 }
 
 // Settings from the window

@@ -3,8 +3,10 @@
 #include "editor/EditorCommandHost.h"
 #include "editor/EditorHooks.h"
 #include "editor/Proofreader.h"
+#include "editor/HiddenMarkdownSource.h"
 #include "editor/TextViewDelegate.h"
 #include "platform/TextAttributes.h"
+#include "analytics/UsageFeature.h"
 #include "styling/TypingPast.h"
 
 #include <QObject>
@@ -12,8 +14,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QAction;
+class QVariantAnimation;
 
 namespace bw {
 
@@ -39,7 +45,10 @@ struct Route;
 // document's engine, decides about every change before the text view makes it, and after it
 // writes the window's document and copies what the styling drew into the view's canvas. Every
 // edit it makes goes through the view's one change path, so it is one undoable step.
-class EditorCoordinator final : public QObject, public TextViewDelegate, public EditorCommandHost {
+class EditorCoordinator final : public QObject,
+                                public TextViewDelegate,
+                                public EditorCommandHost,
+                                public HiddenMarkdownSource {
     Q_OBJECT
 
 public:
@@ -66,6 +75,8 @@ public:
     const std::shared_ptr<BundleAssets>& assets() const { return m_assets; }
     // Pictures and other media pasted, dropped or chosen with the Media command.
     MediaInsertion& media() const { return *m_media; }
+    // Counts the features the writer uses; the shared recorder unless a test listens.
+    std::function<void(UsageFeature)> countUsage;
     // The words of the view's completion list, offered after each change.
     CompletionOffers& completionOffers() const { return *m_completionOffers; }
 
@@ -77,8 +88,9 @@ public:
     bool doCommand(const QString& command) override;
 
     // The map of hidden markup for the text and styling as they are; none while a change awaits
-    // its restyle, while an input method composes, or without a view.
-    const HiddenMarkdown* hiddenMarkdown() const;
+    // its restyle, while an input method composes, without a view, or while part of the text
+    // waits for its first styling.
+    const HiddenMarkdown* hiddenMarkdown() const override;
 
     // A key handler's edit, a task box or a callout fold: one undoable change.
     void apply(const ProposedChange& edit);
@@ -97,6 +109,12 @@ public:
     void insertMedia() override;
     void showOutline() override;
     void showFindInterface() override;
+
+    // The outline menu's choice: counts the use and jumps to the location the item carries.
+    void goToHeading(const QAction& item);
+    // The caret to the end of the heading line, the heading's cap top scrolled to just below the
+    // top of the visible text.
+    void goToHeading(qsizetype location);
 
     // Settings pushed from the window. Each does nothing when the value is the one in use.
     void setTheme(const MarkdownTheme& theme);
@@ -126,6 +144,9 @@ signals:
     void beeped();
 
 private:
+    // hiddenMarkdown(), also while part of the text waits for its first styling: what editing maps
+    // its selections and changes through.
+    const HiddenMarkdown* currentHiddenMarkdown() const;
     bool fitsText(const ProposedChange& edit) const;
     void refuse();
     bool write(const ProposedChange& edit, TextChangeKind kind);
@@ -173,6 +194,7 @@ private:
     QTimer m_widthSettled;
     // Pictures that arrive together make one restyle.
     QTimer m_imagesArrived;
+    QPointer<QVariantAnimation> m_headingScroll;
     // The rest of a full pass, a slice at each idle turn of the event loop.
     QTimer m_slices;
 };

@@ -11,11 +11,10 @@ namespace bw {
 
 class MarkdownDocument;
 
-// The neighbours the edit cycle tells about each step: the proofreader and the outline. Each is
-// optional and does nothing until its owner installs it.
+// The neighbours the edit cycle tells about each step: the proofreader. Each is optional and does
+// nothing until its owner installs it.
 struct EditorHooks {
     std::function<void(double seconds)> checkProofreadingSoon;
-    std::function<bool(const MarkdownDocument&)> hasHeadings;
     // The title of a new screenplay's template, selected so that typing replaces it. The
     // coordinator installs one that finds it in the untouched template.
     std::function<std::optional<TextRange>(const QString& text)> titleSelection;
@@ -24,11 +23,9 @@ struct EditorHooks {
     std::function<void(bool spelling, bool grammar)> setProofreadingChecks;
     // Shows the word in the spelling panel, for this editor; an empty word when there is no issue.
     std::function<void(const QString& word)> showSpellingWord;
-    // The units of the link and comment editors, the outline menu, media insertion and find.
+    // The units of the link and comment editors.
     std::function<void()> editLink;
     std::function<void()> editComment;
-    std::function<void()> showOutline;
-    std::function<void()> showFindInterface;
 };
 
 } // namespace bw

@@ -10,6 +10,7 @@
 #include "editor/CompletionList.h"
 #include "editor/CompletionSource.h"
 #include "editor/MediaViews.h"
+#include "editor/FindBar.h"
 #include "editor/ScreenplayCompletion.h"
 #include "editor/LinkMenuHandling.h"
 #include "editor/TextViewAccessible.h"
@@ -168,7 +169,7 @@ bool MarkdownTextView::applyChange(
     const std::vector<TextReplacement>& replacements, TextChangeKind kind, TextRange selectionAfter)
 {
     const ProposedChange change{replacements, selectionAfter};
-    if (!change.fits(text().size()))
+    if (!m_editable || !change.fits(text().size()))
         return false;
     if (m_delegate && !m_delegate->shouldChange(replacements, kind))
         return false;
@@ -221,6 +222,8 @@ void MarkdownTextView::didChangeText()
 {
     // The characters moved: the next frame takes its anchor afresh.
     m_heldAnchor.reset();
+    if (m_findBar)
+        m_findBar->textDidChange();
     if (onTextChanged)
         onTextChanged();
     if (m_delegate)
@@ -231,6 +234,39 @@ void MarkdownTextView::didChangeText()
         viewport()->update();
     }
     emit textChanged();
+}
+
+void MarkdownTextView::setEditable(bool editable)
+{
+    m_editable = editable;
+    updateActions();
+}
+
+// Find
+
+FindBar& MarkdownTextView::findBar()
+{
+    if (!m_findBar) {
+        m_findBar = new FindBar(*this);
+        connect(m_findBar, &FindBar::heightChanged, this, &MarkdownTextView::placeFindBar);
+    }
+    return *m_findBar;
+}
+
+void MarkdownTextView::performFindAction(FindAction action)
+{
+    findBar().perform(action);
+}
+
+void MarkdownTextView::placeFindBar()
+{
+    const int height = m_findBar && !m_findBar->isHidden() ? m_findBar->sizeHint().height() : 0;
+    setViewportMargins(0, height, 0, 0);
+    if (m_findBar) {
+        // The scroll bar's column runs the view's whole height.
+        const int scrollBarWidth = verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0;
+        m_findBar->setGeometry(frameWidth(), frameWidth(), width() - 2 * frameWidth() - scrollBarWidth, height);
+    }
 }
 
 // Selection
@@ -339,8 +375,8 @@ void MarkdownTextView::replayStep(bool backwards)
 
 void MarkdownTextView::updateActions()
 {
-    m_undoAction->setEnabled(m_undo.canUndo());
-    m_redoAction->setEnabled(m_undo.canRedo());
+    m_undoAction->setEnabled(m_editable && m_undo.canUndo());
+    m_redoAction->setEnabled(m_editable && m_undo.canRedo());
 }
 
 void MarkdownTextView::beep()
@@ -682,6 +718,8 @@ void MarkdownTextView::keyPressEvent(QKeyEvent* event)
 
 bool MarkdownTextView::event(QEvent* event)
 {
+    if (event->type() == QEvent::Resize && m_findBar)
+        placeFindBar();
     // Tab belongs to the text; Ctrl+Tab still moves the focus.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -1717,6 +1755,10 @@ void MarkdownTextView::paintEvent(QPaintEvent* event)
     overlay.selection = selectedRange();
     overlay.selectionColor = palette().color(group, QPalette::Highlight);
     overlay.spellingMarks = m_engine->spellingMarks().ranges();
+    if (m_findBar && m_findBar->isVisible()) {
+        overlay.findMatches = &m_findBar->highlights();
+        overlay.currentFindMatch = m_findBar->currentMatch();
+    }
     if (hasFocus() && m_caretShown && overlay.selection.isEmpty() && !hasMarkedText()) {
         overlay.caret = m_active;
         overlay.caretColor = m_canvas->theme.caretColor.isValid() ? m_canvas->theme.caretColor : QColor(Qt::black);

@@ -2,6 +2,7 @@
 
 #include "canvas/TextCanvas.h"
 #include "editor/FootnoteHits.h"
+#include "editor/FindAction.h"
 #include "editor/TextViewDelegate.h"
 #include "editor/UndoStack.h"
 #include "platform/TextCaret.h"
@@ -31,6 +32,7 @@ namespace bw {
 class AttributedText;
 class BubbleWindow;
 class CompletionList;
+class FindBar;
 class CompletionSource;
 class DocumentEngine;
 class MediaViews;
@@ -108,6 +110,16 @@ public:
     bool isTypewriterScrolling() const { return m_canvas->isTypewriterScrolling; }
     void setTypewriterScrolling(bool on);
     bool isScreenplay = false;
+    // The document has something to list in its outline; the window shows the outline button.
+    bool showsOutlineButton = false;
+    // A view that is not editable refuses every change but a whole new text.
+    bool isEditable() const { return m_editable; }
+    void setEditable(bool editable);
+
+    // The find bar at the top of the view, made when first used.
+    FindBar& findBar();
+    // An action of the Find menu, the toolbar or the find bar itself.
+    void performFindAction(FindAction action);
     bool promptWasVisible() const { return m_promptWasVisible; }
 
     // Room the shell draws over at the top of the text.
@@ -294,6 +306,7 @@ private:
     enum class Granularity { character, word, paragraph };
 
     void setUp();
+    void placeFindBar();
     void didChangeText();
     // Selects anchor..active through the delegate and the editing floor.
     void select(qsizetype anchor, TextCaret active, bool scroll = true);
@@ -361,6 +374,8 @@ private:
     bool m_promptWasVisible = false;
     bool m_scrollLocked = false;
     bool m_applying = false;
+    bool m_editable = true;
+    FindBar* m_findBar = nullptr;
     Qt::KeyboardModifiers m_commandModifiers = Qt::NoModifier;
 
     QString m_preedit;

@@ -54,6 +54,27 @@ void foldOne(std::vector<UndoStep::Piece>& pieces, const TextReplacement& replac
     pieces.insert(pieces.begin() + qsizetype(first), merged);
 }
 
+// The pieces of a change made to text: one for each replacement, with those that touch joined, as
+// folding them in one by one would give. Folding puts each piece in front of the ones already
+// folded, which grows with the square of their number, and a Replace All makes thousands.
+std::vector<UndoStep::Piece> piecesOf(const std::vector<TextReplacement>& replacements, const QString& text)
+{
+    std::vector<UndoStep::Piece> pieces;
+    pieces.reserve(replacements.size());
+    for (const TextReplacement& replacement : replacements) {
+        const TextRange range = replacement.range;
+        if (!pieces.empty() && range.location == pieces.back().before.max()) {
+            UndoStep::Piece& last = pieces.back();
+            last.before.length += range.length;
+            last.oldText += text.mid(range.location, range.length);
+            last.newText += replacement.replacement;
+        } else {
+            pieces.push_back({range, text.mid(range.location, range.length), replacement.replacement});
+        }
+    }
+    return pieces;
+}
+
 } // namespace
 
 UndoStep UndoStep::of(const std::vector<TextReplacement>& replacements, const QString& text, TextChangeKind kind,
@@ -62,7 +83,8 @@ UndoStep UndoStep::of(const std::vector<TextReplacement>& replacements, const QS
     UndoStep step;
     step.kind = kind;
     step.selectionBefore = selectionBefore;
-    step.fold(replacements, text, selectionAfter);
+    step.pieces = piecesOf(replacements, text);
+    step.selectionAfter = selectionAfter;
     return step;
 }
 

@@ -29,7 +29,8 @@ struct UndoStep {
     TextRange selectionAfter;
     TextChangeKind kind = TextChangeKind::typing;
 
-    // The step of a change made to text (the text before it).
+    // The step of a change made to text (the text before it); its replacements ascending and apart,
+    // as every change is.
     static UndoStep of(const std::vector<TextReplacement>& replacements, const QString& text, TextChangeKind kind,
         TextRange selectionBefore, TextRange selectionAfter);
 

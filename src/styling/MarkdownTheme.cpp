@@ -92,6 +92,9 @@ MarkdownTheme MarkdownTheme::make(const TypeSettings& type, const ColorTheme& co
     theme.focusDimOpacity = colors.focusDimOpacity;
     theme.completedTaskColor = withAlpha(colors.text, 0.5);
     theme.highlightColor = colors.highlight;
+    const QColor findYellow = colors.isDark ? QColor(214, 170, 0) : QColor(255, 221, 0);
+    theme.findColor = withAlpha(findYellow, 0.4);
+    theme.currentFindColor = withAlpha(findYellow, 0.9);
 
     theme.lineSpacing = std::max<qreal>(0, std::round((s.lineHeight - 1) * naturalLineHeight));
     const qreal spacing = s.paragraphSpacing * naturalLineHeight * s.lineHeight;

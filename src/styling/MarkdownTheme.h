@@ -65,6 +65,9 @@ struct MarkdownTheme {
     QColor completedTaskColor;
     qreal thematicBreakThickness = 1.0;
     QColor highlightColor;
+    // Find matches, painted behind the text; the current one stronger.
+    QColor findColor;
+    QColor currentFindColor;
     qreal codeBlockCornerRadius = 8;
     qreal codeBlockPaddingH = 18;
     qreal codeBlockPaddingV = 14;

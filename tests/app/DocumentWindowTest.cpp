@@ -1,11 +1,18 @@
 #include "WindowTestSupport.h"
 #include "app/AppDocumentController.h"
+#include "app/DocumentMenus.h"
+#include "app/OutlineButton.h"
 #include "app/EditorWindowFactory.h"
 #include "editor/EditorController.h"
+#include "editor/FindBar.h"
 #include "app/WindowScheme.h"
 #include "platform/SystemAppearance.h"
 #include "styling/ColorTheme.h"
 #include "styling/TypeSettings.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +20,23 @@ namespace bw {
 namespace {
 
 class DocumentWindowTest : public ::testing::Test, public test::WindowFixture {};
+
+QAction* menuItem(const DocumentWindow& window, const QString& title)
+{
+    for (const QMenu* menu : window.menuBar()->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->text() == title)
+                return action;
+    return nullptr;
+}
+
+QMenu* shownPopup()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+            return menu;
+    return nullptr;
+}
 
 TEST(WindowSchemeTest, NamedThemesFollowTheirPaletteAndTheRestFollowTheDesktop)
 {
@@ -216,6 +240,95 @@ TEST_F(DocumentWindowTest, TheControllersWindowsAreEditorWindowsOnTheirDocuments
     EXPECT_EQ(document->text(), QStringLiteral("Draft"));
     EXPECT_TRUE(window->isWindowModified());
     EXPECT_TRUE(window->toolbar().state().fileURL.isEmpty());
+}
+
+TEST_F(DocumentWindowTest, FindItemsDriveTheFindBarUnlessASprintWithdrawsTheToolbar)
+{
+    QTemporaryDir folder;
+    EditorWindowFactory factory({stores.context(), usage});
+    UserDefaults controllerDefaults(folder.filePath(QStringLiteral("settings.json")));
+    AppDocumentController controller(factory, controllerDefaults);
+    DocumentWindow& window = openShown(QStringLiteral("one **two** one two\n"));
+    new DocumentMenus(window, *documents.back(), controller, ShellCommands{});
+    QAction* find = menuItem(window, QStringLiteral("Find…"));
+    QAction* next = menuItem(window, QStringLiteral("Find Next"));
+    QAction* previous = menuItem(window, QStringLiteral("Find Previous"));
+    ASSERT_TRUE(find && next && previous);
+    EXPECT_EQ(find->shortcut(), QKeySequence(QKeySequence::Find));
+    EXPECT_EQ(next->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    EXPECT_EQ(previous->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
+
+    MarkdownTextView& text = window.editorView().textView();
+    find->trigger();
+    FindBar& bar = text.findBar();
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_EQ(counted(UsageFeature::find), 1);
+    QTest::keyClicks(bar.findChild<QLineEdit*>(QStringLiteral("findField")), QStringLiteral("two"));
+    EXPECT_EQ(text.selectedRange(), TextRange(6, 3));
+    next->trigger();
+    EXPECT_EQ(text.selectedRange(), TextRange(16, 3));
+    next->trigger();
+    EXPECT_EQ(text.selectedRange(), TextRange(6, 3));
+    previous->trigger();
+    EXPECT_EQ(text.selectedRange(), TextRange(16, 3));
+    EXPECT_EQ(counted(UsageFeature::find), 1);
+
+    defaults().setBool(true, QStringLiteral("sprintActive"));
+    for (QAction* item : {find, next, previous})
+        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    defaults().setBool(true, QStringLiteral("sprintToolbar"));
+    for (QAction* item : {find, next, previous})
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+}
+
+TEST_F(DocumentWindowTest, OutlineButtonShowsWithHeadingsAndOpensTheOutlineBesideItself)
+{
+    DocumentWindow& window = openShown(QStringLiteral("Plain words.\n"));
+    OutlineButton& button = window.outlineButton();
+    EXPECT_FALSE(button.isVisible());
+    MarkdownTextView& text = window.editorView().textView();
+    text.setSelectedRange({0, 0});
+    QTest::keyClicks(&text, QStringLiteral("# Top"));
+    QTest::keyClick(&text, Qt::Key_Return);
+    ASSERT_TRUE(button.isVisible());
+    const QPoint content = text.viewport()->mapTo(button.parentWidget(), QPoint(0, 0));
+    EXPECT_EQ(button.geometry(), QRect(content + QPoint(16, 16), QSize(32, 32)));
+
+    button.click();
+    QMenu* menu = shownPopup();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->pos(), button.mapToGlobal(QPoint(32 + 8, 0)));
+    menu->close();
+    QCoreApplication::processEvents();
+
+    // The find bar takes the top of the text, and the button moves down with the content.
+    text.performFindAction(FindAction::showFindInterface);
+    QCoreApplication::processEvents();
+    const QPoint lowered = text.viewport()->mapTo(button.parentWidget(), QPoint(0, 0));
+    EXPECT_GT(lowered.y(), content.y());
+    EXPECT_EQ(button.pos(), lowered + QPoint(16, 16));
+}
+
+TEST_F(DocumentWindowTest, RestingOnTheOutlineButtonOpensTheOutlineOnceAndPassingOverDoesNot)
+{
+    DocumentWindow& window = openShown(QStringLiteral("# One\n\n## Two\n"));
+    OutlineButton& button = window.outlineButton();
+    ASSERT_TRUE(button.isVisible());
+    QEnterEvent enter(QPointF(16, 16), QPointF(16, 16), button.mapToGlobal(QPointF(16, 16)));
+    QEvent leave(QEvent::Leave);
+
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_TRUE(button.isHovering());
+    QApplication::sendEvent(&button, &leave);
+    QTest::qWait(OutlineButton::hoverOpenMilliseconds + 100);
+    EXPECT_EQ(shownPopup(), nullptr);
+
+    QApplication::sendEvent(&button, &enter);
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownPopup() != nullptr; }, 2000));
+    EXPECT_FALSE(button.isHovering());
+    EXPECT_EQ(shownPopup()->actions().size(), 2);
+    shownPopup()->close();
 }
 
 } // namespace

@@ -50,7 +50,7 @@ TEST_F(EditMenuTest, TheEditMenuCarriesPasteAndMatchStyleTheSpellingMenuAndWriti
         titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(titles.mid(titles.indexOf(QStringLiteral("Paste"))),
         (QStringList{"Paste", "Paste and Match Style", "Select All", "-", "Copy as Plain Text", "Copy as HTML", "-",
-            "Spelling and Grammar", "Writing Help", "-", "Settings…"}));
+            "Find…", "Find Next", "Find Previous", "-", "Spelling and Grammar", "Writing Help", "-", "Settings…"}));
     QAction* spelling = item(*edit, QStringLiteral("Spelling and Grammar"));
     ASSERT_TRUE(spelling && spelling->menu());
     EXPECT_TRUE(item(*spelling->menu(), QStringLiteral("Check Document Now")));

@@ -88,5 +88,39 @@ TEST(UndoStack, KeepsTheSelectionBeforeTheRunAndAfterItsLastChange)
     EXPECT_EQ(stack.nextUndo()->selectionAfter, (TextRange{4, 0}));
 }
 
+// A change's pieces are made in one pass; they must be the pieces folding each replacement in
+// would give.
+TEST(UndoStep, AChangeMakesThePiecesFoldingItsReplacementsWouldMake)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        std::vector<TextReplacement> replacements;
+    };
+    std::vector<TextReplacement> many;
+    QString longText;
+    for (int i = 0; i < 300; ++i) {
+        many.push_back({{longText.size() + 4, 3}, i % 2 ? "THE" : ""});
+        longText += QStringLiteral("and the ");
+    }
+    const Case cases[] = {
+        {"apart", "one two three", {{{0, 3}, "1"}, {{8, 5}, "3"}}},
+        {"touching", "one two three", {{{0, 4}, "1"}, {{4, 3}, "2"}, {{7, 0}, "+"}}},
+        {"insertionsAtOnePlace", "ab", {{{1, 0}, "x"}, {{1, 0}, "y"}, {{1, 1}, "z"}}},
+        {"atBothEnds", "middle", {{{0, 0}, "<"}, {{6, 0}, ">"}}},
+        {"many", longText, many},
+    };
+    for (const Case& c : cases) {
+        const UndoStep step = UndoStep::of(c.replacements, c.text, TextChangeKind::command, {0, 0}, {1, 0});
+        UndoStep folded;
+        folded.kind = TextChangeKind::command;
+        folded.fold(c.replacements, c.text, {1, 0});
+        EXPECT_EQ(step, folded) << c.name;
+        const QString after = ProposedChange{c.replacements, {}}.applied(c.text);
+        EXPECT_EQ(step.undoChange().applied(after), c.text) << c.name;
+        EXPECT_EQ(step.redoChange().applied(c.text), after) << c.name;
+    }
+}
+
 } // namespace
 } // namespace bw

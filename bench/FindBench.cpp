@@ -1,0 +1,102 @@
+#include "BenchBinding.h"
+#include "Corpus.h"
+
+#include "editor/EditorCoordinator.h"
+#include "editor/FindBar.h"
+#include "editor/MarkdownEditorView.h"
+#include "editor/MarkdownTextView.h"
+#include "editor/VisibleText.h"
+#include "styling/ColorTheme.h"
+#include "styling/DocumentEngine.h"
+#include "styling/MarkdownStyler.h"
+#include "styling/StylingStores.h"
+#include "styling/TypeKeys.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace bw;
+
+MarkdownTheme screenTheme()
+{
+    return MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::light());
+}
+
+// The visible text of a fully styled document with the caret at its start, rebuilt from the map of
+// hidden markup as the find bar rebuilds it after each change.
+void BM_VisibleText(benchmark::State& state, const char* size)
+{
+    const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
+    StylingStores stores;
+    DocumentEngine engine(text, false, std::make_shared<MarkdownStyler>(screenTheme(), stores.context()), TextRange{});
+    const HiddenMarkdown& map = engine.hiddenMarkdown();
+    VisibleText visible;
+    for (auto _ : state) {
+        visible.rebuild(map);
+        benchmark::DoNotOptimize(visible.string.constData());
+    }
+    state.counters["hidden_runs"] = double(map.runs.size());
+}
+BENCHMARK_CAPTURE(BM_VisibleText, 100k, "100k")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VisibleText, 1m, "1m")->Unit(benchmark::kMillisecond);
+
+// The first visible text after a change, as the find bar meets it: the engine's map of hidden
+// markup made from the styling result, then the visible text built in fresh memory.
+void BM_VisibleTextFirstBuild(benchmark::State& state, const char* size)
+{
+    const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
+    StylingStores stores;
+    DocumentEngine engine(text, false, std::make_shared<MarkdownStyler>(screenTheme(), stores.context()), TextRange{});
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A caret move restyles two blocks and drops the map, as an edit would.
+        engine.select(TextRange{state.iterations() % 2, 0});
+        state.ResumeTiming();
+        const VisibleText visible(engine.hiddenMarkdown());
+        benchmark::DoNotOptimize(visible.pieces.data());
+    }
+}
+BENCHMARK_CAPTURE(BM_VisibleTextFirstBuild, 100k, "100k")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_VisibleTextFirstBuild, 1m, "1m")->Unit(benchmark::kMillisecond);
+
+// Replace All of "the" in the real editor, from the button to the text changed, restyled and the
+// visible text rebuilt once.
+void BM_ReplaceAll(benchmark::State& state, const char* size)
+{
+    const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
+    StylingStores stores;
+    bench::Binding binding(text);
+    EditorInputs inputs;
+    inputs.document = &binding;
+    inputs.theme = screenTheme();
+    MarkdownEditorView editor(inputs, stores.context());
+    editor.resize(900, 700);
+    editor.show();
+    MarkdownTextView& view = editor.textView();
+    view.performFindAction(FindAction::showReplaceInterface);
+    FindBar& bar = view.findBar();
+    bar.findChild<QLineEdit*>(QStringLiteral("replaceField"))->setText(QStringLiteral("THE"));
+    int changes = 0;
+    QObject::connect(&view, &MarkdownTextView::textChanged, [&] { ++changes; });
+    double matches = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.setSelectedRange({0, 0});
+        bar.findChild<QLineEdit*>(QStringLiteral("findField"))->setText(QStringLiteral("the"));
+        matches = double(bar.highlights().size());
+        changes = 0;
+        state.ResumeTiming();
+        view.performFindAction(FindAction::replaceAll);
+        // The bar finds again once, in the next turn of the event loop.
+        QCoreApplication::processEvents();
+    }
+    state.counters["matches"] = matches;
+    state.counters["changes"] = double(changes);
+}
+BENCHMARK_CAPTURE(BM_ReplaceAll, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

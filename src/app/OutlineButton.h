@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QTimer>
+
+namespace bw {
+
+class EditorController;
+
+// The round button in the page's top leading corner that opens the document's outline beside
+// itself, when clicked or once the pointer has rested on it a moment.
+class OutlineButton final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    static constexpr int hoverOpenMilliseconds = 200;
+
+    explicit OutlineButton(EditorController& editor, QWidget* parent = nullptr);
+
+    bool isHovering() const { return m_hovering; }
+    QSize sizeHint() const override;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
+
+private:
+    void setHovering(bool hovering);
+    void open();
+
+    EditorController& m_editor;
+    QTimer m_opening;
+    bool m_hovering = false;
+};
+
+} // namespace bw
