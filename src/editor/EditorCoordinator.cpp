@@ -5,14 +5,19 @@
 #include "document/DocumentStatistics.h"
 #include "document/FolderIndex.h"
 #include "document/FrontMatter.h"
+#include "document/WikiLinkOpener.h"
 #include "document/MarkdownExtensions.h"
 #include "document/MarkdownFile.h"
+#include "editor/CommentEditing.h"
 #include "editor/CompletionOffers.h"
+#include "editor/CoordinatorSurface.h"
+#include "editor/DesktopUrlOpener.h"
 #include "editor/DocumentBinding.h"
 #include "editor/EditFilter.h"
 #include "editor/EditorController.h"
 #include "editor/InputHandlers.h"
 #include "editor/KeyRouting.h"
+#include "editor/LinkEditing.h"
 #include "editor/MarkdownTextView.h"
 #include "editor/ScreenplayExtraCommands.h"
 #include "editor/PageMarkers.h"
@@ -23,10 +28,12 @@
 #include "platform/LineRule.h"
 #include "platform/TextLayout.h"
 #include "rendering/ImageStoreDidLoad.h"
+#include "styling/CommentAuthor.h"
 #include "styling/DocumentEngine.h"
 #include "styling/MarkdownStyler.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QScrollBar>
 
@@ -95,7 +102,10 @@ EditorCoordinator::EditorCoordinator(
     , m_handlers(std::make_shared<InputHandlers>())
     , m_completionOffers(std::make_unique<CompletionOffers>(*this))
     , m_pageMarkers(std::make_unique<PageMarkers>())
+    , m_urlOpener(std::make_unique<DesktopUrlOpener>())
+    , m_surface(std::make_unique<CoordinatorSurface>(*this))
 {
+    installEditors();
     hooks.titleSelection = [](const QString& text) -> std::optional<TextRange> {
         if (text.isEmpty() || text != MarkdownFile::newScreenplayText)
             return std::nullopt;
@@ -123,6 +133,29 @@ EditorCoordinator::~EditorCoordinator()
         m_view->setDelegate(nullptr);
         m_view->setCompletionSource(nullptr);
     }
+}
+
+void EditorCoordinator::installEditors()
+{
+    const QPointer<EditorCoordinator> self(this);
+    LinkEditing::Services links;
+    links.clipboardText = []() -> std::optional<QString> {
+        const QString text = QGuiApplication::clipboard()->text();
+        return text.isEmpty() ? std::nullopt : std::optional(text);
+    };
+    links.openWikiLink = [self](const QString& name) {
+        if (self)
+            WikiLinkOpener::open(name, self->styler().documentURL.value_or(QUrl()),
+                WindowToken{self->m_view ? self->m_view->window() : nullptr});
+    };
+    links.urlOpener = m_urlOpener.get();
+    m_linkEditing = std::make_unique<LinkEditing>(*m_surface, std::move(links));
+    CommentEditing::Services comments;
+    comments.now = [] { return QDateTime::currentDateTime(); };
+    comments.count = [](UsageFeature feature) { UsageData::shared().count(feature); };
+    comments.author = [] { return CommentAuthor::current(); };
+    comments.rememberAuthor = [](const QString& name) { CommentAuthor::remember(name); };
+    m_commentEditing = std::make_unique<CommentEditing>(*m_surface, std::move(comments));
 }
 
 MarkdownStyler& EditorCoordinator::styler() const
@@ -556,14 +589,12 @@ bool EditorCoordinator::hasHeadings() const
 
 void EditorCoordinator::editComment()
 {
-    if (hooks.editComment)
-        hooks.editComment();
+    m_commentEditing->editComment();
 }
 
 void EditorCoordinator::editLink()
 {
-    if (hooks.editLink)
-        hooks.editLink();
+    m_linkEditing->editLink();
 }
 
 void EditorCoordinator::insertMedia()

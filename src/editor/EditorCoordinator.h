@@ -16,14 +16,18 @@
 
 namespace bw {
 
+class CommentEditing;
 class CompletionOffers;
+class CoordinatorSurface;
 class DocumentBinding;
 class DocumentEngine;
 class EditorController;
 class InputHandlers;
+class LinkEditing;
 class MarkdownStyler;
 class MarkdownTextView;
 class PageMarkers;
+class UrlOpener;
 struct HiddenMarkdown;
 struct MarkdownTheme;
 
@@ -54,6 +58,12 @@ public:
     EditorHooks hooks;
     // The words of the view's completion list, offered after each change.
     CompletionOffers& completionOffers() const { return *m_completionOffers; }
+    // The link popup, clicks on links and the view's link menu items.
+    LinkEditing& linkEditing() const { return *m_linkEditing; }
+    // The comment popup and the comment items of the view's context menu.
+    CommentEditing& commentEditing() const { return *m_commentEditing; }
+    // Gives the beep of a refused change.
+    void refuse();
 
     // The text view's questions.
     bool shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind) override;
@@ -112,8 +122,8 @@ signals:
     void beeped();
 
 private:
+    void installEditors();
     bool fitsText(const ProposedChange& edit) const;
-    void refuse();
     bool write(const ProposedChange& edit, TextChangeKind kind);
     void rewrite(const ProposedChange& edit, TextChangeKind kind);
     bool follow(const KeyRouting::Route& route);
@@ -140,6 +150,10 @@ private:
     TypingPast m_typing;
     std::optional<TextAttributes> m_typingAttributes;
     std::unique_ptr<PageMarkers> m_pageMarkers;
+    std::unique_ptr<UrlOpener> m_urlOpener;
+    std::unique_ptr<CoordinatorSurface> m_surface;
+    std::unique_ptr<LinkEditing> m_linkEditing;
+    std::unique_ptr<CommentEditing> m_commentEditing;
 
     bool m_isUpdating = false;
     bool m_isRewriting = false;

@@ -22,9 +22,7 @@ struct EditorHooks {
     // The proofreader's next issue after a location, and its spelling and grammar switches.
     std::function<std::optional<TextRange>(qsizetype after)> nextProofreadingIssue;
     std::function<void(bool spelling, bool grammar)> setProofreadingChecks;
-    // The units of the link and comment editors, the outline menu, media insertion and find.
-    std::function<void()> editLink;
-    std::function<void()> editComment;
+    // The units of the outline menu, media insertion and find.
     std::function<void()> showOutline;
     std::function<void()> insertMedia;
     std::function<void()> showFindInterface;
