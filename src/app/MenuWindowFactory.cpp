@@ -5,6 +5,8 @@
 #include "app/CanvasPaperView.h"
 #include "app/DocumentMenus.h"
 #include "app/ExportActions.h"
+#include "editor/MarkdownEditorView.h"
+#include "editor/MarkdownTextView.h"
 #include "analytics/UsageData.h"
 #include "platform/UserDefaults.h"
 
@@ -30,7 +32,7 @@ QWidget* MenuWindowFactory::makeWindow(AppDocument& document)
     auto* window = static_cast<DocumentWindow*>(m_editorWindows.makeWindow(document));
     const StylingContext& styling = m_services.styling;
     UsageData& usage = m_services.usage;
-    new ExportActions(*window, document,
+    auto* exports = new ExportActions(*window, document,
         ExportActions::Services{
             .documents = *m_controller,
             .count = [&usage](UsageFeature feature) { usage.count(feature); },
@@ -39,6 +41,13 @@ QWidget* MenuWindowFactory::makeWindow(AppDocument& document)
             .defaults = UserDefaults::standard(),
             .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
         });
+    // The copy items follow the editor's own items in the text's context menu.
+    MarkdownTextView& text = window->editorView().textView();
+    text.onContextMenu = [editorItems = text.onContextMenu, exports](QMenu& menu, qsizetype index) {
+        if (editorItems)
+            editorItems(menu, index);
+        exports->addToContextMenu(menu);
+    };
     new DocumentMenus(*window, document, *m_controller, m_commands);
     m_windows->adopt(window);
     return window;

@@ -217,7 +217,7 @@ QStringList linesOf(const QString& text)
 
 } // namespace
 
-QString written(const QString& text, const QString& author, const QDateTime& date)
+QString written(const QString& text, const QString& author, const QDateTime& date, const std::optional<QTimeZone>& zone)
 {
     QStringList pieces;
     for (const QString& piece : linesOf(text)) {
@@ -233,7 +233,7 @@ QString written(const QString& text, const QString& author, const QDateTime& dat
 
     if (name.isEmpty())
         return entryOpen.toString() + body + entryClose.toString();
-    return entryOpen.toString() + name + QStringLiteral(" (") + stamp(date) + QStringLiteral("): ") + body
+    return entryOpen.toString() + name + QStringLiteral(" (") + stamp(date, zone) + QStringLiteral("): ") + body
         + entryClose.toString();
 }
 
@@ -313,9 +313,9 @@ QString removingThreads(const QString& text, const std::vector<TextRange>& avoid
     return replacingThreads(text, avoiding, [](const Thread&, const QString& words) { return words; });
 }
 
-QString stamp(const QDateTime& date)
+QString stamp(const QDateTime& date, const std::optional<QTimeZone>& zone)
 {
-    const QDateTime local = date.toLocalTime();
+    const QDateTime local = zone ? date.toTimeZone(*zone) : date.toLocalTime();
     return local.toString(QStringLiteral("yyyy-MM-dd HH:mm ")) + signedStamp(local.offsetFromUtc());
 }
 

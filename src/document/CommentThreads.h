@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 #include <functional>
 #include <optional>
@@ -66,8 +67,10 @@ std::vector<Thread> threads(const QString& text, TextRange range, const std::vec
 // is not.
 std::optional<Thread> thread(qsizetype location, const QString& text, const std::vector<TextRange>& avoiding);
 
-// One entry ready to insert, signed with the author and the date when the author is not empty.
-QString written(const QString& text, const QString& author, const QDateTime& date);
+// One entry ready to insert, signed with the author and the date when the author is not empty;
+// stamped in the zone given, else the current one.
+QString written(const QString& text, const QString& author, const QDateTime& date,
+    const std::optional<QTimeZone>& zone = std::nullopt);
 
 // The part of the selection a new thread may wrap: trimmed, in one paragraph, clear of code and
 // of other threads.
@@ -86,8 +89,8 @@ QString removingThreads(const QString& text, const std::vector<TextRange>& avoid
 // The line range (terminator included) holding the range when nothing else stands on it.
 std::optional<TextRange> wholeLine(TextRange range, const QString& text);
 
-// Stamps as "yyyy-MM-dd HH:mm +hhmm" in the current time zone.
-QString stamp(const QDateTime& date);
+// Stamps as "yyyy-MM-dd HH:mm +hhmm" in the zone given, else the current one.
+QString stamp(const QDateTime& date, const std::optional<QTimeZone>& zone = std::nullopt);
 // A stamp with or without its offset (without, read in the current time zone); none when it is
 // no real date and time.
 std::optional<QDateTime> stampDate(QStringView stamp);

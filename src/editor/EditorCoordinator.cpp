@@ -6,10 +6,14 @@
 #include "document/DocumentStatistics.h"
 #include "document/FolderIndex.h"
 #include "document/FrontMatter.h"
+#include "document/WikiLinkOpener.h"
 #include "document/MarkdownExtensions.h"
 #include "document/MarkdownFile.h"
+#include "editor/CommentEditing.h"
 #include "editor/CompletionOffers.h"
 #include "editor/CopiedMedia.h"
+#include "editor/CoordinatorSurface.h"
+#include "editor/DesktopUrlOpener.h"
 #include "editor/DocumentBinding.h"
 #include "editor/DocumentOutline.h"
 #include "editor/EditFilter.h"
@@ -18,6 +22,7 @@
 #include "editor/HeadingScroll.h"
 #include "editor/InputHandlers.h"
 #include "editor/KeyRouting.h"
+#include "editor/LinkEditing.h"
 #include "editor/MarkdownTextView.h"
 #include "editor/MediaInsertion.h"
 #include "editor/OutlineMenu.h"
@@ -32,11 +37,13 @@
 #include "platform/LineRule.h"
 #include "platform/TextLayout.h"
 #include "rendering/ImageStoreDidLoad.h"
+#include "styling/CommentAuthor.h"
 #include "styling/DocumentEngine.h"
 #include "styling/MarkdownStyler.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QScrollBar>
@@ -111,8 +118,11 @@ EditorCoordinator::EditorCoordinator(
     , m_mediaSurface(std::make_unique<ViewMediaSurface>(*this, [this] { refuse(); }))
     , m_media(std::make_unique<MediaInsertion>(
           *m_mediaSurface, CopiedMedia::Stores{m_engine->styler().context.pictures, m_engine->styler().context.media}))
+    , m_urlOpener(std::make_unique<DesktopUrlOpener>())
+    , m_surface(std::make_unique<CoordinatorSurface>(*this))
 {
     countUsage = [](UsageFeature feature) { UsageData::shared().count(feature); };
+    installEditors();
     hooks.titleSelection = [](const QString& text) -> std::optional<TextRange> {
         if (text.isEmpty() || text != MarkdownFile::newScreenplayText)
             return std::nullopt;
@@ -140,6 +150,29 @@ EditorCoordinator::~EditorCoordinator()
         m_view->setDelegate(nullptr);
         m_view->setCompletionSource(nullptr);
     }
+}
+
+void EditorCoordinator::installEditors()
+{
+    const QPointer<EditorCoordinator> self(this);
+    LinkEditing::Services links;
+    links.clipboardText = []() -> std::optional<QString> {
+        const QString text = QGuiApplication::clipboard()->text();
+        return text.isEmpty() ? std::nullopt : std::optional(text);
+    };
+    links.openWikiLink = [self](const QString& name) {
+        if (self)
+            WikiLinkOpener::open(name, self->styler().documentURL.value_or(QUrl()),
+                WindowToken{self->m_view ? self->m_view->window() : nullptr});
+    };
+    links.urlOpener = m_urlOpener.get();
+    m_linkEditing = std::make_unique<LinkEditing>(*m_surface, std::move(links));
+    CommentEditing::Services comments;
+    comments.now = [] { return QDateTime::currentDateTime(); };
+    comments.count = [](UsageFeature feature) { UsageData::shared().count(feature); };
+    comments.author = [] { return CommentAuthor::current(); };
+    comments.rememberAuthor = [](const QString& name) { CommentAuthor::remember(name); };
+    m_commentEditing = std::make_unique<CommentEditing>(*m_surface, std::move(comments));
 }
 
 MarkdownStyler& EditorCoordinator::styler() const
@@ -177,6 +210,18 @@ void EditorCoordinator::setTextView(MarkdownTextView* view)
             self->hooks.checkProofreadingSoon(0.3);
     };
     view->codeRanges = [self] { return self ? self->codeRanges() : std::vector<TextRange>(); };
+    view->linkMenu = m_linkEditing.get();
+    view->onLinkClick = [self](const QString& link, qsizetype index) {
+        return self && self->m_linkEditing->clickedOnLink(link, index, QGuiApplication::keyboardModifiers());
+    };
+    view->openLink = [self](const QString& link) {
+        if (self)
+            self->m_linkEditing->open(QUrl(link));
+    };
+    view->onContextMenu = [self](QMenu& menu, qsizetype index) {
+        if (self)
+            self->m_commentEditing->addMenuItems(menu, index);
+    };
     view->showSpellingWord = [self](const QString& word) {
         if (self && self->hooks.showSpellingWord)
             self->hooks.showSpellingWord(word);
@@ -626,14 +671,12 @@ bool EditorCoordinator::hasHeadings() const
 
 void EditorCoordinator::editComment()
 {
-    if (hooks.editComment)
-        hooks.editComment();
+    m_commentEditing->editComment();
 }
 
 void EditorCoordinator::editLink()
 {
-    if (hooks.editLink)
-        hooks.editLink();
+    m_linkEditing->editLink();
 }
 
 void EditorCoordinator::insertMedia()

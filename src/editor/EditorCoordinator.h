@@ -24,16 +24,20 @@ class QVariantAnimation;
 namespace bw {
 
 class BundleAssets;
+class CommentEditing;
 class CompletionOffers;
+class CoordinatorSurface;
 class DocumentBinding;
 class DocumentEngine;
 class EditorController;
 class InputHandlers;
+class LinkEditing;
 class MarkdownStyler;
 class MarkdownTextView;
 class MediaInsertion;
 class PageMarkers;
 class ViewMediaSurface;
+class UrlOpener;
 struct HiddenMarkdown;
 struct MarkdownTheme;
 
@@ -79,6 +83,12 @@ public:
     std::function<void(UsageFeature)> countUsage;
     // The words of the view's completion list, offered after each change.
     CompletionOffers& completionOffers() const { return *m_completionOffers; }
+    // The link popup, clicks on links and the view's link menu items.
+    LinkEditing& linkEditing() const { return *m_linkEditing; }
+    // The comment popup and the comment items of the view's context menu.
+    CommentEditing& commentEditing() const { return *m_commentEditing; }
+    // Gives the beep of a refused change.
+    void refuse();
 
     // The text view's questions.
     bool shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind) override;
@@ -147,8 +157,8 @@ private:
     // hiddenMarkdown(), also while part of the text waits for its first styling: what editing maps
     // its selections and changes through.
     const HiddenMarkdown* currentHiddenMarkdown() const;
+    void installEditors();
     bool fitsText(const ProposedChange& edit) const;
-    void refuse();
     bool write(const ProposedChange& edit, TextChangeKind kind);
     void rewrite(const ProposedChange& edit, TextChangeKind kind);
     bool follow(const KeyRouting::Route& route);
@@ -180,6 +190,10 @@ private:
     std::shared_ptr<BundleAssets> m_assets;
     std::unique_ptr<ViewMediaSurface> m_mediaSurface;
     std::unique_ptr<MediaInsertion> m_media;
+    std::unique_ptr<UrlOpener> m_urlOpener;
+    std::unique_ptr<CoordinatorSurface> m_surface;
+    std::unique_ptr<LinkEditing> m_linkEditing;
+    std::unique_ptr<CommentEditing> m_commentEditing;
 
     bool m_isUpdating = false;
     bool m_isRewriting = false;

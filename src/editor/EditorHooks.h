@@ -23,9 +23,6 @@ struct EditorHooks {
     std::function<void(bool spelling, bool grammar)> setProofreadingChecks;
     // Shows the word in the spelling panel, for this editor; an empty word when there is no issue.
     std::function<void(const QString& word)> showSpellingWord;
-    // The units of the link and comment editors.
-    std::function<void()> editLink;
-    std::function<void()> editComment;
 };
 
 } // namespace bw

@@ -1,17 +1,19 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace bw {
 
-// The link items of the text view's context menu, answered by the view's delegate when it adopts
-// this.
+// What the text view's link menu items reach. Each item carries the character index its menu was
+// opened at, so nothing of one menu outlives it.
 class LinkMenuHandling {
 public:
     virtual ~LinkMenuHandling() = default;
 
-    // Moves the caret into the link under the last context menu and opens the link editor.
-    virtual void editLinkFromMenu() = 0;
-    // Removes the link under the last context menu; false when there was none.
-    virtual bool removeLinkFromMenu() = 0;
+    // Edits the link at the index (the selection when the index lies in it).
+    virtual void editLinkFromMenu(qsizetype index) = 0;
+    // Removes the link at the index; false when there is none (the view then beeps).
+    virtual bool removeLinkFromMenu(qsizetype index) = 0;
 };
 
 } // namespace bw

@@ -1334,13 +1334,21 @@ std::unique_ptr<QMenu> MarkdownTextView::contextMenu(QPointF viewportPoint)
     add(tr("Delete"), hasSelectedText(), &MarkdownTextView::deleteSelection);
     menu->addSeparator();
     add(tr("Select All"), !text().isEmpty(), &MarkdownTextView::selectAll);
-    if (dynamic_cast<LinkMenuHandling*>(m_delegate)) {
+    const qsizetype index = characterIndex(viewportPoint).value_or(pointToPosition(viewportPoint));
+    if (linkMenu) {
         menu->addSeparator();
-        add(tr("Edit Link…"), true, &MarkdownTextView::editLinkFromMenu);
-        add(tr("Remove Link"), true, &MarkdownTextView::removeLinkFromMenu);
+        // Each item carries the index its menu was opened at, so nothing of one menu outlives it.
+        menu->addAction(tr("Edit Link…"), this, [this, index] {
+            if (linkMenu)
+                linkMenu->editLinkFromMenu(index);
+        });
+        menu->addAction(tr("Remove Link"), this, [this, index] {
+            if (!linkMenu || !linkMenu->removeLinkFromMenu(index))
+                beep();
+        });
     }
     if (onContextMenu)
-        onContextMenu(*menu, characterIndex(viewportPoint).value_or(pointToPosition(viewportPoint)));
+        onContextMenu(*menu, index);
     return menu;
 }
 
@@ -1351,18 +1359,6 @@ void MarkdownTextView::contextMenuEvent(QContextMenuEvent* event)
     menu->exec(event->globalPos());
 }
 
-void MarkdownTextView::editLinkFromMenu()
-{
-    if (auto* links = dynamic_cast<LinkMenuHandling*>(m_delegate))
-        links->editLinkFromMenu();
-}
-
-void MarkdownTextView::removeLinkFromMenu()
-{
-    auto* links = dynamic_cast<LinkMenuHandling*>(m_delegate);
-    if (!links || !links->removeLinkFromMenu())
-        beep();
-}
 
 // Proofreading steps
 

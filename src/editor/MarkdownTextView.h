@@ -35,6 +35,7 @@ class CompletionList;
 class FindBar;
 class CompletionSource;
 class DocumentEngine;
+class LinkMenuHandling;
 class MediaViews;
 class StylingStores;
 
@@ -156,6 +157,8 @@ public:
     std::function<void(const QString& link)> openLink;
     // Adds the coordinator's items to the context menu opened over the character index.
     std::function<void(QMenu& menu, qsizetype index)> onContextMenu;
+    // What the context menu's link items reach; without it they are not offered.
+    LinkMenuHandling* linkMenu = nullptr;
     // The spelling panel: the misspelled word, or the grammar issue's sentence and detail.
     std::function<void(const QString& word, const std::optional<ProofreadingIssue::Grammar>& grammar)>
         updateSpellingPanel;
@@ -244,8 +247,6 @@ public:
 
     // The context menu for a press at the point; the coordinator's items are added.
     std::unique_ptr<QMenu> contextMenu(QPointF viewportPoint);
-    void editLinkFromMenu();
-    void removeLinkFromMenu();
 
     // Completion. The list under the caret shows what the source answers for the range being
     // completed; without a source it never opens.

@@ -3,6 +3,8 @@
 #include "app/AppDocumentWindows.h"
 #include "app/MenuWindowFactory.h"
 #include "app/Updater.h"
+#include "editor/MarkdownEditorView.h"
+#include "editor/MarkdownTextView.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -88,6 +90,19 @@ TEST_F(DocumentMenusTest, EndWritingSprintIsEnabledOnlyWhileASprintRuns)
     EXPECT_TRUE(endSprint->isEnabled());
     UserDefaults::standard().setBool(false, QStringLiteral("sprintActive"));
     EXPECT_FALSE(endSprint->isEnabled());
+}
+
+TEST_F(DocumentMenusTest, TheTextsContextMenuCarriesTheLinkCommentAndCopyItems)
+{
+    DocumentWindow& window = newWindow();
+    MarkdownTextView& text = window.editorView().textView();
+    text.replaceAllText(QStringLiteral("A note{>>Check this<<} here."));
+    const std::unique_ptr<QMenu> menu = text.contextMenu(QPointF(1, 1));
+    QStringList titles;
+    for (const QAction* action : menu->actions())
+        titles << action->text();
+    for (const char* title : {"Edit Link…", "Remove Link", "Copy as Plain Text", "Copy as HTML"})
+        EXPECT_TRUE(titles.contains(QString::fromUtf8(title))) << title << " in " << titles.join(", ").toStdString();
 }
 
 TEST_F(DocumentMenusTest, HelpOffersAboutAndCheckForUpdates)

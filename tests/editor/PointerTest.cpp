@@ -440,11 +440,11 @@ TEST_F(PointerTest, LinkClicksGoToTheCoordinatorAndCtrlClicksToTheOpener)
     EXPECT_EQ(opened.size(), 2);
 }
 
-class LinkMenuDelegate final : public test::FakeDelegate, public LinkMenuHandling {
+class FakeLinkMenu final : public LinkMenuHandling {
 public:
-    void editLinkFromMenu() override { ++edits; }
-    bool removeLinkFromMenu() override { return removes; }
-    int edits = 0;
+    void editLinkFromMenu(qsizetype index) override { edits.push_back(index); }
+    bool removeLinkFromMenu(qsizetype) override { return removes; }
+    std::vector<qsizetype> edits;
     bool removes = false;
 };
 
@@ -458,8 +458,10 @@ QAction* item(QMenu& menu, const QString& title)
 TEST(ContextMenuTest, StandardItemsFollowTheStateAndTheHookSeesTheIndex)
 {
     MarkdownTextView view;
-    LinkMenuDelegate delegate;
+    test::FakeDelegate delegate;
+    FakeLinkMenu links;
     view.setDelegate(&delegate);
+    view.linkMenu = &links;
     view.resize(600, 400);
     view.replaceAllText(QStringLiteral("Some words to click."));
     QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
@@ -496,10 +498,10 @@ TEST(ContextMenuTest, StandardItemsFollowTheStateAndTheHookSeesTheIndex)
     QSignalSpy beeps(&view, &MarkdownTextView::beeped);
     menu = view.contextMenu(QPointF(1, 1));
     item(*menu, QStringLiteral("Edit Link…"))->trigger();
-    EXPECT_EQ(delegate.edits, 1);
+    EXPECT_EQ(links.edits.size(), 1u);
     item(*menu, QStringLiteral("Remove Link"))->trigger();
     EXPECT_EQ(beeps.size(), 1);
-    delegate.removes = true;
+    links.removes = true;
     item(*menu, QStringLiteral("Remove Link"))->trigger();
     EXPECT_EQ(beeps.size(), 1);
 }
