@@ -338,8 +338,14 @@ void TextLayout::splitAgain(TextRange changed, qsizetype changeInLength) const
     }
     for (size_t k = next; k < count; ++k)
         m_paragraphs[k].start += changeInLength;
-    const auto at = m_paragraphs.erase(m_paragraphs.begin() + qsizetype(first), m_paragraphs.begin() + qsizetype(next));
-    m_paragraphs.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    if (sameCount) {
+        // Typing within paragraphs: replaced in place, not moving every paragraph after them twice.
+        std::move(fresh.begin(), fresh.end(), m_paragraphs.begin() + qsizetype(first));
+    } else {
+        const auto at
+            = m_paragraphs.erase(m_paragraphs.begin() + qsizetype(first), m_paragraphs.begin() + qsizetype(next));
+        m_paragraphs.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    }
     m_heights.splice(first, next - first, heights);
 }
 
@@ -436,8 +442,7 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
     };
     std::vector<Raised> raised;
     m_text->enumerateAttributes(content, [&](const TextAttributes& attributes, TextRange range) {
-        QTextCharFormat format;
-        format.setFont(fontOf(attributes), QTextCharFormat::FontPropertiesAll);
+        QTextCharFormat format = formatOf(fontOf(attributes));
         if (attributes.kern && *attributes.kern != 0) {
             format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
             format.setFontLetterSpacing(*attributes.kern);
@@ -541,6 +546,19 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
         lines.push_back(info);
     }
     return layout;
+}
+
+const QTextCharFormat& TextLayout::formatOf(const QFont& font) const
+{
+    // A document uses a handful of fonts; the bound only guards against a stream of odd sizes.
+    constexpr qsizetype kCachedFormats = 256;
+    if (const auto found = m_fontFormats.constFind(font); found != m_fontFormats.cend())
+        return *found;
+    if (m_fontFormats.size() >= kCachedFormats)
+        m_fontFormats.clear();
+    QTextCharFormat format;
+    format.setFont(font, QTextCharFormat::FontPropertiesAll);
+    return *m_fontFormats.insert(font, format);
 }
 
 QTextLayout& TextLayout::layoutOf(const Paragraph& paragraph) const

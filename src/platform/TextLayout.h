@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QPointF>
 #include <QRectF>
 #include <QTextLayout>
@@ -185,6 +186,9 @@ private:
     void paintSpellingMarks(QPainter& painter, const LineFragment& fragment, TextRange glyphs,
         const std::vector<TextRange>& marks, const std::function<qreal(qsizetype, bool)>& x) const;
     void paintPreedit(QPainter& painter, const Paragraph& paragraph, const QTextLine& line, qreal top) const;
+    // The character format of a font, made once: setting a whole font on a format costs more than
+    // shaping a short run.
+    const QTextCharFormat& formatOf(const QFont& font) const;
 
     const AttributedText* m_text;
     std::optional<Preedit> m_preedit;
@@ -204,6 +208,7 @@ private:
     mutable size_t m_laidOut = 0;
     mutable size_t m_cachedLayouts = 0;
     mutable quint64 m_useClock = 0;
+    mutable QHash<QFont, QTextCharFormat> m_fontFormats;
 };
 
 } // namespace bw

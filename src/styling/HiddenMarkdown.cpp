@@ -82,17 +82,28 @@ HiddenMarkdown::HiddenMarkdown(const StylingResult& result, const QString& text,
     std::stable_sort(atoms.begin(), atoms.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
 
     // Runs never overlap an atom: the atom is cut out of them. The ends of the atoms up to each
-    // index only rise, which finds the first atom that can reach a run by binary search.
+    // index only rise, which finds the first atom that can reach a run: by stepping on while the
+    // runs come in order, as they nearly always do, else by binary search.
     std::vector<qsizetype> reach(atoms.size());
     qsizetype furthest = 0;
     for (size_t i = 0; i < atoms.size(); ++i)
         reach[i] = furthest = std::max(furthest, atoms[i].max());
     std::vector<TextRange> pieces;
     pieces.reserve(result.hiddenRanges.size() + labelRuns.size());
+    size_t reaching = 0;
+    qsizetype previousStart = 0;
+    const auto firstReaching = [&](qsizetype position) {
+        if (position < previousStart)
+            reaching = size_t(std::upper_bound(reach.begin(), reach.end(), position) - reach.begin());
+        while (reaching < reach.size() && reach[reaching] <= position)
+            ++reaching;
+        previousStart = position;
+        return reaching;
+    };
     const auto cutAtoms = [&](TextRange run) {
         if (run.isEmpty() || !inside(run, length))
             return;
-        size_t i = size_t(std::upper_bound(reach.begin(), reach.end(), run.location) - reach.begin());
+        size_t i = firstReaching(run.location);
         for (; i < atoms.size() && atoms[i].location < run.max(); ++i) {
             const TextRange atom = atoms[i];
             if (!atom.intersects(run))

@@ -352,16 +352,25 @@ struct Carrier {
         return moved && !inScopes(*moved) ? moved : std::nullopt;
     }
 
+    // Ranges ending before this neither move nor meet a scope.
+    qsizetype untouchedBefore() const
+    {
+        return scopes.empty() ? start : std::min(start, scopes.front().location);
+    }
+
     template <typename T, typename RangeOf> void carry(std::vector<T>& items, RangeOf rangeOf) const
     {
-        auto kept = items.begin();
-        for (T& item : items) {
-            TextRange& range = rangeOf(item);
+        const qsizetype untouched = untouchedBefore();
+        auto kept = std::find_if(items.begin(), items.end(), [&](T& item) { return rangeOf(item).max() >= untouched; });
+        for (auto item = kept; item != items.end(); ++item) {
+            TextRange& range = rangeOf(*item);
             const auto moved = carried(range);
             if (!moved)
                 continue;
             range = *moved;
-            *kept++ = std::move(item);
+            if (kept != item)
+                *kept = std::move(*item);
+            ++kept;
         }
         items.erase(kept, items.end());
     }
@@ -435,7 +444,7 @@ StylingResult IncrementalStyler::carriedAcross(
     auto& substitutions = carried.glyphSubstitutions;
     std::vector<std::map<qsizetype, char16_t>::node_type> moving;
     replacedSubstitutions.clear();
-    for (auto it = substitutions.begin(); it != substitutions.end();) {
+    for (auto it = substitutions.lower_bound(carrier.untouchedBefore() - 1); it != substitutions.end();) {
         const auto acrossEdit = carrier.acrossEdit({it->first, 1});
         const auto moved = acrossEdit && !carrier.inScopes(*acrossEdit) ? acrossEdit : std::nullopt;
         if (!moved) {

@@ -25,14 +25,15 @@ template <typename T, typename RangeOf> void sortBy(std::vector<T>& items, Range
     // those and merge them in, which keeps the order of equal locations like a stable sort.
     const auto before = [&](const T& a, const T& b) { return rangeOf(a).location < rangeOf(b).location; };
     const auto sortedEnd = std::is_sorted_until(items.begin(), items.end(), before);
+    if (sortedEnd == items.end())
+        return;
     std::stable_sort(sortedEnd, items.end(), before);
-    std::inplace_merge(items.begin(), sortedEnd, items.end(), before);
+    // The carried entries before the first restyled one stay where they are.
+    const auto from = std::upper_bound(items.begin(), sortedEnd, *sortedEnd, before);
+    std::inplace_merge(from, sortedEnd, items.end(), before);
 }
 
-TextRange itself(const TextRange& range)
-{
-    return range;
-}
+constexpr auto itself = [](const TextRange& range) { return range; };
 
 } // namespace
 
