@@ -3,6 +3,8 @@
 #include "document/MarkdownDocument.h"
 #include "editor/DocumentBinding.h"
 
+#include <QJsonObject>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -15,7 +17,8 @@ class MarkdownTextView;
 class StylingStores;
 
 // One window showing the editor for a file, with the keys the end-to-end checks drive: Ctrl+S
-// saves the text, F12 prints the view's state as one JSON line, F11 grabs the window from the
+// saves the text, F12 prints the view's state as one JSON line (with where pictures, code blocks,
+// rules, page markers and the drawn caret stand, in window pixels), F11 grabs the window from the
 // screen. The full editor writes each change to the window's document, which Ctrl+S saves; the
 // bare text view is saved from its own text.
 class HarnessWindow : public QWidget, private DocumentBinding {
@@ -48,6 +51,8 @@ private:
     const MarkdownDocument& document() const override { return m_document; }
     void write(const MarkdownDocument& document) override { m_document = document; }
     void showEditor();
+    QRectF inWindow(const QRectF& canvasRect) const;
+    QJsonObject drawingJson() const;
     QString savedText() const;
 
     Options m_options;
