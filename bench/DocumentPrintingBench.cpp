@@ -3,6 +3,7 @@
 #include "app/CanvasPaperView.h"
 #include "app/DocumentPrinting.h"
 #include "app/PrintSetup.h"
+#include "rendering/LibavVideoStill.h"
 #include "styling/StylingStores.h"
 
 #include <QFileInfo>
@@ -17,7 +18,8 @@ static void BM_DocumentPrinting(benchmark::State& state, const char* size)
 {
     const QString text = bw::bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
     bw::StylingStores stores;
-    const bw::PaperRenderer renderer = bw::CanvasPaperView::renderer(stores.context());
+    bw::LibavVideoStill videos;
+    const bw::PaperRenderer renderer = bw::CanvasPaperView::renderer(stores.context(), videos);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("printed.pdf"));
     for (auto _ : state) {

@@ -1,4 +1,3 @@
-#include "BenchBinding.h"
 #include "Corpus.h"
 #include "BenchEditor.h"
 
@@ -6,9 +5,12 @@
 #include "editor/EditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
 #include "editor/MarkdownTextView.h"
+#include "styling/ColorTheme.h"
 #include "styling/DocumentEngine.h"
+#include "styling/TypeKeys.h"
 
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -172,5 +174,56 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size)
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 10k, "10k")->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 100k, "100k")->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// A theme change on the 1 MB document in the real editor on the offscreen platform, until the
+// full restyle it starts has ended. A 1 ms timer ticks throughout: each gap between two ticks is
+// how long the event loop was kept from its events, so the longest gap is the longest slice. The
+// gaps include the change itself (the screen restyled at once), every idle slice, the layout and
+// the paints that follow them.
+void BM_ThemeChangeSlice(benchmark::State& state)
+{
+    bench::BenchEditor bench(bench::corpus(QStringLiteral("markdown"), QStringLiteral("1m")));
+    MarkdownEditorView& editor = *bench.editor;
+    EditorInputs inputs = editor.inputs();
+    const MarkdownTheme themes[] = {MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::light()),
+        MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::dark())};
+    const DocumentEngine& engine = editor.coordinator().engine();
+    while (!engine.isFullyStyled())
+        QCoreApplication::processEvents();
+
+    std::vector<double> gaps;
+    std::vector<double> longest;
+    Clock::time_point tick;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        gaps.push_back(millisecondsSince(tick));
+        tick = Clock::now();
+    });
+    size_t turn = 0;
+    for (auto _ : state) {
+        inputs.theme = themes[++turn % 2];
+        const size_t first = gaps.size();
+        bool changed = false;
+        // Made from the event loop, as the settings window makes it.
+        QTimer::singleShot(0, [&] {
+            editor.setInputs(inputs);
+            changed = true;
+        });
+        tick = Clock::now();
+        ticks.start();
+        while (!changed || !engine.isFullyStyled())
+            QCoreApplication::processEvents();
+        gaps.push_back(millisecondsSince(tick));
+        ticks.stop();
+        longest.push_back(*std::max_element(gaps.begin() + qsizetype(first), gaps.end()));
+    }
+    state.counters["longest_slice_ms"] = percentile(longest, 1);
+    state.counters["gap_median_ms"] = percentile(gaps, 0.5);
+    state.counters["gap_p99_ms"] = percentile(gaps, 0.99);
+    state.counters["gaps_per_pass"] = double(gaps.size()) / double(longest.size());
+}
+BENCHMARK(BM_ThemeChangeSlice)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace

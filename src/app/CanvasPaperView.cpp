@@ -2,6 +2,8 @@
 
 #include "canvas/TextCanvas.h"
 #include "editor/TableImageRoom.h"
+#include "export/ExportImages.h"
+#include "export/ExportStores.h"
 #include "platform/TextLayout.h"
 #include "styling/DocumentEngine.h"
 #include "styling/MarkdownStyler.h"
@@ -11,7 +13,8 @@
 namespace bw {
 
 CanvasPaperView::CanvasPaperView(
-    const QString& text, const MarkdownTheme& theme, const QUrl& document, qreal width, const StylingContext& context)
+    const QString& text, const MarkdownTheme& theme, const QUrl& document, qreal width, const StylingContext& context,
+    VideoStill& videos)
 {
     auto styler = std::make_shared<MarkdownStyler>(theme, context);
     styler->hidesComments = true;
@@ -27,6 +30,8 @@ CanvasPaperView::CanvasPaperView(
     m_canvas->showsLiveViews = false;
     m_canvas->pictures = &context.pictures;
     m_canvas->formulas = &context.math;
+    m_canvas->stills = [stores = ExportStores{context.pictures, context.media, context.math, videos}](
+                           const QUrl& url) mutable { return ExportImages::stillImage(stores, url); };
     m_canvas->updateMeasureInset(width);
     layout.setLineRoom([canvas = m_canvas.get()](TextRange characters, qreal baselineFromTop) {
         return TableImageRoom::needed(canvas->mathPlacements, characters, baselineFromTop);
@@ -42,10 +47,10 @@ CanvasPaperView::CanvasPaperView(
 
 CanvasPaperView::~CanvasPaperView() = default;
 
-PaperRenderer CanvasPaperView::renderer(const StylingContext& context)
+PaperRenderer CanvasPaperView::renderer(const StylingContext& context, VideoStill& videos)
 {
-    return [context](const QString& text, const MarkdownTheme& theme, const QUrl& document, qreal width) {
-        return std::make_unique<CanvasPaperView>(text, theme, document, width, context);
+    return [context, &videos](const QString& text, const MarkdownTheme& theme, const QUrl& document, qreal width) {
+        return std::make_unique<CanvasPaperView>(text, theme, document, width, context, videos);
     };
 }
 

@@ -37,7 +37,7 @@ QWidget* MenuWindowFactory::makeWindow(AppDocument& document)
             .documents = *m_controller,
             .count = [&usage](UsageFeature feature) { usage.count(feature); },
             .stores = {styling.pictures, styling.media, styling.math, m_videos},
-            .paper = CanvasPaperView::renderer(styling),
+            .paper = CanvasPaperView::renderer(styling, m_videos),
             .defaults = UserDefaults::standard(),
             .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
         });

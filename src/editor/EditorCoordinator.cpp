@@ -61,7 +61,7 @@ constexpr int headingScrollMilliseconds = 250;
 constexpr qsizetype firstScreenCharacters = 16384;
 // A slice of a full pass between two turns of the event loop: short enough that keys typed
 // meanwhile wait less than a frame.
-constexpr double sliceMilliseconds = 6;
+constexpr double sliceMilliseconds = 4;
 // While an input method composes, nothing is styled; look again after this.
 constexpr int compositionWaitMilliseconds = 100;
 

@@ -96,26 +96,53 @@ std::optional<Picture> storedPicture(ImageStore& pictures, const QUrl& url)
     return pngPicture(stored->image, stored->size);
 }
 
+// What a media link shows in print: the image and the size it is shown at, in points.
+struct Still {
+    QImage image;
+    QSizeF size;
+};
+
 // The first page at twice its size, or smaller where that would pass the longest side allowed.
-std::optional<Picture> pdfStill(const QString& path)
+std::optional<Still> pdfStill(const QString& path)
 {
     PdfFirstPage page(path);
     const std::optional<QSizeF> points = page.size();
     if (!points)
         return std::nullopt;
     const qreal scale = std::min<qreal>(2, ExportImages::maximumStillSide / std::max(points->width(), points->height()));
-    const QImage image = page.render((*points * scale).toSize().expandedTo(QSize(1, 1)));
+    QImage image = page.render((*points * scale).toSize().expandedTo(QSize(1, 1)));
     if (image.isNull())
         return std::nullopt;
-    return pngPicture(image, *points);
+    return Still{std::move(image), *points};
 }
 
-std::optional<Picture> videoStill(VideoStill& videos, const QString& path)
+std::optional<Still> videoStill(VideoStill& videos, const QString& path)
 {
-    const std::optional<QImage> frame = videos.frame(path);
+    std::optional<QImage> frame = videos.frame(path);
     if (!frame || frame->isNull())
         return std::nullopt;
-    return pngPicture(*frame, QSizeF(frame->size()) * 0.5);
+    const QSizeF size = QSizeF(frame->size()) * 0.5;
+    return Still{std::move(*frame), size};
+}
+
+// A video's or a PDF's still; nothing for sound, for a link that does not play or for any other
+// link.
+std::optional<Still> mediaStill(ExportStores& stores, const QUrl& url)
+{
+    const std::optional<QUrl> playable = stores.media.playableURL(url);
+    if (!playable)
+        return std::nullopt;
+    switch (mediaKind(url)) {
+    case MediaKind::pdf:
+        return playable->isLocalFile() ? pdfStill(playable->toLocalFile()) : std::nullopt;
+    // Only files: a web stream could hold the export for as long as its server likes.
+    case MediaKind::video:
+        return playable->isLocalFile() ? videoStill(stores.videos, playable->toLocalFile()) : std::nullopt;
+    case MediaKind::audio:
+    case MediaKind::other:
+        break;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -162,21 +189,18 @@ std::optional<ExportImages::Picture> ExportImages::picture(ExportStores& stores,
 
 std::optional<ExportImages::Picture> ExportImages::still(ExportStores& stores, const QUrl& url)
 {
-    const std::optional<QUrl> playable = stores.media.playableURL(url);
-    if (!playable)
+    if (mediaKind(url) == MediaKind::other)
+        return stores.media.playableURL(url) ? picture(stores, url) : std::nullopt;
+    const std::optional<Still> still = mediaStill(stores, url);
+    return still ? pngPicture(still->image, still->size) : std::nullopt;
+}
+
+std::optional<QImage> ExportImages::stillImage(ExportStores& stores, const QUrl& url)
+{
+    std::optional<Still> still = mediaStill(stores, url);
+    if (!still)
         return std::nullopt;
-    switch (mediaKind(url)) {
-    case MediaKind::audio:
-        return std::nullopt;
-    case MediaKind::pdf:
-        return playable->isLocalFile() ? pdfStill(playable->toLocalFile()) : std::nullopt;
-    // Only files: a web stream could hold the export for as long as its server likes.
-    case MediaKind::video:
-        return playable->isLocalFile() ? videoStill(stores.videos, playable->toLocalFile()) : std::nullopt;
-    case MediaKind::other:
-        break;
-    }
-    return picture(stores, url);
+    return std::move(still->image);
 }
 
 } // namespace bw

@@ -56,5 +56,9 @@ std::optional<Picture> picture(ExportStores& stores, const QUrl& url);
 // sound; any other link is a picture. A missing file plays from the media store's waiting copy.
 std::optional<Picture> still(ExportStores& stores, const QUrl& url);
 
+// The still of a video or PDF link as an image to draw, for a canvas without live views; nothing
+// for sound or any other link (pictures are drawn from the picture store).
+std::optional<QImage> stillImage(ExportStores& stores, const QUrl& url);
+
 } // namespace ExportImages
 } // namespace bw

@@ -128,6 +128,9 @@ void TextLayout::setLineFragmentPadding(qreal padding)
 
 void TextLayout::setDefaultFont(const QFont& font)
 {
+    // A theme change that keeps the fonts must not lay a long text out again from scratch.
+    if (font == m_defaultFont && m_defaultLineHeight > 0)
+        return;
     m_defaultFont = font;
     const QFontMetricsF metrics(font);
     m_defaultLineHeight = metrics.ascent() + metrics.descent() + metrics.leading();

@@ -1,9 +1,11 @@
 #include "ExportTestSupport.h"
 #include "app/DocumentPrinting.h"
 #include "app/PrintSetup.h"
+#include "styling/ColorTheme.h"
 #include "styling/TypeKeys.h"
 #include "support/OutsideProgram.h"
 
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -69,13 +71,14 @@ protected:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         printer.setPageLayout(layout);
-        EXPECT_TRUE(DocumentPrinting::paint(text, "Printed", {}, printer, CanvasPaperView::renderer(stores.context())));
+        EXPECT_TRUE(DocumentPrinting::paint(text, "Printed", {}, printer, CanvasPaperView::renderer(stores.context(), videos)));
         return pdf;
     }
 
     static QPageLayout setup(QLocale::MeasurementSystem system) { return PrintSetup(system).pageLayout(); }
 
     QTemporaryDir folder;
+    LibavVideoStill videos;
 };
 
 TEST(PageTopsTest, PagesBreakOnlyBetweenLines)
@@ -185,7 +188,7 @@ TEST_F(DocumentPrintingTest, APrinterThatCannotStartIsReported)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(folder.filePath("absent/out.pdf"));
-    EXPECT_FALSE(DocumentPrinting::paint("text", "Job", {}, printer, CanvasPaperView::renderer(stores.context())));
+    EXPECT_FALSE(DocumentPrinting::paint("text", "Job", {}, printer, CanvasPaperView::renderer(stores.context(), videos)));
 }
 
 class PrintActionTest : public ::testing::Test, public test::ExportFixture {};
@@ -204,6 +207,48 @@ TEST_F(PrintActionTest, APrintThatFailsSaysSoForDocumentsAndScreenplays)
     }
     EXPECT_EQ(alerts.said.size(), 2u);
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("printed.pdf")));
+}
+
+// Paper has no live views: a video draws its still, which the paper view asks for once however
+// often it paints.
+TEST(CanvasPaperViewTest, AVideoPrintsItsStillAskedForOnce)
+{
+    struct CountingVideos final : VideoStill {
+        std::optional<QImage> frame(const QString&) override
+        {
+            ++asked;
+            QImage red(64, 36, QImage::Format_ARGB32);
+            red.fill(Qt::red);
+            return red;
+        }
+        int asked = 0;
+    };
+    QTemporaryDir folder;
+    QFile clip(folder.filePath("clip.mp4"));
+    ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+    clip.write(QByteArray(64, 'x'));
+    clip.close();
+    StylingStores stores;
+    CountingVideos videos;
+    const QString text = "Before\n\n![](" + QUrl::fromLocalFile(clip.fileName()).toString() + ")\n\nAfter\n";
+    const MarkdownTheme theme = MarkdownTheme::make(TypeKeys::printing().defaults, ColorTheme::light());
+    const std::unique_ptr<PaperView> paper = CanvasPaperView::renderer(stores.context(), videos)(text, theme, {}, 400);
+
+    const auto redPixels = [&] {
+        QImage image(400, int(std::ceil(paper->height())), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paper->paint(painter, image.rect());
+        painter.end();
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                red += image.pixelColor(x, y) == QColor(Qt::red);
+        return red;
+    };
+    for (int pass = 0; pass < 3; ++pass)
+        EXPECT_GT(redPixels(), 400) << "pass " << pass;
+    EXPECT_EQ(videos.asked, 1);
 }
 
 TEST(PrintSetupTest, LetterUnderTheUsSystemElseA4WithInchMargins)

@@ -95,7 +95,7 @@ public:
                 .documents = controller,
                 .count = [this](UsageFeature feature) { usage.count(feature); },
                 .stores = {stores.pictures, stores.media, stores.math, videos},
-                .paper = CanvasPaperView::renderer(stores.context()),
+                .paper = CanvasPaperView::renderer(stores.context(), videos),
                 .defaults = defaults(),
                 .chooseDestination =
                     [this](QWidget&, const ExportDestination& request, std::function<void(const QString&)> chosen) {

@@ -2,9 +2,12 @@
 #include "PaintCounter.h"
 
 #include "canvas/TextCanvas.h"
+#include "corpus/MarkdownCorpus.h"
 #include "rendering/ImageStoreDidLoad.h"
+#include "styling/ColorTheme.h"
 #include "styling/DocumentEngine.h"
 #include "styling/MarkdownStyler.h"
+#include "styling/TypeSettings.h"
 #include "styling/support/FullStyleComparison.h"
 
 #include <QImage>
@@ -13,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -295,6 +299,44 @@ TEST(EditorCoordinator, ALongDocumentIsStyledInSlicesWhatIsShownFirst)
     for (int turn = 0; !engine.isFullyStyled() && turn < 100000; ++turn)
         QCoreApplication::processEvents();
     ASSERT_TRUE(engine.isFullyStyled());
+    EXPECT_EQ(test::differenceFromFullStyle(engine), QString());
+}
+
+// A theme change on a long document restyles what the view shows at once and hands the rest to
+// the idle slices: the event loop runs before the pass ends, each block keeps its old colours until
+// its turn, and the end is what one full pass gives.
+TEST(EditorCoordinator, AThemeChangeOnALongDocumentGoesOnInSlices)
+{
+    EditorFixture f(MarkdownCorpus::generated(1'000'000));
+    const DocumentEngine& engine = f.coordinator().engine();
+    const auto styleAll = [&] {
+        for (int turn = 0; !engine.isFullyStyled() && turn < 1'000'000; ++turn)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(engine.isFullyStyled());
+    };
+    styleAll();
+    const auto colourAt = [&](qsizetype index) { return engine.text().attributesAt(index).foregroundColor; };
+    const qsizetype shown = f.view().scrollAnchor().character;
+    const qsizetype far = f.text().size() - 2;
+    ASSERT_EQ(colourAt(shown), ColorTheme::light().text);
+    ASSERT_EQ(colourAt(far), ColorTheme::light().text);
+
+    EditorInputs inputs = f.editor->inputs();
+    inputs.theme = MarkdownTheme::make(TypeSettings{}, ColorTheme::dark());
+    f.editor->setInputs(inputs);
+    EXPECT_FALSE(engine.isFullyStyled());
+    EXPECT_EQ(colourAt(shown), ColorTheme::dark().text);
+    EXPECT_EQ(colourAt(far), ColorTheme::light().text);
+
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    for (int turn = 0; !turned && turn < 100; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(turned);
+    EXPECT_FALSE(engine.isFullyStyled()) << "the event loop ran only after the whole pass";
+
+    styleAll();
+    EXPECT_EQ(colourAt(far), ColorTheme::dark().text);
     EXPECT_EQ(test::differenceFromFullStyle(engine), QString());
 }
 

@@ -713,6 +713,21 @@ TEST(TextLayout, WidthChangeEstimatesFirstThenMatchesAFreshLayout)
     expectSameGeometry(layout, fresh, "narrow");
 }
 
+// A theme change sets the default font again: the same font keeps every laid-out paragraph, a
+// different one lays them out again.
+TEST(TextLayout, OnlyANewDefaultFontLaysTheTextOutAgain)
+{
+    const AttributedText text = longStyledText(60);
+    TextLayout layout(&text);
+    layout.setDefaultFont(Font::system(14));
+    layout.ensureLayout();
+    const size_t all = layout.laidOutParagraphCount();
+    layout.setDefaultFont(Font::system(14));
+    EXPECT_EQ(layout.laidOutParagraphCount(), all);
+    layout.setDefaultFont(Font::system(15));
+    EXPECT_EQ(layout.laidOutParagraphCount(), 0u);
+}
+
 TEST(TextLayout, ARestyleLaysOutOnlyTheParagraphsWhoseAttributesChanged)
 {
     AttributedText text = longStyledText(60);

@@ -1,6 +1,7 @@
 #include "HarnessWindow.h"
 
 #include "editor/BubbleWindow.h"
+#include "canvas/TextCanvas.h"
 #include "editor/EditorInputs.h"
 #include "editor/MarkdownEditorView.h"
 #include "editor/MarkdownTextView.h"
@@ -25,6 +26,15 @@
 #include <cstdio>
 
 namespace bw {
+
+namespace {
+
+QJsonArray rectJson(const QRectF& rect)
+{
+    return QJsonArray{rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+} // namespace
 
 HarnessWindow::HarnessWindow(const Options& options)
     : m_options(options)
@@ -151,6 +161,9 @@ QString HarnessWindow::stateJson() const
         {"footnotes", windowRects(footnotes)},
         {"bubble", m_view->bubble() ? QJsonValue(m_view->bubble()->plainText()) : QJsonValue()},
     };
+    const QJsonObject drawing = drawingJson();
+    for (auto item = drawing.begin(); item != drawing.end(); ++item)
+        state.insert(item.key(), item.value());
     return QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact));
 }
 
@@ -171,6 +184,43 @@ QJsonArray HarnessWindow::liveViewsJson() const
         live.append(entry);
     }
     return live;
+}
+
+QRectF HarnessWindow::inWindow(const QRectF& canvasRect) const
+{
+    return m_view->viewportRect(canvasRect).translated(m_view->viewport()->mapTo(this, QPoint(0, 0)));
+}
+
+QJsonObject HarnessWindow::drawingJson() const
+{
+    const TextCanvas& canvas = m_view->canvas();
+    const auto linesOf = [&](const std::vector<TextRange>& ranges) {
+        QJsonArray rects;
+        for (const TextRange& range : ranges)
+            rects.append(rectJson(inWindow(canvas.lineRect(range.location).united(canvas.lineRect(range.max() - 1)))));
+        return rects;
+    };
+    QJsonArray pictures;
+    for (const ImagePlacement& placement : canvas.imagePlacements)
+        if (const auto rect = canvas.pictureRect(placement))
+            pictures.append(rectJson(inWindow(*rect)));
+    QJsonArray markers;
+    for (const PageMarker& marker : canvas.pageMarkers)
+        if (const auto rect = canvas.pageMarkerRect(marker))
+            markers.append(QJsonObject{{"page", marker.number}, {"rect", rectJson(inWindow(*rect))}});
+    const qreal left = canvas.textContainerOrigin().x() + canvas.layout().lineFragmentPadding();
+    const QRectF column = inWindow(QRectF(left, 0, canvas.columnWidth(), 1));
+    return QJsonObject{
+        {"pictures", pictures},
+        {"codeBlocks", linesOf(canvas.codeBlockRanges)},
+        {"breaks", linesOf(canvas.thematicBreakRanges)},
+        {"pageMarkers", markers},
+        {"drawnCaret", rectJson(inWindow(canvas.insertionPointRect(m_view->caret(), m_view->selectedRange(), 1)))},
+        {"column", QJsonObject{{"left", column.left()}, {"right", column.right()}}},
+        {"prompt", canvas.isPromptVisible()},
+        {"background", canvas.theme.backgroundColor.name()},
+        {"codeBackground", canvas.theme.codeBackgroundColor.name()},
+    };
 }
 
 bool HarnessWindow::grab() const

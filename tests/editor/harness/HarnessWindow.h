@@ -6,6 +6,8 @@
 #include "platform/TextRange.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -19,7 +21,8 @@ class MarkdownTextView;
 class StylingStores;
 
 // One window showing the editor for a file, with the keys the end-to-end checks drive: Ctrl+S
-// saves the text, F12 prints the view's state as one JSON line, F11 grabs the window from the
+// saves the text, F12 prints the view's state as one JSON line (with where pictures, code blocks,
+// rules, page markers and the drawn caret stand, in window pixels), F11 grabs the window from the
 // screen. The full editor writes each change to the window's document, which Ctrl+S saves; the
 // bare text view is saved from its own text.
 class HarnessWindow : public QWidget, private DocumentBinding {
@@ -52,6 +55,8 @@ private:
     const MarkdownDocument& document() const override { return m_document; }
     void write(const MarkdownDocument& document) override { m_document = document; }
     void showEditor();
+    QRectF inWindow(const QRectF& canvasRect) const;
+    QJsonObject drawingJson() const;
     QString savedText() const;
     // Each live media view: its key, its frame in the window and a player's position (ms).
     QJsonArray liveViewsJson() const;
