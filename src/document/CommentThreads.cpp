@@ -285,10 +285,11 @@ std::optional<ProposedChange> resolve(const Thread& thread, const QString& text)
     return ProposedChange::replacing(range, words, range.location + words.size());
 }
 
-QString replacingThreads(const QString& text, const std::vector<TextRange>& avoiding, const Transform& transform)
+ProposedChange replacingThreadsChange(
+    const QString& text, const std::vector<TextRange>& avoiding, const Transform& transform)
 {
     if (!text.contains(wordsOpen) && !text.contains(entryOpen))
-        return text;
+        return {};
     // The transform sees the threads in text order (Word numbers their entries as it goes); the
     // replacements are made in one pass.
     ProposedChange change;
@@ -305,7 +306,12 @@ QString replacingThreads(const QString& text, const std::vector<TextRange>& avoi
         }
         change.replacements.push_back({range, transform(thread, words)});
     }
-    return change.applied(text);
+    return change;
+}
+
+QString replacingThreads(const QString& text, const std::vector<TextRange>& avoiding, const Transform& transform)
+{
+    return replacingThreadsChange(text, avoiding, transform).applied(text);
 }
 
 QString removingThreads(const QString& text, const std::vector<TextRange>& avoiding)

@@ -83,6 +83,9 @@ std::optional<ProposedChange> resolve(const Thread& thread, const QString& text)
 // Every thread replaced by what the transform makes of it and its words (empty for a bare
 // comment, which takes its whole line when it stands alone on it).
 QString replacingThreads(const QString& text, const std::vector<TextRange>& avoiding, const Transform& transform);
+// The same as the edit that makes it.
+ProposedChange replacingThreadsChange(
+    const QString& text, const std::vector<TextRange>& avoiding, const Transform& transform);
 // Threads reduced to their words; bare comments vanish.
 QString removingThreads(const QString& text, const std::vector<TextRange>& avoiding);
 

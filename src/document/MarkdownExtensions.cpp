@@ -4,6 +4,7 @@
 #include "platform/ForwardSearch.h"
 #include "platform/LineRule.h"
 #include "platform/Regex.h"
+#include "platform/SortedRanges.h"
 
 #include <algorithm>
 
@@ -55,10 +56,15 @@ ProposedChange plainCalloutChange(const QString& text, const std::vector<TextRan
     ProposedChange change;
     if (!text.contains(u"[!"))
         return change;
-    for (const LineRule::Bounds& line : LineRule::lines(text)) {
+    const SortedRanges code(avoiding);
+    // Only a line holding "[!" can hold a header.
+    qsizetype lineEnd = 0;
+    for (qsizetype mark = text.indexOf(u"[!"); mark >= 0; mark = text.indexOf(u"[!", lineEnd)) {
+        const LineRule::Bounds line = LineRule::lineBounds(text, {mark, 0});
+        lineEnd = line.end;
         const TextRange contents = line.contentsRange();
         const auto header = calloutPattern().firstMatch(text, contents);
-        if (!header || overlapsAny(avoiding, contents))
+        if (!header || code.meets(contents))
             continue;
         const QString type = header->captured(text, 2);
         const QString title = header->range(3).isEmpty() ? capitalised(type) : header->captured(text, 3);
@@ -122,26 +128,58 @@ std::vector<Comment> comments(const QString& text, TextRange range, const std::v
     return found;
 }
 
-QString removingComments(const QString& text, const std::vector<TextRange>& avoiding)
+namespace {
+
+// The comments removed from the back, within the lines they share: a comment's removal sees the
+// rest of its line as the later comments of that line left it.
+QString removedFromLines(const QString& lines, qsizetype offset, const Comment* first, const Comment* last)
 {
-    if (!text.contains(u"%%") && !text.contains(u"<!--"))
-        return text;
-    QString result = text;
-    const std::vector<Comment> found = comments(text, {0, text.size()}, avoiding);
-    for (auto comment = found.rbegin(); comment != found.rend(); ++comment) {
-        const LineRule::Bounds lines = LineRule::lineBounds(result, comment->full);
-        const QString before = result.mid(lines.start, comment->full.location - lines.start);
-        const QString after = result.mid(comment->full.max(), lines.end - comment->full.max());
+    QString result = lines;
+    for (const Comment* comment = last; comment-- != first;) {
+        const TextRange full{comment->full.location - offset, comment->full.length};
+        const LineRule::Bounds bounds = LineRule::lineBounds(result, full);
+        const QString before = result.mid(bounds.start, full.location - bounds.start);
+        const QString after = result.mid(full.max(), bounds.end - full.max());
         if (CharacterSets::trimmedWhitespace(before).isEmpty()
             && CharacterSets::trimmedWhitespaceAndNewlines(after).isEmpty()) {
-            result.remove(lines.start, lines.end - lines.start);
+            result.remove(bounds.start, bounds.end - bounds.start);
         } else if (before.endsWith(u' ') && after.startsWith(u' ')) {
-            result.remove(comment->full.location, comment->full.length + 1);
+            result.remove(full.location, full.length + 1);
         } else {
-            result.remove(comment->full.location, comment->full.length);
+            result.remove(full.location, full.length);
         }
     }
     return result;
+}
+
+} // namespace
+
+ProposedChange removingCommentsChange(const QString& text, const std::vector<TextRange>& avoiding)
+{
+    ProposedChange change;
+    if (!text.contains(u"%%") && !text.contains(u"<!--"))
+        return change;
+    const std::vector<Comment> found = comments(text, {0, text.size()}, avoiding);
+    for (size_t i = 0; i < found.size();) {
+        TextRange lines = LineRule::lineRange(text, found[i].full);
+        size_t next = i + 1;
+        for (; next < found.size(); ++next) {
+            const TextRange more = LineRule::lineRange(text, found[next].full);
+            if (more.location >= lines.max())
+                break;
+            lines.length = std::max(lines.max(), more.max()) - lines.location;
+        }
+        const QString removed = removedFromLines(
+            text.mid(lines.location, lines.length), lines.location, found.data() + i, found.data() + next);
+        change.replacements.push_back({lines, removed});
+        i = next;
+    }
+    return change;
+}
+
+QString removingComments(const QString& text, const std::vector<TextRange>& avoiding)
+{
+    return removingCommentsChange(text, avoiding).applied(text);
 }
 
 } // namespace bw::MarkdownExtensions

@@ -48,6 +48,8 @@ std::vector<Comment> comments(const QString& text, TextRange range, const std::v
 
 // The text without its hidden comments; a comment alone on its lines takes the lines with it.
 QString removingComments(const QString& text, const std::vector<TextRange>& avoiding);
+// The same as the edit that makes it: one replacement for each run of lines holding comments.
+ProposedChange removingCommentsChange(const QString& text, const std::vector<TextRange>& avoiding);
 
 } // namespace MarkdownExtensions
 } // namespace bw

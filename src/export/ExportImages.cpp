@@ -11,6 +11,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -35,12 +38,17 @@ constexpr PassedThrough passedThrough[] = {
     {"gif", "image/gif", "gif"},
 };
 
+Picture pngBytes(const QByteArray& data, QSizeF size)
+{
+    return Picture{data, QStringLiteral("image/png"), QStringLiteral("png"), size};
+}
+
 std::optional<Picture> pngPicture(const QImage& image, QSizeF size)
 {
     const std::optional<QByteArray> data = ExportImages::png(image);
     if (!data)
         return std::nullopt;
-    return Picture{*data, QStringLiteral("image/png"), QStringLiteral("png"), size};
+    return pngBytes(*data, size);
 }
 
 struct PictureFile {
@@ -145,6 +153,45 @@ std::optional<Still> mediaStill(ExportStores& stores, const QUrl& url)
     return std::nullopt;
 }
 
+// Encoding a formula's PNG costs far more than finding it typeset, and every export of a document
+// encodes the same formulas again. The bytes are kept by the bitmap's cache key: the renderer keeps
+// one bitmap per source, size and colour, and no other bitmap ever takes the same key.
+class FormulaPngs {
+public:
+    std::optional<QByteArray> png(const QImage& bitmap)
+    {
+        const qint64 key = bitmap.cacheKey();
+        {
+            const QMutexLocker locker(&m_lock);
+            if (const auto found = m_bytes.constFind(key); found != m_bytes.cend())
+                return *found;
+        }
+        const std::optional<QByteArray> data = ExportImages::png(bitmap);
+        if (!data)
+            return std::nullopt;
+        const QMutexLocker locker(&m_lock);
+        if (m_size + data->size() > budget) {
+            m_bytes.clear();
+            m_size = 0;
+        }
+        m_bytes.insert(key, *data);
+        m_size += data->size();
+        return data;
+    }
+
+private:
+    static constexpr qsizetype budget = qsizetype(64) * 1024 * 1024;
+    QMutex m_lock;
+    QHash<qint64, QByteArray> m_bytes;
+    qsizetype m_size = 0;
+};
+
+FormulaPngs& formulaPngs()
+{
+    static FormulaPngs pngs;
+    return pngs;
+}
+
 } // namespace
 
 std::optional<QByteArray> ExportImages::png(const QImage& image)
@@ -167,10 +214,10 @@ std::optional<ExportImages::Formula> ExportImages::formula(
     const std::optional<MathRenderer::Image> image = stores.math.image(rendered->url);
     if (!image)
         return std::nullopt;
-    const std::optional<Picture> picture = pngPicture(image->bitmap, rendered->size * 0.5);
-    if (!picture)
+    const std::optional<QByteArray> data = formulaPngs().png(image->bitmap);
+    if (!data)
         return std::nullopt;
-    return Formula{*picture, rendered->descent * 0.5};
+    return Formula{pngBytes(*data, rendered->size * 0.5), rendered->descent * 0.5};
 }
 
 std::optional<ExportImages::Picture> ExportImages::picture(ExportStores& stores, const QUrl& url)

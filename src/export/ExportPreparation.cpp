@@ -1,13 +1,11 @@
 #include "export/ExportPreparation.h"
 
-#include "document/CodeRangeCollector.h"
 #include "document/CommentThreads.h"
 #include "document/Footnotes.h"
 #include "document/FrontMatter.h"
-#include "document/LineIndex.h"
 #include "document/MarkdownExtensions.h"
-#include "document/MarkdownParser.h"
 #include "document/WikiLinks.h"
+#include "export/CodeTrackedText.h"
 #include "export/DocumentExport.h"
 #include "platform/CharacterSets.h"
 #include "platform/LineRule.h"
@@ -37,11 +35,11 @@ QString number(int value)
 }
 
 // Replacements found in any order, none overlapping another.
-QString applied(const QString& text, std::vector<TextReplacement> replacements)
+ProposedChange sorted(std::vector<TextReplacement> replacements)
 {
     std::sort(replacements.begin(), replacements.end(),
         [](const TextReplacement& a, const TextReplacement& b) { return a.range.location < b.range.location; });
-    return ProposedChange{std::move(replacements), {}}.applied(text);
+    return ProposedChange{std::move(replacements), {}};
 }
 
 QString withoutFrontMatter(const QString& text)
@@ -52,31 +50,32 @@ QString withoutFrontMatter(const QString& text)
     return text.mid(LineRule::lineBounds(text, {block->max(), 0}).end);
 }
 
-QString withoutHiddenComments(const QString& text)
-{
-    if (!text.contains(u"%%") && !text.contains(u"<!--"))
-        return text;
-    return MarkdownExtensions::removingComments(text, CodeRangeCollector::codeRanges(text));
-}
-
 bool holdsThreads(const QString& text)
 {
     return text.contains(u"{==") || text.contains(u"{>>");
 }
 
-QString withoutCommentThreads(const QString& text)
+ProposedChange withoutHiddenComments(CodeTrackedText& coded)
 {
-    if (!holdsThreads(text))
-        return text;
-    return CommentThreads::removingThreads(text, CodeRangeCollector::codeRanges(text));
+    if (!coded.text().contains(u"%%") && !coded.text().contains(u"<!--"))
+        return {};
+    return MarkdownExtensions::removingCommentsChange(coded.text(), coded.code());
+}
+
+ProposedChange withoutCommentThreads(CodeTrackedText& coded)
+{
+    if (!holdsThreads(coded.text()))
+        return {};
+    return CommentThreads::replacingThreadsChange(
+        coded.text(), coded.code(), [](const CommentThreads::Thread&, const QString& words) { return words; });
 }
 
 // Word keeps each thread's words between start and end markers, one pair per entry, nested in
 // entry order, and lists the entries as its comments.
-QString markCommentThreads(const QString& text, PreparedExport& prepared)
+ProposedChange markCommentThreads(CodeTrackedText& coded, PreparedExport& prepared)
 {
-    if (!holdsThreads(text))
-        return text;
+    if (!holdsThreads(coded.text()))
+        return {};
     const auto mark = [&](const CommentThreads::Thread& thread, const QString& words) {
         QString starts;
         QString ends;
@@ -88,7 +87,7 @@ QString markCommentThreads(const QString& text, PreparedExport& prepared)
         }
         return starts + words + ends;
     };
-    return CommentThreads::replacingThreads(text, CodeRangeCollector::codeRanges(text), mark);
+    return CommentThreads::replacingThreadsChange(coded.text(), coded.code(), mark);
 }
 
 QString footnoteMark(int note, bool first, ExportTarget target)
@@ -115,15 +114,15 @@ QString definitionText(const QString& text, TextRange marker)
     return CharacterSets::trimmed(text.mid(marker.max(), end - marker.max()), isSpaceOrTab);
 }
 
-QString numberFootnotes(const QString& text, ExportTarget target, PreparedExport& prepared)
+ProposedChange numberFootnotes(CodeTrackedText& coded, ExportTarget target, PreparedExport& prepared)
 {
     using MarkdownExtensions::Footnote;
+    const QString& text = coded.text();
     if (!text.contains(u"[^") && !text.contains(u"^["))
-        return text;
-    const std::vector<Footnote> found
-        = MarkdownExtensions::footnotes(text, {0, text.size()}, CodeRangeCollector::codeRanges(text));
+        return {};
+    const std::vector<Footnote> found = MarkdownExtensions::footnotes(text, {0, text.size()}, coded.code());
     if (found.empty())
-        return text;
+        return {};
 
     // A label defined twice is one note, placed by its first definition, worded by its last.
     QHash<QString, QString> definitions;
@@ -179,7 +178,7 @@ QString numberFootnotes(const QString& text, ExportTarget target, PreparedExport
     for (const QString& label : std::as_const(definitionLabels))
         if (!numbers.contains(label))
             addNote(definitions.value(label));
-    return applied(text, std::move(replacements));
+    return sorted(std::move(replacements));
 }
 
 QString writtenNotes(const std::vector<PreparedExport::Note>& notes, ExportTarget target)
@@ -202,88 +201,20 @@ QString writtenNotes(const std::vector<PreparedExport::Note>& notes, ExportTarge
         + QStringLiteral("\n\n</section>\n");
 }
 
-// Whether each 0-based line continues the paragraph of the line before it, as the parser reads
-// the text (a setext underline or a line that opens another block does not).
-void markParagraphContinuations(const MarkdownNode& node, std::vector<bool>& continues)
+ProposedChange plainCallouts(CodeTrackedText& coded, ExportTarget target)
 {
-    if (node.kind() == MarkdownNodeKind::paragraph) {
-        const std::optional<SourceRange> range = node.sourceRange();
-        if (!range)
-            return;
-        int last = range->end.line;
-        if (range->end.column <= 1 && last > range->start.line)
-            --last;
-        for (int line = range->start.line + 1; line <= last && line <= int(continues.size()); ++line)
-            continues[line - 1] = true;
-        return;
-    }
-    for (const MarkdownNode& child : node.children())
-        if (child.isBlock())
-            markParagraphContinuations(child, continues);
+    if (!coded.text().contains(u"[!"))
+        return {};
+    return MarkdownExtensions::plainCalloutChange(coded.text(), coded.code(), isHtmlLike(target));
 }
 
-// The text after the footnotes with the code ranges of exactly that text. The later steps rewrite
-// syntax inside lines (captions only split a paragraph outside code) and, unless their edits add
-// or drop a backtick or tilde, leave every code block and span as it was: their ranges are then
-// moved along instead of found by parsing again.
-struct CodedText {
-    QString text;
-    std::vector<TextRange> code;
-    // Filled for the captions, which run on the text as parsed here (the callouts before them
-    // keep every line).
-    std::vector<bool> continuesParagraph;
-
-    CodedText(QString markdown, bool needsParagraphs)
-        : text(std::move(markdown))
-    {
-        const MarkdownNode::Pointer root = MarkdownParser::parse(text);
-        code = CodeRangeCollector::codeRanges(*root, LineIndex(text));
-        if (needsParagraphs) {
-            continuesParagraph.assign(text.count(u'\n') + 1, false);
-            markParagraphContinuations(*root, continuesParagraph);
-        }
-    }
-
-    void apply(const ProposedChange& change)
-    {
-        if (change.replacements.empty())
-            return;
-        const bool movesCodeOnly = std::none_of(change.replacements.begin(), change.replacements.end(),
-            [&](const TextReplacement& r) {
-                return holdsCodeMarks(r.replacement) || holdsCodeMarks(QStringView(text).mid(r.range.location, r.range.length));
-            });
-        text = change.applied(text);
-        code = movesCodeOnly ? moved(code, change) : CodeRangeCollector::codeRanges(text);
-    }
-
-private:
-    static bool holdsCodeMarks(QStringView part) { return part.contains(u'`') || part.contains(u'~'); }
-
-    // The edits lie outside code, so each range moves by the growth of the edits before it.
-    static std::vector<TextRange> moved(std::vector<TextRange> ranges, const ProposedChange& change)
-    {
-        qsizetype shift = 0;
-        auto edit = change.replacements.begin();
-        for (TextRange& range : ranges) {
-            for (; edit != change.replacements.end() && edit->range.max() <= range.location; ++edit)
-                shift += edit->replacement.size() - edit->range.length;
-            range.location += shift;
-        }
-        return ranges;
-    }
-};
-
-ProposedChange plainCallouts(const CodedText& coded, ExportTarget target)
+ProposedChange captions(CodeTrackedText& coded, ExportTarget target)
 {
-    return MarkdownExtensions::plainCalloutChange(coded.text, coded.code, isHtmlLike(target));
-}
-
-ProposedChange captions(const CodedText& coded, ExportTarget target)
-{
-    const QString& text = coded.text;
+    const QString& text = coded.text();
     if (target == ExportTarget::plainText || !text.contains(u"!["))
         return {};
-    const SortedRanges code(coded.code);
+    const SortedRanges code(coded.code());
+    const std::vector<bool>& continuesParagraph = coded.continuesParagraph();
     const QStringList lines = text.split(u'\n');
     std::vector<qsizetype> starts(lines.size(), 0);
     for (qsizetype i = 1; i < lines.size(); ++i)
@@ -301,7 +232,7 @@ ProposedChange captions(const CodedText& coded, ExportTarget target)
         const QString next = CharacterSets::trimmed(lines[d + 1], isSpaceOrTab);
         // Only a line the parser reads as the picture's own paragraph: a heading, list item,
         // quote, setext underline, table or HTML block right under it keeps its meaning.
-        if (coded.continuesParagraph[d + 1] && isPictureLine(d) && !next.isEmpty() && !isPictureLine(d + 1)
+        if (continuesParagraph[d + 1] && isPictureLine(d) && !next.isEmpty() && !isPictureLine(d + 1)
             && !inCode(d) && !inCode(d + 1)) {
             change.replacements.push_back(
                 {{starts[d + 1], lines[d + 1].size()}, QStringLiteral("\n<span data-caption></span>") + next});
@@ -313,11 +244,11 @@ ProposedChange captions(const CodedText& coded, ExportTarget target)
     return change;
 }
 
-ProposedChange markdownLinks(const CodedText& coded)
+ProposedChange markdownLinks(CodeTrackedText& coded)
 {
-    if (!coded.text.contains(u"[["))
+    if (!coded.text().contains(u"[["))
         return {};
-    return WikiLinks::markdownLinkChange(coded.text, coded.code);
+    return WikiLinks::markdownLinkChange(coded.text(), coded.code());
 }
 
 QString formulaPlaceholder(int formula)
@@ -338,12 +269,12 @@ std::optional<QString> displayFormula(const QString& block)
 
 // Display formulas (a whole blank-line-separated block) are numbered before inline ones, each
 // kind in text order, on from the formulas already lifted.
-ProposedChange formulas(const CodedText& coded, PreparedExport& prepared)
+ProposedChange formulas(CodeTrackedText& coded, PreparedExport& prepared)
 {
-    const QString& text = coded.text;
+    const QString& text = coded.text();
     if (!text.contains(u'$'))
         return {};
-    const SortedRanges code(coded.code);
+    const SortedRanges code(coded.code());
     std::vector<TextReplacement> replacements;
     const auto addFormula = [&](TextRange range, const QString& latex, bool display) {
         const int formula = int(prepared.formulas.size()) + 1;
@@ -377,41 +308,32 @@ ProposedChange formulas(const CodedText& coded, PreparedExport& prepared)
     return ProposedChange{std::move(replacements), {}};
 }
 
-ProposedChange highlights(const CodedText& coded)
+ProposedChange highlights(CodeTrackedText& coded)
 {
-    if (!coded.text.contains(QStringLiteral("==")))
+    if (!coded.text().contains(QStringLiteral("==")))
         return {};
-    return DocumentExport::highlightMarking(coded.text, coded.code);
+    return DocumentExport::highlightMarking(coded.text(), coded.code());
 }
 
 // Callouts, captions, wiki links, formulas (not for plain text) and highlights.
-QString inlineSteps(const QString& text, ExportTarget target, PreparedExport& prepared)
+void inlineSteps(CodeTrackedText& coded, ExportTarget target, PreparedExport& prepared)
 {
-    const bool withFormulas = target != ExportTarget::plainText;
-    const bool withCaptions = target != ExportTarget::plainText && text.contains(u"![");
-    if (!text.contains(u"[!") && !withCaptions && !text.contains(u"[[") && !(withFormulas && text.contains(u'$'))
-        && !text.contains(QStringLiteral("==")))
-        return text;
-    CodedText coded(text, withCaptions);
-    coded.apply(plainCallouts(coded, target));
-    coded.apply(captions(coded, target));
-    coded.apply(markdownLinks(coded));
-    if (withFormulas)
-        coded.apply(formulas(coded, prepared));
-    coded.apply(highlights(coded));
-    return coded.text;
+    coded.applyWithinLines(plainCallouts(coded, target));
+    coded.applyWithinLines(captions(coded, target));
+    coded.applyWithinLines(markdownLinks(coded));
+    if (target != ExportTarget::plainText)
+        coded.applyWithinLines(formulas(coded, prepared));
+    coded.applyWithinLines(highlights(coded));
 }
 
 // A Word note gets the body's wiki links, formulas and highlights.
 QString noteSteps(const QString& text, PreparedExport& prepared)
 {
-    if (!text.contains(u"[[") && !text.contains(u'$') && !text.contains(QStringLiteral("==")))
-        return text;
-    CodedText coded(text, false);
-    coded.apply(markdownLinks(coded));
-    coded.apply(formulas(coded, prepared));
-    coded.apply(highlights(coded));
-    return coded.text;
+    CodeTrackedText coded(text, false);
+    coded.applyWithinLines(markdownLinks(coded));
+    coded.applyWithinLines(formulas(coded, prepared));
+    coded.applyWithinLines(highlights(coded));
+    return coded.text();
 }
 
 } // namespace
@@ -432,15 +354,19 @@ PreparedExport prepare(const QString& text, ExportTarget target, const QUrl& doc
 {
     PreparedExport prepared;
     prepared.document = document;
-    QString result = withoutHiddenComments(withoutFrontMatter(text));
-    result = target == ExportTarget::word ? markCommentThreads(result, prepared) : withoutCommentThreads(result);
-    result = numberFootnotes(result, target, prepared);
-    result += writtenNotes(prepared.notes, target);
-    result = inlineSteps(result, target, prepared);
+    const QString body = withoutFrontMatter(text);
+    // Every step needs the code of its own input: the text is parsed once and found again only
+    // after an edit that could have changed what is code.
+    CodeTrackedText coded(body, target != ExportTarget::plainText && body.contains(u"!["));
+    coded.apply(withoutHiddenComments(coded));
+    coded.apply(target == ExportTarget::word ? markCommentThreads(coded, prepared) : withoutCommentThreads(coded));
+    coded.apply(numberFootnotes(coded, target, prepared));
+    coded.append(writtenNotes(prepared.notes, target));
+    inlineSteps(coded, target, prepared);
     if (target == ExportTarget::word)
         for (PreparedExport::Note& note : prepared.notes)
             note.text = noteSteps(note.text, prepared);
-    prepared.markdown = result;
+    prepared.markdown = coded.text();
     return prepared;
 }
 

@@ -1,0 +1,75 @@
+#include "document/CodeRangeCollector.h"
+#include "export/CodeTrackedText.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+namespace bw {
+namespace {
+
+struct Case {
+    const char* name;
+    const char16_t* text;
+    const char16_t* removed;
+    const char16_t* inserted;
+};
+
+// Each edit is made outside code; wherever it changes what is code, the ranges must be found
+// again rather than moved.
+const Case cases[] = {
+    {"inline comment", u"Some `a` text %%c%% and `b`.\n", u"%%c%% ", u""},
+    {"footnote reference", u"Words[^1] and `code`.\n\nMore `x`.\n", u"[^1]", u"<sup data-footnote=\"1\"></sup>"},
+    {"definition line before a blank", u"Text `a`.\n\n[^1]: note\n\n`b` after\n", u"[^1]: note\n", u""},
+    {"line that ends a paragraph before indented code", u"para\n\n%% c %%\n    code\n", u"%% c %%\n", u""},
+    {"line between two indented code blocks", u"    one\n%% c %%\n\n    two\n", u"%% c %%\n", u""},
+    {"comment that hides a tag opener", u"see <a%%c%% x='`'> and `y`\n", u"%%c%%", u""},
+    {"comment that makes a heading", u"#%%c%% `x\ny`\n", u"%%c%%", u""},
+    {"edit inside a link destination", u"[a]([^1]`x` )\n", u"[^1]", u"<sup class=\"n\"><a href=\"#f\">1</a></sup>"},
+    {"edit after an escape", u"a \\%%c%%`x` `y`\n", u"%%c%%", u""},
+    {"thread with a backtick", u"a {==w`==}{>>c<<} b` `c`\n", u"{==w`==}{>>c<<}", u"w`"},
+    {"label of a definition", u"[a%%c%%]: /u\n'`x`'\n", u"%%c%%", u""},
+    {"comment line before a list continuation", u"- a\n\n%% c %%\n\n      code\n", u"%% c %%\n", u""},
+};
+
+class CodeTrackedTextCase : public testing::TestWithParam<Case> {};
+
+TEST_P(CodeTrackedTextCase, KnowsTheCodeAndParagraphsOfTheEditedText)
+{
+    const Case& c = GetParam();
+    const QString text = QString::fromUtf16(c.text);
+    const QString removed = QString::fromUtf16(c.removed);
+    const qsizetype at = text.indexOf(removed);
+    ASSERT_GE(at, 0);
+    CodeTrackedText tracked(text, true);
+    tracked.code();
+    tracked.apply(ProposedChange{{{{at, removed.size()}, QString::fromUtf16(c.inserted)}}, {}});
+
+    const QString edited = tracked.text();
+    EXPECT_EQ(tracked.code(), CodeRangeCollector::codeRanges(edited)) << qPrintable(edited);
+    CodeTrackedText fresh(edited, true);
+    EXPECT_EQ(tracked.continuesParagraph(), fresh.continuesParagraph()) << qPrintable(edited);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, CodeTrackedTextCase, testing::ValuesIn(cases),
+    [](const testing::TestParamInfo<Case>& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+TEST(CodeTrackedText, AppendedNotesKeepTheirOwnCodeUnlessAFenceStaysOpen)
+{
+    const QString notes = QStringLiteral("\n\n---\n\n1. a `note`\n");
+    for (const QString& text : {QStringLiteral("Body `x`.\n"), QStringLiteral("Body\n\n```\nopen fence\n")}) {
+        CodeTrackedText tracked(text, true);
+        tracked.code();
+        tracked.append(notes);
+        EXPECT_EQ(tracked.code(), CodeRangeCollector::codeRanges(text + notes)) << qPrintable(text);
+        EXPECT_EQ(tracked.continuesParagraph(), CodeTrackedText(text + notes, true).continuesParagraph());
+    }
+}
+
+} // namespace
+} // namespace bw
