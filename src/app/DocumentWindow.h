@@ -20,6 +20,7 @@ class EditorToolbar;
 class MarkdownEditorView;
 class OfflineToggle;
 class StatusLine;
+class ThumbnailTask;
 class TitlebarStyler;
 class UsageData;
 class UserDefaults;
@@ -81,6 +82,7 @@ private:
     void placeOverlays();
     EditorInputs makeInputs() const;
     void noteAppeared();
+    void updateThumbnail();
 
     AppDocument& m_document;
     Services m_services;
@@ -92,6 +94,7 @@ private:
     MarkdownEditorView* m_editorView = nullptr;
     StatusLine* m_statusLine;
     QTimer* m_statusTimer;
+    ThumbnailTask* m_thumbnail;
     EditorInputs m_inputs;
     MarkdownTheme m_theme;
     SprintPermissions m_sprint;

@@ -64,6 +64,8 @@ public:
         qreal dimOpacity = 1;
     };
 
+    static constexpr qreal defaultLineFragmentPadding = 5;
+
     explicit TextLayout(const AttributedText* text);
     ~TextLayout();
     TextLayout(const TextLayout&) = delete;
@@ -185,7 +187,7 @@ private:
     const AttributedText* m_text;
     std::optional<Preedit> m_preedit;
     qreal m_containerWidth = 10000;
-    qreal m_padding = 5;
+    qreal m_padding = defaultLineFragmentPadding;
     QFont m_defaultFont;
     qreal m_defaultLineHeight = 0;
     qreal m_averageCharacterWidth = 0;
