@@ -2,6 +2,8 @@
 
 #include "analytics/UsageData.h"
 #include "app/AppDocument.h"
+#include "app/ThumbnailTask.h"
+#include "export/DocumentRenderer.h"
 #include "app/EditorToolbar.h"
 #include "app/OutlineButton.h"
 #include "app/StatusLine.h"
@@ -63,6 +65,7 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     , m_statusLine(new StatusLine(m_page))
     , m_outlineButton(new OutlineButton(*m_editor, m_page))
     , m_statusTimer(new QTimer(this))
+    , m_thumbnail(new ThumbnailTask(document.assets(), DocumentRenderer::thumbnail, this))
     , m_sprint(SprintPermissions::read(m_defaults))
 {
     m_theme = theme();
@@ -227,11 +230,13 @@ void DocumentWindow::refresh()
     if (changed)
         m_editorView->setInputs(m_inputs);
     updateToolbar();
+    updateThumbnail();
 }
 
 void DocumentWindow::documentChangedOutside()
 {
     m_statusTimer->start();
+    updateThumbnail();
     // Our own edits are already in the view; a reload is not.
     if (m_editorView && m_editorView->textView().text() != m_document.text())
         m_editorView->setInputs(m_inputs);
@@ -293,6 +298,16 @@ void DocumentWindow::noteAppeared()
     m_hasAppeared = true;
     m_services.usage.count(m_document.hasFile() ? UsageFeature::documentOpened : UsageFeature::documentNew);
     m_editor->setScreenplay(m_document.isScreenplay());
+    updateThumbnail();
+}
+
+void DocumentWindow::updateThumbnail()
+{
+    // The first page is drawn once the window shows its content.
+    if (!m_hasAppeared)
+        return;
+    m_thumbnail->setInputs({m_document.text(), m_theme,
+        m_document.hasFile() ? std::optional(m_document.fileURL()) : std::nullopt, m_document.isScreenplay()});
 }
 
 } // namespace bw

@@ -21,6 +21,7 @@ class MarkdownEditorView;
 class OfflineToggle;
 class OutlineButton;
 class StatusLine;
+class ThumbnailTask;
 class TitlebarStyler;
 class UsageData;
 class UserDefaults;
@@ -87,6 +88,7 @@ private:
     void placeOverlays();
     EditorInputs makeInputs() const;
     void noteAppeared();
+    void updateThumbnail();
 
     AppDocument& m_document;
     Services m_services;
@@ -99,6 +101,7 @@ private:
     StatusLine* m_statusLine;
     OutlineButton* m_outlineButton;
     QTimer* m_statusTimer;
+    ThumbnailTask* m_thumbnail;
     EditorInputs m_inputs;
     MarkdownTheme m_theme;
     SprintPermissions m_sprint;

@@ -282,7 +282,8 @@ void TextCanvas::paint(QPainter& painter, const QRectF& clip, const Overlay& ove
 
 void TextCanvas::drawBackground(QPainter& painter, const QRectF& rect) const
 {
-    painter.fillRect(rect, theme.backgroundColor.isValid() ? theme.backgroundColor : QColor(Qt::white));
+    if (drawsBackground)
+        painter.fillRect(rect, theme.backgroundColor.isValid() ? theme.backgroundColor : QColor(Qt::white));
     if (m_layout->text()->length() == 0)
         return;
     const TextRange characters = drawnCharacters(rect);

@@ -75,6 +75,8 @@ public:
     std::optional<TextRange> focusRange;
     QString writingPrompt;
     bool isPrinting = false;
+    // Off on paper, which keeps its own colour.
+    bool drawsBackground = true;
     bool showsLiveViews = true;
     // Typewriter mode's room above the text; the editor view switches it.
     bool isTypewriterScrolling = false;

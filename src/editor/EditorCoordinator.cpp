@@ -31,7 +31,7 @@
 #include "editor/SelectionMapping.h"
 #include "editor/SpellingPanel.h"
 #include "editor/TaskBox.h"
-#include "editor/TableImageRoom.h"
+#include "canvas/TableImageRoom.h"
 #include "editor/TypingAttributes.h"
 #include "editor/ViewMediaSurface.h"
 #include "platform/LineRule.h"
@@ -78,15 +78,6 @@ template <typename T> bool assign(T& field, const T& value)
         return false;
     field = value;
     return true;
-}
-
-std::vector<TextRange> hitRanges(const std::vector<Checkbox>& boxes)
-{
-    std::vector<TextRange> ranges;
-    ranges.reserve(boxes.size());
-    for (const Checkbox& box : boxes)
-        ranges.push_back(box.hitRange);
-    return ranges;
 }
 
 bool isFormula(const MathPlacement& placement)

@@ -67,6 +67,8 @@ public:
         std::vector<TextRange> spellingMarks;
     };
 
+    static constexpr qreal defaultLineFragmentPadding = 5;
+
     explicit TextLayout(const AttributedText* text);
     ~TextLayout();
     TextLayout(const TextLayout&) = delete;
@@ -193,7 +195,7 @@ private:
     const AttributedText* m_text;
     std::optional<Preedit> m_preedit;
     qreal m_containerWidth = 10000;
-    qreal m_padding = 5;
+    qreal m_padding = defaultLineFragmentPadding;
     QFont m_defaultFont;
     qreal m_defaultLineHeight = 0;
     qreal m_averageCharacterWidth = 0;

@@ -462,13 +462,18 @@ SharedStores& sharedStores()
     return stores;
 }
 
-std::unique_ptr<UserDefaults> openStore(const QString& directory, const QString& name)
+QString storePath(const QString& directory, const QString& name)
 {
     const QString folder = directory.isEmpty()
         ? QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
               .filePath(QStringLiteral("brellonwick"))
         : directory;
-    auto store = std::make_unique<UserDefaults>(QDir(folder).filePath(name + kFileSuffix));
+    return QDir(folder).filePath(name + kFileSuffix);
+}
+
+std::unique_ptr<UserDefaults> openStore(const QString& directory, const QString& name)
+{
+    auto store = std::make_unique<UserDefaults>(storePath(directory, name));
     // Its change signals belong to the main thread, whichever thread asked first.
     if (const QCoreApplication* app = QCoreApplication::instance())
         store->moveToThread(app->thread());
@@ -485,9 +490,10 @@ bool isPlainFileName(const QString& name)
 
 } // namespace
 
-UserDefaults::UserDefaults(const QString& filePath, QObject* parent)
+UserDefaults::UserDefaults(const QString& filePath, QObject* parent, Access access)
     : QObject(parent)
     , m_filePath(filePath)
+    , m_access(access)
 {
     QMutexLocker lock(&m_mutex);
     m_values = readFile().value_or(QVariantMap());
@@ -525,6 +531,13 @@ void UserDefaults::setStorageDirectory(const QString& directory)
     stores.directory = directory;
     stores.standard.reset();
     stores.suites.clear();
+}
+
+QString UserDefaults::suitePath(const QString& name)
+{
+    SharedStores& stores = sharedStores();
+    QMutexLocker lock(&stores.mutex);
+    return storePath(stores.directory, name);
 }
 
 QString UserDefaults::filePath() const
@@ -781,6 +794,11 @@ std::optional<QVariantMap> UserDefaults::readFile()
             return values;
     }
 
+    if (m_access == Access::readOnly) {
+        qCWarning(logSettings).noquote()
+            << QStringLiteral("The settings file %1 is unusable (%2); read nothing from it").arg(m_filePath, problem);
+        return std::nullopt;
+    }
     // Keep the damaged file for whoever wants to recover it, under a name no store uses.
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
     QString aside = QStringLiteral("%1.corrupt-%2").arg(m_filePath, stamp);
@@ -802,6 +820,8 @@ std::optional<QVariantMap> UserDefaults::readFile()
 // Runs with m_mutex held.
 bool UserDefaults::writeFile(const QVariantMap& values)
 {
+    if (m_access == Access::readOnly)
+        return true;
     if (m_writeBlocked) {
         qCWarning(logSettings).noquote()
             << QStringLiteral("Not saving settings: %1 could not be read and is kept as it is").arg(m_filePath);

@@ -26,7 +26,11 @@ class UserDefaults : public QObject {
     Q_OBJECT
 
 public:
-    explicit UserDefaults(const QString& filePath, QObject* parent = nullptr);
+    // A read-only store never touches its file: an unusable one is left where it is, and values
+    // set are kept for this run only. With an empty path it is a store held in memory.
+    enum class Access { readWrite, readOnly };
+
+    explicit UserDefaults(const QString& filePath, QObject* parent = nullptr, Access access = Access::readWrite);
     ~UserDefaults() override;
 
     // The application's own settings.
@@ -37,6 +41,8 @@ public:
     // Where standard() and suite() keep their files (empty: the user's config folder). Drops
     // the instances made so far; meant for tests.
     static void setStorageDirectory(const QString& directory);
+    // Where suite(name) keeps its file, for programs that only read it.
+    static QString suitePath(const QString& name);
 
     QString filePath() const;
 
@@ -85,6 +91,7 @@ private:
 
     mutable QMutex m_mutex;
     const QString m_filePath;
+    const Access m_access;
     QVariantMap m_values;
     // Set while the file on disk could not be read and is still in place: writing would
     // replace it unseen.

@@ -203,7 +203,7 @@ std::optional<Picture> ImageStore::webImage(const QUrl& url)
     if (const Picture* picture = m_remote.find(url))
         return *picture;
     // Video, sound and PDF are no pictures: fetching them as one would only fail, once a minute.
-    if (mediaKind(url) != MediaKind::other)
+    if (!m_fetchesWebPictures || mediaKind(url) != MediaKind::other)
         return std::nullopt;
     const auto failure = m_failed.constFind(url);
     if (failure != m_failed.constEnd() && failure->secsTo(m_clock()) < retrySeconds)

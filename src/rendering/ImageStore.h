@@ -62,6 +62,8 @@ public:
     void removeSchemeResolver(const QString& scheme);
 
     void setMaximumDownloadBytes(qint64 bytes) { m_maximumDownloadBytes = bytes; }
+    // Off for renderings that must not reach the network (thumbnails): web pictures stay absent.
+    void setFetchesWebPictures(bool fetches) { m_fetchesWebPictures = fetches; }
 
 private:
     struct FileEntry {
@@ -78,6 +80,7 @@ private:
 
     Clock m_clock;
     qint64 m_maximumDownloadBytes = defaultMaximumDownloadBytes;
+    bool m_fetchesWebPictures = true;
     // Keyed by the standardized file path; a picture absent records a failed read at that date.
     MemoryCache<QString, FileEntry> m_cache;
     // Registered pictures stay until their file changes: they may exist nowhere else on screen.

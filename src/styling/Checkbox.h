@@ -2,6 +2,8 @@
 
 #include "platform/TextRange.h"
 
+#include <vector>
+
 namespace bw {
 
 // A task box drawn by the list pass.
@@ -12,5 +14,8 @@ struct Checkbox {
 
     friend bool operator==(const Checkbox&, const Checkbox&) = default;
 };
+
+// The hit ranges of the boxes, in their order.
+std::vector<TextRange> hitRanges(const std::vector<Checkbox>& boxes);
 
 } // namespace bw

@@ -77,7 +77,11 @@ const QHash<QString, QString>& TypeSettings::retiredFamilies()
 
 TypeSettings TypeSettings::stored(const TypeKeys& keys)
 {
-    const UserDefaults& defaults = UserDefaults::standard();
+    return stored(UserDefaults::standard(), keys);
+}
+
+TypeSettings TypeSettings::stored(const UserDefaults& defaults, const TypeKeys& keys)
+{
     TypeSettings settings;
     settings.fontFamily = defaults.stringForKey(keys.fontFamily).value_or(keys.defaults.fontFamily);
     settings.baseSize = storedDouble(defaults, keys.baseSize, keys.defaults.baseSize);

@@ -35,6 +35,7 @@ struct TypeSettings {
     // One key set read from the standard user defaults: missing keys take the set's defaults,
     // numbers are clamped to their ranges.
     static TypeSettings stored(const TypeKeys& keys);
+    static TypeSettings stored(const UserDefaults& defaults, const TypeKeys& keys);
     // One key set exactly as the given defaults hold it, for reports of what the writer chose: a
     // value of the wrong type counts as missing and numbers are not clamped.
     static TypeSettings asStored(const UserDefaults& defaults, const TypeKeys& keys);

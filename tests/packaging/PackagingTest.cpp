@@ -67,12 +67,14 @@ protected:
 
 } // namespace
 
-TEST(PackagingReaders, DesktopEntryPassesTheValidator)
+TEST(PackagingReaders, DesktopEntriesPassTheValidator)
 {
-    const ToolResult result = runTool(QStringLiteral("desktop-file-validate"),
-                                      {sourceDir + QStringLiteral("/packaging/desktop/") + appId + QStringLiteral(".desktop")});
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.output.trimmed(), QString()) << result.output.toStdString();
+    for (const QString& entry : {appId + QStringLiteral(".desktop"), appId + QStringLiteral(".preview.desktop")}) {
+        const ToolResult result
+            = runTool(QStringLiteral("desktop-file-validate"), {sourceDir + QStringLiteral("/packaging/desktop/") + entry});
+        EXPECT_EQ(result.exitCode, 0) << entry.toStdString();
+        EXPECT_EQ(result.output.trimmed(), QString()) << result.output.toStdString();
+    }
 }
 
 TEST(PackagingReaders, XmlFilesAreWellFormed)
@@ -123,6 +125,19 @@ TEST_F(StagedInstall, InstallsExactlyTheManifestAndLeavesTheCachesAlone)
     expected.sort();
     EXPECT_EQ(installedFiles(), expected);
     EXPECT_TRUE(installOutput.contains(QStringLiteral("Staged install: desktop caches not refreshed")));
+}
+
+TEST_F(StagedInstall, ThumbnailerEntryRunsTheInstalledProgramOnOurTypes)
+{
+    QFile entry(share() + QStringLiteral("/thumbnailers/brellonwick.thumbnailer"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(entry.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.value(0), QStringLiteral("[Thumbnailer Entry]"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Exec=brellonwick-thumbnailer -s %s %i %o")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("MimeType=text/markdown;text/x-markdown;text/x-fountain;")));
+    const QString program = QStringLiteral("brellonwick-thumbnailer");
+    EXPECT_TRUE(lines.contains(QStringLiteral("TryExec=") + program));
+    EXPECT_TRUE(QFileInfo(stage.path() + QStringLiteral(BW_INSTALL_PREFIX "/bin/") + program).isExecutable());
 }
 
 TEST_F(StagedInstall, IconSizesAreRenderedAtTheirSize)

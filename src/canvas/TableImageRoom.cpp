@@ -1,4 +1,4 @@
-#include "editor/TableImageRoom.h"
+#include "canvas/TableImageRoom.h"
 
 #include <algorithm>
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "styling/MarkdownTheme.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace bw {
+
+class BundleAssets;
+
+// Keeps a JPEG of an untitled or TextBundle document's first page in its bundle assets, ready for
+// the next save. Any change of the text, the theme or the file restarts a pause; only after an
+// undisturbed pause is the page rendered, on the GUI thread, so typing renders nothing.
+class ThumbnailTask : public QObject {
+    Q_OBJECT
+
+public:
+    struct Inputs {
+        QString text;
+        MarkdownTheme theme;
+        std::optional<QUrl> fileURL;
+        bool screenplay = false;
+
+        friend bool operator==(const Inputs&, const Inputs&) = default;
+    };
+    using Renderer = std::function<std::optional<QByteArray>(
+        const QString& text, const std::optional<QUrl>& fileURL, const MarkdownTheme& theme)>;
+
+    static constexpr int defaultInterval = 1000;
+
+    ThumbnailTask(std::shared_ptr<BundleAssets> assets, Renderer renderer, QObject* parent = nullptr);
+
+    // The pause in milliseconds.
+    void setInterval(int milliseconds) { m_timer.setInterval(milliseconds); }
+
+    // A value unlike the last one cancels the waiting render and, for an eligible document, starts
+    // the pause again.
+    void setInputs(const Inputs& inputs);
+
+    // Untitled or a TextBundle (the extension in any case), and no screenplay.
+    static bool isEligible(const Inputs& inputs);
+
+private:
+    void render();
+
+    std::shared_ptr<BundleAssets> m_assets;
+    Renderer m_renderer;
+    std::optional<Inputs> m_inputs;
+    QTimer m_timer;
+};
+
+} // namespace bw

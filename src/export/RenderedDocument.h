@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/AttributedText.h"
+#include "styling/MarkdownTheme.h"
+#include "styling/StylingResult.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QPainter;
+
+namespace bw {
+
+class DocumentEngine;
+class RenderingStores;
+class TextCanvas;
+class TextLayout;
+
+// A document styled and laid out as the editor shows it, without a window: the styled text, its
+// layout with the glyph substitutions, what the styling placed over the text, the column's insets
+// and the height of the whole. It paints through the editor's own canvas, with no caret, page
+// markers, writing prompt or dimming; media are drawn as stills and animated pictures by their
+// first frame. On paper it draws no background of its own and hides comments.
+class RenderedDocument {
+public:
+    struct Options {
+        std::optional<QUrl> documentURL;
+        qreal width = 0;
+        bool paper = false;
+        bool screenplay = false;
+    };
+
+    RenderedDocument(const QString& text, const MarkdownTheme& theme, const Options& options);
+    ~RenderedDocument();
+    RenderedDocument(const RenderedDocument&) = delete;
+    RenderedDocument& operator=(const RenderedDocument&) = delete;
+
+    const AttributedText& text() const;
+    const StylingResult& result() const;
+    const TextLayout& layout() const;
+    const TextCanvas& canvas() const { return *m_canvas; }
+    const MarkdownTheme& theme() const;
+    bool isPaper() const { return m_options.paper; }
+
+    qreal width() const { return m_options.width; }
+    // The room above the text, the laid-out text and the room below, rounded up.
+    qreal height() const { return m_height; }
+    // The text container's top-left: the centred column's side inset and the room above it.
+    QPointF textContainerInset() const;
+
+    // Lays the text out at another width. The text is styled again only when its column width
+    // changed and it holds something fitted to the column (pictures, formulas, tables); otherwise
+    // only the layout follows. Answers whether the height or the drawing changed.
+    bool setWidth(qreal width);
+    // Styles the text again with another theme (a new appearance).
+    void restyle(const MarkdownTheme& theme);
+
+    // Draws the part of the document inside clip (document coordinates, the painter's too).
+    void paint(QPainter& painter, const QRectF& clip) const;
+
+private:
+    void copyPlacements();
+    void sizeToFitContents();
+    bool hasColumnFittedContent() const;
+
+    Options m_options;
+    std::unique_ptr<RenderingStores> m_stores;
+    std::unique_ptr<DocumentEngine> m_engine;
+    std::unique_ptr<TextCanvas> m_canvas;
+    qreal m_height = 0;
+};
+
+} // namespace bw

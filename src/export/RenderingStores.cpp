@@ -1,0 +1,10 @@
+#include "export/RenderingStores.h"
+
+namespace bw {
+
+RenderingStores::RenderingStores()
+{
+    styling.pictures.setFetchesWebPictures(false);
+}
+
+} // namespace bw

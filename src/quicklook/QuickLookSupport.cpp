@@ -1,0 +1,122 @@
+#include "quicklook/QuickLookSupport.h"
+
+#include "platform/RegularFile.h"
+#include "platform/SystemAppearance.h"
+#include "platform/UserDefaults.h"
+#include "platform/Utf8.h"
+#include "styling/AppTheme.h"
+#include "styling/ColorTheme.h"
+#include "styling/LookSettings.h"
+#include "styling/TypeKeys.h"
+#include "styling/TypeSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace bw::QuickLookSupport {
+
+namespace {
+
+Text failure(const QString& message)
+{
+    return {QString(), message};
+}
+
+// A bundle's text member as the application picks it.
+std::optional<QString> bundleTextMember(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    std::sort(names.begin(), names.end());
+    for (const QString& name : names) {
+        const QString path = QDir(folder).filePath(name);
+        if (name.toLower().startsWith(QLatin1String("text.")) && QFileInfo(path).isFile())
+            return path;
+    }
+    return std::nullopt;
+}
+
+// Drops a UTF-8 sequence that the head cut in two, so that a cut file still reads as UTF-8.
+QByteArray withoutCutSequence(QByteArray bytes)
+{
+    for (qsizetype back = 1; back <= std::min<qsizetype>(4, bytes.size()); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes.at(bytes.size() - back));
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        if (length > back)
+            bytes.chop(back);
+        break;
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::unique_ptr<UserDefaults> adoptedSettings()
+{
+    auto settings = std::make_unique<UserDefaults>(QString(), nullptr, UserDefaults::Access::readOnly);
+    const UserDefaults suite(
+        UserDefaults::suitePath(LookSettings::suiteName), nullptr, UserDefaults::Access::readOnly);
+    LookSettings::adopt(suite, *settings);
+    return settings;
+}
+
+Text text(const QString& path, std::optional<qint64> headBytes, qint64 maximumBytes)
+{
+    QString filePath = path;
+    if (QFileInfo(path).isDir()) {
+        const auto member = bundleTextMember(path);
+        if (!member)
+            return failure(QStringLiteral("The bundle %1 holds no text").arg(path));
+        filePath = *member;
+    }
+    QFile file(filePath);
+    if (!RegularFile::open(file))
+        return failure(QStringLiteral("Cannot read %1: not a readable regular file").arg(filePath));
+    if (!headBytes && file.size() > maximumBytes)
+        return failure(QStringLiteral("%1 is too large to preview (more than %2 MB)")
+                           .arg(filePath)
+                           .arg(maximumBytes / (1024 * 1024)));
+    QByteArray bytes = file.read(headBytes.value_or(maximumBytes));
+    if (file.error() != QFileDevice::NoError)
+        return failure(QStringLiteral("Cannot read %1: %2").arg(filePath, file.errorString()));
+    if (headBytes && !file.atEnd())
+        bytes = withoutCutSequence(std::move(bytes));
+    if (const auto decoded = Utf8::strictlyDecoded(bytes))
+        return {*decoded, QString()};
+    return {QString::fromLatin1(bytes), QString()};
+}
+
+bool isScreenplay(const QString& path)
+{
+    return QFileInfo(path).suffix().toLower() == QLatin1String("fountain");
+}
+
+MarkdownTheme theme(bool dark, const UserDefaults& settings)
+{
+    const TypeSettings type = TypeSettings::stored(settings, TypeKeys::screen());
+    return MarkdownTheme::make(type, ColorTheme::forScreen(AppThemes::stored(settings), dark));
+}
+
+bool writePng(const QImage& image, const QString& path, QString& error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+        error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool systemIsDark()
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return false;
+    return SystemAppearance::isDark();
+}
+
+} // namespace bw::QuickLookSupport

@@ -1,0 +1,141 @@
+#include "quicklook/preview/PreviewWindow.h"
+
+#include "export/DocumentRenderer.h"
+#include "platform/SystemAppearance.h"
+#include "platform/UserDefaults.h"
+#include "quicklook/QuickLookSupport.h"
+
+#include <QFileInfo>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace bw {
+
+namespace {
+
+// The document view inside the scroll area: it draws the part of the rendering asked for.
+class RenderedPage : public QWidget {
+public:
+    explicit RenderedPage(const RenderedDocument& rendering)
+        : m_rendering(rendering)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        resize(int(std::ceil(rendering.width())), int(rendering.height()));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_rendering.paint(painter, event->rect());
+    }
+
+private:
+    const RenderedDocument& m_rendering;
+};
+
+} // namespace
+
+PreviewWindow::PreviewWindow(QWidget* parent)
+    : QScrollArea(parent)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFrameShape(QFrame::NoFrame);
+    m_layoutTimer.setSingleShot(true);
+    m_layoutTimer.setInterval(0);
+    connect(&m_layoutTimer, &QTimer::timeout, this, &PreviewWindow::followViewportWidth);
+    connect(&SystemAppearance::Watcher::shared(), &SystemAppearance::Watcher::isDarkChanged, this, [this] {
+        if (!m_dark && m_rendering) {
+            m_rendering->restyle(currentTheme());
+            render(m_renderedWidth);
+        }
+    });
+}
+
+PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::setDarkAppearance(std::optional<bool> dark)
+{
+    m_dark = dark;
+}
+
+bool PreviewWindow::isDark() const
+{
+    return m_dark.value_or(SystemAppearance::Watcher::shared().isDark());
+}
+
+MarkdownTheme PreviewWindow::currentTheme() const
+{
+    const MarkdownTheme theme = QuickLookSupport::theme(isDark(), *m_settings);
+    return QuickLookSupport::isScreenplay(m_path) ? theme.forScreenplay() : theme;
+}
+
+bool PreviewWindow::prepare(const QString& path, QString& error)
+{
+    m_settings = QuickLookSupport::adoptedSettings();
+    const QuickLookSupport::Text read = QuickLookSupport::text(path, std::nullopt);
+    if (!read.error.isEmpty()) {
+        error = read.error;
+        return false;
+    }
+    m_path = path;
+    m_text = read.text;
+    m_rendering.reset();
+    render(std::max<qreal>(viewport()->width(), preferredWidth));
+    return true;
+}
+
+void PreviewWindow::render(qreal width)
+{
+    m_renderedWidth = width;
+    if (!m_rendering) {
+        m_rendering = DocumentRenderer::makeView(m_text, currentTheme(),
+            QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()), width, false,
+            QuickLookSupport::isScreenplay(m_path));
+    } else {
+        m_rendering->setWidth(width);
+    }
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, m_rendering->theme().backgroundColor);
+    setPalette(colours);
+    setBackgroundRole(QPalette::Window);
+    viewport()->setAutoFillBackground(true);
+    const int scrollY = verticalScrollBar()->value();
+    // The old page goes with the scroll area's own deletion of it.
+    setWidget(new RenderedPage(*m_rendering));
+    verticalScrollBar()->setValue(scrollY);
+    emit rendered(width);
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    m_layoutTimer.start();
+}
+
+void PreviewWindow::followViewportWidth()
+{
+    const qreal width = viewport()->width();
+    if (m_rendering && width > minimumWidth && std::abs(width - m_renderedWidth) > 1)
+        render(width);
+}
+
+QImage PreviewWindow::image() const
+{
+    if (!m_rendering)
+        return {};
+    QImage image(int(std::ceil(m_rendering->width())), int(m_rendering->height()), QImage::Format_RGB32);
+    image.fill(m_rendering->theme().backgroundColor);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_rendering->paint(painter, image.rect());
+    return image;
+}
+
+} // namespace bw

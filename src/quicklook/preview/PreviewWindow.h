@@ -1,0 +1,71 @@
+#pragma once
+
+#include "styling/MarkdownTheme.h"
+
+#include <QScrollArea>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace bw {
+
+class RenderedDocument;
+class UserDefaults;
+
+// The read-only preview of a Markdown file, Fountain screenplay or TextBundle: the whole document
+// styled as the application styles it, in a scroll area whose background is the page colour.
+// The file is styled once; a new width only lays it out again (restyling just what is fitted to
+// the column), and the resizes of one event-loop turn give one layout.
+class PreviewWindow : public QScrollArea {
+    Q_OBJECT
+
+public:
+    static constexpr int preferredWidth = 820;
+    static constexpr int preferredHeight = 1000;
+    // Narrower viewports (a window being made) are not laid out for.
+    static constexpr qreal minimumWidth = 100;
+
+    explicit PreviewWindow(QWidget* parent = nullptr);
+    ~PreviewWindow() override;
+
+    // Light or dark regardless of the desktop; none follows it.
+    void setDarkAppearance(std::optional<bool> dark);
+
+    // Reads the file and renders it at the larger of the viewport's width and the preferred one;
+    // false with a message for the user when it cannot be read.
+    bool prepare(const QString& path, QString& error);
+
+    // Lays the document out at that width (the previewer's PNG mode sets its own).
+    void render(qreal width);
+
+    const RenderedDocument* rendering() const { return m_rendering.get(); }
+    qreal renderedWidth() const { return m_renderedWidth; }
+    QSize sizeHint() const override { return {preferredWidth, preferredHeight}; }
+
+    // The whole rendering as an image, one pixel a point.
+    QImage image() const;
+
+signals:
+    // After every rendering or new layout, with its width.
+    void rendered(qreal width);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool isDark() const;
+    MarkdownTheme currentTheme() const;
+    void followViewportWidth();
+
+    QString m_path;
+    QString m_text;
+    std::unique_ptr<UserDefaults> m_settings;
+    std::unique_ptr<RenderedDocument> m_rendering;
+    std::optional<bool> m_dark;
+    qreal m_renderedWidth = 0;
+    QTimer m_layoutTimer;
+};
+
+} // namespace bw

@@ -1,0 +1,70 @@
+#include "platform/BundledFonts.h"
+#include "quicklook/QuickLookSupport.h"
+#include "quicklook/preview/PreviewWindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+int failWith(const QString& message, bool quiet)
+{
+    std::fprintf(stderr, "brellonwick-preview: %s\n", qPrintable(message));
+    if (!quiet)
+        QMessageBox::critical(nullptr, QObject::tr("Preview"), message);
+    return 1;
+}
+
+} // namespace
+
+// "brellonwick-preview FILE" shows a read-only preview; with "--png OUT" it renders one to a PNG.
+int main(int argc, char** argv)
+{
+    // Rendering to a file needs no display.
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--png") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("brellonwick-preview"));
+    bw::BundledFonts::registerAll();
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The document to preview."));
+    const QCommandLineOption png(QStringLiteral("png"), QStringLiteral("Render to this PNG and quit."), QStringLiteral("out"));
+    const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("The width to render at."), QStringLiteral("points"));
+    const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Render dark."));
+    const QCommandLineOption light(QStringLiteral("light"), QStringLiteral("Render light."));
+    parser.addOptions({png, width, dark, light});
+    parser.process(app);
+    const bool toPng = parser.isSet(png);
+    if (parser.positionalArguments().size() != 1)
+        return failWith(QStringLiteral("usage: brellonwick-preview FILE [--png OUT [--width W] [--dark|--light]]"), toPng);
+
+    bw::PreviewWindow window;
+    if (parser.isSet(dark) || parser.isSet(light))
+        window.setDarkAppearance(parser.isSet(dark));
+    int points = bw::PreviewWindow::preferredWidth;
+    if (toPng && parser.isSet(width)) {
+        bool ok = false;
+        points = parser.value(width).toInt(&ok);
+        if (!ok || points <= bw::PreviewWindow::minimumWidth || points > 10000)
+            return failWith(QStringLiteral("The width must be a whole number above 100 and at most 10000"), true);
+    }
+    QString error;
+    if (!window.prepare(parser.positionalArguments().constFirst(), error))
+        return failWith(error, toPng);
+    if (toPng) {
+        window.render(points);
+        QString writeError;
+        if (!bw::QuickLookSupport::writePng(window.image(), parser.value(png), writeError))
+            return failWith(writeError, true);
+        return 0;
+    }
+    window.setWindowTitle(parser.positionalArguments().constFirst());
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,135 @@
+#include "quicklook/preview/PreviewWindow.h"
+
+#include "SettingsFolder.h"
+
+#include "export/RenderedDocument.h"
+#include "platform/UserDefaults.h"
+#include "quicklook/QuickLookSupport.h"
+#include "styling/ColorTheme.h"
+#include "styling/TypeKeys.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+class PreviewTest : public test::SettingsFolder {
+protected:
+    // The widths rendered so far.
+    static std::vector<qreal> widths(const QSignalSpy& spy)
+    {
+        std::vector<qreal> result;
+        for (const QList<QVariant>& call : spy)
+            result.push_back(call.at(0).toReal());
+        return result;
+    }
+};
+
+TEST_F(PreviewTest, RendersAtThePreferredWidthThenOnceAtTheRealOne)
+{
+    PreviewWindow window;
+    window.setDarkAppearance(false);
+    QSignalSpy rendered(&window, &PreviewWindow::rendered);
+    window.resize(600, 500);
+    QString error;
+    ASSERT_TRUE(window.prepare(write(QStringLiteral("short.md"), "# Title\n\nA line.\n"), error));
+    EXPECT_EQ(widths(rendered), (std::vector<qreal>{820}));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(20);
+    const qreal real = window.viewport()->width();
+    EXPECT_EQ(widths(rendered), (std::vector<qreal>{820, real}));
+    EXPECT_EQ(window.rendering()->width(), real);
+
+    // A point or less, or a viewport of 100 or less, lays nothing out.
+    window.resize(window.width() + 1, 500);
+    QTest::qWait(20);
+    window.resize(90, 500);
+    QTest::qWait(20);
+    EXPECT_EQ(rendered.size(), 2);
+
+    // The resizes of one turn of the event loop give one layout.
+    window.resize(650, 500);
+    window.resize(680, 500);
+    window.resize(700, 500);
+    QTest::qWait(20);
+    EXPECT_EQ(widths(rendered).back(), window.viewport()->width());
+    EXPECT_EQ(rendered.size(), 3);
+}
+
+TEST_F(PreviewTest, ShortDocumentShowsThePageColourBelowIt)
+{
+    PreviewWindow window;
+    window.setDarkAppearance(true);
+    window.resize(700, 900);
+    QString error;
+    ASSERT_TRUE(window.prepare(write(QStringLiteral("short.md"), "A line.\n"), error));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(20);
+    const QColor page = MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::dark()).backgroundColor;
+    EXPECT_EQ(window.rendering()->theme().backgroundColor, page);
+    const QImage shot = window.grab().toImage();
+    EXPECT_LT(window.rendering()->height(), 600);
+    for (const QPoint point : {QPoint(10, 850), QPoint(350, 880), QPoint(690, 700)})
+        EXPECT_EQ(shot.pixelColor(point), page) << point.x() << "," << point.y();
+}
+
+TEST_F(PreviewTest, FountainFileUsesTheScreenplayFaces)
+{
+    PreviewWindow window;
+    window.setDarkAppearance(false);
+    QString error;
+    ASSERT_TRUE(window.prepare(write(QStringLiteral("scene.fountain"), "INT. HALL - DAY\n\nBOB\nHello.\n"), error));
+    const auto settings = QuickLookSupport::adoptedSettings();
+    const MarkdownTheme screenplay = QuickLookSupport::theme(false, *settings).forScreenplay();
+    EXPECT_EQ(window.rendering()->theme().bodyFont.family(), screenplay.bodyFont.family());
+    EXPECT_NE(screenplay.bodyFont.family(), QuickLookSupport::theme(false, *settings).bodyFont.family());
+}
+
+TEST_F(PreviewTest, UnreadableFileGivesAMessage)
+{
+    PreviewWindow window;
+    QString error;
+    EXPECT_FALSE(window.prepare(folder.filePath(QStringLiteral("missing.md")), error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(window.rendering(), nullptr);
+}
+
+struct PreviewRun {
+    int exitCode = -1;
+    QImage image;
+};
+
+PreviewRun runPreview(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(BW_PREVIEW), arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QImage()};
+}
+
+TEST_F(PreviewTest, PngModeRendersAt820UnlessGivenAWidth)
+{
+    const QString input = write(QStringLiteral("doc.md"), "# Title\n\nSome words.\n");
+    const QString out = folder.filePath(QStringLiteral("out.png"));
+    ASSERT_EQ(runPreview({input, QStringLiteral("--png"), out, QStringLiteral("--light")}).exitCode, 0);
+    EXPECT_EQ(QImage(out).width(), 820);
+    ASSERT_EQ(runPreview({input, QStringLiteral("--png"), out, QStringLiteral("--width"), QStringLiteral("500")}).exitCode, 0);
+    EXPECT_EQ(QImage(out).width(), 500);
+
+    QFile::remove(out);
+    EXPECT_NE(runPreview({folder.filePath(QStringLiteral("missing.md")), QStringLiteral("--png"), out}).exitCode, 0);
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+} // namespace
+} // namespace bw
