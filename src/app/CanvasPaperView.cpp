@@ -1,7 +1,7 @@
 #include "app/CanvasPaperView.h"
 
 #include "canvas/TextCanvas.h"
-#include "editor/TableImageRoom.h"
+#include "canvas/TableImageRoom.h"
 #include "export/ExportImages.h"
 #include "export/ExportStores.h"
 #include "platform/TextLayout.h"
