@@ -93,8 +93,8 @@ TEST(ThumbnailTask, TypingRendersNothingUntilOnePauseAfterTheLastEdit)
     QElapsedTimer lastEdit;
     for (int i = 0; i < 6; ++i) {
         text += u'x';
-        t.task.setInputs(Task::inputs(text));
         lastEdit.start();
+        t.task.setInputs(Task::inputs(text));
         QTest::qWait(pause / 2);
         // A machine too busy to come back within the pause cannot show the debounce.
         if (lastEdit.elapsed() < pause) {
@@ -103,7 +103,8 @@ TEST(ThumbnailTask, TypingRendersNothingUntilOnePauseAfterTheLastEdit)
         t.renders.clear();
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return !t.renders.empty(); }, pause * 10));
-    EXPECT_GE(lastEdit.elapsed(), pause);
+    // Qt's coarse timers may fire up to 5% early.
+    EXPECT_GE(lastEdit.elapsed(), pause * 95 / 100);
     ASSERT_EQ(t.renders.size(), 1u);
     EXPECT_EQ(t.renders[0].text, text);
 }
