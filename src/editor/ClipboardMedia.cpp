@@ -114,25 +114,14 @@ QString plainText(const QMimeData& data)
 
 void writePayload(QMimeData& data, const QVariantMap& payload)
 {
-    data.setData(mediaType, QCborValue::fromVariant(payload).toCbor());
+    data.setData(mediaType, CopiedMedia::encode(payload));
 }
 
-std::optional<QVariantMap> payload(const QMimeData& data)
+std::optional<QVariantMap> payload(const QMimeData& data, const MediaLimits& limits)
 {
     if (!data.hasFormat(mediaType))
         return std::nullopt;
-    const QByteArray bytes = data.data(mediaType);
-    if (bytes.isEmpty() || bytes.size() > maximumPayloadBytes)
-        return std::nullopt;
-    QCborParserError error;
-    const QCborValue value = QCborValue::fromCbor(bytes, &error);
-    if (error.error != QCborError::NoError || !value.isMap())
-        return std::nullopt;
-    const QCborMap map = value.toMap();
-    for (auto it = map.begin(); it != map.end(); ++it)
-        if (!it.key().isString())
-            return std::nullopt;
-    return map.toVariantMap();
+    return CopiedMedia::decode(data.data(mediaType), limits);
 }
 
 } // namespace bw::ClipboardMedia

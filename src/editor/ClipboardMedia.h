@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/CopiedMedia.h"
+#include "editor/MediaLimits.h"
 #include "editor/PastedPicture.h"
 
 #include <QString>
@@ -16,11 +18,9 @@ namespace bw {
 namespace ClipboardMedia {
 
 // The private type of the payload, encoded as CBOR.
-inline const QString mediaType = QStringLiteral("com.osterlaine.brellonwick.media");
-// A pasted or dropped file larger than this is refused rather than read into memory.
-constexpr qint64 maximumItemBytes = qint64(512) * 1024 * 1024;
-// A payload larger than this is ignored unread.
-constexpr qint64 maximumPayloadBytes = qint64(64) * 1024 * 1024;
+inline const QString& mediaType = CopiedMedia::mediaType;
+// A pasted or dropped file larger than a document takes is refused rather than read into memory.
+constexpr qint64 maximumItemBytes = MediaLimits{}.itemBytes;
 
 struct Found {
     std::optional<PastedPicture> picture;
@@ -44,8 +44,8 @@ FileRead readMediaFile(const QString& path);
 QString plainText(const QMimeData& data);
 
 void writePayload(QMimeData& data, const QVariantMap& payload);
-// The payload when it is a CBOR map with string keys within the size limit.
-std::optional<QVariantMap> payload(const QMimeData& data);
+// The payload as copied media decode it: within the limits, or nothing.
+std::optional<QVariantMap> payload(const QMimeData& data, const MediaLimits& limits = {});
 
 } // namespace ClipboardMedia
 } // namespace bw

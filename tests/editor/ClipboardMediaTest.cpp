@@ -109,25 +109,30 @@ TEST_F(ClipboardMediaTest, FilesThatAreTooLargeOrNotRegularAreRefusedUnread)
     EXPECT_FALSE(missing.bytes || missing.refusal);
 }
 
-TEST_F(ClipboardMediaTest, PayloadIsReadOnlyAsAStringKeyedMapWithinTheLimit)
+TEST_F(ClipboardMediaTest, PayloadIsReadOnlyAsCopiedMediaWithinTheLimits)
 {
     QMimeData written;
-    const QVariantMap payload{{QStringLiteral("assets/a.png"), QByteArray("png")}};
+    const QVariantMap payload{
+        {QStringLiteral("media"), QVariantMap{{QStringLiteral("assets/a.png"), QByteArray("png")}}}};
     ClipboardMedia::writePayload(written, payload);
     EXPECT_EQ(ClipboardMedia::payload(written), payload);
 
-    const auto payloadOf = [](const QByteArray& bytes) {
+    // Small limits, so that a payload past them stays small enough for a test.
+    const MediaLimits small{.itemBytes = 1024, .payloadBytes = 1024, .entries = 4};
+    const auto payloadOf = [&small](const QByteArray& bytes) {
         QMimeData data;
         data.setData(ClipboardMedia::mediaType, bytes);
-        return ClipboardMedia::payload(data);
+        return ClipboardMedia::payload(data, small);
     };
     QCborMap integerKeys;
     integerKeys.insert(1, QStringLiteral("x"));
     EXPECT_FALSE(payloadOf("\xbf\x61"));
     EXPECT_FALSE(payloadOf(QCborValue(QCborArray{1, 2}).toCbor()));
     EXPECT_FALSE(payloadOf(QCborValue(integerKeys).toCbor()));
+    QCborMap media;
+    media.insert(QStringLiteral("assets/big.png"), QByteArray(3 * 1024 * 1024, 'x'));
     QCborMap large;
-    large.insert(QStringLiteral("big"), QByteArray(ClipboardMedia::maximumPayloadBytes, 'x'));
+    large.insert(QStringLiteral("media"), media);
     EXPECT_FALSE(payloadOf(QCborValue(large).toCbor()));
     EXPECT_FALSE(ClipboardMedia::payload(QMimeData()));
 }

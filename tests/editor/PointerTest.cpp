@@ -270,7 +270,8 @@ protected:
 TEST_F(ClipboardTest, CopyPutsTheRawMarkdownAndTheMediaPayload)
 {
     QString asked;
-    const QVariantMap payload{{QStringLiteral("assets/a.png"), QByteArray("bytes")}};
+    const QVariantMap payload{
+        {QStringLiteral("media"), QVariantMap{{QStringLiteral("assets/a.png"), QByteArray("bytes")}}}};
     view().mediaForCopy = [&](const QString& selected) -> std::optional<QVariantMap> {
         asked = selected;
         return payload;
@@ -319,14 +320,14 @@ TEST_F(ClipboardTest, PasteInsertsPlainTextOrHandsMediaOn)
 
     // A sound payload goes to the media paste with its text; a broken or oversized one is plain text.
     auto* withPayload = textData(QStringLiteral("linked"));
-    ClipboardMedia::writePayload(*withPayload, {{QStringLiteral("k"), 1}});
+    ClipboardMedia::writePayload(*withPayload,
+        {{QStringLiteral("media"), QVariantMap{{QStringLiteral("assets/k.png"), QByteArray("png")}}}});
     setClipboard(withPayload);
     view().paste();
     ASSERT_EQ(payloads.size(), 1u);
     EXPECT_EQ(payloads[0].first, "linked");
     EXPECT_EQ(text(), before);
-    for (const QByteArray& broken :
-        {QByteArray("\xa1\x01"), QByteArray(ClipboardMedia::maximumPayloadBytes + 1, '\xa0')}) {
+    for (const QByteArray& broken : {QByteArray("\xa1\x01"), QByteArray("\xa1\x61k\x01")}) {
         auto* data = textData(QStringLiteral("X"));
         data->setData(ClipboardMedia::mediaType, broken);
         setClipboard(data);
