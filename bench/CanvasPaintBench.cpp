@@ -50,18 +50,7 @@ struct Opened {
         canvas->formulas = &stores().math;
         engine->layout().setDefaultFont(canvas->theme.bodyFont);
         canvas->updateMeasureInset(viewWidth, viewHeight);
-        copyPlacements();
-    }
-
-    void copyPlacements()
-    {
-        const StylingResult& result = engine->result();
-        canvas->thematicBreakRanges = result.thematicBreaks;
-        canvas->codeBlockRanges = result.codeBlockBackgrounds;
-        canvas->imagePlacements = result.images;
-        canvas->tableRules = result.tableRules;
-        canvas->calloutBoxes = result.callouts;
-        canvas->mathPlacements = result.math;
+        canvas->takePlacements(engine->result());
     }
 
     // Paints the viewport whose top is at y, as the view's paint event does.

@@ -423,12 +423,7 @@ void AppDocumentController::writeDraft(Entry& entry, WriteCompletion completion)
         return;
     }
     const ContentType type = typeFor(document, SaveOperation::autosaveElsewhere);
-    QString path = document.draftPath();
-    if (path.isEmpty() || SaveTypes::withExtension(path, type) != path) {
-        deleteDraft(entry);
-        path = DraftDocuments::newDraftPath(m_settings.draftsFolder, type);
-    }
-    QDir().mkpath(m_settings.draftsFolder);
+    const QString path = draftPathFor(entry, type);
     // Known before the write ends, so that deleting the document also finds a draft in flight.
     document.setDraftPath(path);
     const QString text = document.text();
@@ -797,7 +792,7 @@ void AppDocumentController::saveEverythingNow()
         entry.latest->stop();
         if (document.hasFile() && (!document.isEdited() || writeInPlaceNow(document)))
             continue;
-        writeDraftNow(document);
+        writeDraftNow(entry);
     }
 }
 
@@ -813,15 +808,24 @@ bool AppDocumentController::writeInPlaceNow(AppDocument& document)
     return true;
 }
 
-void AppDocumentController::writeDraftNow(AppDocument& document)
+QString AppDocumentController::draftPathFor(Entry& entry, const ContentType& type)
 {
+    QString path = entry.document->draftPath();
+    if (path.isEmpty() || SaveTypes::withExtension(path, type) != path) {
+        deleteDraft(entry);
+        path = DraftDocuments::newDraftPath(m_settings.draftsFolder, type);
+    }
+    QDir().mkpath(m_settings.draftsFolder);
+    return path;
+}
+
+void AppDocumentController::writeDraftNow(Entry& entry)
+{
+    AppDocument& document = *entry.document;
     if (document.text().isEmpty() || (!document.draftPath().isEmpty() && document.text() == document.draftText()))
         return;
     const ContentType type = typeFor(document, SaveOperation::autosaveElsewhere);
-    QString path = document.draftPath();
-    if (path.isEmpty() || SaveTypes::withExtension(path, type) != path)
-        path = DraftDocuments::newDraftPath(m_settings.draftsFolder, type);
-    QDir().mkpath(m_settings.draftsFolder);
+    const QString path = draftPathFor(entry, type);
     if (!DocumentWriter::perform({document.file(), path, type, true, {}})) {
         document.setDraftPath(path);
         document.setDraftText(document.text());

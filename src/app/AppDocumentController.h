@@ -117,7 +117,10 @@ private:
     void autosaveEntry(Entry& entry, WriteCompletion completion);
     void writeDraft(Entry& entry, WriteCompletion completion);
     bool writeInPlaceNow(AppDocument& document);
-    void writeDraftNow(AppDocument& document);
+    void writeDraftNow(Entry& entry);
+    // Where the entry's draft of the type goes: its draft, or a new one in place of a draft of
+    // another type.
+    QString draftPathFor(Entry& entry, const ContentType& type);
     void writeInPlace(Entry& entry, SaveOperation operation, WriteCompletion completion);
     ContentType typeFor(const AppDocument& document, SaveOperation operation) const;
     void showSaveDialog(AppDocument& document, SaveOperation operation, SaveCompletion completion);

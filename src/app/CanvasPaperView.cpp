@@ -56,16 +56,7 @@ PaperRenderer CanvasPaperView::renderer(const StylingContext& context, VideoStil
 
 void CanvasPaperView::copyPlacements()
 {
-    const StylingResult& result = m_engine->result();
-    m_canvas->checkboxHitRanges.clear();
-    for (const Checkbox& box : result.checkboxes)
-        m_canvas->checkboxHitRanges.push_back(box.hitRange);
-    m_canvas->thematicBreakRanges = result.thematicBreaks;
-    m_canvas->codeBlockRanges = result.codeBlockBackgrounds;
-    m_canvas->calloutBoxes = result.callouts;
-    m_canvas->tableRules = result.tableRules;
-    m_canvas->imagePlacements = result.images;
-    m_canvas->mathPlacements = result.math;
+    m_canvas->takePlacements(m_engine->result());
 }
 
 qreal CanvasPaperView::height() const

@@ -7,6 +7,8 @@
 #include "rendering/ImageStore.h"
 #include "rendering/MathRenderer.h"
 #include "rendering/MediaKind.h"
+#include "styling/Checkbox.h"
+#include "styling/StylingResult.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -333,6 +335,17 @@ void TextCanvas::drawCodeBlockContainers(QPainter& painter, TextRange characters
         path.addRoundedRect(box, theme.codeBlockCornerRadius, theme.codeBlockCornerRadius);
         painter.fillPath(path, colour);
     }
+}
+
+void TextCanvas::takePlacements(const StylingResult& result)
+{
+    checkboxHitRanges = hitRanges(result.checkboxes);
+    thematicBreakRanges = result.thematicBreaks;
+    codeBlockRanges = result.codeBlockBackgrounds;
+    calloutBoxes = result.callouts;
+    tableRules = result.tableRules;
+    imagePlacements = result.images;
+    mathPlacements = result.math;
 }
 
 void TextCanvas::draw(QPainter& painter, const QRectF& rect, const Overlay& overlay) const

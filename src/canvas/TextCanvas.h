@@ -26,6 +26,8 @@ class QPainter;
 
 namespace bw {
 
+struct StylingResult;
+
 class ImageStore;
 class MathRenderer;
 class TextLayout;
@@ -48,8 +50,8 @@ public:
         QColor caretColor = Qt::black;
         // The width of an ordinary caret; the one drawn is four times as wide.
         qreal caretWidth = 1;
-        // Misspelled words, sorted and apart.
-        std::vector<TextRange> spellingMarks;
+        // Misspelled words, sorted and apart; held by the caller for the paint.
+        const std::vector<TextRange>* spellingMarks = nullptr;
         // Sorted; painted behind the text in the theme's find colours.
         const std::vector<TextRange>* findMatches = nullptr;
         std::optional<TextRange> currentFindMatch;
@@ -62,6 +64,9 @@ public:
     explicit TextCanvas(TextLayout& layout);
 
     TextLayout& layout() const { return *m_layout; }
+
+    // The placements of a styling, as drawn over and behind its text.
+    void takePlacements(const StylingResult& result);
 
     MarkdownTheme theme;
     std::vector<TextRange> checkboxHitRanges;

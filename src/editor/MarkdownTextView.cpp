@@ -1750,7 +1750,7 @@ void MarkdownTextView::paintEvent(QPaintEvent* event)
     const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;
     overlay.selection = selectedRange();
     overlay.selectionColor = palette().color(group, QPalette::Highlight);
-    overlay.spellingMarks = m_engine->spellingMarks().ranges();
+    overlay.spellingMarks = &m_engine->spellingMarks().ranges();
     if (m_findBar && m_findBar->isVisible()) {
         overlay.findMatches = &m_findBar->highlights();
         overlay.currentFindMatch = m_findBar->currentMatch();

@@ -100,14 +100,7 @@ QPointF RenderedDocument::textContainerInset() const
 
 void RenderedDocument::copyPlacements()
 {
-    const StylingResult& result = m_engine->result();
-    m_canvas->checkboxHitRanges = hitRanges(result.checkboxes);
-    m_canvas->thematicBreakRanges = result.thematicBreaks;
-    m_canvas->codeBlockRanges = result.codeBlockBackgrounds;
-    m_canvas->calloutBoxes = result.callouts;
-    m_canvas->tableRules = result.tableRules;
-    m_canvas->imagePlacements = result.images;
-    m_canvas->mathPlacements = result.math;
+    m_canvas->takePlacements(m_engine->result());
     // Lines holding table images take their room from the placements just copied.
     m_canvas->layout().invalidateAll();
 }

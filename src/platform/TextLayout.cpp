@@ -999,7 +999,8 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
             if (a.strikethroughStyle)
                 rule(*a.strikethroughStyle, baseline - metrics.strikeOutPos(), colour);
         });
-        paintSpellingMarks(painter, fragment, glyphs, options.spellingMarks, x);
+        if (options.spellingMarks)
+            paintSpellingMarks(painter, fragment, glyphs, *options.spellingMarks, x);
 
         paintPreedit(painter, paragraph, qtLine, top);
 

@@ -63,8 +63,9 @@ public:
         // Screenplay tints outside the focus range are drawn with their alpha times dimOpacity.
         std::optional<TextRange> focusRange;
         qreal dimOpacity = 1;
-        // Misspelled words, sorted and apart: underlined with a dotted red line.
-        std::vector<TextRange> spellingMarks;
+        // Misspelled words, sorted and apart: underlined with a dotted red line. Held by the
+        // caller for the paint.
+        const std::vector<TextRange>* spellingMarks = nullptr;
     };
 
     static constexpr qreal defaultLineFragmentPadding = 5;

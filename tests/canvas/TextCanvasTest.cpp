@@ -108,7 +108,7 @@ TEST_F(TextCanvasTest, UnderlinesSpellingMarksOfTheOverlayOnly)
         image.fill(Qt::white);
         QPainter painter(&image);
         TextCanvas::Overlay overlay;
-        overlay.spellingMarks = std::move(marks);
+        overlay.spellingMarks = &marks;
         canvas.paint(painter, QRectF(0, 0, 400, 100), overlay);
         painter.end();
         return image;
