@@ -30,6 +30,9 @@ def main():
     with open(document, "w", encoding="utf-8") as out:
         out.write(TEXT)
     environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+    # The accessibility bus and its registry start on first use; a program that starts before them
+    # on a loaded machine finds no bus and never registers, so they are brought up first.
+    pyatspi.Registry.getDesktop(0)
     harness = subprocess.Popen([HARNESS, "--bare", document], env=environment)
     try:
         text = None
