@@ -229,7 +229,9 @@ bool HarnessWindow::grab() const
         return false;
     const QPoint origin = mapToGlobal(QPoint(0, 0));
     const QPixmap pixels = screen()->grabWindow(0, origin.x(), origin.y(), width(), height());
-    return pixels.save(m_options.grabPath, "PNG");
+    // The checks poll for the file, so it appears only once whole.
+    QSaveFile file(m_options.grabPath);
+    return file.open(QIODevice::WriteOnly) && pixels.save(&file, "PNG") && file.commit();
 }
 
 } // namespace bw
