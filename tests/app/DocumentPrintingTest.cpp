@@ -52,6 +52,13 @@ std::vector<Line> lines(const QString& pdf)
     return found;
 }
 
+// The words with their boxes, without the file's metadata: its creation time differs between two prints.
+QString wordBoxes(const QString& pdf)
+{
+    const QString html = run("pdftotext", {"-bbox", pdf, "-"});
+    return html.mid(html.indexOf("<doc>"));
+}
+
 // A long document: a heading, footnotes, code, a comment and a comment thread, then paragraphs.
 QString document()
 {
@@ -154,9 +161,10 @@ TEST_F(DocumentPrintingTest, WiderMarginsGiveANarrowerColumnAndMorePages)
 TEST_F(DocumentPrintingTest, PrintTypeSettingsCountAndTheWindowThemeDoesNot)
 {
     const QString text = "# Title\n\nA few words on paper.\n";
-    const QString plain = run("pdftotext", {"-bbox", print("a.pdf", setup(QLocale::MetricSystem), text), "-"});
+    const QString plain = wordBoxes(print("a.pdf", setup(QLocale::MetricSystem), text));
+    ASSERT_TRUE(plain.contains("paper."));
     defaults().setString("dark", "appTheme");
-    EXPECT_EQ(run("pdftotext", {"-bbox", print("b.pdf", setup(QLocale::MetricSystem), text), "-"}), plain);
+    EXPECT_EQ(wordBoxes(print("b.pdf", setup(QLocale::MetricSystem), text)), plain);
     const QString png = folder.filePath("b");
     run("pdftoppm", {"-png", "-r", "20", "-singlefile", folder.filePath("b.pdf"), png});
     const QImage page(png + ".png");
@@ -165,7 +173,7 @@ TEST_F(DocumentPrintingTest, PrintTypeSettingsCountAndTheWindowThemeDoesNot)
         EXPECT_EQ(page.pixelColor(corner), QColor(Qt::white));
 
     defaults().setDouble(24, TypeKeys::printing().baseSize);
-    EXPECT_NE(run("pdftotext", {"-bbox", print("c.pdf", setup(QLocale::MetricSystem), text), "-"}), plain);
+    EXPECT_NE(wordBoxes(print("c.pdf", setup(QLocale::MetricSystem), text)), plain);
 }
 
 TEST_F(DocumentPrintingTest, EveryOfferedPrintFamilyIsEmbedded)
