@@ -43,6 +43,8 @@ public:
     // The text whose page starts were last asked for.
     const std::optional<QString>& pagedText() const { return m_pagedText; }
     bool isPaginating() const { return m_running.isRunning(); }
+    // A text waits for the pause after an edit, or for the pagination running before it.
+    bool isWaiting() const { return m_waiting.has_value(); }
 
     static std::vector<PageMarker> paginate(const Screenplay& screenplay, const QString& text);
 

@@ -96,7 +96,7 @@ protected:
     {
         return waitUntil([&] {
             QTest::qWait(PageMarkers::pauseMilliseconds + 50);
-            return !markers->isPaginating();
+            return !markers->isPaginating() && !markers->isWaiting();
         });
     }
     std::vector<PageMarker>& shown() { return view->canvas().pageMarkers; }
