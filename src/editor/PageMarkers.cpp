@@ -55,10 +55,11 @@ void PageMarkers::update(const MarkdownDocument& document, MarkdownTextView* vie
 
 void PageMarkers::startIfIdle()
 {
-    if (m_running.isRunning() || !m_waiting)
+    if (m_paginating || !m_waiting)
         return;
     Request request = std::move(*m_waiting);
     m_waiting.reset();
+    m_paginating = true;
     m_running.setFuture(QtConcurrent::run([paginate = m_paginate, request = std::move(request)] {
         return Result{paginate(request.screenplay, request.text), request.generation};
     }));
@@ -66,6 +67,7 @@ void PageMarkers::startIfIdle()
 
 void PageMarkers::finished()
 {
+    m_paginating = false;
     const Result result = m_running.result();
     if (result.generation == m_generation)
         show(result.markers);

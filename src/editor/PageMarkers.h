@@ -42,7 +42,8 @@ public:
 
     // The text whose page starts were last asked for.
     const std::optional<QString>& pagedText() const { return m_pagedText; }
-    bool isPaginating() const { return m_running.isRunning(); }
+    // Until its result is handled on this thread, not only until the worker returns.
+    bool isPaginating() const { return m_paginating; }
     // A text waits for the pause after an edit, or for the pagination running before it.
     bool isWaiting() const { return m_waiting.has_value(); }
 
@@ -71,6 +72,7 @@ private:
     QPointer<MarkdownTextView> m_view;
     std::optional<QString> m_pagedText;
     std::optional<Request> m_waiting;
+    bool m_paginating = false;
     // Raised by every request and by a document that is no screenplay: a result of an older
     // generation is dropped.
     quint64 m_generation = 0;
