@@ -2,6 +2,7 @@
 #include "app/StatusLine.h"
 #include "app/TitlebarStyler.h"
 #include "editor/EditorController.h"
+#include "editor/EditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
 #include "editor/MarkdownTextView.h"
 
@@ -14,6 +15,15 @@ namespace bw {
 namespace {
 
 class StatusLineTest : public ::testing::Test, public test::WindowFixture {};
+
+// The window's own first check, when it comes, would replace the summaries a test sets.
+void quietProofreader(DocumentWindow& window)
+{
+    EditorCoordinator& coordinator = window.editorView().coordinator();
+    coordinator.hooks.checkProofreadingSoon = nullptr;
+    coordinator.proofreader()->setSpellingChecked(false);
+    coordinator.proofreader()->checkNow();
+}
 
 TEST(StatusLineTextTest, CountsTheSelectionOrTheTextAfterItsFrontMatter)
 {
@@ -80,6 +90,7 @@ TEST_F(StatusLineTest, JoinsTheCountsAndTheProofreadingSummaryOrShowsNoLine)
         {true, Proofreading::found(12), "7 Characters, 2 Words · Fix 12 Issues"},
     };
     DocumentWindow& window = openShown(QStringLiteral("One two"));
+    quietProofreader(window);
     for (const Case& c : cases) {
         defaults().setBool(c.statistics, QStringLiteral("statisticsEnabled"));
         window.editor().setProofreading(c.proofreading);
@@ -93,6 +104,7 @@ TEST_F(StatusLineTest, JoinsTheCountsAndTheProofreadingSummaryOrShowsNoLine)
 TEST_F(StatusLineTest, TheFixButtonStepsTheEditorToItsNextIssue)
 {
     DocumentWindow& window = openShown(QStringLiteral("One twoo"));
+    quietProofreader(window);
     MarkdownTextView& view = window.editorView().textView();
     std::vector<qsizetype> asked;
     view.nextProofreadingIssue = [&asked](qsizetype after) {
