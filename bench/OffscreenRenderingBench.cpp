@@ -10,6 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using namespace bw;
@@ -29,27 +32,57 @@ void BM_DocumentThumbnail(benchmark::State& state)
 }
 BENCHMARK(BM_DocumentThumbnail)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The thumbnailer as the file manager runs it on the 1 MB document, start-up included.
-void BM_ThumbnailerProcess(benchmark::State& state)
+// The thumbnailer as the file manager runs it, start-up included: one process a repetition, so
+// the median and the slowest run show what a folder of files costs.
+void runThumbnailer(benchmark::State& state, const QByteArray& contents)
 {
     QTemporaryDir folder;
     const QString input = folder.filePath(QStringLiteral("doc.md"));
-    QFile file(input);
-    if (!file.open(QIODevice::WriteOnly)) {
-        state.SkipWithError("cannot write the corpus");
-        return;
+    if (!contents.isNull()) {
+        QFile file(input);
+        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size()) {
+            state.SkipWithError("cannot write the document");
+            return;
+        }
     }
-    file.write(bench::corpus(QStringLiteral("markdown"), QStringLiteral("1m")).toUtf8());
-    file.close();
     const QString output = folder.filePath(QStringLiteral("page.png"));
+    const int expectedExit = contents.isNull() ? 1 : 0;
     for (auto _ : state) {
         QProcess process;
         process.start(QStringLiteral(BW_THUMBNAILER), {QStringLiteral("-s"), QStringLiteral("256"), input, output});
-        if (!process.waitForFinished(60000) || process.exitCode() != 0)
-            state.SkipWithError("the thumbnailer failed");
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit
+            || process.exitCode() != expectedExit)
+            state.SkipWithError("the thumbnailer did not answer as expected");
     }
 }
-BENCHMARK(BM_ThumbnailerProcess)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(1);
+
+void BM_ThumbnailerProcess(benchmark::State& state)
+{
+    runThumbnailer(state, bench::corpus(QStringLiteral("markdown"), QStringLiteral("1m")).toUtf8());
+}
+
+void BM_ThumbnailerProcessSmallFile(benchmark::State& state)
+{
+    runThumbnailer(state, "# Notes\n\nA short note with *emphasis* and a list:\n\n- one\n- two\n");
+}
+
+// A file that is gone by the time the thumbnailer runs: the answer is an error, at once.
+void BM_ThumbnailerProcessMissingFile(benchmark::State& state)
+{
+    runThumbnailer(state, QByteArray());
+}
+
+double slowest(const std::vector<double>& times)
+{
+    return *std::max_element(times.begin(), times.end());
+}
+
+BENCHMARK(BM_ThumbnailerProcess)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(20)
+    ->ComputeStatistics("max", slowest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ThumbnailerProcessSmallFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)
+    ->ComputeStatistics("max", slowest)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ThumbnailerProcessMissingFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)
+    ->ComputeStatistics("max", slowest)->ReportAggregatesOnly(true);
 
 // The previewer's first rendering of the whole 1 MB document.
 void BM_PreviewFirstRender(benchmark::State& state)

@@ -41,6 +41,22 @@ Qt::Alignment qtAlignment(TextAlignment alignment)
     return Qt::AlignLeft;
 }
 
+// Hidden markup is set at a size that rounds to no pixel. For each such font Qt tries every installed
+// font before it settles on an empty box, which costs a fresh process (the thumbnailer) hundreds of
+// milliseconds a font. Every font this small lays out alike, with no advance and no height, so they
+// all share one and the search runs once.
+constexpr qreal kLargestUnseenPoints = 0.1;
+
+QFont laidOutFont(const QFont& font)
+{
+    const qreal points = font.pointSizeF();
+    if (!(points > 0 && points < kLargestUnseenPoints))
+        return font;
+    QFont unseen;
+    unseen.setPointSizeF(points);
+    return unseen;
+}
+
 struct Metrics {
     qreal ascent = 0;
     qreal descent = 0;
@@ -426,7 +442,9 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
     const TextRange content{paragraph.start, paragraph.contentLength};
     const TextAttributes& first = m_text->attributesAt(paragraph.start);
     const ParagraphStyle style = first.paragraphStyle.value_or(ParagraphStyle{});
-    const auto fontOf = [&](const TextAttributes& attributes) { return attributes.font.value_or(m_defaultFont); };
+    const auto fontOf = [&](const TextAttributes& attributes) {
+        return laidOutFont(attributes.font.value_or(m_defaultFont));
+    };
 
     QString display = text.mid(content.location, content.length);
     if (m_substitutions) {

@@ -1,6 +1,7 @@
 #include "quicklook/ThumbnailProvider.h"
 
 #include "export/DocumentRenderer.h"
+#include "platform/BundledFonts.h"
 #include "platform/UserDefaults.h"
 #include "quicklook/QuickLookSupport.h"
 
@@ -42,6 +43,8 @@ Page page(const QString& path, int size, const UserDefaults& settings, bool dark
     const QuickLookSupport::Text read = QuickLookSupport::text(path, QuickLookSupport::thumbnailHeadBytes);
     if (!read.error.isEmpty())
         return {std::nullopt, read.error};
+    // Only now: a file that cannot be read is answered without starting the font machinery.
+    BundledFonts::registerAll();
     const bool screenplay = QuickLookSupport::isScreenplay(path);
     MarkdownTheme theme = QuickLookSupport::theme(dark, settings);
     if (screenplay)

@@ -4,8 +4,8 @@
 
 namespace bw {
 
-// Reads the container's track headers with libavformat; no frame is decoded when the headers
-// state the size.
+// Reads the container's track headers with libavformat, in the media module; no frame is decoded
+// when the headers state the size.
 class LibavVideoProbe final : public VideoProbe {
 public:
     std::optional<QSizeF> naturalSize(const QString& path) override;

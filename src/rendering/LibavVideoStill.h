@@ -4,12 +4,10 @@
 
 namespace bw {
 
-// Decodes with libavcodec and scales with libswscale. A broken or hostile file costs a bounded
-// number of packets, never an endless read.
+// Decodes with libavcodec and scales with libswscale, in the media module. A broken or hostile
+// file costs a bounded number of packets, never an endless read.
 class LibavVideoStill final : public VideoStill {
 public:
-    static constexpr int maximumPackets = 2000;
-
     std::optional<QImage> frame(const QString& path) override;
 };
 

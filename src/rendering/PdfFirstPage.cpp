@@ -1,24 +1,25 @@
 #include "rendering/PdfFirstPage.h"
 
 #include "platform/RegularFile.h"
+#include "rendering/MediaDecoders.h"
+#include "rendering/MediaModule.h"
 
 namespace bw {
 
 PdfFirstPage::PdfFirstPage(const QString& path)
     : m_file(path)
 {
-    if (!RegularFile::open(m_file)
-        || m_document.load(RegularFile::descriptorPath(m_file)) != QPdfDocument::Error::None
-        || m_document.pageCount() < 1)
+    if (!RegularFile::open(m_file))
         return;
-    const QSizeF size = m_document.pagePointSize(0);
-    if (size.width() > 0 && size.height() > 0)
-        m_size = size;
+    if (MediaDecoders* decoders = MediaModule::decoders())
+        m_page = decoders->firstPdfPage(RegularFile::descriptorPath(m_file));
+    if (m_page)
+        m_size = m_page->size();
 }
 
 QImage PdfFirstPage::render(QSize pixels)
 {
-    return m_size ? m_document.render(0, pixels) : QImage();
+    return m_size ? m_page->render(pixels) : QImage();
 }
 
 } // namespace bw

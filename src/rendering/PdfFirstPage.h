@@ -1,17 +1,19 @@
 #pragma once
 
+#include "rendering/PdfPage.h"
+
 #include <QFile>
 #include <QImage>
-#include <QPdfDocument>
 #include <QSizeF>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace bw {
 
-// The first page of a PDF file, read with Qt PDF through a descriptor checked to be a regular
-// file: a link may name a FIFO or a device, which would hold the reader for good.
+// The first page of a PDF file, read with Qt PDF in the media module through a descriptor checked
+// to be a regular file: a link may name a FIFO or a device, which would hold the reader for good.
 class PdfFirstPage final {
 public:
     explicit PdfFirstPage(const QString& path);
@@ -23,7 +25,8 @@ public:
 
 private:
     QFile m_file;
-    QPdfDocument m_document{nullptr};
+    // Declared after the file, so closed before the descriptor it reads.
+    std::unique_ptr<PdfPage> m_page;
     std::optional<QSizeF> m_size;
 };
 

@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QFile>
+#include <QImage>
 #include <QImageReader>
 #include <QMimeDatabase>
 #include <QProcess>
@@ -138,6 +139,51 @@ TEST_F(StagedInstall, ThumbnailerEntryRunsTheInstalledProgramOnOurTypes)
     const QString program = QStringLiteral("brellonwick-thumbnailer");
     EXPECT_TRUE(lines.contains(QStringLiteral("TryExec=") + program));
     EXPECT_TRUE(QFileInfo(stage.path() + QStringLiteral(BW_INSTALL_PREFIX "/bin/") + program).isExecutable());
+}
+
+// Videos and PDFs are decoded by a module the installed programs find beside themselves; without
+// it a thumbnail shows them as it shows unreadable files, and is still made.
+TEST_F(StagedInstall, ThumbnailerDrawsMediaStillsThroughTheInstalledModuleAndCopesWithoutIt)
+{
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    // The same document twice: beside the real media, and beside files of the same names that
+    // hold no video and no PDF.
+    const QString fixtures = sourceDir + QStringLiteral("/tests/fixtures/media-views/");
+    const QByteArray text = "Clips\n\n![](solid.mp4)\n\n![](square.pdf)\n";
+    for (const QString& folder : {QStringLiteral("real"), QStringLiteral("unreadable")}) {
+        ASSERT_TRUE(QDir(files.path()).mkdir(folder));
+        QFile document(files.filePath(folder + QStringLiteral("/media.md")));
+        ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+        document.write(text);
+        for (const QString& name : {QStringLiteral("solid.mp4"), QStringLiteral("square.pdf")}) {
+            const QString target = files.filePath(folder + u'/' + name);
+            if (folder == QLatin1String("real")) {
+                ASSERT_TRUE(QFile::copy(fixtures + name, target));
+                continue;
+            }
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        }
+    }
+    const QString media = files.filePath(QStringLiteral("real/media.md"));
+    const QString unreadable = files.filePath(QStringLiteral("unreadable/media.md"));
+    const QString program = stage.path() + QStringLiteral(BW_INSTALL_PREFIX "/bin/brellonwick-thumbnailer");
+    const auto thumbnail = [&](const QString& input) {
+        const QString output = input + QStringLiteral(".png");
+        QFile::remove(output);
+        const ToolResult result = runTool(program, {QStringLiteral("-s"), QStringLiteral("256"), input, output});
+        EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+        return QImage(output);
+    };
+
+    const QImage withoutStills = thumbnail(unreadable);
+    ASSERT_FALSE(withoutStills.isNull());
+    EXPECT_NE(thumbnail(media), withoutStills);
+
+    ASSERT_TRUE(QFile::remove(stage.path() + QStringLiteral(BW_INSTALL_PREFIX "/lib/brellonwick/brellonwick-media.so")));
+    EXPECT_EQ(thumbnail(media), withoutStills);
 }
 
 TEST_F(StagedInstall, IconSizesAreRenderedAtTheirSize)

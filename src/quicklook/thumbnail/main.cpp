@@ -1,4 +1,3 @@
-#include "platform/BundledFonts.h"
 #include "quicklook/ThumbnailProvider.h"
 
 #include <QGuiApplication>
@@ -12,7 +11,6 @@ int main(int argc, char** argv)
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    bw::BundledFonts::registerAll();
     QStringList arguments = QGuiApplication::arguments();
     arguments.removeFirst();
     return bw::ThumbnailProvider::run(arguments);

@@ -1,11 +1,10 @@
-#include "rendering/LibavInput.h"
+#include "media/LibavInput.h"
 
-#include "platform/RegularFile.h"
+#include <QFile>
 
 namespace bw {
 
 LibavInput::LibavInput(const QString& path)
-    : m_file(path)
 {
     static const bool quiet = [] {
         av_log_set_level(AV_LOG_FATAL);
@@ -13,11 +12,7 @@ LibavInput::LibavInput(const QString& path)
     }();
     Q_UNUSED(quiet);
 
-    if (!RegularFile::open(m_file))
-        return;
-    if (avformat_open_input(&m_context, QFile::encodeName(RegularFile::descriptorPath(m_file)).constData(), nullptr,
-            nullptr)
-        < 0)
+    if (avformat_open_input(&m_context, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
         m_context = nullptr;
 }
 

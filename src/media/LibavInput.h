@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFile>
 #include <QString>
 
 #include <cstdint>
@@ -11,9 +10,8 @@ extern "C" {
 
 namespace bw {
 
-// A media container opened with libavformat through a descriptor checked to be a regular file: a
-// link may name a FIFO or a device, which would hold the reader for good. libav's own messages
-// are silenced, since a failure is answered with nothing.
+// A media container opened with libavformat. The path names a file the caller has checked to be a
+// regular file. libav's own messages are silenced, since a failure is answered with nothing.
 class LibavInput final {
 public:
     explicit LibavInput(const QString& path);
@@ -31,7 +29,6 @@ public:
     static const int32_t* displayMatrix(const AVStream& stream);
 
 private:
-    QFile m_file;
     AVFormatContext* m_context = nullptr;
 };
 
