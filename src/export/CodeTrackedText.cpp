@@ -129,6 +129,32 @@ qsizetype markupOpeners(QStringView text)
     return count;
 }
 
+bool isSpaceOrTabChar(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// After "[label]:" on one line, a plain destination and then words that cannot open a title: the
+// parser gives up the definition there, whatever follows.
+bool definitionFailsOnFirstLine(QStringView afterColon)
+{
+    const QStringView line = afterColon.left(afterColon.indexOf(u'\n') < 0 ? afterColon.size() : afterColon.indexOf(u'\n'));
+    qsizetype i = 0;
+    while (i < line.size() && isSpaceOrTabChar(line[i]))
+        ++i;
+    const qsizetype destination = i;
+    while (i < line.size() && !isSpaceOrTabChar(line[i])) {
+        if (QStringView(u"<()\\").contains(line[i]))
+            return false;
+        ++i;
+    }
+    if (i == destination || i == line.size())
+        return false;
+    while (i < line.size() && isSpaceOrTabChar(line[i]))
+        ++i;
+    return i < line.size() && !QStringView(u"\"'(").contains(line[i]);
+}
+
 // A line starting with "[" may start a link reference definition, whose label ends at the first
 // "]": one that is not yet closed, or closed by "]:", may take in the edit.
 bool mayStartDefinition(QStringView content)
@@ -136,7 +162,9 @@ bool mayStartDefinition(QStringView content)
     if (!content.startsWith(u'['))
         return false;
     const qsizetype close = content.indexOf(u']');
-    return close < 0 || content.left(close).contains(u'\\') || content.mid(close + 1).startsWith(u':');
+    if (close < 0 || content.left(close).contains(u'\\'))
+        return true;
+    return content.mid(close + 1).startsWith(u':') && !definitionFailsOnFirstLine(content.mid(close + 2));
 }
 
 // Paragraph text before an edit within a line, far enough back to see every construct the edit
@@ -191,14 +219,13 @@ bool removesLinesBetweenBlocks(const QString& text, const SortedRanges& code, Te
             return false;
         break;
     }
-    for (qsizetype start = removed.location; start > 0;) {
-        const qsizetype previous = lineStart(text, start - 1);
-        const TextRange line{previous, start - 1 - previous};
-        if (!isBlank(QStringView(text).mid(line.location, line.length)))
-            return !code.meets(line);
-        start = previous;
-    }
-    return true;
+    // After a blank line the block before is closed whatever it is; right after a code line the
+    // removed lines may have kept two indented code blocks apart.
+    if (removed.location == 0)
+        return true;
+    const qsizetype previous = lineStart(text, removed.location - 1);
+    const TextRange line{previous, removed.location - 1 - previous};
+    return isBlank(QStringView(text).mid(line.location, line.length)) || !code.meets(line);
 }
 
 bool keepsBlocks(const QString& text, const SortedRanges& code, const Edit& edit)
@@ -207,7 +234,8 @@ bool keepsBlocks(const QString& text, const SortedRanges& code, const Edit& edit
     if (holdsDecisiveMarks(removed) || holdsDecisiveMarks(edit.inserted))
         return false;
     // An HTML comment is whole; any other "<" may open a tag that hides what follows.
-    const bool comment = removed.startsWith(u"<!--") && removed.endsWith(u"-->");
+    const QStringView withoutLineEnd = removed.endsWith(u'\n') ? removed.chopped(1) : removed;
+    const bool comment = withoutLineEnd.startsWith(u"<!--") && withoutLineEnd.endsWith(u"-->");
     if (markupOpeners(removed) > (comment ? 1 : 0))
         return false;
     if (!removed.contains(u'\n') && !edit.inserted.contains(u'\n'))

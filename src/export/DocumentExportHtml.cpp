@@ -280,6 +280,8 @@ QString formatted(const QString& markdown)
 {
     HtmlFormatter formatter;
     formatter.lineBreaks = LineBreaks::hard;
+    // Tags and hard breaks make the page about half again as long as its Markdown.
+    formatter.output.reserve(markdown.size() * 2);
     formatter.visit(*MarkdownParser::parse(markdown));
     return formatter.output;
 }

@@ -40,8 +40,11 @@ bool ProposedChange::fits(qsizetype length) const
 QString ProposedChange::applied(const QString& text) const
 {
     // Built front to back: replacing from the back in place moves the tail once per replacement.
+    qsizetype size = text.size();
+    for (const TextReplacement& r : replacements)
+        size += r.replacement.size() - r.range.length;
     QString result;
-    result.reserve(text.size());
+    result.reserve(size);
     qsizetype copied = 0;
     for (const TextReplacement& r : replacements) {
         result.append(QStringView(text).mid(copied, r.range.location - copied));

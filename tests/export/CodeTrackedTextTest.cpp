@@ -30,6 +30,11 @@ const Case cases[] = {
     {"thread with a backtick", u"a {==w`==}{>>c<<} b` `c`\n", u"{==w`==}{>>c<<}", u"w`"},
     {"label of a definition", u"[a%%c%%]: /u\n'`x`'\n", u"%%c%%", u""},
     {"comment line before a list continuation", u"- a\n\n%% c %%\n\n      code\n", u"%% c %%\n", u""},
+    {"comment block between paragraphs", u"a `x`\n\n<!-- c -->\n\nb `y`\n", u"<!-- c -->\n", u""},
+    {"definition line after a fence", u"```\nx\n```\n\n[^1]: note\n\n`b`\n", u"[^1]: note\n", u""},
+    {"definition line after indented code", u"    one\n\n[^1]: note\n\n    two\n", u"[^1]: note\n", u""},
+    {"thread after words that end a definition", u"[^1]: Own words {>>c<<} `x`\n", u"{>>c<<}", u""},
+    {"thread that makes a definition", u"[a]: /u {>>c<<}\n'`x`'\n", u"{>>c<<}", u""},
 };
 
 class CodeTrackedTextCase : public testing::TestWithParam<Case> {};
