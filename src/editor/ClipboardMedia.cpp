@@ -1,19 +1,14 @@
 #include "editor/ClipboardMedia.h"
 
+#include "editor/MediaFiles.h"
 #include "platform/ContentType.h"
 
 #include <QBuffer>
 #include <QCborMap>
 #include <QCborValue>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QLocale>
 #include <QMimeData>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace bw::ClipboardMedia {
 
@@ -27,53 +22,7 @@ bool isMediaExtension(const QString& extension)
     return false;
 }
 
-QString tooLarge(const QString& name, qint64 size)
-{
-    const QLocale locale;
-    return QStringLiteral("“%1” is %2, more than the %3 a pasted or dropped file may have.")
-        .arg(name, locale.formattedDataSize(size), locale.formattedDataSize(maximumItemBytes));
-}
-
-QString notRegular(const QString& name)
-{
-    return QStringLiteral("“%1” is not a regular file.").arg(name);
-}
-
 } // namespace
-
-FileRead readMediaFile(const QString& path)
-{
-    const QString name = QFileInfo(path).fileName();
-    // Non-blocking, so that opening a FIFO returns at once; the type is checked on what was opened.
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return {};
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
-        ::close(descriptor);
-        return {};
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        return {std::nullopt, notRegular(name)};
-    }
-    if (status.st_size > maximumItemBytes) {
-        ::close(descriptor);
-        return {std::nullopt, tooLarge(name, status.st_size)};
-    }
-    QFile file;
-    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
-        return {};
-    }
-    // The file may have grown since it was measured.
-    QByteArray bytes = file.read(maximumItemBytes + 1);
-    if (bytes.size() > maximumItemBytes)
-        return {std::nullopt, tooLarge(name, bytes.size())};
-    if (file.error() != QFileDevice::NoError)
-        return {};
-    return {std::move(bytes), std::nullopt};
-}
 
 Found image(const QMimeData& data)
 {
@@ -83,12 +32,13 @@ Found image(const QMimeData& data)
         const QFileInfo info(url.toLocalFile());
         if (!isMediaExtension(info.suffix()))
             continue;
-        FileRead read = readMediaFile(info.filePath());
-        if (read.refusal)
-            return {std::nullopt, read.refusal};
-        if (read.bytes)
-            return {PastedPicture{std::move(*read.bytes), info.suffix().toLower(), info.completeBaseName(), url}, {}};
-        break;
+        // A file that is gone leaves the other forms of the data to be pasted.
+        if (!info.exists())
+            break;
+        MediaFiles::Read read = MediaFiles::read(info.filePath(), maximumItemBytes);
+        if (!read.bytes)
+            return {std::nullopt, read.failure};
+        return {PastedPicture{std::move(*read.bytes), info.suffix().toLower(), info.completeBaseName(), url}, {}};
     }
     if (!plainText(data).isEmpty())
         return {};

@@ -32,14 +32,6 @@ struct Found {
 // when there is any text; else GIF data, PNG data or an image encoded as PNG.
 Found image(const QMimeData& data);
 
-// The file's bytes when it is a regular file within the limit; an unreadable file gives neither
-// bytes nor refusal.
-struct FileRead {
-    std::optional<QByteArray> bytes;
-    std::optional<QString> refusal;
-};
-FileRead readMediaFile(const QString& path);
-
 // The plain text the data carries itself: Qt would otherwise answer a file list as text.
 QString plainText(const QMimeData& data);
 

@@ -1374,8 +1374,6 @@ void MarkdownTextView::checkSpelling()
         scrollRangeToVisible(issue->range);
         flash(issue->range);
     }
-    if (updateSpellingPanel)
-        updateSpellingPanel(word, issue ? issue->grammar : std::nullopt);
     if (showSpellingWord)
         showSpellingWord(word);
     if (onProofreadingStep)
@@ -1384,10 +1382,7 @@ void MarkdownTextView::checkSpelling()
 
 void MarkdownTextView::showGuessPanel()
 {
-    if (!nextProofreadingIssue)
-        return;
-    if (showSpellingPanel)
-        showSpellingPanel();
+    // Showing the word brings the panel forward, so this is the same step.
     checkSpelling();
 }
 

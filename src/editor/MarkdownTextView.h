@@ -159,10 +159,6 @@ public:
     std::function<void(QMenu& menu, qsizetype index)> onContextMenu;
     // What the context menu's link items reach; without it they are not offered.
     LinkMenuHandling* linkMenu = nullptr;
-    // The spelling panel: the misspelled word, or the grammar issue's sentence and detail.
-    std::function<void(const QString& word, const std::optional<ProofreadingIssue::Grammar>& grammar)>
-        updateSpellingPanel;
-    std::function<void()> showSpellingPanel;
     // The outline button the shell draws over the text, in viewport coordinates.
     std::optional<QRectF> outlineButtonZone;
 

@@ -94,19 +94,32 @@ TEST_F(ClipboardMediaTest, FilesThatAreTooLargeOrNotRegularAreRefusedUnread)
     }
     const QString fifo = folder.filePath(QStringLiteral("pipe.png"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString device = folder.filePath(QStringLiteral("zero.png"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
 
-    for (const QString& path : {sparse, fifo}) {
+    const auto found = [](const QString& path) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(path)});
-        const auto found = ClipboardMedia::image(data);
-        EXPECT_FALSE(found.picture) << path.toStdString();
-        ASSERT_TRUE(found.refusal) << path.toStdString();
+        data.setText(QStringLiteral("caption"));
+        return ClipboardMedia::image(data);
+    };
+    const struct {
+        const QString& path;
+        const char* refusal;
+    } cases[] = {
+        {sparse, "huge.mov"},
+        {fifo, "not a regular file"},
+        {device, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const auto refused = found(c.path);
+        EXPECT_FALSE(refused.picture) << c.refusal;
+        ASSERT_TRUE(refused.refusal) << c.refusal;
+        EXPECT_TRUE(refused.refusal->contains(QString::fromUtf8(c.refusal))) << refused.refusal->toStdString();
     }
-    EXPECT_TRUE(ClipboardMedia::readMediaFile(sparse).refusal->contains(QStringLiteral("huge.mov")));
-    EXPECT_TRUE(ClipboardMedia::readMediaFile(fifo).refusal->contains(QStringLiteral("not a regular file")));
-    EXPECT_TRUE(ClipboardMedia::readMediaFile(QStringLiteral("/dev/zero")).refusal);
-    const auto missing = ClipboardMedia::readMediaFile(folder.filePath(QStringLiteral("gone.png")));
-    EXPECT_FALSE(missing.bytes || missing.refusal);
+    // A file gone since it was copied leaves the text to be pasted.
+    const auto missing = found(folder.filePath(QStringLiteral("gone.png")));
+    EXPECT_FALSE(missing.picture || missing.refusal);
 }
 
 TEST_F(ClipboardMediaTest, PayloadIsReadOnlyAsCopiedMediaWithinTheLimits)

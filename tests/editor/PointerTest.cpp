@@ -517,19 +517,14 @@ TEST(SpellingStepTest, CheckSpellingSelectsTheNextIssueAndHandsItToThePanel)
     std::vector<qsizetype> askedAfter;
     QStringList words;
     int steps = 0;
-    int panels = 0;
     view.nextProofreadingIssue = [&](qsizetype after) -> std::optional<MarkdownTextView::ProofreadingIssue> {
         askedAfter.push_back(after);
         if (after < 15)
             return MarkdownTextView::ProofreadingIssue{{15, 3}, std::nullopt};
         return std::nullopt;
     };
-    view.updateSpellingPanel = [&](const QString& word, const auto& grammar) {
-        words << word;
-        EXPECT_FALSE(grammar);
-    };
+    view.showSpellingWord = [&](const QString& word) { words << word; };
     view.onProofreadingStep = [&] { ++steps; };
-    view.showSpellingPanel = [&] { ++panels; };
     view.setSelectedRange({0, 3});
     view.showGuessPanel();
     EXPECT_EQ(view.selectedRange(), (TextRange{15, 3}));
@@ -537,7 +532,6 @@ TEST(SpellingStepTest, CheckSpellingSelectsTheNextIssueAndHandsItToThePanel)
     EXPECT_EQ(askedAfter, (std::vector<qsizetype>{3, 18}));
     EXPECT_EQ(words, (QStringList{QStringLiteral("teh"), QString()}));
     EXPECT_EQ(steps, 2);
-    EXPECT_EQ(panels, 1);
 }
 
 TEST(BubbleWindowTest, LongTextWrapsAtTheMaximumWidthWithMargins)

@@ -223,8 +223,10 @@ TEST_F(ProofreaderTest, TheSpellingPanelStepsThroughIssuesAndChangesIgnoresAndLe
     open(QStringLiteral("teh dog and xyzzy with plugh"));
     checkOnce();
     SpellingPanel& panel = SpellingPanel::shared();
+    panel.hide();
     editor->select(0);
-    editor->view().checkSpelling();
+    editor->view().showGuessPanel();
+    EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.word(), QStringLiteral("teh"));
     EXPECT_EQ(editor->view().selectedRange(), (TextRange{0, 3}));
     EXPECT_EQ(panel.suggestionList().count(), 2);

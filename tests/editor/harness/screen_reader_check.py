@@ -1,6 +1,6 @@
 """Reads the editor harness's text through the screen-reader bus (AT-SPI).
 
-Run under dbus-run-session on an X server (tests/support/with-xvfb): screen_reader_check.py HARNESS WORKDIR
+Run on a session bus and an X server of its own (tests/support/with-session-bus, with-xvfb): screen_reader_check.py HARNESS WORKDIR
 """
 import os
 import subprocess
