@@ -5,6 +5,8 @@
 #include "styling/TypeKeys.h"
 
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -84,27 +86,63 @@ BENCHMARK(BM_ThumbnailerProcessSmallFile)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_ThumbnailerProcessMissingFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)
     ->ComputeStatistics("max", slowest)->ReportAggregatesOnly(true);
 
-// The previewer's first rendering of the whole 1 MB document.
+RenderedDocument::Options previewOptions(qreal width)
+{
+    RenderedDocument::Options options;
+    options.width = width;
+    options.deferredLayout = true;
+    return options;
+}
+
+// The previewer's first screen (820 by 1000 at the top), which it paints as soon as it is laid out.
+void paintFirstScreen(const RenderedDocument& rendering)
+{
+    QImage screen(int(rendering.width()), 1000, QImage::Format_RGB32);
+    QPainter painter(&screen);
+    rendering.paint(painter, screen.rect());
+}
+
+// The previewer's first rendering of the 1 MB document: parsing, the whole styling, and the
+// layout and painting of the first screen (the rest is laid out in idle slices).
 void BM_PreviewFirstRender(benchmark::State& state)
 {
     const QString text = bench::corpus(QStringLiteral("markdown"), QStringLiteral("1m"));
     const MarkdownTheme theme = screenTheme();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DocumentRenderer::makeView(text, theme, std::nullopt, 820, false, false));
+    for (auto _ : state) {
+        const RenderedDocument rendering(text, theme, previewOptions(820));
+        paintFirstScreen(rendering);
+    }
 }
-BENCHMARK(BM_PreviewFirstRender)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PreviewFirstRender)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
-// A resize of the preview: the same rendering laid out at a narrower width and back.
-void BM_PreviewNewWidth(benchmark::State& state)
+// Resizes the preview of the 1 MB document narrower and back, each time restyling what is fitted
+// to the column and then doing what follows.
+template <typename Then> void resizeBackAndForth(benchmark::State& state, Then then)
 {
     const QString text = bench::corpus(QStringLiteral("markdown"), QStringLiteral("1m"));
-    const auto rendering = DocumentRenderer::makeView(text, screenTheme(), std::nullopt, 820, false, false);
+    RenderedDocument rendering(text, screenTheme(), previewOptions(820));
+    rendering.finishLayout();
     bool narrow = false;
     for (auto _ : state) {
         narrow = !narrow;
-        rendering->setWidth(narrow ? 500 : 820);
+        rendering.setWidth(narrow ? 500 : 820);
+        then(rendering);
     }
 }
-BENCHMARK(BM_PreviewNewWidth)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// What the reader waits for: the new width's first screen laid out and painted.
+void BM_PreviewNewWidth(benchmark::State& state)
+{
+    resizeBackAndForth(state, paintFirstScreen);
+}
+BENCHMARK(BM_PreviewNewWidth)->Unit(benchmark::kMillisecond)->Iterations(6)->Repetitions(5);
+
+// The whole document laid out at once, as the idle slices do in all and as the previewer's PNG
+// mode does before drawing.
+void BM_PreviewNewWidthWholeLayout(benchmark::State& state)
+{
+    resizeBackAndForth(state, [](RenderedDocument& rendering) { rendering.finishLayout(); });
+}
+BENCHMARK(BM_PreviewNewWidthWholeLayout)->Unit(benchmark::kMillisecond)->Iterations(6)->Repetitions(5);
 
 } // namespace

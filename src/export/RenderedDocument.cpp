@@ -107,8 +107,32 @@ void RenderedDocument::copyPlacements()
 
 void RenderedDocument::sizeToFitContents()
 {
+    if (!m_options.deferredLayout)
+        m_canvas->layout().ensureLayout();
+    m_height = std::ceil(m_canvas->documentHeight());
+}
+
+bool RenderedDocument::layOutSlice(double milliseconds)
+{
+    const bool more = m_canvas->layout().layOutSlice(milliseconds);
+    m_height = std::ceil(m_canvas->documentHeight());
+    return more;
+}
+
+void RenderedDocument::finishLayout()
+{
     m_canvas->layout().ensureLayout();
     m_height = std::ceil(m_canvas->documentHeight());
+}
+
+void RenderedDocument::setVisibleRect(const QRectF& rect)
+{
+    m_canvas->layout().setVisibleRect(rect.translated(-textContainerInset()));
+}
+
+bool RenderedDocument::isFullyLaidOut() const
+{
+    return m_canvas->layout().isFullyLaidOut();
 }
 
 bool RenderedDocument::hasColumnFittedContent() const
@@ -127,7 +151,7 @@ bool RenderedDocument::setWidth(qreal width)
     if (columnMoved) {
         m_engine->styler().columnWidth = m_canvas->columnWidth();
         if (hasColumnFittedContent()) {
-            m_engine->restyle();
+            m_engine->refitToColumn();
             copyPlacements();
         }
     }

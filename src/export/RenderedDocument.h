@@ -32,6 +32,9 @@ public:
         qreal width = 0;
         bool paper = false;
         bool screenplay = false;
+        // Lays out at first, and at each new width, only what is painted or asked; the rest
+        // follows with layOutSlice(). Until then the height is an estimate.
+        bool deferredLayout = false;
     };
 
     RenderedDocument(const QString& text, const MarkdownTheme& theme, const Options& options);
@@ -56,6 +59,15 @@ public:
     // changed and it holds something fitted to the column (pictures, formulas, tables); otherwise
     // only the layout follows. Answers whether the height or the drawing changed.
     bool setWidth(qreal width);
+    // Lays out more of what a deferred layout left, for about the time given, what is visible
+    // first; answers whether any is left. The height follows.
+    bool layOutSlice(double milliseconds);
+    // Lays out all that is left, for a drawing of the whole.
+    void finishLayout();
+    // The part of the document on screen (document coordinates), which slices lay out first.
+    void setVisibleRect(const QRectF& rect);
+    bool isFullyLaidOut() const;
+
     // Styles the text again with another theme (a new appearance).
     void restyle(const MarkdownTheme& theme);
 

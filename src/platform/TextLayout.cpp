@@ -508,6 +508,9 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
     option.setAlignment(qtAlignment(style.alignment));
     option.setTabStopDistance(kTabInterval);
     layout->setTextOption(option);
+    // Without the cache Qt drops the shaped glyphs at endLayout() and shapes the paragraph again
+    // for the measuring below and for every paint.
+    layout->setCacheEnabled(true);
 
     layout->beginLayout();
     for (bool firstLine = true;; firstLine = false) {

@@ -96,6 +96,20 @@ EngineUpdate DocumentEngine::restyle()
     return restyled(std::nullopt, m_text.revision());
 }
 
+EngineUpdate DocumentEngine::refitToColumn()
+{
+    // A pass still being sliced takes the new width with the rest.
+    if (!m_pending.empty() || !m_incremental.canRefitToColumn(m_document, caret()))
+        return restyle();
+    const quint64 revisionBefore = m_text.revision();
+    m_hiddenMarkdown.reset();
+    m_text.beginEditing();
+    m_incremental.refitToColumn(m_text, m_document, caret());
+    noteRestyled();
+    m_text.endEditing();
+    return updateSince(revisionBefore);
+}
+
 void DocumentEngine::invalidate()
 {
     m_incremental.invalidate();

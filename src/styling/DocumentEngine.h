@@ -53,6 +53,9 @@ public:
     EngineUpdate select(std::optional<TextRange> selection);
     // Restyles after the styler's settings changed; a changed setting gives a full pass.
     EngineUpdate restyle();
+    // Restyles after the styler's column width changed: when nothing else did, only the blocks
+    // fitted to the column (pictures, formulas, tables); otherwise as restyle().
+    EngineUpdate refitToColumn();
     // Makes the next restyle a full pass (a picture arrived, the document was replaced).
     void invalidate();
 

@@ -510,6 +510,37 @@ const StylingResult& IncrementalStyler::restyleAround(AttributedText& storage, c
     return stylePartially(storage, document, cursor, edit, blockScopes(document, marked, storage.length()));
 }
 
+bool IncrementalStyler::canRefitToColumn(const MarkdownDocument& document, std::optional<qsizetype> cursor) const
+{
+    if (!styledDocument || !styledSettings || document.screenplay() || cursor != styledCursor)
+        return false;
+    return styledSettings->stylesAlike(StylerSettings::of(*styler)) && styledDocument->text() == document.text();
+}
+
+std::vector<bool> IncrementalStyler::columnFittedBlocks(const MarkdownDocument& document) const
+{
+    const std::vector<BlockRange>& blocks = document.blockRanges();
+    std::vector<bool> marked(blocks.size(), false);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        marked[i] = blocks[i].kind == BlockKind::table;
+    const auto mark = [&](TextRange range) {
+        if (const auto index = blockIndex(range.location, blocks))
+            marked[*index] = true;
+    };
+    for (const ImagePlacement& placement : result.images)
+        mark(placement.range);
+    for (const MathPlacement& placement : result.math)
+        mark(placement.range);
+    return marked;
+}
+
+const StylingResult& IncrementalStyler::refitToColumn(
+    AttributedText& storage, const MarkdownDocument& document, std::optional<qsizetype> cursor)
+{
+    return stylePartially(
+        storage, document, cursor, std::nullopt, blockScopes(document, columnFittedBlocks(document), storage.length()));
+}
+
 bool IncrementalStyler::needsFullPass() const
 {
     return !styledDocument || settingsChanged();

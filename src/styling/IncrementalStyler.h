@@ -54,6 +54,14 @@ public:
         std::optional<qsizetype> cursor, const std::vector<TextRange>& ranges,
         std::optional<TextChange> change = std::nullopt);
 
+    // Whether the last pass differs from what the styler would give now by the column width
+    // alone: same text, caret and other settings, and no screenplay (its pages follow the column).
+    bool canRefitToColumn(const MarkdownDocument& document, std::optional<qsizetype> cursor) const;
+    // After canRefitToColumn: restyles only the blocks whose result is fitted to the column (those
+    // holding a picture or formula, and every table) and keeps the rest of the last result.
+    const StylingResult& refitToColumn(
+        AttributedText& storage, const MarkdownDocument& document, std::optional<qsizetype> cursor);
+
     // Makes the next restyle a full pass.
     void invalidate();
     // Whether the next restyle styles the whole text: nothing styled yet, or a setting changed.
@@ -87,6 +95,7 @@ private:
     // The previous result moved across the edit, without what the scopes will style again.
     StylingResult carriedAcross(
         StylingResult previous, const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes);
+    std::vector<bool> columnFittedBlocks(const MarkdownDocument& document) const;
     static std::optional<size_t> blockIndex(qsizetype position, const std::vector<BlockRange>& blocks);
 };
 

@@ -3,6 +3,7 @@
 #include "platform/TextLayout.h"
 #include "styling/ColorTheme.h"
 #include "styling/TypeKeys.h"
+#include "support/TestOutput.h"
 
 #include <QImage>
 #include <QPainter>
@@ -181,6 +182,74 @@ TEST(DocumentRenderer, NewWidthLaysOutAsAFreshRenderingAtThatWidth)
     EXPECT_GT(rendering->height(), wide);
     EXPECT_EQ(rendering->height(), fresh->height());
     EXPECT_EQ(painted(*rendering), painted(*fresh));
+}
+
+// Everything fitted to the column (a picture of its own, one in a list, one inline, a wide table,
+// a display formula) among text that is not, with a comment over several blocks around a table.
+QString columnFittedDocument()
+{
+    return QStringLiteral("# Pictures\n\n![wide](wide.png)\n\nText with ![inline](wide.png) inside.\n\n"
+                          "- an item\n- ![listed](wide.png)\n\n"
+                          "| alpha | beta | gamma | delta | epsilon | zeta | eta | theta |\n"
+                          "|---|---|---|---|---|---|---|--:|\n"
+                          "| one | two | three | four | five | six | seven | eight |\n\n"
+                          "$$\n\\sum_{i=1}^{n} \\frac{a_i}{b_i} + \\int_0^1 x^2 \\, dx + \\sqrt{a^2 + b^2 + c^2 + d^2}\n$$\n\n"
+                          "<!-- hidden\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n-->\n\n"
+                          "A closing paragraph long enough to wrap when the column narrows below its measure.\n");
+}
+
+// A rendering taken to a new width, styled again only where the column matters and laid out at
+// once or in slices, draws as a fresh rendering made at that width.
+TEST(DocumentRenderer, NewWidthOfColumnFittedContentDrawsAsAFreshRendering)
+{
+    const QUrl document = QUrl::fromLocalFile(test::fixturePath(QStringLiteral("picture-placement")) + QStringLiteral("/document.md"));
+    const QString text = columnFittedDocument();
+    for (const bool deferred : {false, true}) {
+        RenderedDocument::Options options;
+        options.documentURL = document;
+        options.width = 900;
+        options.deferredLayout = deferred;
+        RenderedDocument rendering(text, lightTheme(), options);
+        ASSERT_FALSE(rendering.result().images.empty());
+        ASSERT_FALSE(rendering.result().math.empty());
+        for (const qreal width : {400.0, 650.0, 300.0, 900.0}) {
+            SCOPED_TRACE(testing::Message() << (deferred ? "deferred" : "at once") << ", width " << width);
+            rendering.setWidth(width);
+            if (deferred) {
+                while (rendering.layOutSlice(0)) {
+                }
+                EXPECT_TRUE(rendering.isFullyLaidOut());
+            }
+            const auto fresh = DocumentRenderer::makeView(text, lightTheme(), document, width, false, false);
+            EXPECT_EQ(rendering.height(), fresh->height());
+            EXPECT_EQ(painted(rendering), painted(*fresh));
+        }
+    }
+}
+
+// Before its slices, a deferred rendering has laid out no more than its first screen needs, and
+// draws that screen as a whole layout does.
+TEST(DocumentRenderer, DeferredLayoutDrawsTheFirstScreenBeforeTheRest)
+{
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("Paragraph %1 of a long document, wrapping once the column is narrow enough.\n\n").arg(i);
+    RenderedDocument::Options options;
+    options.width = 700;
+    options.deferredLayout = true;
+    const RenderedDocument deferred(text, lightTheme(), options);
+    const auto whole = DocumentRenderer::makeView(text, lightTheme(), std::nullopt, 700, false, false);
+    QImage screen(700, 600, QImage::Format_RGB32);
+    QImage wholeScreen = screen;
+    {
+        QPainter painter(&screen);
+        deferred.paint(painter, screen.rect());
+        QPainter wholePainter(&wholeScreen);
+        whole->paint(wholePainter, wholeScreen.rect());
+    }
+    EXPECT_EQ(screen, wholeScreen);
+    EXPECT_FALSE(deferred.isFullyLaidOut());
+    EXPECT_LT(deferred.layout().laidOutParagraphCount(), deferred.layout().paragraphCount() / 4);
 }
 
 } // namespace

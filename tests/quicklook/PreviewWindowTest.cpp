@@ -2,7 +2,9 @@
 
 #include "SettingsFolder.h"
 
+#include "export/DocumentRenderer.h"
 #include "export/RenderedDocument.h"
+#include "platform/TextLayout.h"
 #include "platform/UserDefaults.h"
 #include "quicklook/QuickLookSupport.h"
 #include "styling/ColorTheme.h"
@@ -62,6 +64,46 @@ TEST_F(PreviewTest, RendersAtThePreferredWidthThenOnceAtTheRealOne)
     QTest::qWait(20);
     EXPECT_EQ(widths(rendered).back(), window.viewport()->width());
     EXPECT_EQ(rendered.size(), 3);
+}
+
+// A long document is laid out at a new width while the window idles; the text at the top of the
+// view stays there, and the page ends as tall as the whole layout.
+TEST_F(PreviewTest, ANewWidthKeepsTheTextAtTheTopOfTheViewWhileTheRestIsLaidOut)
+{
+    QByteArray text;
+    // Paragraphs of uneven lengths, whose heights at a new width no estimate gets right.
+    for (int i = 0; i < 600; ++i)
+        text += "Paragraph " + QByteArray::number(i) + QByteArray(" wraps when narrow,").repeated(i % 5 == 0 ? 12 : 1) + "\n\n";
+    PreviewWindow window;
+    window.setDarkAppearance(false);
+    window.resize(900, 600);
+    QString error;
+    ASSERT_TRUE(window.prepare(write(QStringLiteral("long.md"), text), error));
+    EXPECT_FALSE(window.rendering()->isFullyLaidOut());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.rendering()->isFullyLaidOut(); }, 10000));
+
+    const auto topCharacter = [&] {
+        const QPointF inset = window.rendering()->textContainerInset();
+        return window.rendering()->layout().characterIndexAt(
+            QPointF(0, window.verticalScrollBar()->value() - inset.y()));
+    };
+    const auto paragraphAt = [&](qsizetype index) { return QString::fromUtf8(text).left(index).count(u'\n'); };
+    window.verticalScrollBar()->setValue(window.verticalScrollBar()->maximum() / 2);
+    const qsizetype before = topCharacter();
+    ASSERT_GT(before, 0);
+
+    window.resize(300, 600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.renderedWidth() < 300; }, 10000));
+    EXPECT_FALSE(window.rendering()->isFullyLaidOut());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.rendering()->isFullyLaidOut(); }, 10000));
+    QTest::qWait(20);
+    EXPECT_EQ(paragraphAt(topCharacter()), paragraphAt(before));
+    const auto whole = DocumentRenderer::makeView(QString::fromUtf8(text), window.rendering()->theme(), std::nullopt,
+        window.rendering()->width(), false, false);
+    EXPECT_EQ(window.rendering()->height(), whole->height());
+    EXPECT_EQ(window.widget()->height(), int(whole->height()));
 }
 
 TEST_F(PreviewTest, ShortDocumentShowsThePageColourBelowIt)

@@ -11,6 +11,7 @@
 #include "styling/support/RealLookingDocuments.h"
 #include "styling/support/StylingDump.h"
 #include "styling/support/StylingHarness.h"
+#include "support/TestOutput.h"
 
 #include <QRandomGenerator>
 
@@ -357,6 +358,43 @@ TEST(DocumentEngine, TheColumnWidthCountsForPictures)
     ASSERT_FALSE(engine.result().images.empty());
     styler->columnWidth = 300;
     EXPECT_EQ(engine.restyle().restyled, (std::vector<TextRange>{{0, engine.text().length()}}));
+}
+
+// A new column width restyles only the blocks fitted to the column, and the engine ends as a full
+// style at that width would; with anything else changed too, it styles everything.
+TEST(DocumentEngine, ANewColumnWidthRestylesWhatIsFittedToIt)
+{
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    styler->documentURL = QUrl::fromLocalFile(test::fixturePath(QStringLiteral("picture-placement")) + QStringLiteral("/document.md"));
+    styler->columnWidth = 600;
+    const QString fitted = QStringLiteral("![wide](wide.png)\n\nText with ![inline](wide.png) inside.\n\n"
+                                          "- an item\n- ![listed](wide.png)\n\n"
+                                          "| alpha | beta | gamma | delta | epsilon | zeta | eta | theta |\n"
+                                          "|---|---|---|---|---|---|---|--:|\n| one | two | three | four | five | six | seven | eight |\n\n"
+                                          "| first column | second column |\n|---|---|\n| one | two |\n\n"
+                                          "$$\n\\frac{a}{b} + \\sqrt{a^2 + b^2 + c^2 + d^2 + e^2 + f^2 + g^2 + h^2}\n$$\n\n"
+                                          "<!-- a comment\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n-->\n\n");
+    QString text;
+    for (int i = 0; i < 6; ++i)
+        text += QStringLiteral("# Part %1\n\nPlain words with **bold** and a [link](http://x.org).\n\n").arg(i) + fitted;
+    for (const std::optional<TextRange> caret : {std::optional<TextRange>{}, std::optional(TextRange{5, 0})}) {
+        DocumentEngine engine(text, false, styler, caret);
+        for (const qreal width : {300.0, 450.0, 120.0, 600.0}) {
+            styler->columnWidth = width;
+            const std::vector<TextRange> restyled = engine.refitToColumn().restyled;
+            ASSERT_FALSE(restyled.empty());
+            EXPECT_LT(restyled.front().location, text.indexOf(QStringLiteral("![wide]")) + 1);
+            EXPECT_NE(restyled, (std::vector<TextRange>{{0, engine.text().length()}}));
+            expectSameAsFullStyle(engine, QStringLiteral("column width %1").arg(width));
+        }
+        styler->columnWidth = 500;
+        styler->showsMarkdown = true;
+        EXPECT_EQ(engine.refitToColumn().restyled, (std::vector<TextRange>{{0, engine.text().length()}}));
+        expectSameAsFullStyle(engine, QStringLiteral("markup shown"));
+        styler->showsMarkdown = false;
+        styler->columnWidth = 600;
+    }
 }
 
 TEST(DocumentEngine, TheMapOfHiddenMarkupFollowsEveryStep)

@@ -2,6 +2,7 @@
 
 #include "export/DocumentRenderer.h"
 #include "platform/SystemAppearance.h"
+#include "platform/TextLayout.h"
 #include "platform/UserDefaults.h"
 #include "quicklook/QuickLookSupport.h"
 
@@ -23,8 +24,10 @@ public:
         : m_rendering(rendering)
     {
         setAttribute(Qt::WA_OpaquePaintEvent);
-        resize(int(std::ceil(rendering.width())), int(rendering.height()));
+        fitRendering();
     }
+
+    void fitRendering() { resize(int(std::ceil(m_rendering.width())), int(m_rendering.height())); }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -50,6 +53,9 @@ PreviewWindow::PreviewWindow(QWidget* parent)
     m_layoutTimer.setSingleShot(true);
     m_layoutTimer.setInterval(0);
     connect(&m_layoutTimer, &QTimer::timeout, this, &PreviewWindow::followViewportWidth);
+    m_sliceTimer.setSingleShot(true);
+    m_sliceTimer.setInterval(0);
+    connect(&m_sliceTimer, &QTimer::timeout, this, &PreviewWindow::layOutMore);
     connect(&SystemAppearance::Watcher::shared(), &SystemAppearance::Watcher::isDarkChanged, this, [this] {
         if (!m_dark && m_rendering) {
             m_rendering->restyle(currentTheme());
@@ -94,11 +100,18 @@ bool PreviewWindow::prepare(const QString& path, QString& error)
 void PreviewWindow::render(qreal width)
 {
     m_renderedWidth = width;
+    const int scrollY = verticalScrollBar()->value();
     if (!m_rendering) {
-        m_rendering = DocumentRenderer::makeView(m_text, currentTheme(),
-            QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath()), width, false,
-            QuickLookSupport::isScreenplay(m_path));
+        RenderedDocument::Options options;
+        options.documentURL = QUrl::fromLocalFile(QFileInfo(m_path).absoluteFilePath());
+        options.width = width;
+        options.screenplay = QuickLookSupport::isScreenplay(m_path);
+        options.deferredLayout = true;
+        m_rendering = std::make_unique<RenderedDocument>(m_text, currentTheme(), options);
+        m_anchor.reset();
     } else {
+        const QPointF inset = m_rendering->textContainerInset();
+        m_anchor = m_rendering->layout().characterIndexAt(QPointF(0, scrollY - inset.y()));
         m_rendering->setWidth(width);
     }
     QPalette colours = palette();
@@ -106,11 +119,44 @@ void PreviewWindow::render(qreal width)
     setPalette(colours);
     setBackgroundRole(QPalette::Window);
     viewport()->setAutoFillBackground(true);
-    const int scrollY = verticalScrollBar()->value();
     // The old page goes with the scroll area's own deletion of it.
     setWidget(new RenderedPage(*m_rendering));
     verticalScrollBar()->setValue(scrollY);
+    m_rendering->setVisibleRect(visibleRect());
+    keepAnchorInView();
+    m_sliceTimer.start();
     emit rendered(width);
+}
+
+QRectF PreviewWindow::visibleRect() const
+{
+    return {0, qreal(verticalScrollBar()->value()), qreal(viewport()->width()), qreal(viewport()->height())};
+}
+
+void PreviewWindow::keepAnchorInView()
+{
+    if (!m_anchor)
+        return;
+    const qreal top = m_rendering->layout().lineFragment(*m_anchor).rect.top() + m_rendering->textContainerInset().y();
+    verticalScrollBar()->setValue(int(std::round(top)));
+    m_anchoredScroll = verticalScrollBar()->value();
+}
+
+void PreviewWindow::layOutMore()
+{
+    if (!m_rendering)
+        return;
+    m_rendering->setVisibleRect(visibleRect());
+    const bool more = m_rendering->layOutSlice(sliceMilliseconds);
+    static_cast<RenderedPage*>(widget())->fitRendering();
+    // Once the reader scrolls, the view is theirs.
+    if (m_anchor && verticalScrollBar()->value() != m_anchoredScroll)
+        m_anchor.reset();
+    keepAnchorInView();
+    if (more)
+        m_sliceTimer.start();
+    else
+        m_anchor.reset();
 }
 
 void PreviewWindow::resizeEvent(QResizeEvent* event)
@@ -130,6 +176,7 @@ QImage PreviewWindow::image() const
 {
     if (!m_rendering)
         return {};
+    m_rendering->finishLayout();
     QImage image(int(std::ceil(m_rendering->width())), int(m_rendering->height()), QImage::Format_RGB32);
     image.fill(m_rendering->theme().backgroundColor);
     QPainter painter(&image);

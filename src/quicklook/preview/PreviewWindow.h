@@ -17,7 +17,9 @@ class UserDefaults;
 // The read-only preview of a Markdown file, Fountain screenplay or TextBundle: the whole document
 // styled as the application styles it, in a scroll area whose background is the page colour.
 // The file is styled once; a new width only lays it out again (restyling just what is fitted to
-// the column), and the resizes of one event-loop turn give one layout.
+// the column), and the resizes of one event-loop turn give one layout. Each layout does what is on
+// screen at once and the rest in short slices while the window is idle, keeping the text at the
+// top of the view in place.
 class PreviewWindow : public QScrollArea {
     Q_OBJECT
 
@@ -26,6 +28,8 @@ public:
     static constexpr int preferredHeight = 1000;
     // Narrower viewports (a window being made) are not laid out for.
     static constexpr qreal minimumWidth = 100;
+    // The time one idle slice of layout takes at most, about.
+    static constexpr double sliceMilliseconds = 10;
 
     explicit PreviewWindow(QWidget* parent = nullptr);
     ~PreviewWindow() override;
@@ -44,7 +48,7 @@ public:
     qreal renderedWidth() const { return m_renderedWidth; }
     QSize sizeHint() const override { return {preferredWidth, preferredHeight}; }
 
-    // The whole rendering as an image, one pixel a point.
+    // The whole rendering as an image, one pixel a point, with all of it laid out.
     QImage image() const;
 
 signals:
@@ -58,6 +62,10 @@ private:
     bool isDark() const;
     MarkdownTheme currentTheme() const;
     void followViewportWidth();
+    void layOutMore();
+    QRectF visibleRect() const;
+    // Scrolls so that the character that was at the top of the view is there again.
+    void keepAnchorInView();
 
     QString m_path;
     QString m_text;
@@ -66,6 +74,11 @@ private:
     std::optional<bool> m_dark;
     qreal m_renderedWidth = 0;
     QTimer m_layoutTimer;
+    QTimer m_sliceTimer;
+    // The character at the top of the view when the width changed, kept there while slices lay
+    // out what is above it, until the reader scrolls.
+    std::optional<qsizetype> m_anchor;
+    int m_anchoredScroll = 0;
 };
 
 } // namespace bw
