@@ -5,6 +5,7 @@
 #include "editor/EditorCoordinator.h"
 #include "editor/MarkdownEditorView.h"
 #include "editor/MarkdownTextView.h"
+#include "platform/TextLayout.h"
 #include "styling/ColorTheme.h"
 #include "styling/DocumentEngine.h"
 #include "styling/TypeKeys.h"
@@ -176,10 +177,10 @@ BENCHMARK_CAPTURE(BM_EditorKeystroke, 100k, "100k")->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // A theme change on the 1 MB document in the real editor on the offscreen platform, until the
-// full restyle it starts has ended. A 1 ms timer ticks throughout: each gap between two ticks is
-// how long the event loop was kept from its events, so the longest gap is the longest slice. The
-// gaps include the change itself (the screen restyled at once), every idle slice, the layout and
-// the paints that follow them.
+// full restyle it starts has ended and the text is laid out again. A 1 ms timer ticks throughout:
+// each gap between two ticks is how long the event loop was kept from its events, so the longest
+// gap is the longest slice. The gaps include the change itself (the screen restyled at once),
+// every idle slice of styling and of layout, and the paints that follow them.
 void BM_ThemeChangeSlice(benchmark::State& state)
 {
     bench::BenchEditor bench(bench::corpus(QStringLiteral("markdown"), QStringLiteral("1m")));
@@ -187,8 +188,9 @@ void BM_ThemeChangeSlice(benchmark::State& state)
     EditorInputs inputs = editor.inputs();
     const MarkdownTheme themes[] = {MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::light()),
         MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::dark())};
-    const DocumentEngine& engine = editor.coordinator().engine();
-    while (!engine.isFullyStyled())
+    DocumentEngine& engine = editor.coordinator().engine();
+    const auto settled = [&] { return engine.isFullyStyled() && engine.layout().isFullyLaidOut(); };
+    while (!settled())
         QCoreApplication::processEvents();
 
     std::vector<double> gaps;
@@ -213,7 +215,7 @@ void BM_ThemeChangeSlice(benchmark::State& state)
         });
         tick = Clock::now();
         ticks.start();
-        while (!changed || !engine.isFullyStyled())
+        while (!changed || !settled())
             QCoreApplication::processEvents();
         gaps.push_back(millisecondsSince(tick));
         ticks.stop();

@@ -1536,7 +1536,10 @@ void MarkdownTextView::holdText(const ScrollAnchor& anchor)
 void MarkdownTextView::layOutSlice()
 {
     TextLayout& layout = m_canvas->layout();
-    if (layout.isFullyLaidOut()) {
+    // Paragraphs laid out ahead of a styling pass would be laid out again once it reaches them,
+    // and a turn of both would hold the event loop for two slices: the paint after the pass's
+    // last slice starts the layout again.
+    if (layout.isFullyLaidOut() || !m_engine->isFullyStyled()) {
         m_layoutTimer.stop();
         return;
     }
@@ -1755,7 +1758,7 @@ void MarkdownTextView::paintEvent(QPaintEvent* event)
         overlay.caretColor = m_canvas->theme.caretColor.isValid() ? m_canvas->theme.caretColor : QColor(Qt::black);
     }
     m_canvas->paint(painter, clip, overlay);
-    if (!m_layoutTimer.isActive() && !m_canvas->layout().isFullyLaidOut())
+    if (!m_layoutTimer.isActive() && m_engine->isFullyStyled() && !m_canvas->layout().isFullyLaidOut())
         m_layoutTimer.start(0, this);
     if (!m_heldAnchor && !text().isEmpty())
         m_heldAnchor = scrollAnchor();

@@ -152,6 +152,12 @@ std::optional<QUrl> ImageStore::resolve(const QString& destination, const std::o
     return QUrl::fromLocalFile(QDir::cleanPath(base + u'/' + path));
 }
 
+bool ImageStore::isRendering(const QUrl& url)
+{
+    QMutexLocker locker(&m_resolversLock);
+    return m_resolvers.contains(url.scheme());
+}
+
 std::optional<Picture> ImageStore::image(const QUrl& url)
 {
     {
@@ -269,6 +275,9 @@ void ImageStore::noteAnimation(const QByteArray& bytes, const QUrl& url)
 
 std::optional<QByteArray> ImageStore::animationData(const QUrl& url)
 {
+    // Renderings have one frame: drawing one only to learn that would cost a whole picture.
+    if (isRendering(url))
+        return std::nullopt;
     image(url);
     if (const QByteArray* bytes = m_animations.find(animationKey(url)))
         return *bytes;

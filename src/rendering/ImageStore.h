@@ -72,6 +72,8 @@ private:
         std::optional<Picture> picture;
     };
 
+    // Whether another store answers the URL's scheme.
+    bool isRendering(const QUrl& url);
     std::optional<Picture> fileImage(const QUrl& url);
     std::optional<Picture> webImage(const QUrl& url);
     void finishFetch(QNetworkReply* reply, const QUrl& url);

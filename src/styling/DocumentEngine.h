@@ -69,7 +69,7 @@ public:
 
 private:
     // Characters one step of a slice starts from; whole blocks are styled around them.
-    static constexpr qsizetype sliceStep = 4096;
+    static constexpr qsizetype sliceStep = 2048;
 
     EngineUpdate restyled(std::optional<TextChange> change, quint64 revisionBefore);
     EngineUpdate updateSince(quint64 revisionBefore) const;

@@ -3,6 +3,7 @@
 
 #include "canvas/TextCanvas.h"
 #include "corpus/MarkdownCorpus.h"
+#include "platform/TextLayout.h"
 #include "rendering/ImageStoreDidLoad.h"
 #include "styling/ColorTheme.h"
 #include "styling/DocumentEngine.h"
@@ -304,7 +305,8 @@ TEST(EditorCoordinator, ALongDocumentIsStyledInSlicesWhatIsShownFirst)
 
 // A theme change on a long document restyles what the view shows at once and hands the rest to
 // the idle slices: the event loop runs before the pass ends, each block keeps its old colours until
-// its turn, and the end is what one full pass gives.
+// its turn, and the end is what one full pass gives. The layout of the text off screen waits for the
+// pass, which would lay it out a second time, and follows once it ends.
 TEST(EditorCoordinator, AThemeChangeOnALongDocumentGoesOnInSlices)
 {
     EditorFixture f(MarkdownCorpus::generated(1'000'000));
@@ -335,9 +337,21 @@ TEST(EditorCoordinator, AThemeChangeOnALongDocumentGoesOnInSlices)
     EXPECT_TRUE(turned);
     EXPECT_FALSE(engine.isFullyStyled()) << "the event loop ran only after the whole pass";
 
-    styleAll();
+    const TextLayout& layout = f.view().canvas().layout();
+    // The screen, restyled at once, is laid out again by its paint.
+    f.view().viewport()->repaint();
+    const size_t laidOut = layout.laidOutParagraphCount();
+    for (int turn = 0; !engine.isFullyStyled() && turn < 1'000'000; ++turn) {
+        QCoreApplication::processEvents();
+        ASSERT_LE(layout.laidOutParagraphCount(), laidOut) << "laid out ahead of the pass, turn " << turn;
+    }
+    ASSERT_TRUE(engine.isFullyStyled());
     EXPECT_EQ(colourAt(far), ColorTheme::dark().text);
     EXPECT_EQ(test::differenceFromFullStyle(engine), QString());
+
+    for (int turn = 0; !layout.isFullyLaidOut() && turn < 1'000'000; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(layout.isFullyLaidOut());
 }
 
 } // namespace

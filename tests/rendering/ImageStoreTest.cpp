@@ -209,6 +209,18 @@ TEST(ImageStore, AsksTheRendererOfARegisteredScheme)
     EXPECT_FALSE(store.image(QUrl(QStringLiteral("brellonwick-table:/7"))));
 }
 
+TEST(ImageStore, KnowsARenderingIsNoAnimationWithoutDrawingIt)
+{
+    ImageStore store;
+    int drawn = 0;
+    store.setSchemeResolver(QStringLiteral("brellonwick-table"), [&drawn](const QUrl&) -> std::optional<Picture> {
+        ++drawn;
+        return Picture{QImage(6, 3, QImage::Format_ARGB32), QSizeF(6, 3)};
+    });
+    EXPECT_FALSE(store.animationData(QUrl(QStringLiteral("brellonwick-table:/1"))));
+    EXPECT_EQ(drawn, 0);
+}
+
 // The store's network manager reports every finished transfer before the store hears of it.
 void waitForTransfer(ImageStore& store)
 {
