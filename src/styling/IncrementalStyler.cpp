@@ -310,6 +310,10 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
 
 namespace {
 
+enum class Order { byLocation, none };
+
+constexpr auto unshifted = [](auto&, qsizetype) {};
+
 // Moves an item's range across the edit; nothing when the edit or a restyled scope covers it.
 struct Carrier {
     qsizetype start;
@@ -358,21 +362,37 @@ struct Carrier {
         return scopes.empty() ? start : std::min(start, scopes.front().location);
     }
 
-    template <typename T, typename RangeOf> void carry(std::vector<T>& items, RangeOf rangeOf) const
+    // Ranges starting after this neither move nor meet a scope: without an edit, that is past the
+    // last scope, so a slice of a pass looks at its own part of the result only.
+    qsizetype untouchedAfter() const
+    {
+        constexpr qsizetype far = std::numeric_limits<qsizetype>::max();
+        return delta != 0 || oldEnd != far || scopes.empty() ? far : scopes.back().max();
+    }
+
+    // Unless told they are not, the items are sorted by location, as every pass leaves them.
+    // shift moves what else an item holds along with its range.
+    template <typename T, typename RangeOf, typename Shift = decltype(unshifted)>
+    void carry(std::vector<T>& items, RangeOf rangeOf, Order order = Order::byLocation, Shift shift = {}) const
     {
         const qsizetype untouched = untouchedBefore();
         auto kept = std::find_if(items.begin(), items.end(), [&](T& item) { return rangeOf(item).max() >= untouched; });
-        for (auto item = kept; item != items.end(); ++item) {
+        const auto rest = order == Order::none
+            ? items.end()
+            : std::upper_bound(kept, items.end(), untouchedAfter(),
+                [&](qsizetype position, T& item) { return position < rangeOf(item).location; });
+        for (auto item = kept; item != rest; ++item) {
             TextRange& range = rangeOf(*item);
             const auto moved = carried(range);
             if (!moved)
                 continue;
+            shift(*item, moved->location - range.location);
             range = *moved;
             if (kept != item)
                 *kept = std::move(*item);
             ++kept;
         }
-        items.erase(kept, items.end());
+        items.erase(kept, rest);
     }
 };
 
@@ -426,25 +446,19 @@ StylingResult IncrementalStyler::carriedAcross(
     const Carrier carrier = Carrier::across(edit, scopes);
 
     carrier.carry(carried.hiddenRanges, itself);
-    auto keptElement = carried.inlineElements.begin();
-    for (InlineElement& element : carried.inlineElements) {
-        const auto moved = carrier.carried(element.fullRange);
-        if (!moved)
-            continue;
-        element.contentRange.location += moved->location - element.fullRange.location;
-        element.fullRange = *moved;
-        *keptElement++ = element;
-    }
-    carried.inlineElements.erase(keptElement, carried.inlineElements.end());
+    carrier.carry(
+        carried.inlineElements, [](InlineElement& element) -> TextRange& { return element.fullRange; },
+        Order::byLocation, [](InlineElement& element, qsizetype by) { element.contentRange.location += by; });
     carryPlacements(carried, carrier);
-    carrier.carry(carried.pageBreaks, itself);
+    carrier.carry(carried.pageBreaks, itself, Order::none);
     carrier.carry(carried.codeRanges, itself);
 
     // Keys move in place: the nodes are taken out, renumbered and put back in order.
     auto& substitutions = carried.glyphSubstitutions;
     std::vector<std::map<qsizetype, char16_t>::node_type> moving;
     replacedSubstitutions.clear();
-    for (auto it = substitutions.lower_bound(carrier.untouchedBefore() - 1); it != substitutions.end();) {
+    const auto rest = substitutions.upper_bound(carrier.untouchedAfter());
+    for (auto it = substitutions.lower_bound(carrier.untouchedBefore() - 1); it != rest;) {
         const auto acrossEdit = carrier.acrossEdit({it->first, 1});
         const auto moved = acrossEdit && !carrier.inScopes(*acrossEdit) ? acrossEdit : std::nullopt;
         if (!moved) {
@@ -480,6 +494,8 @@ const StylingResult& IncrementalStyler::restyle(AttributedText& storage, const M
     const auto scopes = dirtyScopes(document, edit, cursor, length);
     if (!scopes) {
         StylingResult styled = styler->applyStyles(storage, document, cursor);
+        // Partial passes rely on the order: they look up the part of the result they restyle.
+        styled.sortByLocation();
         placementsChanged = !samePlacements(result, styled);
         result = std::move(styled);
         lastRestyledRanges = {TextRange{0, length}};
