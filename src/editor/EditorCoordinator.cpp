@@ -577,18 +577,20 @@ void EditorCoordinator::applyCurrentStyling()
         m_slices.start(0);
 }
 
-void EditorCoordinator::followVisibleRange()
+std::optional<TextRange> EditorCoordinator::followVisibleRange()
 {
     if (!m_view || !m_view->isVisible())
-        return;
+        return std::nullopt;
     // The layout's own coordinates: the canvas without the container's inset.
     const TextLayout& layout = m_engine->layout();
     const QPointF origin = m_view->textContainerOrigin();
     const QSizeF size = m_view->viewport()->size();
     const qsizetype start = layout.characterIndexAt(m_view->canvasPoint({0, 0}) - origin);
     const qsizetype end = layout.characterIndexAt(m_view->canvasPoint({size.width(), size.height()}) - origin);
-    m_engine->setVisibleRange(TextRange{start, std::max<qsizetype>(end - start, 0) + 1}.clampedTo(
-        m_engine->string().size()));
+    const TextRange visible
+        = TextRange{start, std::max<qsizetype>(end - start, 0) + 1}.clampedTo(m_engine->string().size());
+    m_engine->setVisibleRange(visible);
+    return visible;
 }
 
 void EditorCoordinator::styleSlice(double milliseconds)
@@ -599,12 +601,16 @@ void EditorCoordinator::styleSlice(double milliseconds)
         m_slices.start(compositionWaitMilliseconds);
         return;
     }
-    followVisibleRange();
+    const std::optional<TextRange> visible = followVisibleRange();
     const EngineUpdate update = m_engine->styleSlice(milliseconds);
     m_isUpdating = true;
     applyCurrentStyling();
     m_isUpdating = false;
-    if (!update.restyled.empty())
+    // Text restyled off screen shows when it is scrolled to. The paint after the last slice starts
+    // the layout of what the pass restyled.
+    const bool restyledShown = std::any_of(update.restyled.begin(), update.restyled.end(),
+        [&](TextRange range) { return !visible || range.intersects(*visible); });
+    if (restyledShown || (!update.restyled.empty() && m_engine->isFullyStyled()))
         m_view->viewport()->update();
 }
 

@@ -163,8 +163,8 @@ private:
     void rewrite(const ProposedChange& edit, TextChangeKind kind);
     bool follow(const KeyRouting::Route& route);
     void applyCurrentStyling();
-    // Tells the engine which characters the view shows.
-    void followVisibleRange();
+    // Tells the engine which characters the view shows, and answers them; nothing while hidden.
+    std::optional<TextRange> followVisibleRange();
     void copyPlacements();
     void restoreView(TextRange selection, qreal scrollY);
     void syncTypingAttributes();

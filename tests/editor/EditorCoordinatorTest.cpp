@@ -303,6 +303,39 @@ TEST(EditorCoordinator, ALongDocumentIsStyledInSlicesWhatIsShownFirst)
     EXPECT_EQ(test::differenceFromFullStyle(engine), QString());
 }
 
+// Slices that restyle text off screen leave the screen alone; the last one repaints it, and that
+// paint starts the layout of the restyled text.
+TEST(EditorCoordinator, SlicesRepaintOnlyWhatTheyRestyleOnScreen)
+{
+    QString text;
+    for (int i = 0; i < 4000; ++i)
+        text += QStringLiteral("Paragraph %1 with **bold** words.\n\n");
+    EditorFixture f(text);
+    f.view().setCaretBlinks(false);
+    const DocumentEngine& engine = f.coordinator().engine();
+    test::PaintCounter counter(*f.view().viewport());
+    f.coordinator().styleSlice(0);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(engine.isFullyStyled());
+
+    counter.paints = 0;
+    int turns = 0;
+    for (; !engine.isFullyStyled() && turns < 100000; ++turns) {
+        f.coordinator().styleSlice(0);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(engine.isFullyStyled());
+    ASSERT_GT(turns, 3);
+    const int duringPass = counter.paints;
+    QCoreApplication::processEvents();
+    EXPECT_LE(duringPass, 1);
+    EXPECT_GE(counter.paints, 1) << "the end of the pass was not painted";
+    const TextLayout& layout = f.view().canvas().layout();
+    for (int turn = 0; !layout.isFullyLaidOut() && turn < 1'000'000; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(layout.isFullyLaidOut());
+}
+
 // A theme change on a long document restyles what the view shows at once and hands the rest to
 // the idle slices: the event loop runs before the pass ends, each block keeps its old colours until
 // its turn, and the end is what one full pass gives. The layout of the text off screen waits for the
