@@ -1,6 +1,6 @@
+#include "TestPictures.h"
 #include "editor/ClipboardMedia.h"
 
-#include <QBuffer>
 #include <QCborArray>
 #include <QCborMap>
 #include <QFile>
@@ -14,17 +14,6 @@
 
 namespace bw {
 namespace {
-
-QByteArray pngBytes()
-{
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
 
 class ClipboardMediaTest : public ::testing::Test {
 protected:
@@ -42,7 +31,7 @@ protected:
 
 TEST_F(ClipboardMediaTest, ImageTakesTheFirstMediaFileBeforeTextAndTextBeforePictureData)
 {
-    const QByteArray png = pngBytes();
+    const QByteArray png = test::pngBytes(QSize(3, 2));
     const QString photo = write(QStringLiteral("Holiday.Photo.JPG"), "jpeg bytes");
     const QString notes = write(QStringLiteral("notes.txt"), "text");
 

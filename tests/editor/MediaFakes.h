@@ -8,12 +8,10 @@
 #include "editor/MediaSurface.h"
 #include "styling/StylingStores.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -108,13 +106,7 @@ public:
 
 inline QByteArray pngBytes(QColor colour = Qt::red)
 {
-    QImage image(4, 3, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::pngBytes(QSize(4, 3), colour);
 }
 
 
