@@ -1,9 +1,20 @@
 # Shared build rules: every library, program and test suite of ours goes through these.
 
-set(BW_WARNINGS -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
+# Packagers with newer compilers, which warn about more, can build with -DBRELLONWICK_WERROR=OFF.
+option(BRELLONWICK_WERROR "Treat warnings in our own code as errors" ON)
+set(BW_WARNINGS -Wall -Wextra)
+if(BRELLONWICK_WERROR)
+  list(APPEND BW_WARNINGS -Werror -Wno-error=deprecated-declarations)
+endif()
+# The standard library checks its preconditions (indices, empty containers) in our code: a read
+# past the end aborts where it happens instead of returning whatever lies there.
+option(BRELLONWICK_LIBRARY_ASSERTIONS "Build with the standard library's assertions" ON)
 
 function(bw_apply_defaults target)
   target_compile_options(${target} PRIVATE ${BW_WARNINGS})
+  if(BRELLONWICK_LIBRARY_ASSERTIONS)
+    target_compile_definitions(${target} PRIVATE _GLIBCXX_ASSERTIONS)
+  endif()
 endfunction()
 
 # bw_add_library(<name> [DEPENDS <targets>…]): a static library bw_<name> from every .cpp below
@@ -27,10 +38,16 @@ function(bw_add_program target)
   bw_apply_defaults(${target})
 endfunction()
 
-# bw_add_test_suite(<name> [DEPENDS …]): one GoogleTest program from every .cpp below the
-# current folder; each test case becomes its own CTest test named Suite.Case.
+# bw_add_test_suite(<name> [DEPENDS …] [NOT_OFFSCREEN <gtest filter>]): one GoogleTest program
+# from every .cpp below the current folder; each test case becomes its own CTest test named
+# Suite.Case. Cases matching NOT_OFFSCREEN need a real platform: the suite's folder runs them
+# itself, and they are left out of the offscreen tests.
 function(bw_add_test_suite name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NOT_OFFSCREEN" "DEPENDS" ${ARGN})
+  set(filter "*")
+  if(ARG_NOT_OFFSCREEN)
+    set(filter "-${ARG_NOT_OFFSCREEN}")
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   set(target ${name}_tests)
   add_executable(${target} ${sources})
@@ -39,5 +56,6 @@ function(bw_add_test_suite name)
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 120
     DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "${filter}"
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;BW_TEST_OUTPUT_DIR=${PROJECT_BINARY_DIR}/test-output")
 endfunction()

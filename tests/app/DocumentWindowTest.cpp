@@ -264,13 +264,13 @@ TEST_F(DocumentWindowTest, FindItemsDriveTheFindBarUnlessASprintWithdrawsTheTool
     EXPECT_TRUE(bar.isVisible());
     EXPECT_EQ(counted(UsageFeature::find), 1);
     QTest::keyClicks(bar.findChild<QLineEdit*>(QStringLiteral("findField")), QStringLiteral("two"));
-    EXPECT_EQ(text.selectedRange(), TextRange(6, 3));
+    EXPECT_EQ(text.selectedRange(), (TextRange{6, 3}));
     next->trigger();
-    EXPECT_EQ(text.selectedRange(), TextRange(16, 3));
+    EXPECT_EQ(text.selectedRange(), (TextRange{16, 3}));
     next->trigger();
-    EXPECT_EQ(text.selectedRange(), TextRange(6, 3));
+    EXPECT_EQ(text.selectedRange(), (TextRange{6, 3}));
     previous->trigger();
-    EXPECT_EQ(text.selectedRange(), TextRange(16, 3));
+    EXPECT_EQ(text.selectedRange(), (TextRange{16, 3}));
     EXPECT_EQ(counted(UsageFeature::find), 1);
 
     defaults().setBool(true, QStringLiteral("sprintActive"));
