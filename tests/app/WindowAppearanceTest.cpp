@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 #include "platform/SystemAppearance.h"
 #include "styling/FakePortal.h"
+#include "support/RequiredTools.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -22,8 +23,7 @@ class WindowAppearanceTest : public ::testing::Test, public test::WindowFixture 
 
 TEST_F(WindowAppearanceTest, ADarkDesktopRedrawsAutoWindowsDarkAndLeavesNamedThemesAlone)
 {
-    if (!test::PrivateBus::shared().isRunning())
-        GTEST_SKIP() << "no dbus-daemon to run a private session bus";
+    BW_REQUIRE(test::PrivateBus::shared().isRunning(), "dbus-daemon (a private session bus)");
     const QPalette original = QGuiApplication::palette();
     QPalette light = original;
     light.setColor(QPalette::Window, QColor(250, 250, 250));

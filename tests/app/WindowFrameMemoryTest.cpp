@@ -1,6 +1,7 @@
 #include "app/WindowFrameMemory.h"
 
 #include "AppTestSupport.h"
+#include "support/RequiredTools.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -137,8 +138,7 @@ TEST(WindowFrameMemory, AWindowNeverMovedIsRememberedAsPlaced)
 TEST(WindowFrameMemory, OnX11WindowsOpen24ApartAndAMovedFrameIsStored)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-            GTEST_SKIP() << "Xvfb is not installed";
+        BW_REQUIRE(test::hasProgram(QStringLiteral("Xvfb")), "Xvfb");
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

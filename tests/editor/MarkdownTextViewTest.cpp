@@ -23,6 +23,9 @@ protected:
         view.resize(700, 500);
         view.setDelegate(&delegate);
         view.show();
+        // The offscreen platform activates a window only when told to, and never for the
+        // window manager's reasons.
+        QApplication::setActiveWindow(&view);
         view.activateWindow();
         view.setFocus();
         focused = QTest::qWaitForWindowActive(&view) && view.hasFocus();
@@ -246,8 +249,7 @@ TEST_F(MarkdownTextViewTest, PromptGoesWithTheFirstCharacterAndComesBack)
 
 TEST_F(MarkdownTextViewTest, MovingAwayFromAPictureRepaintsTheTallCaret)
 {
-    if (!focused)
-        GTEST_SKIP() << "the window did not get the focus";
+    ASSERT_TRUE(focused);
     load("before\n          \nafter", 17);
     view.canvas().imagePlacements = {{{7, 10}, QUrl("file:///nonexistent/picture.png"), QSizeF(40, 50), false, 0}};
     view.setCaretBlinks(false);

@@ -2,6 +2,7 @@
 
 #include "FakeDelegate.h"
 #include "platform/TextLayout.h"
+#include "support/RequiredTools.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
@@ -229,15 +230,13 @@ TEST_F(TextViewInputTest, ScreenReaderEditsTakeTheChangePath)
     EXPECT_EQ(view->text(), "abc");
 }
 
-// Events reach handlers only where the platform has accessibility switched on: the X run of this
-// suite (ctest's editor.AccessibilityOnX) runs it with a bus and an accessibility bridge.
+// Events reach handlers only where the platform has accessibility switched on: only the X run of
+// this suite (ctest's editor.AccessibilityOnX) runs it, with a bus and an accessibility bridge.
 TEST_F(TextViewInputTest, TypingPostsTextEvents)
 {
     // A bridge to a screen-reader bus switches accessibility on once it has connected.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        (void)QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000);
-    if (!QAccessible::isActive())
-        GTEST_SKIP() << "no active accessibility on this platform";
+    (void)QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000);
+    BW_REQUIRE(QAccessible::isActive(), "an accessibility bus (at-spi2-core)");
     std::vector<QAccessible::Event> events;
     g_events = &events;
     const auto previous = QAccessible::installUpdateHandler(recordEvent);

@@ -1,6 +1,7 @@
 #include "QStringPrinting.h"
 #include "offline-helper/PacketFilterCut.h"
 #include "offline-helper/ToolRunner.h"
+#include "support/RequiredTools.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -102,32 +103,26 @@ class NetworkNamespaces : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (::geteuid() != 0)
-            GTEST_SKIP() << "needs root to make network namespaces and load nftables rules";
-        for (const char* tool : {"/usr/bin/unshare", "/usr/sbin/ip", "/usr/sbin/nft", "/usr/bin/sleep"}) {
-            if (!QFileInfo(QString::fromLatin1(tool)).isExecutable())
-                GTEST_SKIP() << tool << " is not installed";
-        }
+        BW_REQUIRE(::geteuid() == 0, "root (to make network namespaces and load nftables rules)");
+        for (const char* tool : {"/usr/bin/unshare", "/usr/sbin/ip", "/usr/sbin/nft", "/usr/bin/sleep"})
+            BW_REQUIRE(QFileInfo(QString::fromLatin1(tool)).isExecutable(), tool);
         m_host = namespaceOf("/proc/self/ns/net");
         for (QProcess* anchor : {&m_a, &m_b}) {
             anchor->start(QStringLiteral("/usr/bin/unshare"),
                 {QStringLiteral("--net"), QStringLiteral("/usr/bin/sleep"), QStringLiteral("300")});
-            if (!anchor->waitForStarted(5000))
-                GTEST_SKIP() << "unshare does not start";
+            BW_REQUIRE(anchor->waitForStarted(5000), "unshare");
             const QByteArray path = "/proc/" + QByteArray::number(anchor->processId()) + "/ns/net";
-            if (!QTest::qWaitFor(
-                    [&] { return namespaceOf(path) != m_host || anchor->state() != QProcess::Running; }, 5000)
-                || anchor->state() != QProcess::Running)
-                GTEST_SKIP() << "network namespaces are not available here";
+            const bool separate = QTest::qWaitFor(
+                [&] { return namespaceOf(path) != m_host || anchor->state() != QProcess::Running; }, 10000);
+            BW_REQUIRE(separate && anchor->state() == QProcess::Running, "network namespaces");
         }
-        if (!runIn(m_a, {"ip", "link", "set", "lo", "up"}) || !runIn(m_b, {"ip", "link", "set", "lo", "up"}))
-            GTEST_SKIP() << "ip cannot configure a private namespace";
-        if (!runIn(m_a,
-                {"ip", "link", "add", "bwa", "type", "veth", "peer", "name", "bwb", "netns",
-                    QByteArray::number(m_b.processId())}))
-            GTEST_SKIP() << "veth pairs are not available here";
-        if (!runIn(m_a, {"nft", "list", "tables"}))
-            GTEST_SKIP() << "nf_tables is not available here";
+        BW_REQUIRE(runIn(m_a, {"ip", "link", "set", "lo", "up"}) && runIn(m_b, {"ip", "link", "set", "lo", "up"}),
+            "ip in a private namespace");
+        BW_REQUIRE(runIn(m_a,
+                       {"ip", "link", "add", "bwa", "type", "veth", "peer", "name", "bwb", "netns",
+                           QByteArray::number(m_b.processId())}),
+            "veth pairs");
+        BW_REQUIRE(runIn(m_a, {"nft", "list", "tables"}), "nf_tables");
         ASSERT_TRUE(runIn(m_a, {"ip", "addr", "add", "10.213.0.1/24", "dev", "bwa"}));
         ASSERT_TRUE(runIn(m_a, {"ip", "link", "set", "bwa", "up"}));
         ASSERT_TRUE(runIn(m_b, {"ip", "addr", "add", "10.213.0.2/24", "dev", "bwb"}));

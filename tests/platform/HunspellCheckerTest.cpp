@@ -1,6 +1,7 @@
 #include "platform/HunspellChecker.h"
 
 #include "support/TestOutput.h"
+#include "support/RequiredTools.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,8 +116,7 @@ TEST(HunspellDictionary, FindsTheLocaleThenItsLanguageThenEnglish)
 TEST(HunspellDictionary, InstalledEnglishMarksOnlyTheMisspelledWord)
 {
     const auto dictionary = HunspellChecker::find(HunspellChecker::systemFolders(), QStringLiteral("en_US"));
-    if (!dictionary || dictionary->name != QStringLiteral("en_US"))
-        GTEST_SKIP() << "hunspell-en-us is not installed";
+    BW_REQUIRE(dictionary && dictionary->name == QStringLiteral("en_US"), "hunspell-en-us");
     QTemporaryDir config;
     const HunspellChecker checker(dictionary, config.filePath(QStringLiteral("words.txt")));
     const QString text = QStringLiteral("The quick brwn fox");

@@ -3,6 +3,7 @@
 #include "platform/Font.h"
 #include "platform/TextChangeReader.h"
 #include "support/TextRendering.h"
+#include "support/RequiredTools.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -416,8 +417,7 @@ TEST(TextLayout, PaintsSelectionAndCaretInsideTheClip)
 TEST(TextLayout, PaintsIntoAPdfWithoutItsHiddenMarkup)
 {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty())
-        GTEST_SKIP() << "pdftotext is not installed";
+    BW_REQUIRE(!pdftotext.isEmpty(), "pdftotext");
     AttributedText text(QStringLiteral("a **bold** b\nsecond paragraph"), body());
     text.addAttributes(hidden(), {2, 2});
     text.addAttributes(hidden(), {8, 2});

@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 #include "styling/LookSettings.h"
+#include "support/RequiredTools.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,8 +165,7 @@ bool bubblewrapWorks()
 
 TEST_F(ThumbnailerProgram, RunsInADesktopLikeSandboxToTheSameResult)
 {
-    if (!bubblewrapWorks())
-        GTEST_SKIP() << "bwrap cannot make a sandbox on this machine";
+    BW_REQUIRE(bubblewrapWorks(), "bwrap (a working sandbox)");
     ASSERT_EQ(run(QStringLiteral("notes.md"), QStringLiteral("plain.png")).exitCode, 0);
     const QString out = path(QStringLiteral("out"));
     QDir().mkpath(out);

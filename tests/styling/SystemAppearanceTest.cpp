@@ -2,6 +2,7 @@
 
 #include "FakePortal.h"
 #include "platform/SystemAppearance.h"
+#include "support/RequiredTools.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -55,8 +56,7 @@ TEST(SystemAppearance, WithoutThePortalThePaletteWindowColourDecides)
 
 TEST(SystemAppearance, ThePortalsPreferenceWinsOverThePalette)
 {
-    if (!PrivateBus::shared().isRunning())
-        GTEST_SKIP() << "no dbus-daemon to run a private session bus";
+    BW_REQUIRE(PrivateBus::shared().isRunning(), "dbus-daemon (a private session bus)");
     const QPalette original = QGuiApplication::palette();
     struct Case {
         uint scheme;
@@ -86,8 +86,7 @@ TEST(SystemAppearance, ThePortalsPreferenceWinsOverThePalette)
 
 TEST(SystemAppearanceWatcher, FollowsThePortalsChangesAndSignalsOnlyRealOnes)
 {
-    if (!PrivateBus::shared().isRunning())
-        GTEST_SKIP() << "no dbus-daemon to run a private session bus";
+    BW_REQUIRE(PrivateBus::shared().isRunning(), "dbus-daemon (a private session bus)");
     const QPalette original = QGuiApplication::palette();
     setWindowColour(QColor(250, 250, 250));
     PortalService portal(2, false);
@@ -117,8 +116,7 @@ TEST(SystemAppearanceWatcher, FollowsThePortalsChangesAndSignalsOnlyRealOnes)
 
 TEST(SystemAppearanceWatcher, FollowsAPortalThatStartsAfterIt)
 {
-    if (!PrivateBus::shared().isRunning())
-        GTEST_SKIP() << "no dbus-daemon to run a private session bus";
+    BW_REQUIRE(PrivateBus::shared().isRunning(), "dbus-daemon (a private session bus)");
     SystemAppearance::Watcher& watcher = SystemAppearance::Watcher::shared();
     const bool before = watcher.isDark();
     QSignalSpy changes(&watcher, &SystemAppearance::Watcher::isDarkChanged);

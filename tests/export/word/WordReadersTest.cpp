@@ -7,6 +7,7 @@
 #include "export/ExportAssets.h"
 #include "support/QtPrinting.h"
 #include "support/TestOutput.h"
+#include "support/RequiredTools.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,8 +124,7 @@ protected:
 
     void SetUp() override
     {
-        if (!s_missing.isEmpty())
-            GTEST_SKIP() << s_missing.toStdString() << " is not installed";
+        BW_REQUIRE(s_missing.isEmpty(), s_missing.toStdString());
     }
 
     static QString pdfOf(const QString& package)
