@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 
 namespace bw {
@@ -65,6 +66,10 @@ public:
     // Just before the process ends (the application's aboutToQuit): the usage session is closed
     // and saved while recording.
     void willTerminate();
+
+    // Tests stretch or shorten the wait; a check already waiting starts again with the new delay.
+    void setEmptyLaunchDelay(std::chrono::milliseconds delay) { m_emptyLaunchCheck.setInterval(delay); }
+    bool isEmptyLaunchCheckPending() const { return m_emptyLaunchCheck.isActive(); }
 
 private:
     void checkEmptyLaunch();

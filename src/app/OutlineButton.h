@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QTimer>
 
+#include <chrono>
+
 namespace bw {
 
 class EditorController;
@@ -18,6 +20,10 @@ public:
     explicit OutlineButton(EditorController& editor, QWidget* parent = nullptr);
 
     bool isHovering() const { return m_hovering; }
+    // Whether a resting pointer is about to open the outline.
+    bool isAboutToOpen() const { return m_opening.isActive(); }
+    // Tests shorten or stretch the rest that opens it.
+    void setHoverDelay(std::chrono::milliseconds delay) { m_opening.setInterval(delay); }
     QSize sizeHint() const override;
 
 protected:

@@ -38,8 +38,10 @@ public:
 
     ThumbnailTask(std::shared_ptr<BundleAssets> assets, Renderer renderer, QObject* parent = nullptr);
 
-    // The pause in milliseconds.
+    // The pause in milliseconds; a pause under way starts again with the new length.
     void setInterval(int milliseconds) { m_timer.setInterval(milliseconds); }
+    // Whether a render waits for the pause to end.
+    bool isWaiting() const { return m_timer.isActive(); }
 
     // A value unlike the last one cancels the waiting render and, for an eligible document, starts
     // the pause again.

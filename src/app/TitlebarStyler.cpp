@@ -34,7 +34,7 @@ void TitlebarStyler::attach(QMainWindow* window, EditorToolbar* toolbar, const Q
     for (QWidget* overlay : overlays)
         m_faders.append(makeFader(overlay));
     m_bandAnimation = new QPropertyAnimation(toolbar, "bandOpacity", this);
-    m_bandAnimation->setDuration(fadeMilliseconds);
+    m_bandAnimation->setDuration(m_fadeMilliseconds);
     toolbar->setBandOpacity(0);
     m_wantsFullScreen = window->isFullScreen();
     matchTitlebarToPage();
@@ -46,7 +46,7 @@ TitlebarStyler::Fader TitlebarStyler::makeFader(QWidget* widget)
     effect->setOpacity(m_isHidden ? 0 : 1);
     widget->setGraphicsEffect(effect);
     auto* animation = new QPropertyAnimation(effect, "opacity", effect);
-    animation->setDuration(fadeMilliseconds);
+    animation->setDuration(m_fadeMilliseconds);
     return {widget, effect, animation};
 }
 
@@ -61,6 +61,17 @@ void TitlebarStyler::handleTyping()
 {
     if (m_isEnabled)
         setHidden(true);
+}
+
+void TitlebarStyler::setFadeDuration(std::chrono::milliseconds duration)
+{
+    m_fadeMilliseconds = int(duration.count());
+    for (const Fader& fader : std::as_const(m_faders)) {
+        if (fader.widget)
+            fader.animation->setDuration(m_fadeMilliseconds);
+    }
+    if (m_bandAnimation)
+        m_bandAnimation->setDuration(m_fadeMilliseconds);
 }
 
 void TitlebarStyler::handleMouseMoved(QWindow* window, QPointF position)

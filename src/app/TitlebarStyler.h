@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
+
 class QGraphicsOpacityEffect;
 class QMainWindow;
 class QPropertyAnimation;
@@ -47,6 +49,9 @@ public:
     // The writer typed in this window's editor.
     void handleTyping();
 
+    // Tests make the fades instant or too slow to end while they look.
+    void setFadeDuration(std::chrono::milliseconds duration);
+
 signals:
     void hiddenChanged(bool hidden);
 
@@ -72,6 +77,7 @@ private:
     QPointer<EditorToolbar> m_toolbar;
     QList<Fader> m_faders;
     QPropertyAnimation* m_bandAnimation = nullptr;
+    int m_fadeMilliseconds = fadeMilliseconds;
     bool m_isHidden = false;
     bool m_isPointerOverTitlebar = false;
     bool m_wantsFullScreen = false;

@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 
 namespace bw {
@@ -16,6 +15,9 @@ WelcomeWindow::WelcomeWindow(DocumentWindows& windows, bool inCharge, ShellComma
     , m_inCharge(inCharge)
     , m_commands(std::move(commands))
 {
+    m_closingPause.setSingleShot(true);
+    m_closingPause.setInterval(closingPauseMilliseconds);
+    connect(&m_closingPause, &QTimer::timeout, this, &WelcomeWindow::closingPauseEnded);
 }
 
 WelcomeWindow::~WelcomeWindow()
@@ -70,10 +72,13 @@ void WelcomeWindow::documentWindowActivated()
 
 void WelcomeWindow::documentWindowClosed()
 {
-    QTimer::singleShot(closingPauseMilliseconds, this, [this] {
-        if (!m_isTerminating && !anyDocumentOnScreen())
-            show();
-    });
+    m_closingPause.start();
+}
+
+void WelcomeWindow::closingPauseEnded()
+{
+    if (!m_isTerminating && !anyDocumentOnScreen())
+        show();
 }
 
 } // namespace bw

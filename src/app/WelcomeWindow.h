@@ -4,6 +4,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
+
+#include <chrono>
 
 class QWidget;
 
@@ -44,6 +47,10 @@ public:
     WelcomeView* view() const { return m_view; }
     bool anyDocumentOnScreen() const;
 
+    // Tests stretch or shorten the pause; a pause under way starts again with the new length.
+    void setClosingPause(std::chrono::milliseconds pause) { m_closingPause.setInterval(pause); }
+    bool isClosingPauseRunning() const { return m_closingPause.isActive(); }
+
 signals:
     // The writer closed the window, or a document window becoming active did.
     void closed();
@@ -51,6 +58,7 @@ signals:
 private:
     void documentWindowActivated();
     void documentWindowClosed();
+    void closingPauseEnded();
 
     DocumentWindows& m_windows;
     bool m_inCharge;
@@ -58,6 +66,7 @@ private:
     bool m_isTerminating = false;
     bool m_isWatching = false;
     QPointer<WelcomeView> m_view;
+    QTimer m_closingPause;
 };
 
 } // namespace bw

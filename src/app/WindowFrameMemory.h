@@ -58,6 +58,9 @@ public:
 
     static bool positionsWork();
 
+    // Whether the frame has been corrected and moves and resizes are stored from now on.
+    bool isObserving() const { return m_observing; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "FakeShell.h"
 #include "analytics/UsageKeys.h"
 #include "analytics/UsageTestEnvironment.h"
@@ -19,11 +20,8 @@
 namespace bw {
 namespace {
 
-// Waits past the empty-launch check.
-void waitForEmptyLaunchCheck()
-{
-    QTest::qWait(AppDelegate::emptyLaunchDelayMilliseconds + 150);
-}
+using namespace std::chrono_literals;
+using test::waitUntil;
 
 class AppDelegateTest : public ::testing::Test {
 protected:
@@ -51,6 +49,9 @@ protected:
                     delegate->willTerminate();
                 }},
             launchDuties);
+        // The check and the pause wait until a test runs them.
+        delegate->setEmptyLaunchDelay(1h);
+        welcome->setClosingPause(1h);
         delegate->didFinishLaunching();
         duties.push_back("launched");
     }
@@ -72,6 +73,19 @@ protected:
     }
 
     bool welcomeShows() const { return welcome->view() && welcome->view()->isVisible(); }
+
+    void runEmptyLaunchCheck()
+    {
+        ASSERT_TRUE(delegate->isEmptyLaunchCheckPending());
+        delegate->setEmptyLaunchDelay(0ms);
+        ASSERT_TRUE(waitUntil([&] { return !delegate->isEmptyLaunchCheckPending(); }));
+    }
+    void runClosingPause()
+    {
+        ASSERT_TRUE(welcome->isClosingPauseRunning());
+        welcome->setClosingPause(0ms);
+        ASSERT_TRUE(waitUntil([&] { return !welcome->isClosingPauseRunning(); }));
+    }
 };
 
 TEST_F(AppDelegateTest, LaunchDutiesRunInOrderAndTheFirstLaunchOfferAfterLaunching)
@@ -110,11 +124,12 @@ TEST_F(AppDelegateTest, AnEmptyLaunchEndsWithADocumentWindowOrTheWelcomeWindow)
         delegate.reset();
         welcome.reset();
         launch(c.arguments, c.hasSeenWelcome);
-        if (c.documentWithinTheDelay)
-            QTimer::singleShot(AppDelegate::emptyLaunchDelayMilliseconds / 2, [&] { shell.openWindow(QUrl()); });
-        QTest::qWait(AppDelegate::emptyLaunchDelayMilliseconds / 3);
+        QCoreApplication::processEvents();
         EXPECT_EQ(shell.newDocuments, 0) << "the check waits";
-        waitForEmptyLaunchCheck();
+        EXPECT_FALSE(welcomeShows()) << "the check waits";
+        if (c.documentWithinTheDelay)
+            shell.openWindow(QUrl());
+        runEmptyLaunchCheck();
         EXPECT_EQ(shell.newDocuments, c.newDocuments);
         EXPECT_EQ(welcomeShows(), c.welcomeShown);
         shell.closeAllWithoutQuestions();
@@ -126,7 +141,7 @@ TEST_F(AppDelegateTest, AnEmptyLaunchWhoseNewDocumentFailsPresentsTheErrorAndQui
 {
     shell.newDocumentError = FileError(FileError::Code::fileWriteUnknown, QStringLiteral("No room for drafts"));
     launch({});
-    waitForEmptyLaunchCheck();
+    runEmptyLaunchCheck();
     ASSERT_EQ(shell.presented.size(), 1u);
     EXPECT_EQ(shell.presented[0].message(), QStringLiteral("No room for drafts"));
     EXPECT_EQ(exitStatus, 1);
@@ -135,7 +150,7 @@ TEST_F(AppDelegateTest, AnEmptyLaunchWhoseNewDocumentFailsPresentsTheErrorAndQui
 TEST_F(AppDelegateTest, ClosingTheWelcomeWindowWithNoDocumentWindowLeftQuits)
 {
     launch({"-welcome-window"});
-    waitForEmptyLaunchCheck();
+    runEmptyLaunchCheck();
     ASSERT_TRUE(welcomeShows());
     welcome->view()->close();
     EXPECT_EQ(exitStatus, 0);
@@ -149,7 +164,7 @@ TEST_F(AppDelegateTest, OfThreeFilesTheOneThatFailsGivesOneErrorAndTheOthersOpen
     EXPECT_TRUE(shell.presented[0].message().contains(QStringLiteral("missing.md")));
     EXPECT_EQ(shell.opened, (QList<QUrl>{QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[2])}));
     EXPECT_EQ(shell.windows().size(), 2);
-    waitForEmptyLaunchCheck();
+    runEmptyLaunchCheck();
     EXPECT_EQ(shell.newDocuments, 0);
     EXPECT_FALSE(welcomeShows());
 }
@@ -217,7 +232,7 @@ TEST_F(AppDelegateTest, AnAbandonedQuitClearsTerminatingSoClosingTheLastWindowSh
 
     // The remaining window is already the active one, so nothing else clears the state.
     shell.closeWindow(shell.windows().first());
-    QTest::qWait(WelcomeWindow::closingPauseMilliseconds + 200);
+    runClosingPause();
     EXPECT_TRUE(welcomeShows());
 }
 
@@ -227,7 +242,7 @@ TEST_F(AppDelegateTest, AnAcceptedQuitShowsNoWelcomeWindowAndWithRecordingOffWri
     delegate->quit();
     EXPECT_EQ(exitStatus, 0);
     EXPECT_TRUE(shell.windows().isEmpty());
-    QTest::qWait(WelcomeWindow::closingPauseMilliseconds + 200);
+    runClosingPause();
     EXPECT_FALSE(welcomeShows());
     EXPECT_FALSE(usageEnvironment.defaults.hasKey(UsageKeys::days));
 }
@@ -242,12 +257,12 @@ TEST_F(AppDelegateTest, SigtermClosesEverythingWithoutQuestionsSavesUsageAndExit
     usageEnvironment.defaults.removeObjectForKey(UsageKeys::days);
 
     ::raise(SIGTERM);
-    QTRY_VERIFY_WITH_TIMEOUT(exitStatus.has_value(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(exitStatus.has_value(), 10000);
     EXPECT_EQ(exitStatus, 0);
     EXPECT_EQ(shell.closedWithoutQuestions, 1);
     EXPECT_TRUE(shell.windows().isEmpty());
     EXPECT_TRUE(usageEnvironment.defaults.hasKey(UsageKeys::days));
-    QTest::qWait(WelcomeWindow::closingPauseMilliseconds + 200);
+    runClosingPause();
     EXPECT_FALSE(welcomeShows());
 }
 

@@ -306,10 +306,15 @@ TEST(AppDocumentController, AnEditedDocumentAsksBeforeWritingOverAnotherPrograms
     ControllerHarness harness;
     AppDocumentController& controller = harness.start();
     writeBytes(harness.docs("Shared.md"), "first");
+    writeBytes(harness.docs("Witness.md"), "first");
     AppDocument* document = harness.open(harness.docs("Shared.md"));
+    AppDocument* witness = harness.open(harness.docs("Witness.md"));
     ControllerHarness::edit(*document, QStringLiteral("mine"));
     writeBytes(harness.docs("Shared.md"), "theirs, longer");
-    QTest::qWait(300);
+    // The controller hears of changes in the order they are made: by the time an unedited document
+    // changed afterwards follows its file, the edited one has had its turn.
+    writeBytes(harness.docs("Witness.md"), "changed");
+    ASSERT_TRUE(waitUntil([&] { return witness->text() == "changed"; }));
     EXPECT_EQ(document->text(), "mine");
 
     bool timedAutosaveFailed = false;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -36,6 +38,18 @@ inline bool waitUntil(const std::function<bool()>& condition, int milliseconds =
         QThread::msleep(2);
     }
     return true;
+}
+
+// Runs the event loop until no process the owner started is running any more, so that what each
+// one's end set off has happened too.
+inline bool waitForToolsOf(const QObject& owner)
+{
+    QCoreApplication::processEvents();
+    return waitUntil([&] {
+        const QList<QProcess*> processes = owner.findChildren<QProcess*>();
+        return std::none_of(processes.begin(), processes.end(),
+            [](const QProcess* process) { return process->state() != QProcess::NotRunning; });
+    });
 }
 
 inline QByteArray bytesOf(const QString& path)

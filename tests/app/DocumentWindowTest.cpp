@@ -318,14 +318,18 @@ TEST_F(DocumentWindowTest, RestingOnTheOutlineButtonOpensTheOutlineOnceAndPassin
     QEnterEvent enter(QPointF(16, 16), QPointF(16, 16), button.mapToGlobal(QPointF(16, 16)));
     QEvent leave(QEvent::Leave);
 
+    // A rest of no time at all: whatever is still waiting opens on the next turn.
+    button.setHoverDelay(std::chrono::milliseconds(0));
     QApplication::sendEvent(&button, &enter);
     EXPECT_TRUE(button.isHovering());
+    EXPECT_TRUE(button.isAboutToOpen());
     QApplication::sendEvent(&button, &leave);
-    QTest::qWait(OutlineButton::hoverOpenMilliseconds + 100);
+    EXPECT_FALSE(button.isAboutToOpen());
+    QCoreApplication::processEvents();
     EXPECT_EQ(shownPopup(), nullptr);
 
     QApplication::sendEvent(&button, &enter);
-    ASSERT_TRUE(QTest::qWaitFor([] { return shownPopup() != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownPopup() != nullptr; }, 10000));
     EXPECT_FALSE(button.isHovering());
     EXPECT_EQ(shownPopup()->actions().size(), 2);
     shownPopup()->close();

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace bw;
@@ -58,44 +59,55 @@ TEST(OfflineHelperRowContent, FollowsStatusAnswerAndServedCopy)
     }
 }
 
+// A helper that answers has the whole time-out to do it in; one that stays silent is waited for.
 class OfflineHelperRowTest : public ::testing::Test {
 protected:
-    QString labelText() const { return row.findChild<QLabel*>()->text(); }
-    void press() { row.findChild<QPushButton*>()->click(); }
-    bool waitForWording(const QString& wording)
+    static QString labelText(const OfflineHelperRow& row) { return row.findChild<QLabel*>()->text(); }
+    static void press(OfflineHelperRow& row) { row.findChild<QPushButton*>()->click(); }
+    static bool waitForWording(const OfflineHelperRow& row, const QString& wording)
     {
-        return QTest::qWaitFor([&] { return row.content().wording == wording; }, 5000);
+        return QTest::qWaitFor([&] { return row.content().wording == wording; }, 10000);
     }
+    void press() { press(row); }
+    bool waitForWording(const QString& wording) { return waitForWording(row, wording); }
 
     OfflineRig rig;
-    OfflineHelperRow row{*rig.controller, rig.dialogs, 300ms};
+    OfflineHelperRow row{*rig.controller, rig.dialogs, 10s};
 };
 
 TEST_F(OfflineHelperRowTest, ShowingTheRowReadsTheHelpersState)
 {
     rig.setStatus("enabled\n");
-    row.show();
-    ASSERT_TRUE(waitForWording(QStringLiteral("installed but not answering")));
-    EXPECT_EQ(labelText(), QStringLiteral("Helper installed but not answering:"));
-    press();
+    OfflineHelperRow silent(*rig.controller, rig.dialogs, 300ms);
+    silent.show();
+    ASSERT_TRUE(waitForWording(silent, QStringLiteral("installed but not answering")));
+    EXPECT_EQ(labelText(silent), QStringLiteral("Helper installed but not answering:"));
+    press(silent);
     const QList<QStringList> restart{rig.scriptRun(QStringLiteral("restart"))};
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.pkexec.calls() == restart; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.pkexec.calls() == restart; }, 10000));
 }
 
 TEST_F(OfflineHelperRowTest, OnlyTheLatestRefreshWrites)
 {
     rig.setStatus("enabled\n");
     int reports = 0;
-    // The first refresh's report goes unanswered and times out after the second's answer.
+    // The first refresh's report goes unanswered and times out after the second's answer, which
+    // has the whole time-out to come.
     rig.helper.respond = [&](const OfflineCall&) {
         return ++reports == 1 ? ScriptedHelper::silence() : ScriptedHelper::report(false);
     };
-    row.refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reports == 1; }, 5000));
-    row.refresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reports == 2; }, 5000));
-    QTest::qWait(500);
-    EXPECT_EQ(row.content().wording, QStringLiteral("installed"));
+    constexpr std::chrono::milliseconds timeout = 5s;
+    OfflineHelperRow patient(*rig.controller, rig.dialogs, timeout);
+    patient.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports == 1; }, 10000));
+    // Qt fires timers in the order they fall due, and a coarse one at most 5% late: this one,
+    // started after the first report's time-out and 10% longer, fires after it.
+    bool firstTimedOut = false;
+    QTimer::singleShot(timeout * 11 / 10, Qt::PreciseTimer, [&] { firstTimedOut = true; });
+    patient.refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firstTimedOut; }, 20000));
+    EXPECT_EQ(patient.content().wording, QStringLiteral("installed"));
 }
 
 TEST_F(OfflineHelperRowTest, RemoveWhileACutCannotBeEndedIsRefused)
@@ -123,11 +135,11 @@ TEST_F(OfflineHelperRowTest, FailedRemovalIsNotReportedAndTheRefreshShowsTheTrut
     rig.pkexec.answer(rig.scriptRun(QStringLiteral("disable")), {}, 1, "Failed to disable unit.\n");
     row.refresh();
     ASSERT_TRUE(waitForWording(QStringLiteral("installed")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row.content().action == Action::remove; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row.content().action == Action::remove; }, 10000));
     const qsizetype statusReads = rig.systemctl.calls().size();
     press();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.systemctl.calls().size() > statusReads; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return row.findChild<QPushButton*>()->isEnabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.systemctl.calls().size() > statusReads; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row.findChild<QPushButton*>()->isEnabled(); }, 10000));
     EXPECT_EQ(rig.pkexec.calls(), QList<QStringList>{rig.scriptRun(QStringLiteral("disable"))});
     EXPECT_TRUE(rig.alerts.shown.empty());
     EXPECT_EQ(row.content().wording, QStringLiteral("installed"));

@@ -58,7 +58,11 @@ TEST_F(OfflineToggleTest, DecliningTheQuestionChangesNothing)
     ASSERT_TRUE(asked(1));
     questions.front()(false);
     EXPECT_FALSE(toggle.isBusy());
-    QTest::qWait(100);
+    // Calls reach the helper in the order they are made: once a report asked now has arrived,
+    // anything declining might have sent has arrived too.
+    const int reports = rig.helper.callsOf(OfflineMethod::report);
+    rig.controller->report(std::chrono::hours(1), [](const auto&) {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.helper.callsOf(OfflineMethod::report) > reports; }, 10000));
     EXPECT_EQ(rig.helper.callsOf(OfflineMethod::goOffline), 0);
 }
 

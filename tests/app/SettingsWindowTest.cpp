@@ -255,7 +255,7 @@ TEST(SprintSettings, OfflineNeedsTheHelper)
         QCheckBox* offline = window->findChild<SprintSettingsSection*>()->row(QStringLiteral("Offline:"))->toggle();
         offline->click();
         if (enabled) {
-            QTest::qWait(300);
+            ASSERT_TRUE(test::waitForToolsOf(rig.offline.registration));
             EXPECT_TRUE(rig.offline.alerts.shown.empty());
             EXPECT_EQ(rig.defaults.objectForKey(QStringLiteral("sprintOffline")), QVariant(true));
             continue;

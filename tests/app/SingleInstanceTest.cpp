@@ -132,7 +132,7 @@ TEST_F(SingleInstanceTest, LaunchesStartedTogetherEndWithOneServer)
         QTemporaryDir pairRuntime;
         Launch a(pairRuntime.path(), work.path(), {QStringLiteral("a.md")});
         Launch b(pairRuntime.path(), work.path(), {QStringLiteral("b.md")});
-        const bool aServes = a.waitForLine(QStringLiteral("serving"), 5000);
+        const bool aServes = a.waitForLine(QStringLiteral("serving"));
         Launch& server = aServes ? a : b;
         Launch& client = aServes ? b : a;
         if (!aServes) {
@@ -158,9 +158,9 @@ TEST_F(SingleInstanceTest, MalformedAndOversizedLinesAreRefusedAndTheServerKeeps
     for (const QByteArray& line : lines) {
         QLocalSocket socket;
         socket.connectToServer(socketPath());
-        ASSERT_TRUE(socket.waitForConnected(2000));
+        ASSERT_TRUE(socket.waitForConnected(10000));
         socket.write(line);
-        socket.waitForBytesWritten(2000);
+        socket.waitForBytesWritten(10000);
         // The server drops the connection without acknowledging.
         while (socket.state() == QLocalSocket::ConnectedState && socket.waitForReadyRead(5000)) { }
         EXPECT_EQ(socket.readAll(), QByteArray());

@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "WindowTestSupport.h"
 #include "app/StatusLine.h"
 #include "app/TitlebarStyler.h"
@@ -15,6 +16,12 @@ namespace bw {
 namespace {
 
 class StatusLineTest : public ::testing::Test, public test::WindowFixture {};
+
+// The window updates its status line on the turn after a change.
+bool statusLineReads(const DocumentWindow& window, const QString& text)
+{
+    return test::waitUntil([&] { return window.statusLine().text() == text; });
+}
 
 // The window's own first check, when it comes, would replace the summaries a test sets.
 void quietProofreader(DocumentWindow& window)
@@ -59,12 +66,12 @@ TEST_F(StatusLineTest, FollowsTheSettingTheSelectionAndTheText)
         window.centralWidget()->rect().bottomRight() - QPoint(12, 12));
 
     window.editorView().textView().setSelectedRange({17, 3});
-    QTest::qWait(1);
-    EXPECT_EQ(window.statusLine().text(), QStringLiteral("3 Characters, 1 Word Selected"));
+    EXPECT_TRUE(statusLineReads(window, QStringLiteral("3 Characters, 1 Word Selected")))
+        << window.statusLine().text().toStdString();
     window.editorView().textView().setSelectedRange({20, 0});
     QTest::keyClicks(&window.editorView().textView(), QStringLiteral(" three"));
-    QTest::qWait(1);
-    EXPECT_EQ(window.statusLine().text(), QStringLiteral("13 Characters, 3 Words"));
+    EXPECT_TRUE(statusLineReads(window, QStringLiteral("13 Characters, 3 Words")))
+        << window.statusLine().text().toStdString();
 
     defaults().setBool(false, QStringLiteral("statisticsEnabled"));
     EXPECT_TRUE(window.statusLine().isHidden());
@@ -94,8 +101,8 @@ TEST_F(StatusLineTest, JoinsTheCountsAndTheProofreadingSummaryOrShowsNoLine)
     for (const Case& c : cases) {
         defaults().setBool(c.statistics, QStringLiteral("statisticsEnabled"));
         window.editor().setProofreading(c.proofreading);
-        QTest::qWait(1);
-        EXPECT_EQ(window.statusLine().text(), QString::fromUtf8(c.shown)) << c.shown;
+        EXPECT_TRUE(statusLineReads(window, QString::fromUtf8(c.shown)))
+            << c.shown << " read " << window.statusLine().text().toStdString();
         EXPECT_EQ(window.statusLine().isVisible(), *c.shown != 0) << c.shown;
         EXPECT_EQ(window.statusLine().fixButton().isVisible(), QString::fromUtf8(c.shown).contains("Fix")) << c.shown;
     }
@@ -116,7 +123,8 @@ TEST_F(StatusLineTest, TheFixButtonStepsTheEditorToItsNextIssue)
     view.setFocus();
     view.setSelectedRange({1, 0});
     window.editor().setProofreading(EditorController::Proofreading::found(1));
-    QTest::qWait(1);
+    ASSERT_TRUE(statusLineReads(window, QStringLiteral("8 Characters, 2 Words · Fix 1 Issue")))
+        << window.statusLine().text().toStdString();
     ASSERT_TRUE(window.statusLine().fixButton().isVisible());
     QTest::mouseClick(&window.statusLine().fixButton(), Qt::LeftButton);
     EXPECT_EQ(asked, std::vector<qsizetype>{1});

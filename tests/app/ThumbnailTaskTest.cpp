@@ -1,18 +1,20 @@
 #include "app/ThumbnailTask.h"
 
+#include "AppTestSupport.h"
+
 #include "document/BundleAssets.h"
 #include "styling/ColorTheme.h"
 #include "styling/TypeKeys.h"
 
 #include <QElapsedTimer>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace bw {
 namespace {
 
-constexpr int interval = 40;
+// Longer than any test: a pause ends only when a test ends it.
+constexpr int endless = 3'600'000;
 
 // A task with a renderer that records its calls and answers what the test says.
 struct Task {
@@ -24,36 +26,44 @@ struct Task {
                            return answer;
                        }};
 
-    Task() { task.setInterval(interval); }
+    Task() { task.setInterval(endless); }
 
     static ThumbnailTask::Inputs inputs(const QString& text, std::optional<QUrl> url = std::nullopt)
     {
         return {text, MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::light()), std::move(url), false};
     }
 
-    void settle() { QTest::qWait(interval * 4); }
+    // Ends the pause under way and waits for its render.
+    void endPause()
+    {
+        ASSERT_TRUE(task.isWaiting());
+        task.setInterval(0);
+        ASSERT_TRUE(test::waitUntil([&] { return !task.isWaiting(); }));
+        task.setInterval(endless);
+    }
 };
 
 TEST(ThumbnailTask, UntitledDocumentGetsAPageAfterEachPause)
 {
     Task t;
     t.task.setInputs(Task::inputs(QStringLiteral("one")));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(t.renders.empty());
-    t.settle();
+    t.endPause();
     ASSERT_EQ(t.renders.size(), 1u);
     EXPECT_EQ(t.renders[0].text, QStringLiteral("one"));
     EXPECT_EQ(t.assets->page(), QByteArray("jpeg"));
 
     t.answer = QByteArray("second");
     t.task.setInputs(Task::inputs(QStringLiteral("one two")));
-    t.settle();
+    t.endPause();
     ASSERT_EQ(t.renders.size(), 2u);
     EXPECT_EQ(t.renders[1].text, QStringLiteral("one two"));
     EXPECT_EQ(t.assets->page(), QByteArray("second"));
 
     // The same inputs again start nothing.
     t.task.setInputs(Task::inputs(QStringLiteral("one two")));
-    t.settle();
+    EXPECT_FALSE(t.task.isWaiting());
     EXPECT_EQ(t.renders.size(), 2u);
 }
 
@@ -78,7 +88,9 @@ TEST(ThumbnailTask, OnlyUntitledDocumentsAndTextBundlesThatAreNoScreenplaysGetOn
         ThumbnailTask::Inputs inputs = Task::inputs(QStringLiteral("text"), c.url);
         inputs.screenplay = c.screenplay;
         t.task.setInputs(inputs);
-        t.settle();
+        EXPECT_EQ(t.task.isWaiting(), c.renders) << (c.url ? c.url->path().toStdString() : "untitled");
+        if (t.task.isWaiting())
+            t.endPause();
         EXPECT_EQ(t.renders.size(), c.renders ? 1u : 0u) << (c.url ? c.url->path().toStdString() : "untitled");
         EXPECT_EQ(t.assets->page(), c.renders ? QByteArray("jpeg") : QByteArray("kept"));
     }
@@ -86,38 +98,51 @@ TEST(ThumbnailTask, OnlyUntitledDocumentsAndTextBundlesThatAreNoScreenplaysGetOn
 
 TEST(ThumbnailTask, TypingRendersNothingUntilOnePauseAfterTheLastEdit)
 {
-    constexpr int pause = 400;
     Task t;
-    t.task.setInterval(pause);
     QString text;
-    QElapsedTimer lastEdit;
     for (int i = 0; i < 6; ++i) {
         text += u'x';
-        lastEdit.start();
         t.task.setInputs(Task::inputs(text));
-        QTest::qWait(pause / 2);
-        // A machine too busy to come back within the pause cannot show the debounce.
-        if (lastEdit.elapsed() < pause) {
-            EXPECT_TRUE(t.renders.empty()) << "after edit " << i;
-        }
-        t.renders.clear();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(t.task.isWaiting()) << "after edit " << i;
+        EXPECT_TRUE(t.renders.empty()) << "after edit " << i;
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !t.renders.empty(); }, pause * 10));
-    // Qt's coarse timers may fire up to 5% early.
-    EXPECT_GE(lastEdit.elapsed(), pause * 95 / 100);
+    t.endPause();
     ASSERT_EQ(t.renders.size(), 1u);
     EXPECT_EQ(t.renders[0].text, text);
+}
+
+TEST(ThumbnailTask, AnEditStartsThePauseAgain)
+{
+    constexpr int pause = 300;
+    Task t;
+    t.task.setInterval(pause);
+    t.task.setInputs(Task::inputs(QStringLiteral("x")));
+    QElapsedTimer firstEdit;
+    firstEdit.start();
+    ASSERT_TRUE(test::waitUntil([&] { return firstEdit.elapsed() >= pause / 2; }));
+    // A machine too busy to come back within the pause has rendered the first edit already.
+    t.renders.clear();
+    QElapsedTimer lastEdit;
+    lastEdit.start();
+    t.task.setInputs(Task::inputs(QStringLiteral("xy")));
+    ASSERT_TRUE(test::waitUntil([&] { return !t.renders.empty(); }));
+    // A pause still counted from the first edit would end sooner. Qt's coarse timers may fire up
+    // to 5% early; a late one only makes the wait longer.
+    EXPECT_GE(lastEdit.elapsed(), pause * 95 / 100);
+    ASSERT_EQ(t.renders.size(), 1u);
+    EXPECT_EQ(t.renders[0].text, QStringLiteral("xy"));
 }
 
 TEST(ThumbnailTask, ThemeChangeRestartsTheTask)
 {
     Task t;
     t.task.setInputs(Task::inputs(QStringLiteral("text")));
-    t.settle();
+    t.endPause();
     ThumbnailTask::Inputs dark = Task::inputs(QStringLiteral("text"));
     dark.theme = MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::dark());
     t.task.setInputs(dark);
-    t.settle();
+    t.endPause();
     ASSERT_EQ(t.renders.size(), 2u);
     EXPECT_EQ(t.renders[1].theme, dark.theme);
 }
@@ -126,11 +151,11 @@ TEST(ThumbnailTask, RendererAnsweringNothingClearsTheStoredPage)
 {
     Task t;
     t.task.setInputs(Task::inputs(QStringLiteral("text")));
-    t.settle();
+    t.endPause();
     ASSERT_TRUE(t.assets->page());
     t.answer.reset();
     t.task.setInputs(Task::inputs(QStringLiteral("text changed")));
-    t.settle();
+    t.endPause();
     EXPECT_FALSE(t.assets->page());
 }
 

@@ -13,13 +13,21 @@
 namespace bw {
 namespace {
 
+using namespace std::chrono_literals;
+
 class TitleBandTest : public ::testing::Test, public test::WindowFixture {
 protected:
     static qreal opacityOf(QWidget& widget)
     {
         return static_cast<QGraphicsOpacityEffect*>(widget.graphicsEffect())->opacity();
     }
-    static void waitForFade() { QTest::qWait(TitlebarStyler::fadeMilliseconds + 150); }
+    // Shown with fades that end as they start, so a test reads where each one ends.
+    DocumentWindow& openInstant()
+    {
+        DocumentWindow& window = openShown();
+        window.styler().setFadeDuration(0ms);
+        return window;
+    }
     // A mouse move as the window system delivers it, over the page. Qt drops a move to where the
     // pointer already is, so it comes from a point beside.
     static void moveMouse(DocumentWindow& window, QPoint at = QPoint(300, 300))
@@ -36,20 +44,26 @@ protected:
 TEST_F(TitleBandTest, TypingInTheEditorFadesTheChromeAndAMouseMoveBringsItBack)
 {
     DocumentWindow& window = openShown();
+    window.styler().setFadeDuration(1h);
     QSignalSpy posted(&WritingStarted::shared(), &WritingStarted::brellonwickWritingStarted);
     press(window, Qt::Key_A);
     EXPECT_EQ(window.editorView().textView().text(), QStringLiteral("a"));
     EXPECT_EQ(posted.count(), 1);
     EXPECT_TRUE(window.styler().isHidden());
-    EXPECT_GT(opacityOf(window.toolbar()), 0.5);
-    waitForFade();
+    QCoreApplication::processEvents();
+    EXPECT_GT(opacityOf(window.toolbar()), 0.5) << "the chrome fades, it does not vanish";
+
+    window.styler().setFadeDuration(0ms);
+    moveMouse(window);
+    EXPECT_FALSE(window.styler().isHidden());
+    press(window, Qt::Key_B);
+    EXPECT_EQ(posted.count(), 2);
     EXPECT_EQ(opacityOf(window.toolbar()), 0);
     EXPECT_EQ(opacityOf(window.statusLine()), 0);
     EXPECT_TRUE(window.statusLine().testAttribute(Qt::WA_TransparentForMouseEvents));
 
     moveMouse(window);
     EXPECT_FALSE(window.styler().isHidden());
-    waitForFade();
     EXPECT_EQ(opacityOf(window.toolbar()), 1);
     EXPECT_FALSE(window.statusLine().testAttribute(Qt::WA_TransparentForMouseEvents));
 
@@ -58,7 +72,7 @@ TEST_F(TitleBandTest, TypingInTheEditorFadesTheChromeAndAMouseMoveBringsItBack)
     commit.setCommitString(QStringLiteral("é"));
     QApplication::sendEvent(&window.editorView().textView(), &commit);
     EXPECT_TRUE(window.styler().isHidden());
-    EXPECT_EQ(posted.count(), 2);
+    EXPECT_EQ(posted.count(), 3);
 }
 
 TEST_F(TitleBandTest, OnlyTypingKeysOutsideFieldsPostAndOnlyTheEditorFades)
@@ -107,14 +121,13 @@ TEST_F(TitleBandTest, OnlyTypingKeysOutsideFieldsPostAndOnlyTheEditorFades)
 
 TEST_F(TitleBandTest, WithFadingOffNothingFadesAndTurningItOffShowsAtOnce)
 {
-    DocumentWindow& window = openShown();
+    DocumentWindow& window = openInstant();
     press(window, Qt::Key_A);
     ASSERT_TRUE(window.styler().isHidden());
     defaults().setBool(false, QStringLiteral("uiFadeoutEnabled"));
     EXPECT_FALSE(window.styler().isHidden());
     press(window, Qt::Key_B);
     EXPECT_FALSE(window.styler().isHidden());
-    waitForFade();
     EXPECT_EQ(opacityOf(window.toolbar()), 1);
 }
 
@@ -149,13 +162,11 @@ TEST_F(TitleBandTest, ASprintThatWithdrawsTheToolbarKeepsTheChromeHiddenUntilItE
 
 TEST_F(TitleBandTest, TheBandShowsWhileThePointerIsOverTheToolbarAndTheStripTakesThePageInFullScreen)
 {
-    DocumentWindow& window = openShown();
+    DocumentWindow& window = openInstant();
     moveMouse(window, QPoint(300, 5));
     EXPECT_TRUE(window.styler().isPointerOverTitlebar());
-    waitForFade();
     EXPECT_EQ(window.toolbar().bandOpacity(), 1);
     moveMouse(window, QPoint(300, 300));
-    waitForFade();
     EXPECT_EQ(window.toolbar().bandOpacity(), 0);
 
     EXPECT_FALSE(window.toolbar().pageFill().isValid());

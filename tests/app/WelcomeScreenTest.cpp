@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "OfflineRig.h"
 #include "app/WelcomeScreen.h"
 #include "support/QtPrinting.h"
@@ -41,9 +42,7 @@ TEST(WelcomeScreenTest, ShowsNothingWhenNotDue)
             const QVariant stored = rig.defaults.objectForKey(hasSeenWelcome);
             return stored.isValid() ? std::optional(stored.toBool()) : std::nullopt;
         };
-        // The status comes from a tool run, which a loaded machine can keep waiting.
-        static_cast<void>(QTest::qWaitFor([&] { return seen() == c.seenAfter; }, 10000));
-        QTest::qWait(300);
+        ASSERT_TRUE(waitForToolsOf(rig.registration));
         EXPECT_TRUE(rig.alerts.shown.empty());
         EXPECT_EQ(seen(), c.seenAfter);
     }
@@ -62,7 +61,7 @@ TEST(WelcomeScreenTest, AsksOnceAndSetsUpOnlyAfterTheAlertHasClosed)
         EXPECT_EQ(welcome.informative, WelcomeScreen::informativeText());
         EXPECT_EQ(welcome.buttons, (QStringList{QStringLiteral("Set Up Offline"), QStringLiteral("Not now")}));
         EXPECT_EQ(welcome.window.window, nullptr);
-        QTest::qWait(200);
+        ASSERT_TRUE(waitForToolsOf(rig.registration));
         EXPECT_TRUE(rig.pkexec.calls().isEmpty());
         EXPECT_FALSE(rig.defaults.hasKey(hasSeenWelcome));
 
@@ -74,7 +73,7 @@ TEST(WelcomeScreenTest, AsksOnceAndSetsUpOnlyAfterTheAlertHasClosed)
             EXPECT_EQ(rig.pkexec.calls(), QList<QStringList>{rig.scriptRun(QStringLiteral("enable"))});
             EXPECT_EQ(rig.alerts.shown[1].message, QStringLiteral("Brellonwick could not set up Offline."));
         } else {
-            QTest::qWait(200);
+            ASSERT_TRUE(waitForToolsOf(rig.registration));
             EXPECT_TRUE(rig.pkexec.calls().isEmpty());
             EXPECT_EQ(rig.alerts.shown.size(), 1u);
         }

@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "FakeShell.h"
 #include "app/WelcomeView.h"
 #include "app/WelcomeWindow.h"
@@ -15,6 +16,8 @@
 namespace bw {
 namespace {
 
+using namespace std::chrono_literals;
+
 class WelcomeWindowTest : public ::testing::Test {
 protected:
     test::FakeShell shell;
@@ -22,6 +25,8 @@ protected:
     int newDocuments = 0;
     int quits = 0;
     WelcomeWindow welcome{shell, true, commands()};
+
+    WelcomeWindowTest() { welcome.setClosingPause(1h); }
 
     ShellCommands commands()
     {
@@ -37,7 +42,13 @@ protected:
     bool shows() const { return welcome.view() && welcome.view()->isVisible(); }
     QListWidget* list() const { return welcome.view()->findChild<QListWidget*>(QStringLiteral("recentDocuments")); }
 
-    void waitPastThePause() { QTest::qWait(WelcomeWindow::closingPauseMilliseconds + 200); }
+    void runThePause()
+    {
+        ASSERT_TRUE(welcome.isClosingPauseRunning());
+        welcome.setClosingPause(0ms);
+        ASSERT_TRUE(test::waitUntil([&] { return !welcome.isClosingPauseRunning(); }));
+        welcome.setClosingPause(1h);
+    }
 };
 
 TEST_F(WelcomeWindowTest, IsAFixedWindowWithItsTitleAndAVersionLineEvenWithoutVersion)
@@ -116,13 +127,13 @@ TEST_F(WelcomeWindowTest, ClosingTheLastDocumentWindowShowsItAfterThePauseAndClo
     QWidget* first = shell.openWindow(QUrl());
     QWidget* second = shell.openWindow(QUrl());
     shell.closeWindow(first);
-    waitPastThePause();
+    runThePause();
     EXPECT_FALSE(shows());
 
     shell.closeWindow(second);
-    QTest::qWait(WelcomeWindow::closingPauseMilliseconds / 3);
-    EXPECT_FALSE(shows());
-    waitPastThePause();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shows()) << "not before the pause ends";
+    runThePause();
     EXPECT_TRUE(shows());
 }
 
@@ -131,7 +142,7 @@ TEST_F(WelcomeWindowTest, ADocumentReplacingTheClosedOneWithinThePauseKeepsItAwa
     welcome.startWatching();
     shell.closeWindow(shell.openWindow(QUrl()));
     shell.openWindow(QUrl());
-    waitPastThePause();
+    runThePause();
     EXPECT_FALSE(shows());
 }
 
@@ -145,8 +156,8 @@ TEST_F(WelcomeWindowTest, ClosingItNeverReopensItAndTheNextShowReadsTheRecentDoc
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(welcome.view());
-    waitPastThePause();
-    EXPECT_FALSE(welcome.view());
+    // Only a document window's closing starts the pause that brings it back.
+    EXPECT_FALSE(welcome.isClosingPauseRunning());
 
     recentFile(QStringLiteral("New.md"));
     welcome.show();
@@ -160,7 +171,7 @@ TEST_F(WelcomeWindowTest, AQuitInProgressNeverShowsIt)
     shell.openWindow(QUrl());
     welcome.setTerminating(true);
     shell.closeAllWithoutQuestions();
-    waitPastThePause();
+    runThePause();
     welcome.show();
     EXPECT_FALSE(welcome.view());
 }

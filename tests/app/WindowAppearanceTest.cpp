@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "WindowTestSupport.h"
 #include "platform/SystemAppearance.h"
 #include "styling/FakePortal.h"
@@ -33,8 +34,7 @@ TEST_F(WindowAppearanceTest, ADarkDesktopRedrawsAutoWindowsDarkAndLeavesNamedThe
     SystemAppearance::Watcher& watcher = SystemAppearance::Watcher::shared();
     QSignalSpy changes(&watcher, &SystemAppearance::Watcher::isDarkChanged);
     portal.announce(2);
-    changes.wait(500);
-    ASSERT_FALSE(watcher.isDark());
+    ASSERT_TRUE(test::waitUntil([&] { return !watcher.isDark(); }));
 
     struct Case {
         const char* appTheme;
@@ -66,8 +66,12 @@ TEST_F(WindowAppearanceTest, ADarkDesktopRedrawsAutoWindowsDarkAndLeavesNamedThe
         ASSERT_TRUE(changes.wait(5000)) << c.appTheme;
     }
     // No preference any more: the palette decides again, as without a portal.
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    QGuiApplication::setPalette(dark);
+    EXPECT_FALSE(watcher.isDark()) << "the portal's light preference holds";
     portal.announce(0);
-    QTest::qWait(200);
+    EXPECT_TRUE(test::waitUntil([&] { return watcher.isDark(); }));
     QGuiApplication::setPalette(original);
 }
 

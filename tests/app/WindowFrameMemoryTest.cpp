@@ -13,6 +13,13 @@ namespace {
 
 const QRect area(0, 30, 1600, 1000);
 
+// Whatever the platform queued of a window's geometry and state changes arrives on the next turn
+// of the loop.
+void deliverQueuedWindowEvents()
+{
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 TEST(WindowFrameMemory, ReadsOnlyFiniteFramesWithASize)
@@ -108,13 +115,14 @@ TEST(WindowFrameMemory, StoresMovesOfNormalWindowsOnly)
         QTemporaryDir folder;
         UserDefaults defaults(folder.filePath(QStringLiteral("settings.json")));
         QWidget window;
-        new WindowFrameMemory(window, defaults, [] { return QList<QWidget*>(); });
+        auto* memory = new WindowFrameMemory(window, defaults, [] { return QList<QWidget*>(); });
         window.show();
-        QTest::qWait(50);
+        ASSERT_TRUE(waitUntil([&] { return memory->isObserving(); })) << c.name;
+        deliverQueuedWindowEvents();
         defaults.setString(QStringLiteral("1 2 700 500"), WindowFrameMemory::key);
 
         c.enter(window);
-        QTest::qWait(50);
+        deliverQueuedWindowEvents();
         EXPECT_EQ(defaults.stringForKey(WindowFrameMemory::key), c.expected) << c.name;
     }
 }
@@ -125,9 +133,9 @@ TEST(WindowFrameMemory, AWindowNeverMovedIsRememberedAsPlaced)
     UserDefaults defaults(folder.filePath(QStringLiteral("settings.json")));
     QWidget window;
     window.setGeometry(30, 40, 640, 480);
-    new WindowFrameMemory(window, defaults, [] { return QList<QWidget*>(); });
+    auto* memory = new WindowFrameMemory(window, defaults, [] { return QList<QWidget*>(); });
     window.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return memory->isObserving(); }));
 
     const auto stored = WindowFrameMemory::rememberedFrame(defaults.stringForKey(WindowFrameMemory::key).value_or(QString()));
     ASSERT_TRUE(stored.has_value());
@@ -162,8 +170,9 @@ TEST(WindowFrameMemory, OnX11WindowsOpen24ApartAndAMovedFrameIsStored)
     QWidget* one = controller.windowOf(*first);
     QWidget* two = controller.windowOf(*second);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(one) && QTest::qWaitForWindowExposed(two));
-    // Past the turn on which the windows' frames are corrected and then followed.
-    QTest::qWait(100);
+    ASSERT_TRUE(waitUntil([&] {
+        return one->findChild<WindowFrameMemory*>()->isObserving() && two->findChild<WindowFrameMemory*>()->isObserving();
+    }));
     ASSERT_TRUE(waitUntil([&] { return one->pos() == QPoint(300, 200) && two->pos() == QPoint(324, 224); }))
         << one->pos().x() << "," << one->pos().y() << " " << two->pos().x() << "," << two->pos().y();
     EXPECT_EQ(two->size(), QSize(800, 600));
