@@ -141,7 +141,7 @@ TEST_F(PointerTest, CursorShapesFollowWhatIsUnderThePointer)
     }
     // The comment's bubble opens while the cursor stays the I-beam.
     view().setBubbleDelay(0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view().bubble() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().bubble() != nullptr; }, 10000));
     EXPECT_TRUE(view().bubble()->plainText().contains("a remark"));
     EXPECT_EQ(cursor(), Qt::IBeamCursor);
 }
