@@ -574,7 +574,7 @@ void EditorCoordinator::applyCurrentStyling()
     restoreView(selection, scrollY);
     syncTypingAttributes();
     if (!m_engine->isFullyStyled() && !m_slices.isActive())
-        m_slices.start(0);
+        m_slices.start(m_sliceInterval);
 }
 
 std::optional<TextRange> EditorCoordinator::followVisibleRange()
@@ -612,6 +612,13 @@ void EditorCoordinator::styleSlice(double milliseconds)
         [&](TextRange range) { return !visible || range.intersects(*visible); });
     if (restyledShown || (!update.restyled.empty() && m_engine->isFullyStyled()))
         m_view->viewport()->update();
+}
+
+void EditorCoordinator::setSliceInterval(int milliseconds)
+{
+    m_sliceInterval = milliseconds;
+    if (m_slices.isActive())
+        m_slices.start(milliseconds);
 }
 
 void EditorCoordinator::copyPlacements()
@@ -833,6 +840,12 @@ void EditorCoordinator::columnWidthChanged()
 {
     if (!m_isUpdating)
         m_widthSettled.start();
+}
+
+void EditorCoordinator::settleWidth()
+{
+    m_widthSettled.stop();
+    restyleForWidth();
 }
 
 void EditorCoordinator::restyleForWidth()

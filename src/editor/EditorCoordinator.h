@@ -141,6 +141,13 @@ public:
     // Styles more of a full pass for about the time given (at least one step), what the view
     // shows first.
     void styleSlice(double milliseconds);
+    // The wait between two idle slices of a full pass: none by default, the next turn of the event
+    // loop. A test that styles the slices itself makes it long.
+    void setSliceInterval(int milliseconds);
+    // A live resize is acted on once its width settles; true while the coordinator waits for that.
+    bool isSettlingWidth() const { return m_widthSettled.isActive(); }
+    // Acts on the width now, as when the resize settles.
+    void settleWidth();
 
     bool isUpdating() const { return m_isUpdating; }
     // What text typed at the caret should look like; none until a pass set it.
@@ -211,6 +218,7 @@ private:
     QPointer<QVariantAnimation> m_headingScroll;
     // The rest of a full pass, a slice at each idle turn of the event loop.
     QTimer m_slices;
+    int m_sliceInterval = 0;
 };
 
 } // namespace bw

@@ -240,6 +240,8 @@ public:
     BubbleWindow* bubble() const;
     // How long the pointer rests before a bubble opens.
     static constexpr int bubbleDelay = 250;
+    // Another rest; a bubble about to open waits the new one from now.
+    void setBubbleDelay(int milliseconds) { m_bubbleTimer.setInterval(milliseconds); }
 
     // The context menu for a press at the point; the coordinator's items are added.
     std::unique_ptr<QMenu> contextMenu(QPointF viewportPoint);

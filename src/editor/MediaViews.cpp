@@ -44,9 +44,10 @@ QWidget* MediaViews::view(const QString& key) const
 
 void MediaViews::update(const std::vector<ImagePlacement>& placements, QWidget* host, const Frame& frame)
 {
-    if (!m_sinceAnimationCheck.isValid() || m_sinceAnimationCheck.hasExpired(animationRecheckMs)) {
+    const auto now = m_clock();
+    if (!m_lastAnimationCheck || now - *m_lastAnimationCheck > std::chrono::milliseconds(animationRecheckMs)) {
         m_animated.clear();
-        m_sinceAnimationCheck.start();
+        m_lastAnimationCheck = now;
     }
     QSet<QString> seen;
     QHash<QUrl, int> occurrences;

@@ -2,9 +2,9 @@
 
 #include "editor/LiveView.h"
 #include "editor/LiveViewMakers.h"
+#include "platform/SteadyClock.h"
 #include "styling/ImagePlacement.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 #include <QRectF>
@@ -52,6 +52,8 @@ public:
 
     QStringList keys() const;
     QWidget* view(const QString& key) const;
+    // The clock the recheck of animated pictures goes by; the steady clock unless a test gives its own.
+    void setClock(SteadyClock clock) { m_clock = std::move(clock); }
 
 private:
     struct Failure {
@@ -78,7 +80,8 @@ private:
     // file's date, too slow for every placement after every keystroke. A picture file replaced on
     // disk is seen again within animationRecheckMs.
     QHash<QUrl, bool> m_animated;
-    QElapsedTimer m_sinceAnimationCheck;
+    std::optional<std::chrono::steady_clock::time_point> m_lastAnimationCheck;
+    SteadyClock m_clock = systemSteadyClock();
     QPointer<QWidget> m_host;
     ScrollPassThrough* m_scroll = nullptr;
 };

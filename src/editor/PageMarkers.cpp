@@ -53,6 +53,12 @@ void PageMarkers::update(const MarkdownDocument& document, MarkdownTextView* vie
         m_pause.start();
 }
 
+void PageMarkers::endPause()
+{
+    m_pause.stop();
+    startIfIdle();
+}
+
 void PageMarkers::startIfIdle()
 {
     if (m_paginating || !m_waiting)

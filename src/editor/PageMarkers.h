@@ -39,6 +39,10 @@ public:
     void update(const MarkdownDocument& document, MarkdownTextView* view);
     // Tests page with their own function.
     void setPaginate(Paginate paginate) { m_paginate = std::move(paginate); }
+    // Another pause after an edit; one running waits the new one from now.
+    void setPauseMilliseconds(int milliseconds) { m_pause.setInterval(milliseconds); }
+    // Ends the pause after an edit now, as when it runs out.
+    void endPause();
 
     // The text whose page starts were last asked for.
     const std::optional<QString>& pagedText() const { return m_pagedText; }

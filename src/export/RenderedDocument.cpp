@@ -119,6 +119,11 @@ bool RenderedDocument::layOutSlice(double milliseconds)
     return more;
 }
 
+void RenderedDocument::setSliceClock(SteadyClock clock)
+{
+    m_canvas->layout().setSliceClock(std::move(clock));
+}
+
 void RenderedDocument::finishLayout()
 {
     m_canvas->layout().ensureLayout();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AttributedText.h"
+#include "platform/SteadyClock.h"
 #include "styling/MarkdownTheme.h"
 #include "styling/StylingResult.h"
 
@@ -62,6 +63,8 @@ public:
     // Lays out more of what a deferred layout left, for about the time given, what is visible
     // first; answers whether any is left. The height follows.
     bool layOutSlice(double milliseconds);
+    // The clock those slices measure their time on; the steady clock unless a test gives its own.
+    void setSliceClock(SteadyClock clock);
     // Lays out all that is left, for a drawing of the whole.
     void finishLayout();
     // The part of the document on screen (document coordinates), which slices lay out first.

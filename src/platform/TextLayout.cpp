@@ -4,7 +4,6 @@
 #include "platform/LineRule.h"
 
 #include <QFontMetricsF>
-#include <QElapsedTimer>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
@@ -193,8 +192,7 @@ void TextLayout::ensureLayout() const
 bool TextLayout::layOutSlice(double milliseconds)
 {
     sync();
-    QElapsedTimer timer;
-    timer.start();
+    const auto start = m_sliceClock();
     const size_t count = m_paragraphs.size();
     const size_t first = m_heights.indexAt(m_visibleRect.top());
     for (size_t k = 0; k < count && m_laidOut < count; ++k) {
@@ -202,7 +200,7 @@ bool TextLayout::layOutSlice(double milliseconds)
         if (m_paragraphs[i].laidOut)
             continue;
         layOut(i);
-        if (double(timer.nsecsElapsed()) >= milliseconds * 1e6)
+        if (std::chrono::duration<double, std::milli>(m_sliceClock() - start).count() >= milliseconds)
             break;
     }
     return m_laidOut < count;

@@ -2,6 +2,7 @@
 
 #include "platform/AttributedText.h"
 #include "platform/ParagraphHeights.h"
+#include "platform/SteadyClock.h"
 #include "platform/TextChangeReader.h"
 #include "platform/TextRange.h"
 
@@ -99,6 +100,8 @@ public:
     // Lays out paragraphs not laid out yet for about the given time, from the top of the visible
     // rectangle down and then from the start; answers whether any are left.
     bool layOutSlice(double milliseconds);
+    // The clock slices measure their time on; the steady clock unless a test gives its own.
+    void setSliceClock(SteadyClock clock) { m_sliceClock = std::move(clock); }
     void setVisibleRect(const QRectF& rect) { m_visibleRect = rect; }
     bool isFullyLaidOut() const;
     size_t paragraphCount() const;
@@ -203,6 +206,7 @@ private:
     const GlyphSubstitutions* m_substitutions = nullptr;
     LineRoom m_lineRoom;
     QRectF m_visibleRect;
+    SteadyClock m_sliceClock = systemSteadyClock();
 
     mutable TextChangeReader m_reader;
     mutable std::vector<Paragraph> m_paragraphs;

@@ -128,7 +128,7 @@ void DocumentEngine::setVisibleRange(std::optional<TextRange> range)
 EngineUpdate DocumentEngine::styleSlice(double milliseconds)
 {
     const quint64 revisionBefore = m_text.revision();
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = m_sliceClock();
     std::vector<TextRange> restyled;
     m_hiddenMarkdown.reset();
     m_text.beginEditing();
@@ -145,7 +145,7 @@ EngineUpdate DocumentEngine::styleSlice(double milliseconds)
         }
         restyled.insert(restyled.end(), m_incremental.lastRestyledRanges.begin(),
             m_incremental.lastRestyledRanges.end());
-        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double, std::milli> spent = m_sliceClock() - start;
         if (spent.count() >= milliseconds)
             break;
     }

@@ -3,6 +3,7 @@
 #include "document/MarkdownDocument.h"
 #include "platform/AttributedText.h"
 #include "platform/ProposedChange.h"
+#include "platform/SteadyClock.h"
 #include "platform/TextMarks.h"
 #include "styling/EngineUpdate.h"
 #include "styling/HiddenMarkdown.h"
@@ -66,6 +67,8 @@ public:
     // first; edits in between are styled as usual and what they styled is not styled again.
     EngineUpdate styleSlice(double milliseconds);
     bool isFullyStyled() const { return m_pending.empty(); }
+    // The clock slices measure their time on; the steady clock unless a test gives its own.
+    void setSliceClock(SteadyClock clock) { m_sliceClock = std::move(clock); }
 
 private:
     // Characters one step of a slice starts from; whole blocks are styled around them.
@@ -89,6 +92,7 @@ private:
     std::optional<TextRange> m_visible;
     // Stretches a full pass has not reached yet: sorted and apart.
     std::vector<TextRange> m_pending;
+    SteadyClock m_sliceClock = systemSteadyClock();
     mutable std::optional<HiddenMarkdown> m_hiddenMarkdown;
     std::unique_ptr<TextLayout> m_layout;
     TextMarks m_spellingMarks{&m_text};

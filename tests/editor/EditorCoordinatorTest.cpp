@@ -261,11 +261,13 @@ TEST(EditorCoordinator, AWidthChangeRestylesOnceSettledOnlyWhatDependsOnIt)
     };
     for (const Case& c : cases) {
         EditorFixture f(c.text, c.screenplay);
-        QTest::qWait(300);
         const std::optional<qreal> before = f.coordinator().styler().columnWidth;
         for (int width = 690; width >= 600; width -= 30)
             f.editor->resize(width, 500);
-        QTest::qWait(300);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(f.coordinator().isSettlingWidth()) << c.name;
+        EXPECT_EQ(f.coordinator().styler().columnWidth, before) << c.name << ": restyled before the width settled";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.coordinator().isSettlingWidth(); }, 10000)) << c.name;
         const std::optional<qreal> after = f.coordinator().styler().columnWidth;
         EXPECT_EQ(after != before, c.restyled) << c.name;
         if (c.restyled) {
@@ -312,6 +314,8 @@ TEST(EditorCoordinator, SlicesRepaintOnlyWhatTheyRestyleOnScreen)
         text += QStringLiteral("Paragraph %1 with **bold** words.\n\n");
     EditorFixture f(text);
     f.view().setCaretBlinks(false);
+    // The test styles the slices itself; the idle ones would add turns of their own.
+    f.coordinator().setSliceInterval(24 * 3600 * 1000);
     const DocumentEngine& engine = f.coordinator().engine();
     test::PaintCounter counter(*f.view().viewport());
     f.coordinator().styleSlice(0);

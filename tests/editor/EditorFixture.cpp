@@ -1,8 +1,10 @@
 #include "EditorFixture.h"
 
+#include "platform/TextLayout.h"
 #include "platform/UserDefaults.h"
 #include "styling/ColorTheme.h"
 #include "styling/TypeSettings.h"
+#include "support/SteppingClock.h"
 
 #include <QTest>
 
@@ -17,10 +19,15 @@ EditorFixture::EditorFixture(const QString& text, bool screenplay, EditorInputs 
     editor = std::make_unique<MarkdownEditorView>(inputs, styler.stores.context());
     if (rules == Rules::fake)
         coordinator().setInputHandlers(handlers);
+    // Idle slices of styling and layout do the same work on any machine.
+    coordinator().engine().setSliceClock(steppingClock(std::chrono::microseconds(250)));
+    coordinator().engine().layout().setSliceClock(steppingClock(std::chrono::microseconds(100)));
     editor->resize(700, 500);
     editor->show();
     view().setFocus();
     QCoreApplication::processEvents();
+    // A test starts with the width acted on, not with a restyle due at a time of the clock's.
+    coordinator().settleWidth();
 }
 
 EditorFixture::~EditorFixture()

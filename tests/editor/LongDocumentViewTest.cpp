@@ -1,6 +1,7 @@
 #include "editor/MarkdownTextView.h"
 
 #include "platform/TextLayout.h"
+#include "support/SteppingClock.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -29,6 +30,8 @@ protected:
     LongDocumentView()
     {
         view.setFrameShape(QFrame::NoFrame);
+        // Each idle slice lays out the same paragraphs on any machine.
+        view.canvas().layout().setSliceClock(test::steppingClock(std::chrono::microseconds(100)));
         view.resize(640, 500);
         view.show();
         view.replaceAllText(longDocument());

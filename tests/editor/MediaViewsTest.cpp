@@ -253,6 +253,8 @@ TEST_F(MediaViewsTest, OnlyVideoBarsHaveFullScreen)
 
 TEST_F(MediaViewsTest, APictureFileThatTurnsAnimatedGetsAViewOnceItIsLookedAtAgain)
 {
+    std::chrono::steady_clock::time_point now;
+    views.setClock([&now] { return now; });
     const std::vector<ImagePlacement> placements{at("still.png", 0)};
     update(placements);
     EXPECT_TRUE(views.keys().isEmpty());
@@ -261,7 +263,10 @@ TEST_F(MediaViewsTest, APictureFileThatTurnsAnimatedGetsAViewOnceItIsLookedAtAga
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
     file.close();
-    QTest::qWait(int(MediaViews::animationRecheckMs) + 50);
+    now += std::chrono::milliseconds(MediaViews::animationRecheckMs / 2);
+    update(placements);
+    EXPECT_TRUE(views.keys().isEmpty()) << "looked at the file again within the recheck interval";
+    now += std::chrono::milliseconds(MediaViews::animationRecheckMs);
     update(placements);
     EXPECT_EQ(views.keys(), QStringList{key("still.png", 0)});
     EXPECT_EQ(fakes.kinds, QStringList{"animation"});

@@ -7,7 +7,6 @@
 #include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
 
@@ -35,8 +34,6 @@ public:
                 while (m_held)
                     m_released.wait(&m_lock);
             }
-            if (m_milliseconds > 0)
-                QThread::msleep(m_milliseconds);
             --m_running;
             return std::vector<PageMarker>{{0, int(text.size()), false}};
         };
@@ -53,7 +50,6 @@ public:
         m_held = false;
         m_released.wakeAll();
     }
-    void takeMilliseconds(int milliseconds) { m_milliseconds = milliseconds; }
 
     int calls() const { return m_calls; }
     int mostAtOnce() const { return m_mostAtOnce; }
@@ -62,21 +58,18 @@ private:
     std::atomic<int> m_calls{0};
     std::atomic<int> m_running{0};
     std::atomic<int> m_mostAtOnce{0};
-    std::atomic<int> m_milliseconds{0};
     QMutex m_lock;
     QWaitCondition m_released;
     bool m_held = false;
 };
 
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000)
+bool waitUntil(const std::function<bool()>& done)
 {
-    for (int waited = 0; !done(); waited += 10) {
-        if (waited > milliseconds)
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
+    return QTest::qWaitFor(done, 10000);
 }
+
+// Longer than any test: the pause after an edit ends only when the test ends it.
+constexpr int endlessPause = 24 * 3600 * 1000;
 
 MarkdownDocument screenplay(const QString& text)
 {
@@ -94,10 +87,7 @@ protected:
     // Settled: nothing paging and nothing waiting for its pause.
     bool settle()
     {
-        return waitUntil([&] {
-            QTest::qWait(PageMarkers::pauseMilliseconds + 50);
-            return !markers->isPaginating() && !markers->isWaiting();
-        });
+        return waitUntil([&] { return !markers->isPaginating() && !markers->isWaiting(); });
     }
     std::vector<PageMarker>& shown() { return view->canvas().pageMarkers; }
 
@@ -127,11 +117,16 @@ TEST_F(PageMarkersTest, KeystrokesInABurstGiveOnePaginationForTheLastText)
     QString text = QStringLiteral("EXT. FIELD - NIGHT\n\n");
     markers->update(screenplay(text), view.get());
     ASSERT_TRUE(settle());
+    // However slowly the machine types, the pause does not run out within the burst.
+    markers->setPauseMilliseconds(endlessPause);
     for (int key = 0; key < 10; ++key) {
         text += u'a';
         markers->update(screenplay(text), view.get());
-        QTest::qWait(100);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(markers->isWaiting());
+        EXPECT_FALSE(markers->isPaginating());
     }
+    markers->endPause();
     ASSERT_TRUE(settle());
     EXPECT_EQ(paginator.calls(), 2);
     EXPECT_EQ(shown().front().number, text.size());
@@ -145,21 +140,25 @@ TEST_F(PageMarkersTest, KeystrokesInABurstGiveOnePaginationForTheLastText)
 
 TEST_F(PageMarkersTest, SlowPaginationsNeverOverlapAndOnlyTheNewestIsShown)
 {
-    paginator.takeMilliseconds(400);
+    // The first pagination runs until released; every pause after a burst ends while it runs.
+    paginator.hold();
+    markers->setPauseMilliseconds(endlessPause);
     QString text = QStringLiteral("INT. SHIP - DAY\n\n");
     markers->update(screenplay(text), view.get());
     for (int burst = 0; burst < 4; ++burst) {
         for (int key = 0; key < 3; ++key) {
             text += u'x';
             markers->update(screenplay(text), view.get());
-            QTest::qWait(30);
+            QCoreApplication::processEvents();
         }
-        // Longer than the pause, shorter than a pagination.
-        QTest::qWait(300);
+        markers->endPause();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(markers->isWaiting()) << "burst " << burst;
     }
+    paginator.release();
     ASSERT_TRUE(settle());
     EXPECT_EQ(paginator.mostAtOnce(), 1);
-    EXPECT_LT(paginator.calls(), 6);
+    EXPECT_EQ(paginator.calls(), 2);
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown().front().number, text.size());
 }
@@ -203,7 +202,8 @@ TEST_F(PageMarkersTest, ClosingWhilePagingStoresNothing)
     markers.reset();
     paginator.release();
     QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(20);
+    // Whatever the finished pagination posted is handled now.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(view->canvas().pageMarkers.empty());
 }
 
@@ -220,7 +220,9 @@ TEST(PageMarkersInTheEditor, OpeningShowsTheRealPagesAndCaretMovesPageNothing)
     f.coordinator().pageMarkers().setPaginate(paginator.function());
     for (qsizetype caret : {20, 40, 60})
         f.select(caret);
-    QTest::qWait(PageMarkers::pauseMilliseconds + 50);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.coordinator().pageMarkers().isWaiting());
+    EXPECT_FALSE(f.coordinator().pageMarkers().isPaginating());
     EXPECT_EQ(paginator.calls(), 0);
     f.type("x");
     ASSERT_TRUE(waitUntil([&] { return paginator.calls() == 1 && !f.coordinator().pageMarkers().isPaginating(); }));

@@ -24,6 +24,9 @@
 namespace bw {
 namespace {
 
+// Longer than any test: a bubble waiting for it opens only when the test shortens it.
+constexpr int endlessDelay = 24 * 3600 * 1000;
+
 const QString kFixture = QStringLiteral(
     "- [ ] task\n"
     "\n"
@@ -121,6 +124,8 @@ TEST_F(PointerTest, CursorShapesFollowWhatIsUnderThePointer)
         Qt::CursorShape shape;
     };
     view().outlineButtonZone = QRectF(0, 0, 30, 30);
+    // No bubble opens over the points still to be hovered, however long the machine takes.
+    view().setBubbleDelay(endlessDelay);
     const Case cases[]{
         {"footnote reference", pointOf(at("[^n]", 2)), Qt::PointingHandCursor},
         {"link", pointOf(at("site")), Qt::PointingHandCursor},
@@ -135,7 +140,8 @@ TEST_F(PointerTest, CursorShapesFollowWhatIsUnderThePointer)
         EXPECT_EQ(cursor(), c.shape) << c.name;
     }
     // The comment's bubble opens while the cursor stays the I-beam.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view().bubble() != nullptr; }, 2000));
+    view().setBubbleDelay(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().bubble() != nullptr; }, 10000));
     EXPECT_TRUE(view().bubble()->plainText().contains("a remark"));
     EXPECT_EQ(cursor(), Qt::IBeamCursor);
 }
@@ -145,16 +151,19 @@ TEST_F(PointerTest, BubbleOpensOnlyAfterResting)
     const QPoint reference = pointOf(at("[^n]", 2));
     const QPoint away = pointOf(at("Read", 1));
 
-    // Crossing within the delay opens nothing.
+    // Crossing within the delay opens nothing: the delay cannot run out while the pointer crosses,
+    // and one that was left running would end at once.
+    view().setBubbleDelay(endlessDelay);
     hover(reference);
-    QTest::qWait(MarkdownTextView::bubbleDelay / 3);
     hover(away);
-    QTest::qWait(MarkdownTextView::bubbleDelay * 2);
+    view().setBubbleDelay(0);
+    QTest::qWait(50);
     EXPECT_EQ(view().bubble(), nullptr);
 
     // Resting opens it; leaving closes it.
+    view().setBubbleDelay(MarkdownTextView::bubbleDelay);
     hover(reference);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view().bubble() != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().bubble() != nullptr; }, 10000));
     EXPECT_EQ(view().bubble()->plainText(), "The note words.");
     EXPECT_GT(view().bubble()->textWidth(), 4);
     EXPECT_LT(view().bubble()->textWidth(), BubbleWindow::maximumTextWidth);
@@ -163,17 +172,20 @@ TEST_F(PointerTest, BubbleOpensOnlyAfterResting)
 
     // A press elsewhere closes it, and resting there again does not reopen it until the pointer left.
     hover(reference);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view().bubble() != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view().bubble() != nullptr; }, 10000));
     QWidget elsewhere;
     elsewhere.show();
     QTest::mouseClick(&elsewhere, Qt::LeftButton);
     EXPECT_EQ(view().bubble(), nullptr);
+    view().setBubbleDelay(endlessDelay);
     hover(reference + QPoint(1, 0));
-    QTest::qWait(MarkdownTextView::bubbleDelay * 2);
+    view().setBubbleDelay(0);
+    QTest::qWait(50);
     EXPECT_EQ(view().bubble(), nullptr);
+    view().setBubbleDelay(MarkdownTextView::bubbleDelay);
     hover(away);
     hover(reference);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view().bubble() != nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().bubble() != nullptr; }, 10000));
 
     // The pointer leaving the view closes it.
     QEvent leave(QEvent::Leave);

@@ -250,6 +250,8 @@ TEST_F(ProofreaderTest, TheSpellingPanelStepsThroughIssuesAndChangesIgnoresAndLe
     EXPECT_EQ(status(), QStringLiteral("No issues"));
     editor->view().checkSpelling();
     EXPECT_EQ(panel.word(), QString());
+    // The shared panel would stand over the windows of later tests and take their pointer.
+    panel.hide();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "quicklook/QuickLookSupport.h"
 #include "styling/ColorTheme.h"
 #include "styling/TypeKeys.h"
+#include "support/SteppingClock.h"
 
 #include <QFile>
 #include <QProcess>
@@ -24,6 +25,11 @@ namespace {
 
 class PreviewTest : public test::SettingsFolder {
 protected:
+    // Until the resizes of the last turn of the event loop have been followed.
+    static bool followWidth(const PreviewWindow& window)
+    {
+        return QTest::qWaitFor([&] { return !window.isWaitingForWidth(); }, 10000);
+    }
     // The widths rendered so far.
     static std::vector<qreal> widths(const QSignalSpy& spy)
     {
@@ -45,23 +51,23 @@ TEST_F(PreviewTest, RendersAtThePreferredWidthThenOnceAtTheRealOne)
     EXPECT_EQ(widths(rendered), (std::vector<qreal>{820}));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(20);
+    ASSERT_TRUE(followWidth(window));
     const qreal real = window.viewport()->width();
     EXPECT_EQ(widths(rendered), (std::vector<qreal>{820, real}));
     EXPECT_EQ(window.rendering()->width(), real);
 
     // A point or less, or a viewport of 100 or less, lays nothing out.
     window.resize(window.width() + 1, 500);
-    QTest::qWait(20);
+    ASSERT_TRUE(followWidth(window));
     window.resize(90, 500);
-    QTest::qWait(20);
+    ASSERT_TRUE(followWidth(window));
     EXPECT_EQ(rendered.size(), 2);
 
     // The resizes of one turn of the event loop give one layout.
     window.resize(650, 500);
     window.resize(680, 500);
     window.resize(700, 500);
-    QTest::qWait(20);
+    ASSERT_TRUE(followWidth(window));
     EXPECT_EQ(widths(rendered).back(), window.viewport()->width());
     EXPECT_EQ(rendered.size(), 3);
 }
@@ -76,6 +82,8 @@ TEST_F(PreviewTest, ANewWidthKeepsTheTextAtTheTopOfTheViewWhileTheRestIsLaidOut)
         text += "Paragraph " + QByteArray::number(i) + QByteArray(" wraps when narrow,").repeated(i % 5 == 0 ? 12 : 1) + "\n\n";
     PreviewWindow window;
     window.setDarkAppearance(false);
+    // Each idle slice lays out the same paragraphs on any machine.
+    window.setSliceClock(test::steppingClock());
     window.resize(900, 600);
     QString error;
     ASSERT_TRUE(window.prepare(write(QStringLiteral("long.md"), text), error));
@@ -98,7 +106,8 @@ TEST_F(PreviewTest, ANewWidthKeepsTheTextAtTheTopOfTheViewWhileTheRestIsLaidOut)
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.renderedWidth() < 300; }, 10000));
     EXPECT_FALSE(window.rendering()->isFullyLaidOut());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.rendering()->isFullyLaidOut(); }, 10000));
-    QTest::qWait(20);
+    // What the last slice posted (the page's new size) is handled.
+    QCoreApplication::processEvents();
     EXPECT_EQ(paragraphAt(topCharacter()), paragraphAt(before));
     const auto whole = DocumentRenderer::makeView(QString::fromUtf8(text), window.rendering()->theme(), std::nullopt,
         window.rendering()->width(), false, false);
@@ -115,7 +124,8 @@ TEST_F(PreviewTest, ShortDocumentShowsThePageColourBelowIt)
     ASSERT_TRUE(window.prepare(write(QStringLiteral("short.md"), "A line.\n"), error));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(20);
+    ASSERT_TRUE(followWidth(window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.rendering()->isFullyLaidOut(); }, 10000));
     const QColor page = MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::dark()).backgroundColor;
     EXPECT_EQ(window.rendering()->theme().backgroundColor, page);
     const QImage shot = window.grab().toImage();

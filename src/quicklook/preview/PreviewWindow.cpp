@@ -108,6 +108,7 @@ void PreviewWindow::render(qreal width)
         options.screenplay = QuickLookSupport::isScreenplay(m_path);
         options.deferredLayout = true;
         m_rendering = std::make_unique<RenderedDocument>(m_text, currentTheme(), options);
+        m_rendering->setSliceClock(m_sliceClock);
         m_anchor.reset();
     } else {
         const QPointF inset = m_rendering->textContainerInset();
@@ -126,6 +127,13 @@ void PreviewWindow::render(qreal width)
     keepAnchorInView();
     m_sliceTimer.start();
     emit rendered(width);
+}
+
+void PreviewWindow::setSliceClock(SteadyClock clock)
+{
+    m_sliceClock = std::move(clock);
+    if (m_rendering)
+        m_rendering->setSliceClock(m_sliceClock);
 }
 
 QRectF PreviewWindow::visibleRect() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SteadyClock.h"
 #include "styling/MarkdownTheme.h"
 
 #include <QScrollArea>
@@ -46,6 +47,11 @@ public:
 
     const RenderedDocument* rendering() const { return m_rendering.get(); }
     qreal renderedWidth() const { return m_renderedWidth; }
+    // The resizes of a turn of the event loop are followed at its end; true until then.
+    bool isWaitingForWidth() const { return m_layoutTimer.isActive(); }
+    // The clock idle slices of layout measure their time on; the steady clock unless a test gives
+    // its own.
+    void setSliceClock(SteadyClock clock);
     QSize sizeHint() const override { return {preferredWidth, preferredHeight}; }
 
     // The whole rendering as an image, one pixel a point, with all of it laid out.
@@ -75,6 +81,7 @@ private:
     qreal m_renderedWidth = 0;
     QTimer m_layoutTimer;
     QTimer m_sliceTimer;
+    SteadyClock m_sliceClock = systemSteadyClock();
     // The character at the top of the view when the width changed, kept there while slices lay
     // out what is above it, until the reader scrolls.
     std::optional<qsizetype> m_anchor;

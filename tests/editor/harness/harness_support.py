@@ -12,7 +12,7 @@ def xdotool(*args):
     return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
 
 
-def wait_for(predicate, what, seconds=10):
+def wait_for(predicate, what, seconds=30):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         if predicate():
@@ -75,7 +75,7 @@ def start_harness(command, **popen_options):
             if attempt == 19:
                 raise
             time.sleep(0.25)
-    time.sleep(0.5)
+    wait_for(lambda: xdotool("getwindowfocus") == window, "the harness window to take the keyboard")
     return harness
 
 

@@ -37,8 +37,8 @@ class Harness:
         if os.path.exists(self.grab_path):
             os.remove(self.grab_path)
         xdotool("key", "F11")
+        # The harness writes the grab whole under a temporary name and then renames it.
         wait_for(lambda: os.path.exists(self.grab_path) and os.path.getsize(self.grab_path) > 0, "the grab")
-        time.sleep(0.2)
         return read_png(self.grab_path)
 
     def pointer(self, x, y, *clicks):
@@ -125,9 +125,7 @@ def main():
         top = h.state()
         video = h.live(top, "solid.mp4#0")
         h.pointer(*centre(video["frame"], 0.3), "1")
-        time.sleep(1)
-        playing = h.live(h.state(), "solid.mp4#0")
-        assert playing["position"] > 0, playing
+        wait_for(lambda: h.live(h.state(), "solid.mp4#0")["position"] > 0, "the video playing")
 
         caret = top["caret"]
         h.pointer(caret["x"] + 200, caret["y"] + int(caret["height"]) // 2, "1")
@@ -135,10 +133,19 @@ def main():
         before = h.state()
         xdotool("key", "Return")
         xdotool("type", "--delay", "30", "A new line")
-        time.sleep(0.5)
-        after = h.state()
-        moved = h.live(after, "solid.mp4#0")
         was = h.live(before, "solid.mp4#0")
+        after = {}
+
+        def carried():
+            after.clear()
+            after.update(h.state())
+            moved = h.live(after, "solid.mp4#0")
+            return (after["caret"]["y"] > before["caret"]["y"]
+                    and moved["frame"][1] - was["frame"][1] == after["caret"]["y"] - before["caret"]["y"]
+                    and moved["position"] > was["position"])
+
+        wait_for(carried, "the playing video carried down with the new line")
+        moved = h.live(after, "solid.mp4#0")
         line_step = after["caret"]["y"] - before["caret"]["y"]
         assert line_step > 0, (before["caret"], after["caret"])
         assert moved["frame"][1] - was["frame"][1] == line_step, (was, moved, line_step)

@@ -9,7 +9,6 @@ import json
 import os
 import subprocess
 import sys
-import time
 
 from harness_support import TITLE, read_png, saved, start_harness, stop_harness, type_keys, wait_for, xdotool
 
@@ -77,7 +76,6 @@ def footnote_bubble():
         point_at([400, 500, 1, 1])
         windows = viewable_windows()
         point_at(reference)
-        time.sleep(0.5)
         new = set()
 
         def appeared():

@@ -6,7 +6,6 @@ import json
 import os
 import subprocess
 import sys
-import time
 
 from harness_support import read_png, start_harness, stop_harness, wait_for, xdotool
 
@@ -46,8 +45,8 @@ def main():
         assert state["selection"] == [13, 0], state
         assert state["length"] == 13, state
         xdotool("key", "F11")
+        # The harness writes the grab whole under a temporary name and then renames it.
         wait_for(lambda: os.path.exists(grab) and os.path.getsize(grab) > 0, "the grab")
-        time.sleep(0.2)
         width, height, rows = read_png(grab)
         caret = state["caret"]
         colour = tuple(int(caret["color"][i:i + 2], 16) for i in (1, 3, 5))
