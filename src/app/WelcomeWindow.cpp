@@ -15,9 +15,6 @@ WelcomeWindow::WelcomeWindow(DocumentWindows& windows, bool inCharge, ShellComma
     , m_inCharge(inCharge)
     , m_commands(std::move(commands))
 {
-    m_closingPause.setSingleShot(true);
-    m_closingPause.setInterval(closingPauseMilliseconds);
-    connect(&m_closingPause, &QTimer::timeout, this, &WelcomeWindow::closingPauseEnded);
 }
 
 WelcomeWindow::~WelcomeWindow()
@@ -70,13 +67,28 @@ void WelcomeWindow::documentWindowActivated()
         m_view->close();
 }
 
-void WelcomeWindow::documentWindowClosed()
+void WelcomeWindow::setClosingPause(std::chrono::milliseconds pause)
 {
-    m_closingPause.start();
+    m_closingPause = pause;
+    for (QTimer* running : m_closingPauses)
+        running->start(pause);
 }
 
-void WelcomeWindow::closingPauseEnded()
+// Every closed window waits out a pause of its own, so a second close does not put off the check
+// that the first one started.
+void WelcomeWindow::documentWindowClosed()
 {
+    auto* pause = new QTimer(this);
+    pause->setSingleShot(true);
+    connect(pause, &QTimer::timeout, this, [this, pause] { closingPauseEnded(pause); });
+    m_closingPauses.push_back(pause);
+    pause->start(m_closingPause);
+}
+
+void WelcomeWindow::closingPauseEnded(QTimer* pause)
+{
+    std::erase(m_closingPauses, pause);
+    pause->deleteLater();
     if (!m_isTerminating && !anyDocumentOnScreen())
         show();
 }

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <vector>
 
 class QWidget;
 
@@ -47,9 +48,9 @@ public:
     WelcomeView* view() const { return m_view; }
     bool anyDocumentOnScreen() const;
 
-    // Tests stretch or shorten the pause; a pause under way starts again with the new length.
-    void setClosingPause(std::chrono::milliseconds pause) { m_closingPause.setInterval(pause); }
-    bool isClosingPauseRunning() const { return m_closingPause.isActive(); }
+    // Tests stretch or shorten the pause; pauses under way start again with the new length.
+    void setClosingPause(std::chrono::milliseconds pause);
+    bool isClosingPauseRunning() const { return !m_closingPauses.empty(); }
 
 signals:
     // The writer closed the window, or a document window becoming active did.
@@ -58,7 +59,7 @@ signals:
 private:
     void documentWindowActivated();
     void documentWindowClosed();
-    void closingPauseEnded();
+    void closingPauseEnded(QTimer* pause);
 
     DocumentWindows& m_windows;
     bool m_inCharge;
@@ -66,7 +67,8 @@ private:
     bool m_isTerminating = false;
     bool m_isWatching = false;
     QPointer<WelcomeView> m_view;
-    QTimer m_closingPause;
+    std::chrono::milliseconds m_closingPause{closingPauseMilliseconds};
+    std::vector<QTimer*> m_closingPauses;
 };
 
 } // namespace bw
