@@ -1,6 +1,6 @@
 #include "WindowTestSupport.h"
 #include "platform/SystemAppearance.h"
-#include "styling/FakePortal.h"
+#include "support/FakePortal.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
