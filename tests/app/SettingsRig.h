@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OfflineRig.h"
+#include "support/OfflineRig.h"
 #include "support/ScopedDefaults.h"
 
 #include "app/SettingsWindow.h"

@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
 #include "FeedServer.h"
-#include "OfflineRig.h"
+#include "support/OfflineRig.h"
 #include "support/ScopedDefaults.h"
 
 #include "app/ReleaseFeed.h"

@@ -1,5 +1,5 @@
-#include "OfflineRig.h"
 #include "app/WelcomeScreen.h"
+#include "support/OfflineRig.h"
 #include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
