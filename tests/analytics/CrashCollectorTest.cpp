@@ -1,4 +1,4 @@
-#include "UsageTestEnvironment.h"
+#include "support/UsageTestEnvironment.h"
 
 #include "analytics/CrashCollector.h"
 #include "analytics/UsageKeys.h"

@@ -1,4 +1,4 @@
-#include "UsageTestEnvironment.h"
+#include "support/UsageTestEnvironment.h"
 
 #include "analytics/UsageKeys.h"
 

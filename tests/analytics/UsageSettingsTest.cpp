@@ -1,4 +1,4 @@
-#include "StyleSources.h"
+#include "support/StyleSources.h"
 
 #include "analytics/UsageSettings.h"
 #include "platform/UserDefaults.h"

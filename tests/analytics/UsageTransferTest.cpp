@@ -1,5 +1,5 @@
 #include "TestHttpServer.h"
-#include "UsageTestEnvironment.h"
+#include "support/UsageTestEnvironment.h"
 
 #include "analytics/CrashCollector.h"
 #include "analytics/UsageIdentity.h"

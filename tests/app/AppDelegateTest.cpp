@@ -1,12 +1,12 @@
 #include "AppTestSupport.h"
 #include "FakeShell.h"
 #include "analytics/UsageKeys.h"
-#include "analytics/UsageTestEnvironment.h"
 #include "app/AppDelegate.h"
 #include "app/HandOver.h"
 #include "app/TerminationSignals.h"
 #include "app/WelcomeView.h"
 #include "app/WelcomeWindow.h"
+#include "support/UsageTestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

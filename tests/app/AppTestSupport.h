@@ -5,8 +5,8 @@
 #include "app/AppDocument.h"
 #include "app/AppDocumentController.h"
 #include "app/DocumentWindowFactory.h"
-#include "document/FakeServices.h"
 #include "platform/UserDefaults.h"
+#include "support/FakeAlerts.h"
 
 #include <QApplication>
 #include <QDir>

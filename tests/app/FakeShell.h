@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/DocumentWindows.h"
-#include "document/DocumentController.h"
+#include "support/FakeDocumentController.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,25 +14,19 @@ namespace bw::test {
 
 // The document controller and its windows without documents: every window is a plain widget
 // carrying its URL, the most recently active first. Installed as the shared controller while it
-// lives. Opening a file that does not exist fails as the real controller's does.
-class FakeShell final : public DocumentWindows, public DocumentController {
+// lives. Opening a file that does not exist fails as the real controller's does; an open that
+// succeeds shows a window.
+class FakeShell final : public DocumentWindows, public FakeDocumentController {
 public:
-    FakeShell() { DocumentController::setShared(this); }
-    ~FakeShell() override { DocumentController::setShared(nullptr); }
-
-    QList<QUrl> recent;
     std::optional<FileError> newDocumentError;
     // Whether a quit's closing is abandoned (a save failed and the writer chose Cancel).
     bool writerCancelsQuit = false;
     std::optional<QUrl> current;
 
-    QList<QUrl> opened;
-    std::vector<FileError> presented;
     int newDocuments = 0;
     int openPanels = 0;
     int closedWithoutQuestions = 0;
 
-    QList<QUrl> recentDocumentURLs() const override { return recent; }
     void openDocument(const QUrl& url, OpenCompletion completion) override
     {
         if (!QFileInfo::exists(url.toLocalFile())) {
@@ -40,17 +34,13 @@ public:
                 QStringLiteral("The document “%1” could not be opened.").arg(url.fileName())));
             return;
         }
-        opened.append(url);
-        openWindow(url);
-        completion(std::nullopt);
+        FakeDocumentController::openDocument(
+            url, [this, url, completion = std::move(completion)](const std::optional<FileError>& error) {
+                if (!error)
+                    openWindow(url);
+                completion(error);
+            });
     }
-    void presentError(const FileError& error) override { presented.push_back(error); }
-    DocumentToken openUntitledDocument(const ContentType&) override { return {}; }
-    DocumentToken documentForWindow(WindowToken) const override { return {}; }
-    std::optional<WindowFrame> windowForDocument(const QUrl&) const override { return std::nullopt; }
-    void setWindowFrame(WindowToken, const QRect&) override {}
-    void closeWithoutAsking(WindowToken) override {}
-    void autosave(DocumentToken, AutosaveCompletion completion) override { completion(std::nullopt); }
 
     std::optional<FileError> newDocument() override
     {

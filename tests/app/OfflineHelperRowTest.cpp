@@ -1,7 +1,7 @@
-#include "OfflineRig.h"
 #include "app/OfflineHelperRow.h"
 #include "app/OfflineSettingsSection.h"
 #include "app/SwitchRow.h"
+#include "support/OfflineRig.h"
 #include "support/QtPrinting.h"
 
 #include <QCheckBox>

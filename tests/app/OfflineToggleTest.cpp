@@ -1,7 +1,7 @@
-#include "OfflineRig.h"
 #include "WindowTestSupport.h"
 #include "app/OfflineToggle.h"
 #include "editor/EditorController.h"
+#include "support/OfflineRig.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "FakeShell.h"
-#include "analytics/UsageTestEnvironment.h"
 #include "app/OpenQuickly.h"
 #include "app/OpenQuicklyPanel.h"
+#include "support/UsageTestEnvironment.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "AppTestSupport.h"
-#include "styling/ScopedDefaults.h"
+#include "support/ScopedDefaults.h"
 
 #include "analytics/UsageData.h"
 #include "app/InterfaceKeys.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OfflineRig.h"
-#include "styling/ScopedDefaults.h"
+#include "support/OfflineRig.h"
+#include "support/ScopedDefaults.h"
 
 #include "app/SettingsWindow.h"
 #include "app/Updater.h"

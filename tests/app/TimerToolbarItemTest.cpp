@@ -1,9 +1,9 @@
-#include "TimerRig.h"
 #include "WindowTestSupport.h"
 #include "app/CountdownIcon.h"
 #include "editor/EditorController.h"
 #include "sessions/TimerPopover.h"
 #include "sessions/WritingStarted.h"
+#include "support/TimerRig.h"
 
 #include <gtest/gtest.h>
 

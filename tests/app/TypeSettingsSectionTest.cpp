@@ -1,5 +1,5 @@
 #include "AppTestSupport.h"
-#include "styling/ScopedDefaults.h"
+#include "support/ScopedDefaults.h"
 
 #include "app/SwitchRow.h"
 #include "app/TypeSettingsSection.h"

@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
 #include "FeedServer.h"
-#include "OfflineRig.h"
-#include "styling/ScopedDefaults.h"
+#include "support/OfflineRig.h"
+#include "support/ScopedDefaults.h"
 
 #include "app/ReleaseFeed.h"
 #include "app/UpdateCommands.h"

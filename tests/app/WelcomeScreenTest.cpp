@@ -1,6 +1,6 @@
 #include "AppTestSupport.h"
-#include "OfflineRig.h"
 #include "app/WelcomeScreen.h"
+#include "support/OfflineRig.h"
 #include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
 #include "WindowTestSupport.h"
 #include "platform/SystemAppearance.h"
-#include "styling/FakePortal.h"
+#include "support/FakePortal.h"
 #include "support/RequiredTools.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "analytics/UsageTestEnvironment.h"
 #include "app/AppDocument.h"
 #include "app/DocumentWindow.h"
 #include "app/EditorToolbar.h"
@@ -8,6 +7,7 @@
 #include "editor/MarkdownTextView.h"
 #include "platform/UserDefaults.h"
 #include "styling/StylingStores.h"
+#include "support/UsageTestEnvironment.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 #include "document/RecentDocuments.h"
 
 #include "DocumentTestSupport.h"
-#include "FakeServices.h"
 #include "document/MainMenu.h"
 #include "document/RecentDocumentList.h"
 #include "platform/UserDefaults.h"
+#include "support/FakeDocumentController.h"
 
 #include <QAction>
 

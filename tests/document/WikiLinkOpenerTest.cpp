@@ -1,7 +1,8 @@
 #include "document/WikiLinkOpener.h"
 
 #include "DocumentTestSupport.h"
-#include "FakeServices.h"
+#include "support/FakeAlerts.h"
+#include "support/FakeDocumentController.h"
 
 #include <QFileInfo>
 #include <QObject>

@@ -1,5 +1,5 @@
-#include "TestPictures.h"
 #include "editor/ClipboardMedia.h"
+#include "support/TestPictures.h"
 
 #include <QCborArray>
 #include <QCborMap>

@@ -1,4 +1,4 @@
-#include "EditInvariants.h"
+#include "support/EditInvariants.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "EditSequence.h"
+#include "support/EditSequence.h"
 
 #include "platform/UserDefaults.h"
-#include "styling/support/RealLookingDocuments.h"
+#include "support/RealLookingDocuments.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

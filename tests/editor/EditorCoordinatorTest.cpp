@@ -9,7 +9,7 @@
 #include "styling/DocumentEngine.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/TypeSettings.h"
-#include "styling/support/FullStyleComparison.h"
+#include "support/FullStyleComparison.h"
 
 #include <QImage>
 #include <QInputMethodEvent>

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "EditorFixture.h"
-#include "TestPictures.h"
-#include "document/FakeServices.h"
 #include "document/BundleAssets.h"
 #include "document/DocumentController.h"
 #include "editor/MediaSurface.h"
 #include "styling/StylingStores.h"
+#include "support/FakeAlerts.h"
+#include "support/TestPictures.h"
 
 #include <QCoreApplication>
 #include <QDir>

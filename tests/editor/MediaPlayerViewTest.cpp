@@ -1,8 +1,8 @@
 #include "editor/MediaPlayerView.h"
 
-#include "TestPictures.h"
 #include "editor/AnimatedPictureView.h"
 #include "editor/VideoFrameView.h"
+#include "support/TestPictures.h"
 
 #include <QDataStream>
 #include <QTemporaryDir>

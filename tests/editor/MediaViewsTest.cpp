@@ -1,11 +1,11 @@
 #include "editor/MediaViews.h"
 
-#include "TestPictures.h"
 #include "editor/MediaPlayerView.h"
 #include "editor/PdfLiveView.h"
 #include "editor/ScrollPassThrough.h"
 #include "rendering/ImageStore.h"
 #include "rendering/MediaStore.h"
+#include "support/TestPictures.h"
 
 #include <QAbstractScrollArea>
 #include <QFile>

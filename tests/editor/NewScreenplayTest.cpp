@@ -1,10 +1,10 @@
 #include "editor/NewScreenplay.h"
 #include "EditorFixture.h"
-#include "analytics/UsageTestEnvironment.h"
 #include "document/DocumentController.h"
 #include "document/MarkdownFile.h"
 #include "document/MarkdownFileType.h"
 #include "editor/ScreenplayExtraCommands.h"
+#include "support/UsageTestEnvironment.h"
 
 #include <QAction>
 #include <gtest/gtest.h>

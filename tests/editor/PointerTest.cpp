@@ -1,12 +1,12 @@
 #include "EditorFixture.h"
 #include "FakeDelegate.h"
-#include "document/FakeServices.h"
 #include "editor/BubbleWindow.h"
 #include "editor/ClipboardMedia.h"
 #include "editor/LinkMenuHandling.h"
 #include "platform/AttributedText.h"
 #include "platform/TextLayout.h"
 #include "rendering/CalloutDrawing.h"
+#include "support/FakeAlerts.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "editor/ScrollPassThrough.h"
 
-#include "TestPictures.h"
 #include "editor/MediaViews.h"
 #include "editor/PdfLiveView.h"
 #include "editor/VideoFrameView.h"
 #include "rendering/ImageStore.h"
 #include "rendering/MediaStore.h"
+#include "support/TestPictures.h"
 
 #include <QAbstractScrollArea>
 #include <QPainter>

@@ -2,8 +2,8 @@
 
 #include "ExportTestFiles.h"
 #include "ExportTestStores.h"
-#include "TestPictures.h"
-#include "TestWebServer.h"
+#include "support/TestPictures.h"
+#include "support/TestWebServer.h"
 
 #include <QBuffer>
 #include <QDir>

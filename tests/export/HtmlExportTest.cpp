@@ -2,8 +2,8 @@
 
 #include "ExportTestFiles.h"
 #include "ExportTestStores.h"
-#include "TestPictures.h"
 #include "export/ExportAssets.h"
+#include "support/TestPictures.h"
 
 #include <QBuffer>
 #include <QDir>

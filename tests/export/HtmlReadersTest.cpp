@@ -4,11 +4,11 @@
 
 #include "ExportTestFiles.h"
 #include "ExportTestStores.h"
-#include "TestPictures.h"
 #include "corpus/MarkdownCorpus.h"
 #include "export/ExportAssets.h"
 #include "export/RichText.h"
 #include "support/TestOutput.h"
+#include "support/TestPictures.h"
 
 #include <QDir>
 #include <QFile>

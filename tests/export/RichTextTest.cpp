@@ -1,9 +1,9 @@
 #include "export/RichText.h"
 
 #include "ExportTestFiles.h"
-#include "TestPictures.h"
-#include "TestWebServer.h"
 #include "export/RtfWriter.h"
+#include "support/TestPictures.h"
+#include "support/TestWebServer.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 #include "FuzzText.h"
 
-#include "../editor/EditInvariants.h"
+#include "support/EditInvariants.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

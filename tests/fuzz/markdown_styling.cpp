@@ -6,7 +6,7 @@
 #include "FuzzSupport.h"
 #include "FuzzText.h"
 
-#include "../editor/EditSequence.h"
+#include "support/EditSequence.h"
 
 #include "document/MarkdownDocument.h"
 #include "platform/AttributedText.h"

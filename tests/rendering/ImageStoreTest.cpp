@@ -1,9 +1,9 @@
 #include "rendering/ImageStore.h"
 #include "rendering/ImageStoreDidLoad.h"
 
-#include "TestPictures.h"
-#include "TestWebServer.h"
 #include "support/TestOutput.h"
+#include "support/TestPictures.h"
+#include "support/TestWebServer.h"
 
 #include <QDir>
 #include <QFile>

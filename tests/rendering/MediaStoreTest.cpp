@@ -3,7 +3,7 @@
 #include "rendering/LibavVideoProbe.h"
 #include "rendering/QtPdfProbe.h"
 
-#include "TestPictures.h"
+#include "support/TestPictures.h"
 
 #include <QCoreApplication>
 #include <QDir>

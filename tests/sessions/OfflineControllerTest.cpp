@@ -1,5 +1,5 @@
-#include "OfflineRig.h"
 #include "offline-helper/protocol/OfflineWire.h"
+#include "support/OfflineRig.h"
 #include "support/QtPrinting.h"
 
 #include <QSignalSpy>

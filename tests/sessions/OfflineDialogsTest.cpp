@@ -1,4 +1,4 @@
-#include "OfflineRig.h"
+#include "support/OfflineRig.h"
 #include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "OfflineRig.h"
-#include "TimerRig.h"
 #include "sessions/WritingSprint.h"
+#include "support/OfflineRig.h"
+#include "support/TimerRig.h"
 
 #include <QWidget>
 

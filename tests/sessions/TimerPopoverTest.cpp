@@ -1,8 +1,8 @@
-#include "TimerRig.h"
 #include "sessions/PresetButton.h"
 #include "sessions/TimeField.h"
 #include "sessions/TimerPopover.h"
 #include "support/QtPrinting.h"
+#include "support/TimerRig.h"
 
 #include <QApplication>
 #include <QClipboard>

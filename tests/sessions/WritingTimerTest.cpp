@@ -1,6 +1,6 @@
-#include "TimerRig.h"
 #include "sessions/ChimeAlarm.h"
 #include "support/QtPrinting.h"
+#include "support/TimerRig.h"
 
 #include <QFile>
 #include <QTest>

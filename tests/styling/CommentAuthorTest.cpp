@@ -1,5 +1,5 @@
 #include "QtPrinters.h"
-#include "ScopedDefaults.h"
+#include "support/ScopedDefaults.h"
 
 #include "styling/CommentAuthor.h"
 

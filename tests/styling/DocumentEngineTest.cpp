@@ -7,10 +7,10 @@
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingStores.h"
 #include "styling/TypeKeys.h"
-#include "styling/support/FullStyleComparison.h"
-#include "styling/support/RealLookingDocuments.h"
 #include "styling/support/StylingDump.h"
 #include "styling/support/StylingHarness.h"
+#include "support/FullStyleComparison.h"
+#include "support/RealLookingDocuments.h"
 #include "support/TestOutput.h"
 
 #include <QRandomGenerator>

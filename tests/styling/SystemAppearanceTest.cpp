@@ -1,7 +1,7 @@
 #include "QtPrinters.h"
 
-#include "FakePortal.h"
 #include "platform/SystemAppearance.h"
+#include "support/FakePortal.h"
 #include "support/RequiredTools.h"
 
 #include <QDBusConnection>

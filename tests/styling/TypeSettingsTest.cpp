@@ -1,5 +1,5 @@
 #include "QtPrinters.h"
-#include "ScopedDefaults.h"
+#include "support/ScopedDefaults.h"
 
 #include "platform/Font.h"
 #include "styling/TypeKeys.h"

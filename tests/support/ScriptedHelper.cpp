@@ -1,4 +1,4 @@
-#include "ScriptedHelper.h"
+#include "support/ScriptedHelper.h"
 
 #include "offline-helper/protocol/OfflineWire.h"
 

@@ -14,7 +14,7 @@
 #include "styling/ColorTheme.h"
 #include "styling/StylingStores.h"
 #include "styling/TypeSettings.h"
-#include "styling/support/FullStyleComparison.h"
+#include "support/FullStyleComparison.h"
 
 #include <QTest>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ScriptedHelper.h"
 #include "document/Alerts.h"
 #include "platform/UserDefaults.h"
 #include "sessions/HelperRegistration.h"
 #include "sessions/OfflineController.h"
 #include "sessions/OfflineDialogs.h"
 #include "support/FakeTool.h"
+#include "support/ScriptedHelper.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "StyleSources.h"
 #include "analytics/ProcessFacts.h"
 #include "analytics/UsageData.h"
 #include "analytics/UsageDay.h"
 #include "analytics/UsageKeys.h"
 #include "platform/UserDefaults.h"
+#include "support/StyleSources.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
