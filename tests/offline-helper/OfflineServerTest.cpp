@@ -113,7 +113,8 @@ TEST(OfflineServer, HangsUpOnARefusedPeerBeforeAnyCall)
     client.write(OfflineWire::encode(OfflineCall{1, OfflineMethod::goOffline, 60}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QLocalSocket::UnconnectedState; }, 5000));
     EXPECT_GE(checked, 0);
-    QTest::qWait(50);
+    // Work the helper was given would have been posted before the connection ended: it runs now.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(cut.calls.isEmpty());
 }
 
