@@ -77,7 +77,9 @@ TEST(SystemAppearance, ThePortalsPreferenceWinsOverThePalette)
         PortalService portal(c.scheme, c.doublyWrapped);
         ASSERT_TRUE(portal.isRegistered());
         setWindowColour(c.window);
-        EXPECT_EQ(SystemAppearance::isDark(), c.dark)
+        // The portal answers from a thread of its own through the bus daemon: give it all the time a
+        // loaded machine needs, so that only a missing answer falls back to the palette.
+        EXPECT_EQ(SystemAppearance::isDark(std::chrono::seconds(10)), c.dark)
             << "scheme " << c.scheme << (c.doublyWrapped ? " wrapped twice" : "") << " window "
             << c.window.name().toStdString();
     }
