@@ -7,6 +7,7 @@ namespace bw {
 HangWatchdog::HangWatchdog(Timing timing, std::function<void(double seconds)> answer, QObject* parent)
     : QObject(parent)
     , m_answer(std::move(answer))
+    , m_now(timing.now)
     , m_thread([this, timing] { run(timing); })
 {
 }
@@ -38,11 +39,11 @@ void HangWatchdog::run(Timing timing)
 
 void HangWatchdog::ping()
 {
-    const auto sent = std::chrono::steady_clock::now();
+    const auto sent = m_now();
     QMetaObject::invokeMethod(
         this,
         [this, sent] {
-            const std::chrono::duration<double> delay = std::chrono::steady_clock::now() - sent;
+            const std::chrono::duration<double> delay = m_now() - sent;
             m_answer(delay.count());
         },
         Qt::QueuedConnection);

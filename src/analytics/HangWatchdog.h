@@ -12,14 +12,18 @@ namespace bw {
 
 // Measures how late the thread that owns it answers a ping sent from a thread of its own. Pings
 // do not wait for each other, so one long stall is answered late by every ping sent during it.
-// The delay is measured on the monotonic clock, which stands still while the machine sleeps.
 class HangWatchdog : public QObject {
     Q_OBJECT
 
 public:
+    // Read on both threads.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
     struct Timing {
         std::chrono::milliseconds firstPing{5000};
         std::chrono::milliseconds interval{1000};
+        // What delays are measured on: the monotonic clock, which stands still while the machine sleeps.
+        Clock now = [] { return std::chrono::steady_clock::now(); };
     };
 
     // Starts pinging at once; `answer` runs on the owning thread with each delay in seconds.
@@ -36,6 +40,7 @@ private:
     void ping();
 
     std::function<void(double)> m_answer;
+    Clock m_now;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;

@@ -14,9 +14,6 @@ namespace bw::SystemAppearance {
 
 namespace {
 
-// A desktop without the portal answers at once; one that hangs must not stall a window.
-constexpr int kPortalTimeoutMs = 250;
-
 QVariant unwrapped(QVariant value)
 {
     // Older portals wrap the setting's variant in a second variant.
@@ -41,7 +38,7 @@ std::optional<bool> schemePreference(const QVariant& setting)
     return scheme == 1;
 }
 
-std::optional<bool> portalPrefersDark()
+std::optional<bool> portalPrefersDark(std::chrono::milliseconds timeout)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
@@ -49,7 +46,7 @@ std::optional<bool> portalPrefersDark()
     QDBusMessage call =
         QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface, QStringLiteral("Read"));
     call << kAppearanceSpace << kColorSchemeKey;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, kPortalTimeoutMs);
+    const QDBusMessage reply = bus.call(call, QDBus::Block, int(timeout.count()));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     return schemePreference(reply.arguments().constFirst());
@@ -99,7 +96,7 @@ Watcher& Watcher::shared()
 }
 
 Watcher::Watcher()
-    : m_portalPrefersDark(portalPrefersDark())
+    : m_portalPrefersDark(portalPrefersDark(portalReadTimeout))
 {
     m_isDark = m_portalPrefersDark.value_or(paletteIsDark());
     if (QCoreApplication* application = QCoreApplication::instance()) {
@@ -131,9 +128,9 @@ void Watcher::reread()
     emit isDarkChanged(dark);
 }
 
-bool isDark()
+bool isDark(std::chrono::milliseconds portalTimeout)
 {
-    return portalPrefersDark().value_or(paletteIsDark());
+    return portalPrefersDark(portalTimeout).value_or(paletteIsDark());
 }
 
 QColor color(SystemColor name, bool dark)

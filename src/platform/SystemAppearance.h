@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 
+#include <chrono>
 #include <optional>
 
 namespace bw {
@@ -10,9 +11,13 @@ namespace bw {
 // The desktop's light or dark preference and the colours that follow it.
 namespace SystemAppearance {
 
+// How long the portal gets to answer a read: a desktop without it answers at once, and one that
+// hangs must not stall a window.
+inline constexpr std::chrono::milliseconds portalReadTimeout{250};
+
 // Whether the desktop prefers a dark appearance: the freedesktop appearance portal's answer when
-// it gives one, else whether the application palette's window colour is dark.
-bool isDark();
+// it gives one in time, else whether the application palette's window colour is dark.
+bool isDark(std::chrono::milliseconds portalTimeout = portalReadTimeout);
 
 enum class SystemColor { red, orange, yellow, green, blue, purple, teal, gray };
 

@@ -79,6 +79,8 @@ public:
     ~OfflineController() override;
 
     bool isOffline() const { return m_isOffline; }
+    // Whether the helper is due to be asked again: each answer that says offline schedules the next poll.
+    bool isPollScheduled() const { return m_watch.isActive(); }
     // False when this copy is not the executable the helper serves: the helper hangs up on it.
     bool servesThisCopy() const;
     const QString& servedExecutable() const { return m_settings.servedExecutable; }

@@ -2,30 +2,39 @@
 
 #include "analytics/HangWatchdog.h"
 
-#include <QSemaphore>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTest>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace bw {
 namespace {
 
 using test::UsageTestEnvironment;
 
-// Blocks the GUI thread for 300 ms right after a ping went out, so that ping is answered late.
-void blockRightAfterAPing(HangWatchdog& watchdog)
-{
-    QSemaphore pinged;
-    const auto connection = QObject::connect(
-        &watchdog, &HangWatchdog::pingSent, &watchdog, [&pinged] { pinged.release(); }, Qt::DirectConnection);
-    pinged.acquire();
-    QObject::disconnect(connection);
-    QThread::msleep(300);
-    QTest::qWait(200);
-}
+// A monotonic clock the test moves by hand, counting how often it has been read.
+class HandClock {
+public:
+    HangWatchdog::Clock reader()
+    {
+        return [this] {
+            const auto now = std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_elapsed.load()));
+            ++m_reads;
+            return now;
+        };
+    }
+    void advance(std::chrono::milliseconds by) { m_elapsed += by.count(); }
+    int reads() const { return m_reads; }
+
+private:
+    std::atomic<std::chrono::milliseconds::rep> m_elapsed = 0;
+    std::atomic<int> m_reads = 0;
+};
 
 TEST(HangWatchdog, ABlockedGuiThreadIsCountedWhileActive)
 {
@@ -33,11 +42,19 @@ TEST(HangWatchdog, ABlockedGuiThreadIsCountedWhileActive)
         SCOPED_TRACE(active);
         UsageTestEnvironment env;
         env.active = active;
+        HandClock clock;
         UsageData::Environment environment = env.environment();
-        environment.watchdogTiming = {std::chrono::milliseconds(50), std::chrono::milliseconds(1000)};
+        environment.watchdogTiming = {std::chrono::milliseconds(0), std::chrono::hours(1), clock.reader()};
         UsageData usage(environment);
         usage.start();
-        blockRightAfterAPing(*usage.watchdog());
+        // The one ping reads the clock as it goes out; the clock moves 300 ms before the GUI thread
+        // turns to answer it.
+        QDeadlineTimer patience(std::chrono::seconds(10));
+        while (clock.reads() < 1 && !patience.hasExpired())
+            std::this_thread::yield();
+        ASSERT_EQ(clock.reads(), 1);
+        clock.advance(std::chrono::milliseconds(300));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clock.reads() == 2; }, 10000));
         const UsageDay::Tally expected = active ? UsageDay::Tally{{QStringLiteral("0.25-0.5s"), 1}} : UsageDay::Tally{};
         EXPECT_EQ(usage.days().value(QStringLiteral("2026-03-10")).hangs, expected);
     }
@@ -56,7 +73,8 @@ TEST(HangWatchdog, StoppingEndsThePings)
         EXPECT_TRUE(QTest::qWaitFor([&] { return answered; }, 10000));
         stopped = true;
     }
-    QTest::qWait(50);
+    // Whatever the watchdog posted before it stopped would be delivered now.
+    QCoreApplication::processEvents();
     EXPECT_FALSE(answeredAfterStop);
 }
 

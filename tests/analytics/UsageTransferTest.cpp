@@ -270,7 +270,8 @@ TEST(UsageTransfer, ForgettingCancelsTheTransferAndIgnoresItsEnd)
     EXPECT_FALSE(f.usage->isSending());
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.server.heldConnectionClosed(); }, 20000));
     f.server.releaseHeld(204);
-    QTest::qWait(50);
+    // The connection is gone, so the answer reaches nobody; whatever was posted meanwhile runs now.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(f.usage->days().isEmpty());
     EXPECT_FALSE(f.env.defaults.hasKey(UsageKeys::days));
     EXPECT_FALSE(f.env.defaults.hasKey(UsageKeys::pendingCrashes));

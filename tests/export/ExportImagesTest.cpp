@@ -144,7 +144,7 @@ TEST_F(ExportImagesTest, FilesThatAreNoPlainFilesOrTooLargeAreNeverRead)
             answer->set_value(ExportImages::picture(own.stores, link).has_value());
         }).detach();
         auto future = answer->get_future();
-        ASSERT_EQ(future.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         EXPECT_FALSE(future.get());
     }
     // A link to a regular file is as good as the file.

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -133,6 +134,8 @@ TEST_F(HelperProgram, ServesTheApplicationOverItsSocket)
     EXPECT_EQ(
         idle->report.summary, QStringLiteral("uid=%1 pid=%2 applied=false").arg(::getuid()).arg(daemon.processId()));
 
+    QElapsedTimer sinceAsking;
+    sinceAsking.start();
     const auto offline = call(*client, {2, OfflineMethod::goOffline, 90});
     ASSERT_TRUE(offline);
     EXPECT_EQ(offline->command.message, QStringLiteral("offline for 90s"));
@@ -140,7 +143,9 @@ TEST_F(HelperProgram, ServesTheApplicationOverItsSocket)
     const auto running = call(*client, {3, OfflineMethod::report});
     ASSERT_TRUE(running);
     EXPECT_TRUE(running->report.isOffline);
-    EXPECT_GE(running->report.secondsLeft, 89);
+    // The cut's clock started after the test's and was read before the report came back.
+    const qint64 secondsWaited = (sinceAsking.elapsed() + 999) / 1000;
+    EXPECT_GE(running->report.secondsLeft, 90 - secondsWaited);
     EXPECT_LE(running->report.secondsLeft, 90);
 
     const auto online = call(*client, {4, OfflineMethod::goOnline});

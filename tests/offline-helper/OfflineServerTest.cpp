@@ -1,9 +1,9 @@
 #include "offline-helper/OfflineServer.h"
 #include "FakeCut.h"
+#include "ManualClock.h"
 #include "QStringPrinting.h"
 #include "offline-helper/OfflineHelper.h"
 #include "offline-helper/QtEventLoop.h"
-#include "offline-helper/SystemClock.h"
 #include "offline-helper/protocol/OfflineWire.h"
 
 #include <QLocalSocket>
@@ -45,7 +45,7 @@ protected:
     QTemporaryDir folder;
     FakeCut cut;
     QtEventLoop loop;
-    SystemClock clock;
+    ManualClock clock;
     OfflineHelper helper{cut, folder.filePath(QStringLiteral("state")), loop, clock};
     OfflineServer server{helper};
 };
@@ -97,7 +97,7 @@ TEST(OfflineServer, HangsUpOnARefusedPeerBeforeAnyCall)
     QTemporaryDir folder;
     FakeCut cut;
     QtEventLoop loop;
-    SystemClock clock;
+    ManualClock clock;
     OfflineHelper helper(cut, folder.filePath(QStringLiteral("state")), loop, clock);
     qintptr checked = -1;
     OfflineServer server(helper, [&](qintptr descriptor) {
@@ -113,7 +113,8 @@ TEST(OfflineServer, HangsUpOnARefusedPeerBeforeAnyCall)
     client.write(OfflineWire::encode(OfflineCall{1, OfflineMethod::goOffline, 60}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QLocalSocket::UnconnectedState; }, 5000));
     EXPECT_GE(checked, 0);
-    QTest::qWait(50);
+    // Work the helper was given would have been posted before the connection ended: it runs now.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(cut.calls.isEmpty());
 }
 

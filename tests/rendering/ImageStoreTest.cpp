@@ -235,6 +235,8 @@ TEST(ImageStore, FetchesAWebPictureOnceAndAnnouncesIt)
     test::TestWebServer server;
     server.answer(200, pngBytes({30, 10}));
     const QUrl url(server.origin() + "/p.png");
+    // Announcements that earlier tests left queued go out before this one listens.
+    QCoreApplication::processEvents();
     QSignalSpy loaded(&ImageStoreDidLoad::center(), &ImageStoreDidLoad::posted);
     ImageStore store;
 

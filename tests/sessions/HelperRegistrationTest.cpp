@@ -75,7 +75,7 @@ class SetUpTest : public ::testing::Test {
 protected:
     std::optional<Outcome> setUp() { return await<Outcome>([&](auto done) { rig.controller->setUp(done); }); }
 
-    OfflineRig rig;
+    OfflineRig rig{patientWaits};
 };
 
 TEST_F(SetUpTest, AlreadyEnabledIsDoneWithoutAskingForThePassword)
@@ -103,7 +103,7 @@ TEST_F(SetUpTest, PkexecFailuresBecomeTextsForTheWriter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exit);
-        OfflineRig rig;
+        OfflineRig rig{patientWaits};
         rig.setStatus("disabled\n");
         rig.pkexec.answer(rig.scriptRun(QStringLiteral("enable")), {}, c.exit, c.error);
         const auto outcome = await<Outcome>([&](auto done) { rig.controller->setUp(done); });
@@ -126,7 +126,7 @@ TEST_F(SetUpTest, TheStatusAfterEnablingDecides)
     };
     for (const auto& c : cases) {
         // pkexec swaps in the systemctl that enabling leaves behind.
-        OfflineRig rig;
+        OfflineRig rig{patientWaits};
         QDir(rig.folder.path()).mkdir(QStringLiteral("after"));
         FakeTool after(rig.folder.filePath(QStringLiteral("after")), QStringLiteral("systemctl"));
         after.answer(isEnabled, "enabled\n");
@@ -160,14 +160,14 @@ TEST_F(SetUpTest, OneSetUpAtATime)
     std::vector<Outcome> outcomes;
     for (int i = 0; i < 2; ++i)
         rig.controller->setUp([&](const Outcome& outcome) { outcomes.push_back(outcome); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 2; }, 10000));
     EXPECT_EQ(rig.pkexec.calls().size(), 1);
     EXPECT_EQ(outcomes[0].message, outcomes[1].message);
     EXPECT_EQ(outcomes[0].message, QStringLiteral("The helper did not register."));
 
     // Finished set-ups do not hold up the next.
     rig.controller->setUp([&](const Outcome& outcome) { outcomes.push_back(outcome); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomes.size() == 3; }, 10000));
     EXPECT_EQ(rig.pkexec.calls().size(), 2);
 }
 

@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socketPath()); }, 10000));
     }
 
-    OfflineRig rig;
+    OfflineRig rig{patientWaits};
     FakeTool nmcli{rig.folder.path(), QStringLiteral("nmcli")};
     FakeTool nft{rig.folder.path(), QStringLiteral("nft")};
     QProcess daemon;
@@ -60,7 +60,7 @@ protected:
 TEST_F(HelperRoundTrip, FollowsTheRealHelper)
 {
     serve(QCoreApplication::applicationFilePath());
-    auto controller = rig.makeController(QCoreApplication::applicationFilePath(), socketPath(), std::chrono::seconds(10));
+    auto controller = rig.makeController(QCoreApplication::applicationFilePath(), socketPath());
 
     const auto offline = await<Result>([&](auto done) { controller->goOffline(90, done); }, 30000);
     ASSERT_TRUE(offline && offline->outcome);
@@ -74,7 +74,7 @@ TEST_F(HelperRoundTrip, FollowsTheRealHelper)
     ASSERT_TRUE(other.waitForConnected(5000));
     other.write(OfflineWire::encode(OfflineCall{1, OfflineMethod::goOnline}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return other.canReadLine(); }, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller->isOffline(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller->isOffline(); }, 10000));
 
     ASSERT_TRUE(await<Result>([&](auto done) { controller->goOffline(90, done); }, 30000));
     EXPECT_TRUE(controller->isOffline());
@@ -87,7 +87,7 @@ TEST_F(HelperRoundTrip, FollowsTheRealHelper)
 TEST_F(HelperRoundTrip, AnExecutableTheHelperDoesNotServeGetsNoAnswer)
 {
     serve(QStringLiteral("/bin/sh"));
-    auto controller = rig.makeController(QCoreApplication::applicationFilePath(), socketPath(), std::chrono::seconds(10));
+    auto controller = rig.makeController(QCoreApplication::applicationFilePath(), socketPath());
     const auto result = await<Result>([&](auto done) { controller->goOffline(90, done); }, 30000);
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->outcome);

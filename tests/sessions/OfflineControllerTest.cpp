@@ -25,7 +25,7 @@ protected:
         return await<Result>([&](auto done) { rig.controller->goOnline(done); });
     }
 
-    OfflineRig rig;
+    OfflineRig rig{patientWaits};
 };
 
 TEST_F(OfflineControllerTest, FollowsTheHelpersAnswersAndPollsWhileOffline)
@@ -46,12 +46,10 @@ TEST_F(OfflineControllerTest, FollowsTheHelpersAnswersAndPollsWhileOffline)
     EXPECT_EQ(changes.size(), 1) << "only real changes are signalled";
 
     // Each answer that says offline arms the next poll; the first that says online ends it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.helper.callsOf(OfflineMethod::report) >= 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.helper.callsOf(OfflineMethod::report) >= 2; }, 10000));
     offline = false;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.controller->isOffline(); }, 3000));
-    const int polls = rig.helper.callsOf(OfflineMethod::report);
-    QTest::qWait(400);
-    EXPECT_EQ(rig.helper.callsOf(OfflineMethod::report), polls);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.controller->isOffline(); }, 10000));
+    EXPECT_FALSE(rig.controller->isPollScheduled());
     EXPECT_EQ(changes.size(), 2);
 }
 
@@ -63,28 +61,30 @@ TEST_F(OfflineControllerTest, RefusedCutStaysOnlineWithoutPolling)
     EXPECT_FALSE(result->outcome->ok);
     EXPECT_FALSE(result->followUp);
     EXPECT_FALSE(rig.controller->isOffline());
-    QTest::qWait(300);
+    EXPECT_FALSE(rig.controller->isPollScheduled());
     EXPECT_EQ(rig.helper.callsOf(OfflineMethod::report), 0);
 }
 
-TEST_F(OfflineControllerTest, LateGoOfflineAnswerIsDroppedAndTheFollowUpReportDecides)
+TEST(OfflineControllerTimeOut, LateGoOfflineAnswerIsDroppedAndTheFollowUpReportDecides)
 {
+    OfflineRig rig({.command = 50ms});
     rig.helper.respond = [](const OfflineCall& call) {
         if (call.method == OfflineMethod::report)
             return ScriptedHelper::report(true);
-        return ScriptedHelper::command(false, QStringLiteral("late"), 500ms);
+        return ScriptedHelper::held(ScriptedHelper::command(false, QStringLiteral("late")));
     };
-    const auto result = goOffline();
+    const auto result = await<Result>([&](auto done) { rig.controller->goOffline(90, done); });
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->outcome) << "the answer came after the time-out";
     ASSERT_TRUE(result->followUp);
     EXPECT_TRUE(result->followUp->isOffline);
     EXPECT_TRUE(rig.controller->isOffline());
-    // The late "ok false" arrives meanwhile and changes nothing; the poll goes on.
+    // The late "ok false" changes nothing; the poll goes on. The second poll from here is armed by
+    // an answer sent after the late one, so by then the late one has been read.
+    rig.helper.releaseHeld();
     const int reports = rig.helper.callsOf(OfflineMethod::report);
-    QTest::qWait(600);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.helper.callsOf(OfflineMethod::report) >= reports + 2; }, 10000));
     EXPECT_TRUE(rig.controller->isOffline());
-    EXPECT_GT(rig.helper.callsOf(OfflineMethod::report), reports);
 }
 
 TEST_F(OfflineControllerTest, FailedGoOnlineKeepsTheCutShownAndPolled)
@@ -107,9 +107,9 @@ TEST_F(OfflineControllerTest, FailedGoOnlineKeepsTheCutShownAndPolled)
     EXPECT_TRUE(result->followUp->isOffline);
     EXPECT_TRUE(rig.controller->isOffline());
     const int reports = rig.helper.callsOf(OfflineMethod::report);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.helper.callsOf(OfflineMethod::report) > reports; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.helper.callsOf(OfflineMethod::report) > reports; }, 10000));
     online = true;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.controller->isOffline(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.controller->isOffline(); }, 10000));
 }
 
 TEST_F(OfflineControllerTest, MalformedReplySettlesEveryWaitingCallAndTheNextCallReconnects)
@@ -117,7 +117,7 @@ TEST_F(OfflineControllerTest, MalformedReplySettlesEveryWaitingCallAndTheNextCal
     for (const QByteArray& bad : {QByteArray("{\"id\":2,\"reply\":\"report\"}\n"), QByteArray(20000, 'x') + '\n',
              // the right id but another method's reply
              OfflineWire::encode(OfflineReply{2, OfflineMethod::goOnline, {}, {true, QStringLiteral("online")}})}) {
-        OfflineRig rig;
+        OfflineRig rig{patientWaits};
         std::optional<Report> first;
         std::optional<Report> second;
         rig.helper.respond = [&](const OfflineCall& call) {
@@ -128,35 +128,36 @@ TEST_F(OfflineControllerTest, MalformedReplySettlesEveryWaitingCallAndTheNextCal
         };
         rig.controller->report(std::nullopt, [&](Report r) { first = r; });
         rig.controller->report(std::nullopt, [&](Report r) { second = r; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return first && second; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return first && second; }, 10000));
         EXPECT_FALSE(*first);
         EXPECT_FALSE(*second);
 
         rig.helper.respond = [](const OfflineCall&) { return ScriptedHelper::report(true); };
-        const auto next = await<Report>([&](auto done) { rig.controller->report(1000ms, done); });
+        const auto next = await<Report>([&](auto done) { rig.controller->report(OfflineWaits::answered, done); });
         ASSERT_TRUE(next && *next);
         EXPECT_TRUE(rig.controller->isOffline());
         EXPECT_EQ(rig.helper.connections, 2);
     }
 }
 
-TEST_F(OfflineControllerTest, HelperThatStopsAnsweringThePollReadsAsOnline)
+TEST(OfflineControllerTimeOut, HelperThatStopsAnsweringThePollReadsAsOnline)
 {
+    OfflineRig rig({.poll = 50ms});
     rig.helper.respond = [](const OfflineCall& call) {
         return call.method == OfflineMethod::goOffline ? ScriptedHelper::command(true, QStringLiteral("offline for 90s"))
                                                        : ScriptedHelper::silence();
     };
-    ASSERT_TRUE(goOffline());
+    ASSERT_TRUE(await<Result>([&](auto done) { rig.controller->goOffline(90, done); }));
     EXPECT_TRUE(rig.controller->isOffline());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.controller->isOffline(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.controller->isOffline(); }, 10000));
     EXPECT_EQ(rig.helper.callsOf(OfflineMethod::report), 1);
 }
 
 TEST_F(OfflineControllerTest, NoHelperMeansNoAnswerAndOnline)
 {
     auto controller = rig.makeController(QCoreApplication::applicationFilePath(), rig.folder.filePath("none.sock"));
-    const auto result = await<Result>([&](auto done) { controller->goOnline(done); }, 250);
-    ASSERT_TRUE(result) << "a refused connection answers at once, not at the time-out";
+    const auto result = await<Result>([&](auto done) { controller->goOnline(done); });
+    ASSERT_TRUE(result) << "a refused connection answers at once, not at the minute-long time-out";
     EXPECT_FALSE(result->outcome);
     EXPECT_FALSE(result->followUp);
     EXPECT_FALSE(controller->isOffline());

@@ -22,7 +22,7 @@ protected:
 
     const RecordingAlerts::Shown& last() const { return rig.alerts.shown.back(); }
 
-    OfflineRig rig;
+    OfflineRig rig{patientWaits};
     std::optional<bool> result;
 };
 
@@ -30,7 +30,7 @@ TEST_F(OfflineDialogsTest, NotNowRunsNothing)
 {
     offerAndAnswer(1);
     EXPECT_EQ(result, false);
-    QTest::qWait(100);
+    EXPECT_FALSE(rig.toolRunning());
     EXPECT_TRUE(rig.systemctl.calls().isEmpty());
     EXPECT_TRUE(rig.pkexec.calls().isEmpty());
     EXPECT_EQ(rig.alerts.shown.size(), 1u);
@@ -62,7 +62,7 @@ TEST_F(OfflineDialogsTest, ReportThatSaysOfflineDuringSetUpTurnsOnOfflineAndItsP
     offerAndAnswer(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
     EXPECT_TRUE(rig.controller->isOffline());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.helper.callsOf(OfflineMethod::report) >= 2; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.helper.callsOf(OfflineMethod::report) >= 2; }, 10000));
 }
 
 TEST_F(OfflineDialogsTest, RegistrationErrorShowsItsTextAndWhereToTryAgain)
@@ -95,13 +95,15 @@ TEST_F(OfflineDialogsTest, PendingApprovalOffersToTryAgain)
     EXPECT_FALSE(result);
     rig.alerts.press(1);
     EXPECT_EQ(result, false);
-    QTest::qWait(100);
+    EXPECT_FALSE(rig.toolRunning()) << "set-up would start with systemctl at once";
     EXPECT_EQ(rig.pkexec.calls().size(), 2);
 }
 
 TEST_F(OfflineDialogsTest, SilentHelperAfterSetUpOffersARestart)
 {
     rig.setStatus("enabled\n");
+    // As the helper does to a copy it does not serve.
+    rig.helper.respond = [](const OfflineCall&) { return ScriptedHelper::hangingUp(); };
     offerAndAnswer(0);
     ASSERT_TRUE(rig.alerts.waitFor(2));
     EXPECT_EQ(last().message, QStringLiteral("Offline needs switching on."));
@@ -121,7 +123,7 @@ TEST_F(OfflineDialogsTest, SilentHelperAfterSetUpOffersARestart)
 TEST_F(OfflineDialogsTest, AlertsGoOnTheActiveWindowElseTheApplication)
 {
     for (bool hasWindow : {false, true}) {
-        OfflineRig rig;
+        OfflineRig rig{patientWaits};
         rig.hasWindow = hasWindow;
         rig.setStatus("enabled\n", "inactive\n");
         rig.dialogs.offerSetUp([](bool) {});

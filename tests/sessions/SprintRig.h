@@ -14,6 +14,11 @@ namespace bw::test {
 // scripted helper, fake systemctl and recording alerts. What the timer and the sprint count lands in
 // one log, in order, with the alarm's rings.
 struct SprintRig {
+    explicit SprintRig(OfflineWaits waits = patientWaits)
+        : offline(waits)
+    {
+    }
+
     OfflineRig offline;
     TimerRig timers;
     QWidget* activeWindow = nullptr;

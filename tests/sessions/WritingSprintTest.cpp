@@ -57,8 +57,8 @@ TEST_F(WritingSprintTest, WithNothingStoredASprintAppliesTheDefaultsAndEndsWitho
     EXPECT_TRUE(window.isFullScreen());
     expectPermissions(false);
     EXPECT_EQ(rig.log(), QStringList{"sprintStarted"});
-    QTest::qWait(100);
-    EXPECT_TRUE(rig.offline.systemctl.calls().isEmpty()) << "no going offline";
+    EXPECT_FALSE(rig.offline.toolRunning()) << "no going offline";
+    ASSERT_TRUE(rig.offline.helperHasReadEveryCall());
     EXPECT_EQ(rig.offline.helper.callsOf(OfflineMethod::goOffline), 0);
 
     sprint().end();
@@ -71,7 +71,7 @@ TEST_F(WritingSprintTest, WithNothingStoredASprintAppliesTheDefaultsAndEndsWitho
         EXPECT_FALSE(defaults().hasKey(key)) << key.toStdString() << " held nothing before, so it holds nothing after";
     EXPECT_FALSE(defaults().hasKey(SprintKeys::snapshot));
     expectPermissions(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.offline.helper.callsOf(OfflineMethod::goOnline) == 1; }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.offline.helper.callsOf(OfflineMethod::goOnline) == 1; }, 10000))
         << "every end asks for the network back";
 }
 
@@ -204,9 +204,10 @@ TEST_F(WritingSprintTest, StrandedSprintIsUndoneAtTheNextLaunch)
     EXPECT_FALSE(relaunched.hasKey(SprintKeys::snapshot));
     EXPECT_EQ(otherTimer.timer.state(), State::running) << "no timer is touched";
     EXPECT_EQ(otherTimer.log, QStringList{"timerStarted"}) << "nothing is counted";
-    QTest::qWait(100);
+    EXPECT_FALSE(rig.offline.toolRunning());
     EXPECT_TRUE(rig.offline.systemctl.calls().isEmpty());
-    EXPECT_TRUE(rig.offline.helper.calls.isEmpty()) << "no helper call";
+    ASSERT_TRUE(rig.offline.helperHasReadEveryCall());
+    EXPECT_EQ(rig.offline.helper.calls.size(), 1) << "no helper call but the report that looked";
 
     next.restoreIfStranded();
     EXPECT_EQ(relaunched.objectForKey(spelling), QVariant(true)) << "a second run changes nothing";
@@ -249,8 +250,9 @@ TEST_F(SprintOfflineTest, HelperNotEnabledStaysOnlineSilently)
 {
     rig.offline.setStatus("disabled\n", "inactive\n");
     startAndExpectTheTimerAtOnce();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !rig.offline.systemctl.calls().isEmpty(); }, 3000));
-    QTest::qWait(200);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return rig.offline.registration.lastStatus() == HelperStatus::notRegistered; }, 10000));
+    ASSERT_TRUE(rig.offline.helperHasReadEveryCall());
     EXPECT_EQ(rig.offline.helper.callsOf(OfflineMethod::goOffline), 0);
     EXPECT_TRUE(rig.offline.alerts.shown.empty());
 }
@@ -272,17 +274,21 @@ TEST_F(SprintOfflineTest, RefusedCutTellsTheHelpersWordsAndThatTheSprintRunsOnli
     EXPECT_EQ(rig.timer().state(), State::running);
 }
 
-TEST_F(SprintOfflineTest, LateAnswerFollowedByAnOfflineReportIsSuccess)
+TEST(SprintOfflineTimeOut, LateAnswerFollowedByAnOfflineReportIsSuccess)
 {
+    SprintRig rig({.command = 50ms});
+    rig.defaults().setBool(true, SprintKeys::offline);
     rig.offline.setStatus("enabled\n");
     rig.offline.helper.respond = [](const OfflineCall& call) {
         if (call.method == OfflineMethod::report)
             return ScriptedHelper::report(true);
-        return ScriptedHelper::command(true, QStringLiteral("late"), 600ms);
+        return ScriptedHelper::held(ScriptedHelper::command(true, QStringLiteral("late")));
     };
-    startAndExpectTheTimerAtOnce();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.offline.controller->isOffline(); }, 3000));
-    QTest::qWait(200);
+    rig.sprint->start();
+    EXPECT_EQ(rig.timer().state(), State::running) << "the sprint never waits for the helper";
+    // The report that follows the time-out marks the controller offline and, in the same turn, tells
+    // the sprint how going offline went.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.offline.controller->isOffline(); }, 10000));
     EXPECT_TRUE(rig.offline.alerts.shown.empty());
 }
 

@@ -186,7 +186,7 @@ TEST(WritingTimerTest, TheTickerEndsTheCountdownWithoutHelp)
     rig.timer.start();
     EXPECT_TRUE(rig.timer.isTicking());
     rig.advance(61);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.timer.state() == State::idle; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.timer.state() == State::idle; }, 10000));
     EXPECT_TRUE(rig.log.contains(QStringLiteral("alarm")));
 }
 

@@ -77,7 +77,9 @@ TEST(SystemAppearance, ThePortalsPreferenceWinsOverThePalette)
         PortalService portal(c.scheme, c.doublyWrapped);
         ASSERT_TRUE(portal.isRegistered());
         setWindowColour(c.window);
-        EXPECT_EQ(SystemAppearance::isDark(), c.dark)
+        // The portal answers from a thread of its own through the bus daemon: give it all the time a
+        // loaded machine needs, so that only a missing answer falls back to the palette.
+        EXPECT_EQ(SystemAppearance::isDark(std::chrono::seconds(10)), c.dark)
             << "scheme " << c.scheme << (c.doublyWrapped ? " wrapped twice" : "") << " window "
             << c.window.name().toStdString();
     }
@@ -96,21 +98,20 @@ TEST(SystemAppearanceWatcher, FollowsThePortalsChangesAndSignalsOnlyRealOnes)
     QSignalSpy changes(&watcher, &SystemAppearance::Watcher::isDarkChanged);
 
     portal.announce(1);
-    ASSERT_TRUE(changes.wait(5000));
+    ASSERT_TRUE(changes.wait(10000));
     EXPECT_TRUE(watcher.isDark());
     portal.announce(1);
-    EXPECT_FALSE(changes.wait(300)) << "the same preference again changes nothing";
 
     // A palette change while the portal states a preference keeps the portal's answer.
     setWindowColour(QColor(250, 250, 250));
     QCoreApplication::processEvents();
     EXPECT_TRUE(watcher.isDark());
 
-    // No preference: the palette decides again.
+    // No preference: the palette decides again. The bus keeps the portal's signals in order, so a
+    // change for the repeated preference would have been counted before this one.
     portal.announce(0);
-    ASSERT_TRUE(changes.wait(5000));
-    EXPECT_FALSE(watcher.isDark());
-    EXPECT_EQ(changes.count(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watcher.isDark(); }, 10000));
+    EXPECT_EQ(changes.count(), 2) << "the same preference again changes nothing";
     QGuiApplication::setPalette(original);
 }
 
@@ -129,11 +130,12 @@ TEST(SystemAppearanceWatcher, FollowsAPortalThatStartsAfterIt)
             portal.announce(before ? 2 : 1);
             return changes.wait(200);
         },
-        5000));
+        10000));
     EXPECT_EQ(watcher.isDark(), !before);
-    // No preference: the palette decides again, for the tests that follow in this process.
+    // No preference: the palette, which decided before the portal came, decides again, for the
+    // tests that follow in this process.
     portal.announce(0);
-    changes.wait(500);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watcher.isDark() == before; }, 10000));
 }
 
 TEST(SystemAppearanceWatcher, WithoutThePortalFollowsThePalette)
@@ -146,13 +148,13 @@ TEST(SystemAppearanceWatcher, WithoutThePortalFollowsThePalette)
     QSignalSpy changes(&watcher, &SystemAppearance::Watcher::isDarkChanged);
 
     setWindowColour(QColor(30, 30, 30));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return changes.count() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changes.count() == 1; }, 10000));
     EXPECT_TRUE(watcher.isDark());
     setWindowColour(QColor(20, 20, 20));
     QCoreApplication::processEvents();
     EXPECT_EQ(changes.count(), 1);
     QGuiApplication::setPalette(original);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return changes.count() == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changes.count() == 2; }, 10000));
     EXPECT_FALSE(watcher.isDark());
 }
 

@@ -9,9 +9,12 @@
 #include "support/ScriptedHelper.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -51,7 +54,7 @@ public:
 
     bool waitFor(std::size_t count) const
     {
-        return QTest::qWaitFor([&] { return shown.size() >= count; }, 5000);
+        return QTest::qWaitFor([&] { return shown.size() >= count; }, 10000);
     }
     // Answers the latest alert, with its box ticked or not when it has one.
     void press(int button, bool suppress = false)
@@ -87,44 +90,88 @@ private:
     QtMessageHandler m_previous;
 };
 
+// How long the controller, the dialogs and the registration wait for each kind of answer. Each
+// wait outlasts any machine's delay, so only an answer that never comes ends one; a test whose
+// helper falls silent shortens the wait it means to run out.
+struct OfflineWaits {
+    static constexpr std::chrono::milliseconds answered{std::chrono::minutes(1)};
+
+    std::chrono::milliseconds command = answered;
+    std::chrono::milliseconds followUp = answered;
+    std::chrono::milliseconds poll = answered;
+    std::chrono::milliseconds setUpReport = answered;
+    std::chrono::milliseconds tool = answered;
+};
+
+inline constexpr OfflineWaits patientWaits{};
+
 // A controller over a scripted helper, fake systemctl and pkexec, and a settings file of its own,
-// with every interval cut to a fraction of a second.
+// polling ten times a second.
 struct OfflineRig {
     static inline const QString script = QStringLiteral("/opt/brellonwick/libexec/brellonwick-offline-setup");
 
+    // Waits cut short, so that a silent helper is given up on within a fraction of a second.
+    OfflineRig()
+        : OfflineRig({std::chrono::milliseconds(300), std::chrono::milliseconds(300), std::chrono::milliseconds(300),
+              std::chrono::milliseconds(300), std::chrono::milliseconds(2000)})
+    {
+    }
+    explicit OfflineRig(OfflineWaits waits)
+        : waits(waits)
+    {
+    }
+
+    OfflineWaits waits;
     QTemporaryDir folder;
     UserDefaults defaults{folder.filePath(QStringLiteral("settings.json"))};
     FakeTool systemctl{folder.path(), QStringLiteral("systemctl")};
     FakeTool pkexec{folder.path(), QStringLiteral("pkexec")};
     ScriptedHelper helper{socketPath()};
-    HelperRegistration registration{{systemctl.path(), pkexec.path(), script, std::chrono::milliseconds(2000),
-        std::chrono::milliseconds(2000)}};
+    HelperRegistration registration{{systemctl.path(), pkexec.path(), script, waits.tool, waits.tool}};
     std::vector<UsageFeature> counted;
-    std::unique_ptr<OfflineController> controller = makeController(QCoreApplication::applicationFilePath());
+    std::unique_ptr<OfflineController> controller = makeController(QCoreApplication::applicationFilePath(), {}, waits);
     RecordingAlerts alerts;
     QObject window;
     bool hasWindow = false;
     OfflineDialogs dialogs{{controller.get(), &alerts,
-        [this] { return hasWindow ? WindowToken{&window} : WindowToken{}; }, std::chrono::milliseconds(300)}};
+        [this] { return hasWindow ? WindowToken{&window} : WindowToken{}; }, waits.setUpReport}};
 
     QString socketPath() const { return folder.filePath(QStringLiteral("helper.sock")); }
 
-    // The real helper runs its tools before it answers: give it the real time-outs.
-    std::unique_ptr<OfflineController> makeController(const QString& served, const QString& socket = {},
-        std::chrono::milliseconds timeout = std::chrono::milliseconds(300))
+    std::unique_ptr<OfflineController> makeController(
+        const QString& served, const QString& socket = {}, OfflineWaits timing = {})
     {
         OfflineController::Settings settings;
         settings.socketPath = socket.isEmpty() ? socketPath() : socket;
         settings.servedExecutable = served;
         settings.runningExecutable = QCoreApplication::applicationFilePath();
-        settings.commandTimeout = timeout;
-        settings.followUpTimeout = timeout;
+        settings.commandTimeout = timing.command;
+        settings.followUpTimeout = timing.followUp;
         settings.pollInterval = std::chrono::milliseconds(100);
-        settings.pollTimeout = timeout;
+        settings.pollTimeout = timing.poll;
         settings.defaults = &defaults;
         settings.registration = &registration;
         settings.countUsage = [this](UsageFeature feature) { counted.push_back(feature); };
         return std::make_unique<OfflineController>(settings);
+    }
+
+    // Whether a system tool is running. Each is started the moment it is asked for, so right after
+    // an action this tells whether the action asked for one.
+    bool toolRunning() const
+    {
+        const QList<QProcess*> tools = registration.findChildren<QProcess*>();
+        return std::any_of(
+            tools.begin(), tools.end(), [](const QProcess* tool) { return tool->state() != QProcess::NotRunning; });
+    }
+
+    // Waits until the helper has read every call the controller made so far: a report sent now
+    // reaches it behind them on the one connection.
+    bool helperHasReadEveryCall()
+    {
+        const qsizetype before = helper.calls.size();
+        controller->report(std::nullopt, [](std::optional<OfflineController::Report>) {});
+        return QTest::qWaitFor(
+            [&] { return helper.calls.size() > before && helper.calls.last().method == OfflineMethod::report; }, 10000);
     }
 
     void setStatus(const QByteArray& isEnabled, const QByteArray& isActive = "active\n")
@@ -139,7 +186,7 @@ struct OfflineRig {
 };
 
 // Runs `start` with a completion and waits until it has been called; the value it got.
-template<typename T> std::optional<T> await(const std::function<void(std::function<void(T)>)>& start, int ms = 5000)
+template<typename T> std::optional<T> await(const std::function<void(std::function<void(T)>)>& start, int ms = 10000)
 {
     std::optional<T> result;
     start([&result](T value) { result = std::move(value); });

@@ -3,8 +3,6 @@
 #include "offline-helper/protocol/OfflineWire.h"
 
 #include <QLocalSocket>
-#include <QPointer>
-#include <QTimer>
 
 #include <memory>
 
@@ -25,6 +23,10 @@ ScriptedHelper::ScriptedHelper(const QString& path)
                         continue;
                     calls.append(*call);
                     Answer answer = respond ? respond(*call) : silence();
+                    if (answer.hangUp) {
+                        socket->disconnectFromServer();
+                        return;
+                    }
                     QByteArray bytes = answer.rawLine;
                     if (answer.reply) {
                         answer.reply->id = call->id;
@@ -33,10 +35,10 @@ ScriptedHelper::ScriptedHelper(const QString& path)
                     }
                     if (bytes.isEmpty())
                         continue;
-                    QTimer::singleShot(answer.delay, socket, [socket = QPointer(socket), bytes] {
-                        if (socket)
-                            socket->write(bytes);
-                    });
+                    if (answer.held)
+                        m_held.append({socket, bytes});
+                    else
+                        socket->write(bytes);
                 }
             });
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -48,14 +50,22 @@ ScriptedHelper::Answer ScriptedHelper::report(bool offline)
 {
     OfflineReply reply;
     reply.report = {false, offline, offline ? 60 : 0, QStringLiteral("uid=1000 pid=1 applied=%1").arg(offline)};
-    return {reply, {}, {}};
+    return {reply, false, {}, false};
 }
 
-ScriptedHelper::Answer ScriptedHelper::command(bool ok, const QString& message, std::chrono::milliseconds delay)
+ScriptedHelper::Answer ScriptedHelper::command(bool ok, const QString& message)
 {
     OfflineReply reply;
     reply.command = {ok, message};
-    return {reply, delay, {}};
+    return {reply, false, {}, false};
+}
+
+void ScriptedHelper::releaseHeld()
+{
+    for (const auto& [socket, bytes] : std::exchange(m_held, {})) {
+        if (socket)
+            socket->write(bytes);
+    }
 }
 
 int ScriptedHelper::callsOf(OfflineMethod method) const

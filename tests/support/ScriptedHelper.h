@@ -6,11 +6,13 @@
 
 #include <QList>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
 
-#include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace bw::test {
 
@@ -20,15 +22,25 @@ class ScriptedHelper : public QObject {
 public:
     struct Answer {
         std::optional<OfflineReply> reply; // id and method are filled in from the call
-        std::chrono::milliseconds delay{0};
+        bool held = false; // kept back until `releaseHeld`
         QByteArray rawLine; // sent as it stands instead of a reply
+        bool hangUp = false; // ends the connection instead of answering
     };
 
     explicit ScriptedHelper(const QString& path);
 
     static Answer report(bool offline);
-    static Answer command(bool ok, const QString& message, std::chrono::milliseconds delay = {});
+    static Answer command(bool ok, const QString& message);
     static Answer silence() { return {}; }
+    static Answer hangingUp() { return {{}, false, {}, true}; }
+    static Answer held(Answer answer)
+    {
+        answer.held = true;
+        return answer;
+    }
+
+    // Sends every answer kept back so far, each on the connection its call came on.
+    void releaseHeld();
 
     // Unanswered calls get silence.
     std::function<Answer(const OfflineCall&)> respond;
@@ -39,6 +51,7 @@ public:
 
 private:
     QLocalServer m_server;
+    QList<std::pair<QPointer<QLocalSocket>, QByteArray>> m_held;
 };
 
 } // namespace bw::test
