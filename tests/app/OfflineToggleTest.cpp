@@ -21,8 +21,8 @@ protected:
                           }}};
 
     void helperSetUp() { rig.setStatus("enabled\n"); }
-    bool settled() { return QTest::qWaitFor([&] { return !toggle.isBusy(); }, 5000); }
-    bool asked(std::size_t count) { return QTest::qWaitFor([&] { return questions.size() >= count; }, 5000); }
+    bool settled() { return QTest::qWaitFor([&] { return !toggle.isBusy(); }, 10000); }
+    bool asked(std::size_t count) { return QTest::qWaitFor([&] { return questions.size() >= count; }, 10000); }
     int offlineOnCounts() const { return int(std::count(rig.counted.begin(), rig.counted.end(), UsageFeature::offlineOn)); }
 };
 
@@ -81,7 +81,11 @@ TEST_F(OfflineToggleTest, WithoutAnAnswerTheFollowUpReportDecides)
         {"no report either", false, false, "cannot tell whether the network is blocked", 0},
     };
     for (const Case& c : cases) {
-        test::OfflineRig rig;
+        // The command goes unanswered; the follow-up report answers, or is waited for in vain too.
+        test::OfflineWaits waits{.command = std::chrono::milliseconds(300)};
+        if (!c.reportAnswers)
+            waits.followUp = std::chrono::milliseconds(300);
+        test::OfflineRig rig(waits);
         rig.setStatus("enabled\n");
         rig.helper.respond = [&c](const OfflineCall& call) {
             if (call.method == OfflineMethod::report && c.reportAnswers)
@@ -90,7 +94,7 @@ TEST_F(OfflineToggleTest, WithoutAnAnswerTheFollowUpReportDecides)
         };
         OfflineToggle offline({*rig.controller, rig.dialogs, [](std::function<void(bool)> then) { then(true); }});
         offline.toggle();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !offline.isBusy(); }, 5000)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !offline.isBusy(); }, 10000)) << c.name;
         EXPECT_EQ(int(std::count(rig.counted.begin(), rig.counted.end(), UsageFeature::offlineOn)), c.counted)
             << c.name;
         if (!c.detail) {

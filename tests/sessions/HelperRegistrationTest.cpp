@@ -75,7 +75,7 @@ class SetUpTest : public ::testing::Test {
 protected:
     std::optional<Outcome> setUp() { return await<Outcome>([&](auto done) { rig.controller->setUp(done); }); }
 
-    OfflineRig rig{patientWaits};
+    OfflineRig rig;
 };
 
 TEST_F(SetUpTest, AlreadyEnabledIsDoneWithoutAskingForThePassword)
@@ -103,7 +103,7 @@ TEST_F(SetUpTest, PkexecFailuresBecomeTextsForTheWriter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exit);
-        OfflineRig rig{patientWaits};
+        OfflineRig rig;
         rig.setStatus("disabled\n");
         rig.pkexec.answer(rig.scriptRun(QStringLiteral("enable")), {}, c.exit, c.error);
         const auto outcome = await<Outcome>([&](auto done) { rig.controller->setUp(done); });
@@ -126,7 +126,7 @@ TEST_F(SetUpTest, TheStatusAfterEnablingDecides)
     };
     for (const auto& c : cases) {
         // pkexec swaps in the systemctl that enabling leaves behind.
-        OfflineRig rig{patientWaits};
+        OfflineRig rig;
         QDir(rig.folder.path()).mkdir(QStringLiteral("after"));
         FakeTool after(rig.folder.filePath(QStringLiteral("after")), QStringLiteral("systemctl"));
         after.answer(isEnabled, "enabled\n");

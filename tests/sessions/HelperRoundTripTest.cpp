@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socketPath()); }, 10000));
     }
 
-    OfflineRig rig{patientWaits};
+    OfflineRig rig;
     FakeTool nmcli{rig.folder.path(), QStringLiteral("nmcli")};
     FakeTool nft{rig.folder.path(), QStringLiteral("nft")};
     QProcess daemon;

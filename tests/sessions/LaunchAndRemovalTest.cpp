@@ -15,7 +15,7 @@ const QString registeredFrom = QStringLiteral("offlineHelperRegisteredFrom");
 
 TEST(LaunchDuties, AnotherCopyLeavesTheRegistrationAloneAndSaysSo)
 {
-    OfflineRig rig{patientWaits};
+    OfflineRig rig;
     rig.setStatus("enabled\n");
     const QString installed = QStringLiteral("/usr/bin/brellonwick");
     auto controller = rig.makeController(installed);
@@ -56,7 +56,7 @@ TEST(LaunchDuties, SprintSettingFollowsTheHelper)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status.toStdString());
-        OfflineRig rig{patientWaits};
+        OfflineRig rig;
         rig.setStatus(c.status);
         if (c.stored)
             rig.defaults.setBool(*c.stored, sprintOffline);
@@ -81,7 +81,7 @@ protected:
         return await<Removal>([&](auto done) { rig.controller->uninstall(done); });
     }
 
-    OfflineRig rig{patientWaits};
+    OfflineRig rig;
 };
 
 TEST_F(RemovalTest, GoesOnlineFirstThenSwitchesTheHelperOff)

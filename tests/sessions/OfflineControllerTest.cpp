@@ -25,7 +25,7 @@ protected:
         return await<Result>([&](auto done) { rig.controller->goOnline(done); });
     }
 
-    OfflineRig rig{patientWaits};
+    OfflineRig rig;
 };
 
 TEST_F(OfflineControllerTest, FollowsTheHelpersAnswersAndPollsWhileOffline)
@@ -117,7 +117,7 @@ TEST_F(OfflineControllerTest, MalformedReplySettlesEveryWaitingCallAndTheNextCal
     for (const QByteArray& bad : {QByteArray("{\"id\":2,\"reply\":\"report\"}\n"), QByteArray(20000, 'x') + '\n',
              // the right id but another method's reply
              OfflineWire::encode(OfflineReply{2, OfflineMethod::goOnline, {}, {true, QStringLiteral("online")}})}) {
-        OfflineRig rig{patientWaits};
+        OfflineRig rig;
         std::optional<Report> first;
         std::optional<Report> second;
         rig.helper.respond = [&](const OfflineCall& call) {

@@ -22,7 +22,7 @@ protected:
 
     const RecordingAlerts::Shown& last() const { return rig.alerts.shown.back(); }
 
-    OfflineRig rig{patientWaits};
+    OfflineRig rig;
     std::optional<bool> result;
 };
 
@@ -123,7 +123,7 @@ TEST_F(OfflineDialogsTest, SilentHelperAfterSetUpOffersARestart)
 TEST_F(OfflineDialogsTest, AlertsGoOnTheActiveWindowElseTheApplication)
 {
     for (bool hasWindow : {false, true}) {
-        OfflineRig rig{patientWaits};
+        OfflineRig rig;
         rig.hasWindow = hasWindow;
         rig.setStatus("enabled\n", "inactive\n");
         rig.dialogs.offerSetUp([](bool) {});

@@ -14,7 +14,7 @@ namespace bw::test {
 // scripted helper, fake systemctl and recording alerts. What the timer and the sprint count lands in
 // one log, in order, with the alarm's rings.
 struct SprintRig {
-    explicit SprintRig(OfflineWaits waits = patientWaits)
+    explicit SprintRig(OfflineWaits waits = {})
         : offline(waits)
     {
     }

@@ -103,20 +103,12 @@ struct OfflineWaits {
     std::chrono::milliseconds tool = answered;
 };
 
-inline constexpr OfflineWaits patientWaits{};
-
 // A controller over a scripted helper, fake systemctl and pkexec, and a settings file of its own,
 // polling ten times a second.
 struct OfflineRig {
     static inline const QString script = QStringLiteral("/opt/brellonwick/libexec/brellonwick-offline-setup");
 
-    // Waits cut short, so that a silent helper is given up on within a fraction of a second.
-    OfflineRig()
-        : OfflineRig({std::chrono::milliseconds(300), std::chrono::milliseconds(300), std::chrono::milliseconds(300),
-              std::chrono::milliseconds(300), std::chrono::milliseconds(2000)})
-    {
-    }
-    explicit OfflineRig(OfflineWaits waits)
+    explicit OfflineRig(OfflineWaits waits = {})
         : waits(waits)
     {
     }
