@@ -161,7 +161,9 @@ void TitlebarStyler::matchTitlebarToPage()
 
 bool TitlebarStyler::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && event->type() == QEvent::WindowStateChange) {
+    // The type first: a window being destroyed still sends events (its children leaving), and it is
+    // no longer a QMainWindow that the pointer may be read as.
+    if (event->type() == QEvent::WindowStateChange && watched == m_window) {
         m_wantsFullScreen = m_window->isFullScreen();
         matchTitlebarToPage();
     }

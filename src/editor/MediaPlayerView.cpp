@@ -73,6 +73,11 @@ MediaPlayerView::MediaPlayerView(const QUrl& playable, bool isAudio, QWidget* pa
 
 MediaPlayerView::~MediaPlayerView()
 {
+    // The player is a child, destroyed after this view has stopped being one: stopped there, it
+    // would still hand its last frame and state to this half-destroyed view.
+    m_player->disconnect(this);
+    if (m_sink)
+        m_sink->disconnect(this);
     delete m_fullScreen;
 }
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -192,11 +193,12 @@ TEST_F(OpenQuicklyTest, ActivatingAnotherWindowClosesItWithoutOpeningAnything)
     recentFile(QStringLiteral("a.md"));
     QWidget other;
     other.show();
-    OpenQuicklyPanel* panel = shown();
+    // The panel deletes itself when it closes.
+    const QPointer<OpenQuicklyPanel> panel = shown();
     ASSERT_TRUE(panel);
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(!panel || !panel->isVisible());
     EXPECT_TRUE(shell.opened.isEmpty());
     EXPECT_EQ(shell.openPanels, 0);
 }

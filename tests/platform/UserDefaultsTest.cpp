@@ -77,7 +77,7 @@ QVariantList nestedLists(int depth)
 {
     QVariantList list{1LL};
     for (int i = 1; i < depth; ++i)
-        list = QVariantList{list};
+        list = QVariantList{QVariant(list)};
     return list;
 }
 

@@ -226,8 +226,10 @@ QString CorpusProse::withInlineConstruct(QString sentence)
         return afterFirstWord(QStringLiteral("*%1*").arg(words(m_random.between(1, 2))));
     if (r < 0.28)
         return sentence + QStringLiteral(" `%1()`").arg(word());
-    if (r < 0.34)
-        return sentence + QStringLiteral(" [%1](https://example.org/%2)").arg(words(2), word());
+    if (r < 0.34) {
+        const QString address = word();
+        return sentence + QStringLiteral(" [%1](https://example.org/%2)").arg(words(2), address);
+    }
     if (r < 0.37)
         return sentence + QStringLiteral("[^%1]").arg(m_random.between(1, 40));
     if (r < 0.40)
@@ -249,7 +251,8 @@ QString CorpusProse::withInlineConstruct(QString sentence)
 
 QString CorpusProse::thread(int entries)
 {
-    return QStringLiteral("{==%1==}").arg(words(m_random.between(1, 3))) + signedComments(entries);
+    const QString comments = signedComments(entries);
+    return QStringLiteral("{==%1==}").arg(words(m_random.between(1, 3))) + comments;
 }
 
 QString CorpusProse::signedComments(int count)
@@ -264,7 +267,8 @@ QString CorpusProse::threadEntry()
 {
     const QString reviewer = m_random.pick(reviewers).toString();
     const QString day = twoDigits(m_random.between(1, 28));
-    const QString time = twoDigits(m_random.between(8, 19)) + u':' + twoDigits(m_random.between(0, 59));
+    const QString minutes = twoDigits(m_random.between(0, 59));
+    const QString time = twoDigits(m_random.between(8, 19)) + u':' + minutes;
     const QString offset = m_random.fraction() < 0.5 ? QStringLiteral(" +0100") : QString();
     return QStringLiteral("{>>%1 (2026-03-%2 %3%4): %5<<}")
         .arg(reviewer, day, time, offset, words(m_random.between(3, 8)));

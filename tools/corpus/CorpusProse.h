@@ -7,7 +7,9 @@
 namespace bw {
 
 // Running text for the generated documents: common English words with a few accented ones, in
-// sentences that now and then carry one inline construct.
+// sentences that now and then carry one inline construct. Two draws never stand in one expression:
+// a compiler may evaluate operands and arguments in any order, and every compiler must give the
+// same documents.
 class CorpusProse {
 public:
     explicit CorpusProse(std::uint64_t seed)

@@ -34,18 +34,21 @@ QString listBlock(CorpusProse& prose)
     QStringList items;
     if (random.fraction() < 0.3) {
         const int count = random.between(2, 6);
-        for (int i = 0; i < count; ++i)
-            items.append(QStringLiteral("%1- [%2] %3")
-                             .arg(indent(), random.fraction() < 0.5 ? QStringLiteral(" ") : QStringLiteral("x"),
-                                 prose.words(random.between(2, 8))));
+        for (int i = 0; i < count; ++i) {
+            const QString words = prose.words(random.between(2, 8));
+            const QString box = random.fraction() < 0.5 ? QStringLiteral(" ") : QStringLiteral("x");
+            items.append(QStringLiteral("%1- [%2] %3").arg(indent(), box, words));
+        }
     } else if (random.fraction() < 0.5) {
         const int count = random.between(2, 6);
         for (int i = 0; i < count; ++i)
             items.append(QStringLiteral("%1. %2").arg(i + 1).arg(prose.words(random.between(3, 12))));
     } else {
         const int count = random.between(2, 7);
-        for (int i = 0; i < count; ++i)
-            items.append(indent() + QStringLiteral("- ") + prose.sentence());
+        for (int i = 0; i < count; ++i) {
+            const QString sentence = prose.sentence();
+            items.append(indent() + QStringLiteral("- ") + sentence);
+        }
     }
     return items.join(u'\n');
 }
@@ -55,7 +58,9 @@ QString quoteBlock(CorpusProse& prose)
     CorpusRandom& random = prose.random();
     if (random.fraction() < 0.4) {
         const QStringView kind = random.pick(std::array<QStringView, 4>{u"note", u"tip", u"warning", u"important"});
-        return QStringLiteral("> [!%1] %2\n> %3").arg(kind.toString(), prose.title(3), prose.paragraph());
+        const QString paragraph = prose.paragraph();
+        const QString title = prose.title(3);
+        return QStringLiteral("> [!%1] %2\n> %3").arg(kind.toString(), title, paragraph);
     }
     QStringList lines;
     const int count = random.between(1, 4);
@@ -105,8 +110,10 @@ QString block(CorpusProse& prose)
     const double r = random.fraction();
     if (r < 0.50)
         return prose.paragraph();
-    if (r < 0.58)
-        return QString(random.between(1, 4), u'#') + u' ' + prose.title(random.between(2, 6));
+    if (r < 0.58) {
+        const QString title = prose.title(random.between(2, 6));
+        return QString(random.between(1, 4), u'#') + u' ' + title;
+    }
     if (r < 0.60) {
         const QString title = prose.title(3);
         return title + u'\n' + QString(title.size(), u'=');
@@ -137,8 +144,10 @@ QString block(CorpusProse& prose)
 // for an opener that never comes still runs to the end of the text as it did there.
 QString reviewParagraph(CorpusProse& prose)
 {
-    return prose.title(1) + u' ' + prose.thread(2) + u' ' + prose.words(8) + QStringLiteral(". %% ") + prose.words(5)
-        + QStringLiteral(" %%");
+    const QString comment = prose.words(5);
+    const QString words = prose.words(8);
+    const QString thread = prose.thread(2);
+    return prose.title(1) + u' ' + thread + u' ' + words + QStringLiteral(". %% ") + comment + QStringLiteral(" %%");
 }
 
 // A last paragraph of whole words that fits the bytes left, or nothing when none fits.
