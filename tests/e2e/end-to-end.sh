@@ -34,71 +34,79 @@ fail() {
 
 type_text() { xdotool type --delay 30 "$1"; }
 
+# until SECONDS COMMAND…: runs the command every tenth of a second until it succeeds; fails when
+# the seconds pass first. The waits are long because a loaded machine is slow, never wrong.
+until_true() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+title_marked() { case "$(xdotool getwindowname "$1")" in *"*"*) return 0 ;; *) return 1 ;; esac; }
+title_unmarked() { ! title_marked "$1"; }
+offer_gone() { ! xdotool search --name "Welcome to Brellonwick" >/dev/null; }
+running() { kill -0 "$pid" 2>/dev/null; }
+stopped() { ! running; }
+
 "$app" 2>"$work/stderr" &
 pid=$!
 
 # 1. The first-launch offer comes first; Escape answers "Not now". Then the untitled document.
-offer=$(timeout 20 xdotool search --sync --name "Welcome to Brellonwick" | head -n1) || fail "no first-launch offer"
+offer=$(timeout 30 xdotool search --sync --name "Welcome to Brellonwick" | head -n1) || fail "no first-launch offer"
 xdotool windowactivate --sync "$offer" 2>/dev/null || xdotool windowfocus --sync "$offer"
 xdotool key Escape
-for _ in $(seq 1 50); do xdotool search --name "Welcome to Brellonwick" >/dev/null || break; sleep 0.1; done
-window=$(timeout 20 xdotool search --sync --name "Untitled" | head -n1) || fail "no Untitled window"
+until_true 30 offer_gone || fail "the first-launch offer did not close"
+window=$(timeout 30 xdotool search --sync --name "Untitled" | head -n1) || fail "no Untitled window"
 
 # 2. Write, after a click into the page: with no window manager nothing hands the keyboard back
 # to the document once the offer is gone. A space typed after bold text carries the bold on to the
 # next word; Ctrl+B ends it.
-sleep 0.5
 xdotool mousemove --window "$window" 400 300 click 1
-sleep 0.5
+until_true 30 has_keyboard "$window" || fail "the click did not give the document the keyboard"
 type_text "# Hello from Xvfb"
 xdotool key Return
 type_text "A **bold**"
 xdotool key space ctrl+b
 type_text "word."
-sleep 0.5
-case "$(xdotool getwindowname "$window")" in
-  *"*"*) ;;
-  *) fail "the window title does not show the unsaved edit: $(xdotool getwindowname "$window")" ;;
-esac
+until_true 30 title_marked "$window" \
+  || fail "the window title does not show the unsaved edit: $(xdotool getwindowname "$window")"
 
 # 3. Save as a TextBundle from the keyboard.
 xdotool key ctrl+s
-dialog=$(timeout 10 xdotool search --sync --onlyvisible --name "Save" | head -n1) || fail "no save dialog"
-sleep 0.5
+dialog=$(timeout 30 xdotool search --sync --onlyvisible --name "Save" | head -n1) || fail "no save dialog"
+until_true 30 has_keyboard "$dialog" || fail "the save dialog did not take the keyboard"
 type_text "$work/Hello"
 xdotool key Return
 bundle="$work/Hello.textbundle"
-for _ in $(seq 1 100); do [ -f "$bundle/text.markdown" ] && break; sleep 0.1; done
+until_true 30 test -f "$bundle/text.markdown" || true
 [ -f "$bundle/text.markdown" ] || fail "Hello.textbundle was not written"
 [ "$(cat "$bundle/text.markdown")" = $'# Hello from Xvfb\n\nA **bold** word.' ] \
   || fail "unexpected text: $(cat "$bundle/text.markdown")"
 python3 -c 'import json,sys; json.load(open(sys.argv[1]))' "$bundle/info.json" || fail "info.json is not JSON"
-for _ in $(seq 1 50); do
-  case "$(xdotool getwindowname "$window")" in *"*"*) sleep 0.1 ;; *) break ;; esac
-done
-case "$(xdotool getwindowname "$window")" in
-  *"*"*) fail "the title keeps its edited mark after saving" ;;
-esac
+until_true 30 title_unmarked "$window" || fail "the title keeps its edited mark after saving"
 
-# 4. What the writer sees: the page colour in the margins, text in the column.
-sleep 0.5
-"$grabber" "$out/e2e-screenshot.png" || fail "no screenshot"
+# 4. What the writer sees: the page colour in the margins, text in the column, once it is drawn.
 eval "$(xdotool getwindowgeometry --shell "$window")"
-python3 "$here/screen_check.py" "$out/e2e-screenshot.png" "$X" "$Y" "$WIDTH" "$HEIGHT" || fail "the screenshot check failed"
+drawn() {
+  "$grabber" "$out/e2e-screenshot.png" && python3 "$here/screen_check.py" "$out/e2e-screenshot.png" "$X" "$Y" "$WIDTH" "$HEIGHT"
+}
+until_true 30 drawn || fail "the screenshot check failed"
 
 # 5. Later launches from another folder hand their work to the running instance and exit 0.
 printf 'Notes\n' >"$work/elsewhere/notes.md"
-(cd "$work/elsewhere" && timeout 10 "$app" notes.md) || fail "the second launch did not hand over"
-notes=$(timeout 15 xdotool search --sync --name "^notes" | head -n1) || fail "no notes window"
+(cd "$work/elsewhere" && timeout 30 "$app" notes.md) || fail "the second launch did not hand over"
+notes=$(timeout 30 xdotool search --sync --name "^notes" | head -n1) || fail "no notes window"
 [ "$(xdotool getwindowpid "$notes")" = "$pid" ] || fail "the notes window belongs to another process"
-timeout 10 "$app" --new-document || fail "--new-document did not hand over"
-untitled=$(timeout 15 xdotool search --sync --name "Untitled" | head -n1) || fail "no new Untitled window"
+timeout 30 "$app" --new-document || fail "--new-document did not hand over"
+untitled=$(timeout 30 xdotool search --sync --name "Untitled" | head -n1) || fail "no new Untitled window"
 [ "$(xdotool getwindowpid "$untitled")" = "$pid" ] || fail "the new window belongs to another process"
 
 # 6. Ctrl+Q quits without a question: nothing is unsaved and the empty window leaves no draft.
 xdotool windowfocus --sync "$untitled" key ctrl+q
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the application did not quit within ten seconds"
+until_true 30 stopped || fail "the application did not quit within thirty seconds"
 status=0
 wait "$pid" || status=$?
 pid=
