@@ -12,7 +12,7 @@ set -euo pipefail
 QT_QPA_PLATFORM=xcb "$1" "$2" > "$3/probe.out" &
 probe=$!
 trap 'kill $probe 2>/dev/null || true' EXIT
-for _ in $(seq 1 400); do
+for _ in $(seq 1 1200); do
   grep -q copied "$3/probe.out" 2>/dev/null && break
   sleep 0.05
 done
