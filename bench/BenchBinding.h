@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/DocumentBinding.h"
+#include "editor/coordinator/DocumentBinding.h"
 
 namespace bw::bench {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "editor/DocumentBinding.h"
-#include "editor/EditorController.h"
-#include "editor/MarkdownEditorView.h"
-#include "editor/MarkdownTextView.h"
+#include "editor/coordinator/DocumentBinding.h"
+#include "editor/coordinator/EditorController.h"
+#include "editor/view/MarkdownEditorView.h"
+#include "editor/view/MarkdownTextView.h"
 #include "styling/StylingStores.h"
 
 #include <memory>

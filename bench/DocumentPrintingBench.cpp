@@ -1,8 +1,8 @@
 #include "Corpus.h"
 
-#include "app/CanvasPaperView.h"
-#include "app/DocumentPrinting.h"
-#include "app/PrintSetup.h"
+#include "app/export/CanvasPaperView.h"
+#include "app/export/DocumentPrinting.h"
+#include "app/export/PrintSetup.h"
 #include "rendering/LibavVideoStill.h"
 #include "styling/StylingStores.h"
 

@@ -3,8 +3,8 @@
 #include "document/CodeRangeCollector.h"
 #include "document/MarkdownDocument.h"
 #include "document/MarkdownParser.h"
-#include "editor/EditorController.h"
-#include "editor/StyleSpanFinder.h"
+#include "editor/commands/StyleSpanFinder.h"
+#include "editor/coordinator/EditorController.h"
 #include "platform/UserDefaults.h"
 
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "editor/MediaViews.h"
+#include "editor/media/MediaViews.h"
 #include "rendering/ImageStore.h"
 #include "rendering/MediaStore.h"
 

@@ -1,7 +1,7 @@
 #include "Corpus.h"
 
 #include "document/Screenplay.h"
-#include "editor/ScreenplayCompletion.h"
+#include "editor/completion/ScreenplayCompletion.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "Corpus.h"
 
-#include "editor/MarkdownTextView.h"
+#include "editor/view/MarkdownTextView.h"
 #include "platform/TextLayout.h"
 #include "platform/TextNavigation.h"
 

@@ -52,6 +52,8 @@ function(bw_add_test_suite name)
   set(target ${name}_tests)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE bw_test_support ${ARG_DEPENDS})
+  # Helpers at the suite's top folder are reached by name from the tests in its subfolders.
+  target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   bw_apply_defaults(${target})
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 120

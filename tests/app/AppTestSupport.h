@@ -2,9 +2,9 @@
 
 #include "support/QtPrinting.h"
 
-#include "app/AppDocument.h"
-#include "app/AppDocumentController.h"
-#include "app/DocumentWindowFactory.h"
+#include "app/documents/AppDocument.h"
+#include "app/documents/AppDocumentController.h"
+#include "app/window/DocumentWindowFactory.h"
 #include "platform/UserDefaults.h"
 #include "support/FakeAlerts.h"
 

@@ -1,7 +1,7 @@
 // Copies its argument as HTML the way "Copy as HTML" does, prints "copied" and keeps the
 // clipboard until it is ended, so that outside programs can read it from the X server.
 
-#include "app/ExportActions.h"
+#include "app/export/ExportActions.h"
 #include "rendering/LibavVideoStill.h"
 #include "styling/StylingStores.h"
 

@@ -2,11 +2,11 @@
 
 #include "WindowTestSupport.h"
 #include "app/AppTestSupport.h"
-#include "app/CanvasPaperView.h"
-#include "app/ExportActions.h"
+#include "app/export/CanvasPaperView.h"
+#include "app/export/ExportActions.h"
 #include "document/Alerts.h"
 #include "document/DocumentController.h"
-#include "editor/EditorController.h"
+#include "editor/coordinator/EditorController.h"
 #include "rendering/LibavVideoStill.h"
 
 #include <QUrl>

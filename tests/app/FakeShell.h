@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DocumentWindows.h"
+#include "app/documents/DocumentWindows.h"
 #include "support/FakeDocumentController.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 // Settles the single instance the way the application's main does, then, while serving, prints
 // what it would open: "serving", then "open PATH", "new-document" or "reopen" per request.
 
-#include "app/HandOver.h"
-#include "app/LaunchArguments.h"
-#include "app/RuntimeFolder.h"
-#include "app/SingleInstance.h"
+#include "app/startup/HandOver.h"
+#include "app/startup/LaunchArguments.h"
+#include "app/startup/RuntimeFolder.h"
+#include "app/startup/SingleInstance.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "support/OfflineRig.h"
 #include "support/ScopedDefaults.h"
 
-#include "app/SettingsWindow.h"
-#include "app/Updater.h"
+#include "app/settings/SettingsWindow.h"
+#include "app/updates/Updater.h"
 #include "support/FakeTool.h"
 
 #include <memory>

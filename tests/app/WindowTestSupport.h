@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/AppDocument.h"
-#include "app/DocumentWindow.h"
-#include "app/EditorToolbar.h"
-#include "editor/MarkdownEditorView.h"
-#include "editor/MarkdownTextView.h"
+#include "app/documents/AppDocument.h"
+#include "app/toolbar/EditorToolbar.h"
+#include "app/window/DocumentWindow.h"
+#include "editor/view/MarkdownEditorView.h"
+#include "editor/view/MarkdownTextView.h"
 #include "platform/UserDefaults.h"
 #include "styling/StylingStores.h"
 #include "support/UsageTestEnvironment.h"

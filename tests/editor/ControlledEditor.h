@@ -2,7 +2,7 @@
 
 #include "FakeCommandHost.h"
 #include "FakeScreenplayEditing.h"
-#include "editor/EditorController.h"
+#include "editor/coordinator/EditorController.h"
 #include "platform/UserDefaults.h"
 
 #include <QTemporaryDir>

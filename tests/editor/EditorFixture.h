@@ -1,10 +1,10 @@
 #pragma once
 
 #include "EditorTestSupport.h"
-#include "editor/DocumentBinding.h"
-#include "editor/EditorCoordinator.h"
-#include "editor/MarkdownEditorView.h"
-#include "editor/MarkdownTextView.h"
+#include "editor/coordinator/DocumentBinding.h"
+#include "editor/coordinator/EditorCoordinator.h"
+#include "editor/view/MarkdownEditorView.h"
+#include "editor/view/MarkdownTextView.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/InputHandlers.h"
+#include "editor/input/InputHandlers.h"
 #include "styling/DocumentEngine.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingStores.h"

@@ -3,7 +3,7 @@
 #include "MarkedText.h"
 #include "document/CodeRangeCollector.h"
 #include "document/MarkdownDocument.h"
-#include "editor/EditorCommandHost.h"
+#include "editor/coordinator/EditorCommandHost.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/TextViewDelegate.h"
+#include "editor/view/TextViewDelegate.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ScreenplayEditing.h"
+#include "editor/screenplay/ScreenplayEditing.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/Proofreader.h"
-#include "editor/SpellingService.h"
+#include "editor/proofreading/Proofreader.h"
+#include "editor/proofreading/SpellingService.h"
 
 #include <QSet>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "EditorFixture.h"
 #include "document/BundleAssets.h"
 #include "document/DocumentController.h"
-#include "editor/MediaSurface.h"
+#include "editor/media/MediaSurface.h"
 #include "styling/StylingStores.h"
 #include "support/FakeAlerts.h"
 #include "support/TestPictures.h"

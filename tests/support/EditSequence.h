@@ -5,12 +5,12 @@
 // what a fresh full style gives; undoing everything gives back the text it started from. Shared
 // by the editor tests and the styling fuzz target.
 
-#include "editor/BlockStyleCommands.h"
-#include "editor/DocumentBinding.h"
-#include "editor/EditorCoordinator.h"
-#include "editor/InlineStyleCommands.h"
-#include "editor/MarkdownEditorView.h"
-#include "editor/MarkdownTextView.h"
+#include "editor/commands/BlockStyleCommands.h"
+#include "editor/commands/InlineStyleCommands.h"
+#include "editor/coordinator/DocumentBinding.h"
+#include "editor/coordinator/EditorCoordinator.h"
+#include "editor/view/MarkdownEditorView.h"
+#include "editor/view/MarkdownTextView.h"
 #include "styling/ColorTheme.h"
 #include "styling/StylingStores.h"
 #include "styling/TypeSettings.h"

@@ -1,17 +1,17 @@
 #include "HarnessWindow.h"
 
-#include "editor/BubbleWindow.h"
 #include "canvas/TextCanvas.h"
-#include "editor/EditorInputs.h"
-#include "editor/MarkdownEditorView.h"
-#include "editor/MarkdownTextView.h"
-#include "editor/MediaPlayerView.h"
-#include "editor/MediaViews.h"
+#include "editor/coordinator/EditorInputs.h"
+#include "editor/media/MediaPlayerView.h"
+#include "editor/media/MediaViews.h"
+#include "editor/popups/BubbleWindow.h"
+#include "editor/view/MarkdownEditorView.h"
+#include "editor/view/MarkdownTextView.h"
+#include "platform/AttributedText.h"
+#include "platform/TextLayout.h"
 #include "styling/ColorTheme.h"
 #include "styling/StylingStores.h"
 #include "styling/TypeKeys.h"
-#include "platform/AttributedText.h"
-#include "platform/TextLayout.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/MarkdownDocument.h"
-#include "editor/DocumentBinding.h"
+#include "editor/coordinator/DocumentBinding.h"
 
 #include "platform/TextRange.h"
 

@@ -1,7 +1,0 @@
-#include "app/AppLogging.h"
-
-namespace bw {
-
-BW_LOGGING_CATEGORY(logApp, "app")
-
-} // namespace bw

@@ -1,0 +1,89 @@
+#include "app/documents/AppDocument.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace bw {
+
+AppDocument::AppDocument(MarkdownFile file, const ContentType& type, const QString& path, QObject* parent)
+    : QObject(parent)
+    , m_file(std::move(file))
+    , m_type(type)
+    , m_path(path)
+{
+    if (hasFile()) {
+        m_savedText = text();
+        m_diskStamp = currentDiskStamp();
+    }
+}
+
+void AppDocument::setDocument(const MarkdownDocument& document)
+{
+    const bool wasEdited = isEdited();
+    m_file.document = document;
+    emit documentChanged();
+    announceEdited(wasEdited);
+}
+
+QString AppDocument::displayName() const
+{
+    return hasFile() ? QFileInfo(m_path).completeBaseName() : m_untitledName;
+}
+
+void AppDocument::setUntitledName(const QString& name)
+{
+    m_untitledName = name;
+    emit nameChanged();
+}
+
+AppDocument::DiskStamp AppDocument::currentDiskStamp() const
+{
+    // A bundle is replaced as a whole, and another program edits its text member.
+    QFileInfo info(m_path);
+    if (info.isDir())
+        info = QFileInfo(QDir(m_path).filePath(m_file.textFileName));
+    if (!info.exists())
+        return {};
+    return {info.lastModified(), info.size()};
+}
+
+void AppDocument::noteWritten(const QString& path, const ContentType& type, const QString& written)
+{
+    const bool wasEdited = isEdited();
+    const bool renamed = path != m_path;
+    m_path = path;
+    m_type = type;
+    m_savedText = written;
+    m_isDraft = false;
+    m_diskStamp = currentDiskStamp();
+    if (renamed)
+        emit nameChanged();
+    announceEdited(wasEdited);
+}
+
+void AppDocument::noteReloaded(MarkdownFile file)
+{
+    const bool wasEdited = isEdited();
+    // The editor holds the assets: keep them, with the asset names the file now uses taken.
+    if (const auto folder = file.bundleContents.find(QStringLiteral("assets"));
+        folder != file.bundleContents.end() && folder->second.isDirectory()) {
+        QStringList names;
+        for (const auto& member : folder->second.members())
+            names << member.first;
+        m_file.assets->noteExisting(names);
+    }
+    file.assets = m_file.assets;
+    m_file = std::move(file);
+    m_savedText = text();
+    m_diskStamp = currentDiskStamp();
+    emit documentChanged();
+    announceEdited(wasEdited);
+}
+
+void AppDocument::announceEdited(bool wasEdited)
+{
+    if (isEdited() != wasEdited)
+        emit editedChanged(isEdited());
+}
+
+} // namespace bw

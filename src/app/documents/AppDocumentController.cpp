@@ -1,0 +1,871 @@
+#include "app/documents/AppDocumentController.h"
+
+#include "app/documents/AppDocument.h"
+#include "app/documents/DocumentOpenDialog.h"
+#include "app/documents/DocumentSaveDialog.h"
+#include "app/documents/DocumentWriter.h"
+#include "app/documents/NewDocument.h"
+#include "app/documents/SaveTypes.h"
+#include "app/startup/Questions.h"
+#include "app/window/DocumentWindowFactory.h"
+#include "app/window/WindowFrameMemory.h"
+#include "document/MarkdownFileType.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+
+namespace bw {
+
+namespace {
+
+// A change by another program is read once it has settled.
+constexpr int externalChangeSettleMs = 100;
+
+QString canonical(const QString& path)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return resolved.isEmpty() ? QFileInfo(path).absoluteFilePath() : resolved;
+}
+
+void removeItem(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+QString quoted(const AppDocument& document)
+{
+    return QStringLiteral("“%1”").arg(document.displayName());
+}
+
+WindowToken activeWindow()
+{
+    return WindowToken{QApplication::activeWindow()};
+}
+
+} // namespace
+
+AppDocumentController::AppDocumentController(
+    DocumentWindowFactory& windows, UserDefaults& defaults, Settings settings, QObject* parent)
+    : QObject(parent)
+    , m_windowFactory(windows)
+    , m_defaults(defaults)
+    , m_recents(defaults)
+    , m_settings(std::move(settings))
+{
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &AppDocumentController::fileChangedOnDisk);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &AppDocumentController::fileChangedOnDisk);
+}
+
+AppDocumentController::~AppDocumentController()
+{
+    m_writers.waitForDone();
+    for (Entry& entry : m_entries)
+        delete entry.window;
+    // Closed documents waiting for deletion too: their writers use the pool, which goes first.
+    qDeleteAll(findChildren<AppDocument*>(Qt::FindDirectChildrenOnly));
+}
+
+QList<QUrl> AppDocumentController::recentDocumentURLs() const
+{
+    return m_recents.urls();
+}
+
+// Opening
+
+void AppDocumentController::openDocument(const QUrl& url, OpenCompletion completion)
+{
+    try {
+        const QString path = canonical(DocumentReading::localPath(url));
+        if (Entry* open = entryForPath(path)) {
+            showWindow(*open);
+        } else {
+            DocumentReading::Opened opened = DocumentReading::read(path, m_settings.sizeCap);
+            addDocument(std::move(opened.file), opened.type, path, QString());
+        }
+        m_recents.noteNewRecentDocument(QUrl::fromLocalFile(path));
+        completion(std::nullopt);
+    } catch (const FileError& error) {
+        completion(error);
+    }
+}
+
+void AppDocumentController::openDocuments(const QList<QUrl>& urls)
+{
+    for (const QUrl& url : urls) {
+        openDocument(url, [this](const std::optional<FileError>& error) {
+            if (error)
+                presentError(*error);
+        });
+    }
+}
+
+void AppDocumentController::showOpenDialog()
+{
+    auto* dialog = new DocumentOpenDialog(QApplication::activeWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        QList<QUrl> urls;
+        for (const QString& path : dialog->chosenPaths())
+            urls.append(QUrl::fromLocalFile(path));
+        openDocuments(urls);
+    });
+    dialog->open();
+}
+
+void AppDocumentController::presentError(const FileError& error)
+{
+    const QString message = error.message();
+    const qsizetype lineEnd = message.indexOf(QLatin1Char('\n'));
+    Questions::tell(lineEnd < 0 ? message : message.left(lineEnd), lineEnd < 0 ? QString() : message.mid(lineEnd + 1),
+        activeWindow());
+}
+
+DocumentToken AppDocumentController::openUntitledDocument(const ContentType& type)
+{
+    if (!MarkdownFile::writableContentTypes().contains(type)) {
+        throw FileError(FileError::Code::fileWriteUnknown,
+            QStringLiteral("No document of the type “%1” can be made.").arg(type.identifier()));
+    }
+    if (type == MarkdownFileType::fountain())
+        MarkdownFile::nextIsScreenplay = true;
+    return DocumentToken{newDocument()};
+}
+
+AppDocument* AppDocumentController::newDocument()
+{
+    MarkdownFile file = NewDocument::build();
+    const ContentType type = file.document.screenplay() ? MarkdownFileType::fountain() : MarkdownFileType::textBundle();
+    return addDocument(std::move(file), type, QString(), QString());
+}
+
+void AppDocumentController::restoreDrafts()
+{
+    for (const QString& path : DraftDocuments::draftPaths(m_settings.draftsFolder)) {
+        try {
+            DocumentReading::Opened opened = DocumentReading::read(path, m_settings.sizeCap);
+            const ContentType type
+                = opened.file.document.screenplay() ? MarkdownFileType::fountain() : MarkdownFileType::textBundle();
+            addDocument(std::move(opened.file), type, QString(), path);
+        } catch (const FileError& error) {
+            // Left where it is: a draft that cannot be read now is still the writer's text.
+            qWarning().noquote() << error.message();
+        }
+    }
+}
+
+// Documents and windows
+
+AppDocument* AppDocumentController::addDocument(
+    MarkdownFile file, const ContentType& type, const QString& path, const QString& draftPath)
+{
+    auto* document = new AppDocument(std::move(file), type, path, this);
+    if (!document->hasFile())
+        document->setUntitledName(nextUntitledName());
+    if (!draftPath.isEmpty()) {
+        document->setDraftPath(draftPath);
+        document->setDraftText(document->text());
+    }
+    DraftDocuments::markIfBrandNew(*document);
+
+    Entry entry;
+    entry.document = document;
+    entry.writer = new DocumentWriter(m_writers, document);
+    entry.pause = new QTimer(document);
+    entry.pause->setSingleShot(true);
+    entry.pause->setInterval(m_settings.autosavePause);
+    entry.latest = new QTimer(document);
+    entry.latest->setSingleShot(true);
+    entry.latest->setInterval(m_settings.autosaveLatest);
+    connect(entry.pause, &QTimer::timeout, document, [this, document] { autosaveOnTimer(*document); });
+    connect(entry.latest, &QTimer::timeout, document, [this, document] { autosaveOnTimer(*document); });
+
+    QWidget* window = m_windowFactory.makeWindow(*document);
+    entry.window = window;
+    window->setMinimumSize(minimumContentSize);
+    const QRect placement = WindowFrameMemory::nextPlacement(m_defaults, windows());
+    window->resize(placement.size());
+    if (WindowFrameMemory::positionsWork())
+        window->move(placement.topLeft());
+    new WindowFrameMemory(*window, m_defaults, [this] { return windows(); });
+    window->installEventFilter(this);
+
+    m_entries.push_back(entry);
+    Entry& added = m_entries.back();
+    updateTitle(added);
+    watch(added);
+    connect(document, &AppDocument::documentChanged, this, [this, document] {
+        if (Entry* changed = entryOf(document))
+            scheduleAutosave(*changed);
+    });
+    const auto retitle = [this, document] {
+        if (const Entry* changed = entryOf(document))
+            updateTitle(*changed);
+    };
+    connect(document, &AppDocument::editedChanged, this, retitle);
+    connect(document, &AppDocument::nameChanged, this, retitle);
+    showWindow(added);
+    return document;
+}
+
+void AppDocumentController::showWindow(Entry& entry)
+{
+    entry.window->show();
+    entry.window->raise();
+    entry.window->activateWindow();
+}
+
+void AppDocumentController::updateTitle(const Entry& entry)
+{
+    if (!entry.window)
+        return;
+    entry.window->setWindowTitle(entry.document->displayName() + QStringLiteral("[*]"));
+    entry.window->setWindowModified(entry.document->isEdited());
+}
+
+QString AppDocumentController::nextUntitledName() const
+{
+    QStringList used;
+    for (const Entry& entry : m_entries) {
+        if (!entry.document->hasFile())
+            used << entry.document->displayName();
+    }
+    QString name = QStringLiteral("Untitled");
+    for (int n = 2; used.contains(name); ++n)
+        name = QStringLiteral("Untitled %1").arg(n);
+    return name;
+}
+
+QList<QWidget*> AppDocumentController::windows() const
+{
+    QList<QWidget*> result;
+    for (const Entry& entry : m_entries) {
+        if (entry.window)
+            result.append(entry.window);
+    }
+    return result;
+}
+
+QList<AppDocument*> AppDocumentController::documents() const
+{
+    QList<AppDocument*> result;
+    for (const Entry& entry : m_entries)
+        result.append(entry.document);
+    return result;
+}
+
+QWidget* AppDocumentController::windowOf(const AppDocument& document) const
+{
+    const Entry* entry = entryOf(&document);
+    return entry ? entry->window.data() : nullptr;
+}
+
+AppDocument* AppDocumentController::documentOf(const QObject* window) const
+{
+    for (const Entry& entry : m_entries) {
+        if (window && entry.window == window)
+            return entry.document;
+    }
+    return nullptr;
+}
+
+AppDocumentController::Entry* AppDocumentController::entryOf(const AppDocument* document)
+{
+    const auto found = std::find_if(
+        m_entries.begin(), m_entries.end(), [document](const Entry& entry) { return entry.document == document; });
+    return found == m_entries.end() ? nullptr : &*found;
+}
+
+const AppDocumentController::Entry* AppDocumentController::entryOf(const AppDocument* document) const
+{
+    return const_cast<AppDocumentController*>(this)->entryOf(document);
+}
+
+AppDocumentController::Entry* AppDocumentController::entryForPath(const QString& path)
+{
+    for (Entry& entry : m_entries) {
+        if (entry.document->hasFile() && canonical(entry.document->filePath()) == path)
+            return &entry;
+    }
+    return nullptr;
+}
+
+DocumentToken AppDocumentController::documentForWindow(WindowToken window) const
+{
+    return DocumentToken{documentOf(window.window)};
+}
+
+std::optional<DocumentController::WindowFrame> AppDocumentController::windowForDocument(const QUrl& url) const
+{
+    if (!url.isLocalFile())
+        return std::nullopt;
+    const Entry* entry = const_cast<AppDocumentController*>(this)->entryForPath(canonical(url.toLocalFile()));
+    if (!entry || !entry->window)
+        return std::nullopt;
+    return WindowFrame{WindowToken{entry->window}, WindowFrameMemory::frameOf(*entry->window)};
+}
+
+void AppDocumentController::setWindowFrame(WindowToken window, const QRect& frame)
+{
+    AppDocument* document = documentOf(window.window);
+    if (!document)
+        return;
+    QWidget* widget = windowOf(*document);
+    widget->resize(frame.size());
+    if (WindowFrameMemory::positionsWork())
+        widget->move(frame.topLeft());
+}
+
+void AppDocumentController::closeWithoutAsking(WindowToken window)
+{
+    if (AppDocument* document = documentOf(window.window))
+        finishClose(*document);
+}
+
+bool AppDocumentController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Close) {
+        if (AppDocument* document = documentOf(watched)) {
+            event->ignore();
+            close(*document);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// Saving
+
+ContentType AppDocumentController::typeFor(const AppDocument& document, SaveOperation operation) const
+{
+    const QList<ContentType> types = SaveTypes::writableTypes(
+        operation, document.fileType(), document.hasFile(), MarkdownFile::writableContentTypes());
+    return types.contains(document.fileType()) ? document.fileType() : types.value(0, ContentType::textBundle);
+}
+
+void AppDocumentController::scheduleAutosave(Entry& entry)
+{
+    entry.pause->start();
+    if (!entry.latest->isActive())
+        entry.latest->start();
+}
+
+void AppDocumentController::autosaveOnTimer(AppDocument& document)
+{
+    Entry* entry = entryOf(&document);
+    if (!entry)
+        return;
+    // A file changed by another program waits for the writer's next save, which asks.
+    if (document.hasFile() && document.isEdited() && changedOnDisk(document)) {
+        entry->pause->stop();
+        entry->latest->stop();
+        return;
+    }
+    QPointer<AppDocument> guard(&document);
+    autosaveEntry(*entry, [this, guard](const std::optional<FileError>& error) {
+        Entry* done = guard ? entryOf(guard) : nullptr;
+        if (!done)
+            return;
+        // One alert per kind of failure, not one every few seconds while it lasts.
+        if (error && error->message() != done->lastAutosaveFailure)
+            presentSaveFailure(*guard, *error);
+        done->lastAutosaveFailure = error ? error->message() : QString();
+    });
+}
+
+void AppDocumentController::autosave(DocumentToken token, AutosaveCompletion completion)
+{
+    auto* document = qobject_cast<AppDocument*>(token.document);
+    Entry* entry = entryOf(document);
+    if (!entry) {
+        completion(FileError(FileError::Code::fileWriteUnknown, QStringLiteral("The document is not open.")));
+        return;
+    }
+    if (document->hasFile() && document->isEdited() && changedOnDisk(*document)) {
+        completion(FileError(FileError::Code::fileWriteUnknown,
+            QStringLiteral("%1 was changed by another application.").arg(quoted(*document))));
+        return;
+    }
+    autosaveEntry(*entry, std::move(completion));
+}
+
+void AppDocumentController::autosaveEntry(Entry& entry, WriteCompletion completion)
+{
+    entry.pause->stop();
+    entry.latest->stop();
+    if (!entry.document->hasFile())
+        writeDraft(entry, std::move(completion));
+    else if (!entry.document->isEdited())
+        completion(std::nullopt);
+    else
+        writeInPlace(entry, SaveOperation::autosaveInPlace, std::move(completion));
+}
+
+void AppDocumentController::writeDraft(Entry& entry, WriteCompletion completion)
+{
+    AppDocument& document = *entry.document;
+    if (document.text().isEmpty()) {
+        deleteDraft(entry);
+        completion(std::nullopt);
+        return;
+    }
+    if (!document.draftPath().isEmpty() && document.text() == document.draftText()) {
+        completion(std::nullopt);
+        return;
+    }
+    const ContentType type = typeFor(document, SaveOperation::autosaveElsewhere);
+    const QString path = draftPathFor(entry, type);
+    // Known before the write ends, so that deleting the document also finds a draft in flight.
+    document.setDraftPath(path);
+    const QString text = document.text();
+    QPointer<AppDocument> guard(&document);
+    entry.writer->write({document.file(), path, type, true, [guard, text, completion](const auto& error) {
+                             if (guard && !error)
+                                 guard->setDraftText(text);
+                             completion(error);
+                         }});
+}
+
+void AppDocumentController::writeInPlace(Entry& entry, SaveOperation operation, WriteCompletion completion)
+{
+    AppDocument& document = *entry.document;
+    const QString path = document.filePath();
+    const ContentType type = typeFor(document, operation);
+    const QString text = document.text();
+    QPointer<AppDocument> guard(&document);
+    entry.writer->write({document.file(), path, type, true, [this, guard, path, type, text, completion](const auto& error) {
+                             if (guard && !error) {
+                                 guard->noteWritten(path, type, text);
+                                 if (Entry* done = entryOf(guard))
+                                     watch(*done);
+                             }
+                             completion(error);
+                         }});
+}
+
+void AppDocumentController::save(AppDocument& document, SaveCompletion completion)
+{
+    if (!completion)
+        completion = [](bool) {};
+    if (!document.hasFile()) {
+        saveAs(document, std::move(completion));
+        return;
+    }
+    QPointer<AppDocument> guard(&document);
+    const auto write = [this, guard, completion] {
+        Entry* entry = guard ? entryOf(guard) : nullptr;
+        if (!entry) {
+            completion(false);
+            return;
+        }
+        writeInPlace(*entry, SaveOperation::save, [this, guard, completion](const std::optional<FileError>& error) {
+            if (error && guard)
+                presentSaveFailure(*guard, *error);
+            completion(!error);
+        });
+    };
+    writeUnlessChangedElsewhere(document, write, completion);
+}
+
+void AppDocumentController::saveAs(AppDocument& document, SaveCompletion completion)
+{
+    showSaveDialog(document, SaveOperation::saveAs, std::move(completion));
+}
+
+void AppDocumentController::saveTo(AppDocument& document, SaveCompletion completion)
+{
+    showSaveDialog(document, SaveOperation::saveTo, std::move(completion));
+}
+
+void AppDocumentController::showSaveDialog(AppDocument& document, SaveOperation operation, SaveCompletion completion)
+{
+    if (!completion)
+        completion = [](bool) {};
+    const QList<ContentType> types = SaveTypes::writableTypes(
+        operation, document.fileType(), document.hasFile(), MarkdownFile::writableContentTypes());
+    const QString folder = document.hasFile() ? QFileInfo(document.filePath()).path() : QDir::homePath();
+    auto* dialog = new DocumentSaveDialog(types, folder, document.displayName(), windowOf(document));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<AppDocument> guard(&document);
+    connect(dialog, &QDialog::finished, this, [this, dialog, guard, operation, completion](int result) {
+        if (result != QDialog::Accepted || !guard) {
+            completion(false);
+            return;
+        }
+        saveToPath(*guard, dialog->chosenPath(), dialog->chosenType(), operation, completion);
+    });
+    dialog->open();
+}
+
+void AppDocumentController::saveToPath(AppDocument& document, const QString& chosen, const ContentType& type,
+    SaveOperation operation, SaveCompletion completion)
+{
+    if (!completion)
+        completion = [](bool) {};
+    Entry* entry = entryOf(&document);
+    if (!entry) {
+        completion(false);
+        return;
+    }
+    const QString path = QFileInfo(SaveTypes::withExtension(chosen, type)).absoluteFilePath();
+    // Only the document's own file keeps what stands there; any other item the writer agreed to
+    // replace is replaced whole, so none of an old bundle's members (nor its text) survive.
+    const bool ownFile = document.hasFile() && canonical(path) == canonical(document.filePath());
+    const bool becomesTheFile = operation != SaveOperation::saveTo;
+    const QString text = document.text();
+    QPointer<AppDocument> guard(&document);
+    entry->writer->write({document.file(), path, type, ownFile,
+        [this, guard, path, type, text, becomesTheFile, completion](const std::optional<FileError>& error) {
+            Entry* done = guard ? entryOf(guard) : nullptr;
+            if (!done) {
+                completion(false);
+                return;
+            }
+            if (error) {
+                presentSaveFailure(*guard, *error);
+                completion(false);
+                return;
+            }
+            if (becomesTheFile) {
+                deleteDraft(*done);
+                guard->noteWritten(path, type, text);
+                watch(*done);
+            }
+            m_recents.noteNewRecentDocument(QUrl::fromLocalFile(path));
+            completion(true);
+        }});
+}
+
+void AppDocumentController::presentSaveFailure(const AppDocument& document, const FileError& error)
+{
+    Questions::tell(QStringLiteral("The document %1 could not be saved.").arg(quoted(document)), error.message(),
+        WindowToken{windowOf(document)});
+}
+
+// Another program's changes
+
+bool AppDocumentController::changedOnDisk(AppDocument& document)
+{
+    if (!document.hasFile())
+        return false;
+    const AppDocument::DiskStamp now = document.currentDiskStamp();
+    // A file that is gone is simply written again.
+    if (now == document.diskStamp() || now.size < 0)
+        return false;
+    try {
+        const QString onDisk = MarkdownFile::read(document.filePath(), document.fileType()).document.text();
+        if (onDisk == document.savedText()) {
+            document.noteDiskUnchanged();
+            return false;
+        }
+    } catch (const FileError&) {
+    }
+    return true;
+}
+
+void AppDocumentController::resolveConflict(
+    AppDocument& document, std::function<void(bool writeOurs, bool cancelled)> completion)
+{
+    QPointer<AppDocument> guard(&document);
+    Questions::ask(QStringLiteral("%1 was changed by another application.").arg(quoted(document)),
+        QStringLiteral("Keep this version and replace the file, or use the version on disk and drop the changes "
+                       "made here."),
+        {QStringLiteral("Keep Brellonwick's Version"), QStringLiteral("Use the Other Version"),
+            QStringLiteral("Cancel")},
+        WindowToken{windowOf(document)}, [this, guard, completion](int button) {
+            if (!guard) {
+                completion(false, true);
+                return;
+            }
+            if (button == 0)
+                completion(true, false);
+            else if (button == 1)
+                completion(false, !reload(*guard));
+            else
+                completion(false, true);
+        });
+}
+
+void AppDocumentController::writeUnlessChangedElsewhere(
+    AppDocument& document, const std::function<void()>& write, const std::function<void(bool)>& completion)
+{
+    if (!changedOnDisk(document)) {
+        write();
+        return;
+    }
+    resolveConflict(document, [write, completion](bool writeOurs, bool cancelled) {
+        if (writeOurs)
+            write();
+        else
+            completion(!cancelled);
+    });
+}
+
+bool AppDocumentController::reload(AppDocument& document)
+{
+    try {
+        document.noteReloaded(DocumentReading::read(document.filePath(), m_settings.sizeCap).file);
+        if (Entry* entry = entryOf(&document))
+            watch(*entry);
+        return true;
+    } catch (const FileError& error) {
+        presentError(error);
+        return false;
+    }
+}
+
+void AppDocumentController::watch(Entry& entry)
+{
+    if (!entry.watched.isEmpty())
+        m_watcher.removePaths(entry.watched);
+    entry.watched.clear();
+    const QString path = entry.document->filePath();
+    if (path.isEmpty())
+        return;
+    QStringList paths{path};
+    if (QFileInfo(path).isDir())
+        paths << QDir(path).filePath(entry.document->file().textFileName);
+    for (const QString& candidate : paths) {
+        if (QFileInfo::exists(candidate) && m_watcher.addPath(candidate))
+            entry.watched << candidate;
+    }
+}
+
+void AppDocumentController::fileChangedOnDisk(const QString& path)
+{
+    for (const Entry& entry : m_entries) {
+        if (!entry.watched.contains(path))
+            continue;
+        QPointer<AppDocument> document(entry.document);
+        QTimer::singleShot(externalChangeSettleMs, this, [this, document] {
+            if (document)
+                externalChange(*document);
+        });
+    }
+}
+
+void AppDocumentController::externalChange(AppDocument& document)
+{
+    Entry* entry = entryOf(&document);
+    if (!entry)
+        return;
+    // A replaced file is a new one to watch; our own writes are noted when they end.
+    watch(*entry);
+    if (entry->writer->isWriting() || !changedOnDisk(document))
+        return;
+    if (!document.isEdited())
+        reload(document);
+}
+
+// Closing and quitting
+
+void AppDocumentController::close(AppDocument& document, CloseCompletion completion)
+{
+    if (!completion)
+        completion = [](bool) {};
+    if (!document.hasFile()) {
+        closeUntitled(document, std::move(completion));
+        return;
+    }
+    QPointer<AppDocument> guard(&document);
+    saveForClosing(document, [this, guard, completion](bool mayClose) {
+        if (mayClose && guard)
+            finishClose(*guard);
+        completion(mayClose && guard);
+    });
+}
+
+void AppDocumentController::saveForClosing(AppDocument& document, CloseCompletion completion)
+{
+    Entry* entry = entryOf(&document);
+    if (!entry) {
+        completion(false);
+        return;
+    }
+    if (document.hasFile() && !document.isEdited()) {
+        completion(true);
+        return;
+    }
+    QPointer<AppDocument> guard(&document);
+    const auto written = [this, guard, completion](const std::optional<FileError>& error) {
+        if (!guard)
+            completion(false);
+        else if (error)
+            askCloseAnyway(*guard, *error, completion);
+        else
+            completion(true);
+    };
+    if (!document.hasFile()) {
+        writeDraft(*entry, written);
+        return;
+    }
+    const auto write = [this, guard, written] {
+        if (Entry* current = guard ? entryOf(guard) : nullptr)
+            writeInPlace(*current, SaveOperation::autosaveInPlace, written);
+    };
+    writeUnlessChangedElsewhere(document, write, completion);
+}
+
+void AppDocumentController::askCloseAnyway(AppDocument& document, const FileError& error, CloseCompletion completion)
+{
+    Questions::ask(QStringLiteral("%1 could not be saved.").arg(quoted(document)), error.message(),
+        {QStringLiteral("Cancel"), QStringLiteral("Close Anyway")}, WindowToken{windowOf(document)},
+        [completion](int button) { completion(button == 1); });
+}
+
+void AppDocumentController::closeUntitled(AppDocument& document, CloseCompletion completion)
+{
+    if (document.text().isEmpty()) {
+        if (Entry* entry = entryOf(&document))
+            deleteDraft(*entry);
+        finishClose(document);
+        completion(true);
+        return;
+    }
+    QPointer<AppDocument> guard(&document);
+    Questions::ask(QStringLiteral("Do you want to keep the new document %1?").arg(quoted(document)),
+        QStringLiteral("You can save it, or delete it and the text it holds."),
+        {QStringLiteral("Save…"), QStringLiteral("Delete"), QStringLiteral("Cancel")}, WindowToken{windowOf(document)},
+        [this, guard, completion](int button) {
+            Entry* entry = guard ? entryOf(guard) : nullptr;
+            if (!entry || button == 2) {
+                completion(false);
+                return;
+            }
+            if (button == 1) {
+                deleteDraft(*entry);
+                finishClose(*guard);
+                completion(true);
+                return;
+            }
+            saveAs(*guard, [this, guard, completion](bool saved) {
+                if (saved && guard)
+                    finishClose(*guard);
+                completion(saved && guard);
+            });
+        });
+}
+
+void AppDocumentController::prepareToQuit(std::function<void(bool mayQuit)> completion)
+{
+    std::vector<QPointer<AppDocument>> remaining;
+    for (const Entry& entry : m_entries)
+        remaining.emplace_back(entry.document);
+    quitNext(std::move(remaining), std::move(completion));
+}
+
+void AppDocumentController::quitNext(
+    std::vector<QPointer<AppDocument>> remaining, std::function<void(bool mayQuit)> completion)
+{
+    while (!remaining.empty() && !remaining.front())
+        remaining.erase(remaining.begin());
+    if (remaining.empty()) {
+        completion(true);
+        return;
+    }
+    AppDocument& document = *remaining.front();
+    remaining.erase(remaining.begin());
+    saveForClosing(document, [this, remaining, completion](bool mayGoOn) {
+        if (mayGoOn)
+            quitNext(remaining, completion);
+        else
+            completion(false);
+    });
+}
+
+void AppDocumentController::saveEverythingNow()
+{
+    // Writes already under way finish first, so that none lands over what is written here.
+    m_writers.waitForDone();
+    for (Entry& entry : m_entries) {
+        AppDocument& document = *entry.document;
+        entry.pause->stop();
+        entry.latest->stop();
+        if (document.hasFile() && (!document.isEdited() || writeInPlaceNow(document)))
+            continue;
+        writeDraftNow(entry);
+    }
+}
+
+bool AppDocumentController::writeInPlaceNow(AppDocument& document)
+{
+    if (changedOnDisk(document))
+        return false;
+    const QString path = document.filePath();
+    const ContentType type = typeFor(document, SaveOperation::autosaveInPlace);
+    if (DocumentWriter::perform({document.file(), path, type, true, {}}))
+        return false;
+    document.noteWritten(path, type, document.text());
+    return true;
+}
+
+QString AppDocumentController::draftPathFor(Entry& entry, const ContentType& type)
+{
+    QString path = entry.document->draftPath();
+    if (path.isEmpty() || SaveTypes::withExtension(path, type) != path) {
+        deleteDraft(entry);
+        path = DraftDocuments::newDraftPath(m_settings.draftsFolder, type);
+    }
+    QDir().mkpath(m_settings.draftsFolder);
+    return path;
+}
+
+void AppDocumentController::writeDraftNow(Entry& entry)
+{
+    AppDocument& document = *entry.document;
+    if (document.text().isEmpty() || (!document.draftPath().isEmpty() && document.text() == document.draftText()))
+        return;
+    const ContentType type = typeFor(document, SaveOperation::autosaveElsewhere);
+    const QString path = draftPathFor(entry, type);
+    if (!DocumentWriter::perform({document.file(), path, type, true, {}})) {
+        document.setDraftPath(path);
+        document.setDraftText(document.text());
+    }
+}
+
+void AppDocumentController::deleteDraft(Entry& entry)
+{
+    AppDocument& document = *entry.document;
+    if (document.draftPath().isEmpty())
+        return;
+    // A draft write in flight ends first, so that it cannot bring the draft back.
+    if (entry.writer->isWriting())
+        m_writers.waitForDone();
+    removeItem(document.draftPath());
+    document.setDraftPath(QString());
+    document.setDraftText(QString());
+}
+
+void AppDocumentController::finishClose(AppDocument& document)
+{
+    const auto found = std::find_if(
+        m_entries.begin(), m_entries.end(), [&document](const Entry& entry) { return entry.document == &document; });
+    if (found == m_entries.end())
+        return;
+    if (!found->watched.isEmpty())
+        m_watcher.removePaths(found->watched);
+    found->pause->stop();
+    found->latest->stop();
+    if (QWidget* window = found->window) {
+        // The window lives on until the event loop's next turn; what it tells the frame memory
+        // and the controller ends now.
+        qDeleteAll(window->findChildren<WindowFrameMemory*>());
+        window->removeEventFilter(this);
+        window->close();
+        window->deleteLater();
+    }
+    m_entries.erase(found);
+    // Later: a write's completion may be what is closing the document.
+    document.deleteLater();
+}
+
+} // namespace bw

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "app/documents/DocumentSettings.h"
+#include "app/documents/SaveOperation.h"
+#include "document/DocumentController.h"
+#include "document/RecentDocumentList.h"
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QThreadPool>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTimer;
+class QWidget;
+
+namespace bw {
+
+class AppDocument;
+class DocumentWindowFactory;
+class DocumentWriter;
+class UserDefaults;
+
+// The application's document controller: one document per window; new, open, save, save as,
+// save to, autosave, drafts, recent documents and the edited mark, with one file type offered
+// per document. Nothing typed is lost and nothing is written over silently: writes are atomic
+// and off the GUI thread, a failed write keeps the document edited and its old file intact, a
+// file changed by another program is reloaded or asked about, and untitled documents live on as
+// drafts until they are saved or deleted. Main thread only.
+class AppDocumentController : public QObject, public DocumentController {
+    Q_OBJECT
+
+public:
+    using Settings = DocumentSettings;
+    using SaveCompletion = std::function<void(bool saved)>;
+    using CloseCompletion = std::function<void(bool closed)>;
+
+    static inline const QSize minimumContentSize{600, 300};
+
+    AppDocumentController(DocumentWindowFactory& windows, UserDefaults& defaults, Settings settings = {},
+        QObject* parent = nullptr);
+    // Closes every window without asking; drafts stay for the next launch.
+    ~AppDocumentController() override;
+
+    QList<QUrl> recentDocumentURLs() const override;
+    // Opens a path or file: URL; an already open document (same file, links resolved) only comes
+    // forward.
+    void openDocument(const QUrl& url, OpenCompletion completion) override;
+    // The alert names what failed; a message's further lines say why.
+    void presentError(const FileError& error) override;
+    DocumentToken openUntitledDocument(const ContentType& type) override;
+    DocumentToken documentForWindow(WindowToken window) const override;
+    std::optional<WindowFrame> windowForDocument(const QUrl& url) const override;
+    void setWindowFrame(WindowToken window, const QRect& frame) override;
+    void closeWithoutAsking(WindowToken window) override;
+    void autosave(DocumentToken document, AutosaveCompletion completion) override;
+
+    // File > New: the next new document as the builder makes it.
+    AppDocument* newDocument();
+    // Opens each; every failure is presented on its own.
+    void openDocuments(const QList<QUrl>& urls);
+    void showOpenDialog();
+    // Reopens the drafts an earlier run left as untitled windows.
+    void restoreDrafts();
+
+    // Save in place; an untitled document asks where.
+    void save(AppDocument& document, SaveCompletion completion = {});
+    void saveAs(AppDocument& document, SaveCompletion completion = {});
+    void saveTo(AppDocument& document, SaveCompletion completion = {});
+    // What the Save dialog does once a place is chosen. The type's extension is added when the
+    // path lacks it; anything else standing at the path is replaced whole.
+    void saveToPath(AppDocument& document, const QString& path, const ContentType& type, SaveOperation operation,
+        SaveCompletion completion = {});
+
+    // Saves a titled document and closes it; asks about an untitled one with text.
+    void close(AppDocument& document, CloseCompletion completion = {});
+    // Saves every edited document and the drafts; asks before dropping what could not be saved.
+    void prepareToQuit(std::function<void(bool mayQuit)> completion);
+    // At a session's end, before returning: every edit written, and a document whose own file
+    // cannot take it written to the drafts folder instead, to reopen at the next launch.
+    void saveEverythingNow();
+
+    QList<AppDocument*> documents() const;
+    QWidget* windowOf(const AppDocument& document) const;
+    AppDocument* documentOf(const QObject* window) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Entry {
+        AppDocument* document = nullptr;
+        QPointer<QWidget> window;
+        DocumentWriter* writer = nullptr;
+        QTimer* pause = nullptr;
+        QTimer* latest = nullptr;
+        QStringList watched;
+        QString lastAutosaveFailure;
+    };
+    using WriteCompletion = std::function<void(const std::optional<FileError>& error)>;
+
+    AppDocument* addDocument(MarkdownFile file, const ContentType& type, const QString& path, const QString& draftPath);
+    void showWindow(Entry& entry);
+    void updateTitle(const Entry& entry);
+    QString nextUntitledName() const;
+    QList<QWidget*> windows() const;
+    Entry* entryOf(const AppDocument* document);
+    const Entry* entryOf(const AppDocument* document) const;
+    Entry* entryForPath(const QString& path);
+
+    void scheduleAutosave(Entry& entry);
+    void autosaveOnTimer(AppDocument& document);
+    void autosaveEntry(Entry& entry, WriteCompletion completion);
+    void writeDraft(Entry& entry, WriteCompletion completion);
+    bool writeInPlaceNow(AppDocument& document);
+    void writeDraftNow(Entry& entry);
+    // Where the entry's draft of the type goes: its draft, or a new one in place of a draft of
+    // another type.
+    QString draftPathFor(Entry& entry, const ContentType& type);
+    void writeInPlace(Entry& entry, SaveOperation operation, WriteCompletion completion);
+    ContentType typeFor(const AppDocument& document, SaveOperation operation) const;
+    void showSaveDialog(AppDocument& document, SaveOperation operation, SaveCompletion completion);
+    void presentSaveFailure(const AppDocument& document, const FileError& error);
+    // Another program changed the file since it was last read or written.
+    bool changedOnDisk(AppDocument& document);
+    // Asks whose version wins; the completion learns whether to go on writing ours.
+    void resolveConflict(AppDocument& document, std::function<void(bool writeOurs, bool cancelled)> completion);
+    // Writes at once, or once the writer chose our version over another program's change; the
+    // completion hears of the other choices (false only when cancelled).
+    void writeUnlessChangedElsewhere(
+        AppDocument& document, const std::function<void()>& write, const std::function<void(bool)>& completion);
+    bool reload(AppDocument& document);
+    void saveForClosing(AppDocument& document, CloseCompletion completion);
+    void askCloseAnyway(AppDocument& document, const FileError& error, CloseCompletion completion);
+    void closeUntitled(AppDocument& document, CloseCompletion completion);
+    void quitNext(std::vector<QPointer<AppDocument>> remaining, std::function<void(bool mayQuit)> completion);
+    void deleteDraft(Entry& entry);
+    void finishClose(AppDocument& document);
+
+    void watch(Entry& entry);
+    void fileChangedOnDisk(const QString& path);
+    void externalChange(AppDocument& document);
+
+    DocumentWindowFactory& m_windowFactory;
+    UserDefaults& m_defaults;
+    RecentDocumentList m_recents;
+    Settings m_settings;
+    QThreadPool m_writers;
+    QFileSystemWatcher m_watcher;
+    std::vector<Entry> m_entries;
+};
+
+} // namespace bw

@@ -1,0 +1,77 @@
+#include "app/documents/AppDocumentWindows.h"
+
+#include "app/documents/AppDocument.h"
+#include "app/documents/AppDocumentController.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace bw {
+
+AppDocumentWindows::AppDocumentWindows(AppDocumentController& controller, QObject* parent)
+    : DocumentWindows(parent)
+    , m_controller(controller)
+{
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
+}
+
+void AppDocumentWindows::adopt(QWidget* window)
+{
+    m_windows.prepend(window);
+    connect(window, &QObject::destroyed, this, [this, window] {
+        m_windows.removeIf([](const QPointer<QWidget>& known) { return known.isNull(); });
+        emit windowClosed(window);
+    });
+}
+
+void AppDocumentWindows::focusMoved(QWidget* now)
+{
+    QWidget* window = now ? now->window() : nullptr;
+    const qsizetype at = m_windows.indexOf(window);
+    if (at < 0)
+        return;
+    m_windows.move(at, 0);
+    emit windowActivated(window);
+}
+
+std::optional<FileError> AppDocumentWindows::newDocument()
+{
+    if (m_controller.newDocument())
+        return std::nullopt;
+    return FileError(FileError::Code::fileWriteUnknown, QStringLiteral("The document could not be created."));
+}
+
+void AppDocumentWindows::runOpenPanel()
+{
+    m_controller.showOpenDialog();
+}
+
+QList<QWidget*> AppDocumentWindows::windows() const
+{
+    QList<QWidget*> shown;
+    for (const QPointer<QWidget>& window : m_windows) {
+        if (window)
+            shown.append(window);
+    }
+    return shown;
+}
+
+std::optional<QUrl> AppDocumentWindows::currentDocumentURL() const
+{
+    const AppDocument* document = m_controller.documentOf(QApplication::activeWindow());
+    if (!document || document->filePath().isEmpty())
+        return std::nullopt;
+    return QUrl::fromLocalFile(document->filePath());
+}
+
+void AppDocumentWindows::closeAllForQuit(std::function<void(bool allClosed)> completion)
+{
+    m_controller.prepareToQuit(std::move(completion));
+}
+
+void AppDocumentWindows::closeAllWithoutQuestions()
+{
+    m_controller.saveEverythingNow();
+}
+
+} // namespace bw

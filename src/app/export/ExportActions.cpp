@@ -1,0 +1,429 @@
+#include "app/export/ExportActions.h"
+
+#include "app/documents/AppDocument.h"
+#include "app/export/DocumentPrinting.h"
+#include "app/export/PrintSetup.h"
+#include "app/window/DocumentWindow.h"
+#include "document/Alerts.h"
+#include "document/DocumentController.h"
+#include "editor/coordinator/EditorController.h"
+#include "editor/view/MarkdownEditorView.h"
+#include "editor/view/MarkdownTextView.h"
+#include "export/DocumentExport.h"
+#include "export/ExportAssets.h"
+#include "export/ExportFiles.h"
+#include "export/ExportWriting.h"
+#include "export/RichText.h"
+#include "export/screenplay/ScreenplayPdf.h"
+#include "export/screenplay/ScreenplayPrinting.h"
+#include "export/word/WordExport.h"
+#include "platform/FileError.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
+#include <variant>
+
+namespace bw {
+namespace {
+
+template <typename T> using Outcome = std::variant<T, FileError>;
+
+QString listed(const QStringList& names)
+{
+    return names.join(QStringLiteral(", ")) + u'.';
+}
+
+QAction* copyItem(QMenu& menu, const QString& title, ExportActions& actions, void (ExportActions::*run)())
+{
+    auto* item = new QAction(title, &menu);
+    QObject::connect(item, &QAction::triggered, &actions, run);
+    return item;
+}
+
+bool isCopyItem(const QAction* action)
+{
+    return !action->isSeparator()
+        && (action->shortcut() == QKeySequence(QKeySequence::Copy)
+            || QString(action->text()).remove(u'&') == QStringLiteral("Copy"));
+}
+
+} // namespace
+
+const QUrl ExportActions::newOnlineDocument(QStringLiteral("https://docs.google.com/document/create"));
+const QString ExportActions::explainedKey = QStringLiteral("googleDocsExplained");
+
+ExportActions::ExportActions(DocumentWindow& window, AppDocument& document, Services services)
+    : QObject(&window)
+    , m_window(window)
+    , m_document(document)
+    , m_services(std::move(services))
+{
+}
+
+ExportActions* ExportActions::of(QWidget* window)
+{
+    return window ? window->findChild<ExportActions*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+bool ExportActions::isScreenplay() const
+{
+    return m_window.editor().isScreenplay();
+}
+
+QString ExportActions::documentName() const
+{
+    if (m_document.hasFile())
+        return QFileInfo(m_document.filePath()).completeBaseName();
+    const QString title = QString(m_window.windowTitle()).remove(QStringLiteral("[*]"));
+    return title.isEmpty() ? QStringLiteral("Untitled") : title;
+}
+
+QString ExportActions::text() const
+{
+    return m_window.editorView().textView().text();
+}
+
+QUrl ExportActions::fileURL() const
+{
+    return m_document.fileURL();
+}
+
+std::optional<QString> ExportActions::sourceBundle() const
+{
+    if (QFileInfo(m_document.filePath()).suffix().toLower() == QStringLiteral("textbundle"))
+        return m_document.filePath();
+    return std::nullopt;
+}
+
+std::vector<TextRange> ExportActions::selectedRanges() const
+{
+    // The editor has one selection.
+    return {m_window.editorView().textView().selectedRange()};
+}
+
+void ExportActions::ask(const ExportDestination& request, std::function<void(const QString&)> chosen)
+{
+    m_services.chooseDestination(m_window, request, std::move(chosen));
+}
+
+void ExportActions::exportAsMarkdown()
+{
+    m_services.count(UsageFeature::exportMarkdown);
+    const QString text = this->text();
+    const std::optional<QString> source = sourceBundle();
+    ask({QStringLiteral("Markdown (*.md)"), QStringLiteral("md"), documentName() + QStringLiteral(".md")},
+        [this, text, source](const QString& path) {
+            afterAutosave([this, text, source, path] {
+                onWorker<ExportFiles::NotCopied>(
+                    [text, source, path] { return ExportFiles::exportMarkdown(text, source, path); },
+                    [this](const ExportFiles::NotCopied& left) { reportNotCopied(left); });
+            });
+        });
+}
+
+void ExportActions::exportAsZip()
+{
+    const QString text = this->text();
+    const QString name = documentName();
+    const std::optional<QString> source = sourceBundle();
+    ask({QStringLiteral("ZIP Archive (*.zip)"), QStringLiteral("zip"), name + QStringLiteral(".zip")},
+        [this, text, name, source](const QString& path) {
+            afterAutosave([this, text, name, source, path] {
+                onWorker<QStringList>([text, source, name, path] { return ExportFiles::writeZip(text, source, name, path); },
+                    [this](const QStringList& left) {
+                        if (!left.isEmpty())
+                            say(QStringLiteral("Some images were not archived"),
+                                QStringLiteral("These could not be read or are not ordinary files: ") + listed(left));
+                    });
+            });
+        });
+}
+
+void ExportActions::exportAsPlainText()
+{
+    m_services.count(UsageFeature::exportPlainText);
+    const QByteArray bytes = DocumentExport::plainText(text(), fileURL()).toUtf8();
+    ask({QStringLiteral("Plain Text (*.txt)"), QStringLiteral("txt"), documentName() + QStringLiteral(".txt")},
+        [this, bytes](const QString& path) {
+            guarded([&] { ExportWriting::writeAtomically(path, bytes); });
+        });
+}
+
+void ExportActions::exportAsHTML()
+{
+    m_services.count(UsageFeature::exportHTML);
+    const QString text = this->text();
+    const QUrl document = fileURL();
+    const QString name = documentName();
+    ask({QStringLiteral("HTML (*.html)"), QStringLiteral("html"), name + QStringLiteral(".html")},
+        [this, text, document, name](const QString& path) {
+            guarded([&] {
+                ExportAssets assets(path);
+                const QString body = DocumentExport::html(text, document, ExportTarget::html, &assets, m_services.stores);
+                assets.save(DocumentExport::htmlPage(name, body).toUtf8(), path);
+            });
+        });
+}
+
+void ExportActions::exportAsWord()
+{
+    m_services.count(UsageFeature::exportWord);
+    const QString text = this->text();
+    const QUrl document = fileURL();
+    ask({QStringLiteral("Word Document (*.docx)"), QStringLiteral("docx"), documentName() + QStringLiteral(".docx")},
+        [this, text, document](const QString& path) {
+            guarded([&] {
+                ExportAssets assets(path);
+                assets.save(WordExport::docx(m_services.stores, text, document, &assets), path);
+            });
+        });
+}
+
+void ExportActions::exportScreenplayAsPDF()
+{
+    m_services.count(UsageFeature::screenplayPDF);
+    const QString text = this->text();
+    const QString name = documentName();
+    ask({QStringLiteral("PDF (*.pdf)"), QStringLiteral("pdf"), name + QStringLiteral(".pdf")},
+        [this, text, name](const QString& path) {
+            guarded([&] { ScreenplayPdf::write(text, name, PrintSetup::shared().pageLayout().pageSize(), path); });
+        });
+}
+
+void ExportActions::afterAutosave(std::function<void()> next)
+{
+    const DocumentToken document = m_services.documents.documentForWindow(WindowToken{&m_window});
+    if (!document)
+        return;
+    QPointer<ExportActions> guard(this);
+    m_services.documents.autosave(document, [guard, next = std::move(next)](const std::optional<FileError>& error) {
+        if (!guard)
+            return;
+        // Without the autosave, media added since the last save would be missing from the export.
+        if (error)
+            guard->showError(*error);
+        else
+            next();
+    });
+}
+
+template <typename T>
+void ExportActions::onWorker(std::function<T()> work, std::function<void(const T&)> report)
+{
+    auto* watcher = new QFutureWatcher<Outcome<T>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, report = std::move(report)] {
+        const Outcome<T> outcome = watcher->result();
+        watcher->deleteLater();
+        if (const auto* error = std::get_if<FileError>(&outcome))
+            showError(*error);
+        else
+            report(std::get<T>(outcome));
+        emit exportFinished();
+    });
+    watcher->setFuture(QtConcurrent::run([work = std::move(work)]() -> Outcome<T> {
+        try {
+            return work();
+        } catch (const FileError& error) {
+            return error;
+        }
+    }));
+}
+
+void ExportActions::reportNotCopied(const ExportFiles::NotCopied& left)
+{
+    if (left.isEmpty())
+        return;
+    QStringList reasons;
+    if (!left.clashes.isEmpty())
+        reasons.append(QStringLiteral("The assets folder beside the exported file already has images with these names, "
+                                      "so they were left alone: ")
+            + listed(left.clashes));
+    if (!left.failed.isEmpty())
+        reasons.append(QStringLiteral("These could not be copied: ") + listed(left.failed));
+    say(QStringLiteral("Some images were not copied"), reasons.join(u'\n'));
+}
+
+void ExportActions::guarded(const std::function<void()>& write)
+{
+    try {
+        write();
+    } catch (const FileError& error) {
+        showError(error);
+    }
+}
+
+void ExportActions::showError(const FileError& error)
+{
+    const QString message = error.message();
+    const qsizetype lineEnd = message.indexOf(u'\n');
+    say(lineEnd < 0 ? message : message.left(lineEnd), lineEnd < 0 ? QString() : message.mid(lineEnd + 1));
+}
+
+void ExportActions::say(const QString& message, const QString& informative)
+{
+    if (Alerts* alerts = Alerts::shared())
+        alerts->say(message, informative, WindowToken{&m_window});
+}
+
+std::optional<QString> ExportActions::selectedMarkdown(const QString& text, const std::vector<TextRange>& ranges)
+{
+    QStringList pieces;
+    for (const TextRange& range : ranges) {
+        if (range.length > 0)
+            pieces.append(text.mid(range.location, range.length));
+    }
+    if (pieces.isEmpty())
+        return std::nullopt;
+    return pieces.join(u'\n');
+}
+
+std::optional<QString> ExportActions::selectionOrBeep() const
+{
+    std::optional<QString> selection = selectedMarkdown(text(), selectedRanges());
+    if (!selection)
+        QApplication::beep();
+    return selection;
+}
+
+void ExportActions::copyAsPlainText()
+{
+    const std::optional<QString> selection = selectionOrBeep();
+    if (!selection)
+        return;
+    m_services.count(UsageFeature::copyPlainText);
+    auto* data = new QMimeData;
+    data->setText(DocumentExport::plainText(*selection, fileURL()));
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void ExportActions::copyAsHTML()
+{
+    const std::optional<QString> selection = selectionOrBeep();
+    if (!selection)
+        return;
+    m_services.count(UsageFeature::copyHTML);
+    putFormatted(*selection, fileURL(), m_services.stores, *QGuiApplication::clipboard());
+}
+
+void ExportActions::putFormatted(const QString& text, const QUrl& document, ExportStores& stores, QClipboard& clipboard)
+{
+    const QString html = DocumentExport::pasteableHTML(text, document, stores);
+    auto* data = new QMimeData;
+    data->setHtml(html);
+    if (const std::optional<QByteArray> rtf = RichText::rtf(html)) {
+        data->setData(QStringLiteral("text/rtf"), *rtf);
+        data->setData(QStringLiteral("application/rtf"), *rtf);
+    }
+    // Pasted into a plain-text field, the HTML source arrives.
+    data->setText(html);
+    clipboard.setMimeData(data);
+}
+
+void ExportActions::exportToGoogleDocs()
+{
+    sendToGoogleDocs(text(), QStringLiteral("this document"));
+}
+
+void ExportActions::copyToGoogleDocs()
+{
+    if (const std::optional<QString> selection = selectedMarkdown(text(), selectedRanges()))
+        sendToGoogleDocs(*selection, QStringLiteral("the selection"));
+    else
+        sendToGoogleDocs(text(), QStringLiteral("this document"));
+}
+
+void ExportActions::sendToGoogleDocs(const QString& text, const QString& what)
+{
+    if (m_services.defaults.boolForKey(explainedKey)) {
+        handOff(text);
+        return;
+    }
+    Alerts* alerts = Alerts::shared();
+    if (!alerts)
+        return;
+    QPointer<ExportActions> guard(this);
+    alerts->askWithSuppression(QStringLiteral("Press Ctrl+V in the new Google Doc"),
+        QStringLiteral("Brellonwick will copy ") + what
+            + QStringLiteral(" and open a new, empty Google Doc in your browser. Paste it in there."),
+        {QStringLiteral("Copy and Open Google Docs"), QStringLiteral("Cancel")},
+        QStringLiteral("Do not show this message again"), WindowToken{&m_window},
+        [guard, text](int button, bool suppress) {
+            if (!guard || button != 0)
+                return;
+            if (suppress)
+                guard->m_services.defaults.setBool(true, explainedKey);
+            guard->handOff(text);
+        });
+}
+
+void ExportActions::handOff(const QString& text)
+{
+    m_services.count(UsageFeature::exportGoogleDocs);
+    putFormatted(text, fileURL(), m_services.stores, *QGuiApplication::clipboard());
+    if (m_services.openUrl)
+        m_services.openUrl(newOnlineDocument);
+}
+
+void ExportActions::printDocument()
+{
+    m_services.count(UsageFeature::print);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    PrintSetup::shared().applyTo(*printer);
+    auto* dialog = new QPrintDialog(printer.get(), &m_window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, printer] {
+        PrintSetup::shared().remember(*printer);
+        printOn(*printer);
+    });
+    dialog->open();
+}
+
+void ExportActions::printOn(QPrinter& printer)
+{
+    const QString jobTitle = documentName();
+    bool printed = false;
+    if (isScreenplay()) {
+        printer.setDocName(jobTitle);
+        printed = ScreenplayPrinting::paint(text(), printer);
+    } else {
+        printed = DocumentPrinting::paint(text(), jobTitle, fileURL(), printer, m_services.paper);
+    }
+    if (!printed)
+        say(QStringLiteral("“%1” could not be printed.").arg(jobTitle),
+            QStringLiteral("The printer could not start or stopped with an error."));
+}
+
+void ExportActions::addToContextMenu(QMenu& menu)
+{
+    if (isScreenplay())
+        return;
+    const bool selected = selectedMarkdown(text(), selectedRanges()).has_value();
+    QAction* plain = copyItem(menu, QStringLiteral("Copy as Plain Text"), *this, &ExportActions::copyAsPlainText);
+    QAction* html = copyItem(menu, QStringLiteral("Copy as HTML"), *this, &ExportActions::copyAsHTML);
+    plain->setEnabled(selected);
+    html->setEnabled(selected);
+    QAction* online = copyItem(menu, QStringLiteral("Copy to Google Docs…"), *this, &ExportActions::copyToGoogleDocs);
+
+    const QList<QAction*> items = menu.actions();
+    QAction* before = nullptr;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (isCopyItem(items[i])) {
+            before = items.value(i + 1);
+            break;
+        }
+    }
+    menu.insertActions(before, {plain, html, online});
+}
+
+} // namespace bw

@@ -1,0 +1,71 @@
+#include "app/startup/MessageBoxAlerts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace bw {
+namespace {
+
+QWidget* parentFor(WindowToken window)
+{
+    if (auto* widget = qobject_cast<QWidget*>(window.window); widget && widget->isVisible())
+        return widget->window();
+    return QApplication::activeWindow();
+}
+
+// The box deletes itself once answered; the completion gets the index of the button chosen.
+QMessageBox* makeBox(const QString& message, const QString& informative, const QStringList& buttons,
+    WindowToken window, std::function<void(QMessageBox& box, int button)> completion)
+{
+    QWidget* parent = parentFor(window);
+    auto* box = new QMessageBox(parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    // An alert of no document stands alone, and its title bar is how the writer (and the window
+    // list) tells it from the others.
+    box->setWindowTitle(window.window ? QApplication::applicationDisplayName() : message);
+    box->setText(message);
+    box->setInformativeText(informative);
+    const QStringList titles = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
+    QList<QPushButton*> added;
+    for (const QString& title : titles)
+        added.append(box->addButton(title, QMessageBox::AcceptRole));
+    box->setDefaultButton(added.first());
+    box->setEscapeButton(added.last());
+    QObject::connect(box, &QMessageBox::finished, box, [box, added, completion] {
+        const int chosen = static_cast<int>(added.indexOf(qobject_cast<QPushButton*>(box->clickedButton())));
+        if (completion)
+            completion(*box, chosen < 0 ? static_cast<int>(added.size()) - 1 : chosen);
+    });
+    return box;
+}
+
+} // namespace
+
+void MessageBoxAlerts::say(const QString& message, const QString& informative, WindowToken window)
+{
+    makeBox(message, informative, {}, window, {})->open();
+}
+
+void MessageBoxAlerts::ask(const QString& message, const QString& informative, const QStringList& buttons,
+    WindowToken window, std::function<void(int button)> completion)
+{
+    makeBox(message, informative, buttons, window, [completion](QMessageBox&, int button) {
+        completion(button);
+    })->open();
+}
+
+void MessageBoxAlerts::askWithSuppression(const QString& message, const QString& informative,
+    const QStringList& buttons, const QString& suppressionTitle, WindowToken window,
+    std::function<void(int button, bool suppress)> completion)
+{
+    QMessageBox* box = makeBox(message, informative, buttons, window, [completion](QMessageBox& box, int button) {
+        completion(button, box.checkBox() && box.checkBox()->isChecked());
+    });
+    box->setCheckBox(new QCheckBox(suppressionTitle, box));
+    box->open();
+}
+
+} // namespace bw

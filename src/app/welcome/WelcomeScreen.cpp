@@ -1,0 +1,67 @@
+#include "app/welcome/WelcomeScreen.h"
+
+#include "document/Alerts.h"
+#include "platform/UserDefaults.h"
+#include "sessions/HelperRegistration.h"
+#include "sessions/OfflineController.h"
+#include "sessions/OfflineDialogs.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace bw {
+
+void WelcomeScreen::showIfFirstLaunch()
+{
+    showIfFirstLaunch(
+        {QCoreApplication::arguments(), &OfflineController::shared(), &OfflineDialogs::shared(), Alerts::shared()});
+}
+
+void WelcomeScreen::showIfFirstLaunch(const Environment& environment)
+{
+    const QStringList& arguments = environment.arguments;
+    if (std::any_of(arguments.begin() + std::min<qsizetype>(1, arguments.size()), arguments.end(),
+            [](const QString& argument) { return argument.startsWith(u'-'); }))
+        return;
+    UserDefaults& defaults = environment.controller->defaults();
+    if (defaults.boolForKey(hasSeenWelcomeKey))
+        return;
+    environment.controller->registration().readStatus([environment, &defaults](HelperStatus status) {
+        if (status == HelperStatus::enabled)
+            defaults.setBool(true, hasSeenWelcomeKey);
+        else
+            show(environment);
+    });
+}
+
+QString WelcomeScreen::informativeText()
+{
+    return QStringLiteral(
+        "To provide the best distraction-free environment, Brellonwick includes the ability to take your computer "
+        "offline.\n\n"
+        "To do that, it installs a small system service, which asks for an administrator's password once.\n\n"
+        "You can always set this up later or remove it in Settings.\n\n"
+        "Brellonwick also sends anonymous counts of the features you use and how well it runs \u2014 never your "
+        "writing. You can turn this off in Settings.");
+}
+
+void WelcomeScreen::show(const Environment& environment)
+{
+    environment.alerts->ask(QStringLiteral("Welcome to Brellonwick"), informativeText(),
+        {QStringLiteral("Set Up Offline"), QStringLiteral("Not now")}, WindowToken{}, [environment](int button) {
+            // Set before any set-up work, so quitting during set-up does not bring the alert back.
+            environment.controller->defaults().setBool(true, hasSeenWelcomeKey);
+            if (button != 0)
+                return;
+            QTimer::singleShot(0, environment.controller, [environment] {
+                environment.controller->setUp([dialogs = environment.dialogs](
+                                                  const OfflineController::SetUpOutcome& outcome) {
+                    dialogs->reportSetUp(outcome);
+                });
+            });
+        });
+}
+
+} // namespace bw

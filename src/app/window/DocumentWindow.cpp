@@ -1,0 +1,313 @@
+#include "app/window/DocumentWindow.h"
+
+#include "analytics/UsageData.h"
+#include "app/documents/AppDocument.h"
+#include "app/documents/ThumbnailTask.h"
+#include "app/toolbar/EditorToolbar.h"
+#include "app/window/OutlineButton.h"
+#include "app/window/StatusLine.h"
+#include "app/window/TitlebarStyler.h"
+#include "app/window/WindowScheme.h"
+#include "editor/coordinator/EditorController.h"
+#include "editor/coordinator/WritingHelp.h"
+#include "editor/outline/OutlineMenu.h"
+#include "editor/view/MarkdownEditorView.h"
+#include "editor/view/MarkdownTextView.h"
+#include "export/DocumentRenderer.h"
+#include "platform/SystemAppearance.h"
+#include "platform/UserDefaults.h"
+#include "sessions/SprintConfirmation.h"
+#include "styling/TypeKeys.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace bw {
+
+namespace {
+
+const QString appThemeKey = QStringLiteral("appTheme");
+const QString fadeoutKey = QStringLiteral("uiFadeoutEnabled");
+const QString statisticsKey = QStringLiteral("statisticsEnabled");
+const QString typewriterKey = QStringLiteral("typewriterScrollingEnabled");
+const QString focusKey = QStringLiteral("focusHighlightingEnabled");
+
+// The status line sits this far inside the page's bottom trailing corner.
+constexpr int kStatusInset = 12;
+
+bool boolOr(const UserDefaults& defaults, const QString& key, bool fallback)
+{
+    return defaults.hasKey(key) ? defaults.boolForKey(key) : fallback;
+}
+
+// Every screen type key, book formatting included, and the palette choice make the theme.
+bool isThemeKey(const QString& key)
+{
+    const TypeKeys& keys = TypeKeys::screen();
+    return key == appThemeKey || key == keys.fontFamily || key == keys.baseSize || key == keys.lineHeight
+        || key == keys.paragraphSpacing || key == keys.measure || key == keys.bookFormatting;
+}
+
+} // namespace
+
+DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, QWidget* parent)
+    : QMainWindow(parent)
+    , m_document(document)
+    , m_services(services)
+    , m_defaults(UserDefaults::standard())
+    , m_editor(new EditorController([&usage = services.usage](UsageFeature feature) { usage.count(feature); },
+          &UserDefaults::standard(), this))
+    , m_styler(new TitlebarStyler(this))
+    , m_toolbar(new EditorToolbar(*m_editor, services.usage, services.offline, services.timer, this))
+    , m_page(new QWidget(this))
+    , m_statusLine(new StatusLine(m_page))
+    , m_outlineButton(new OutlineButton(*m_editor, m_page))
+    , m_statusTimer(new QTimer(this))
+    , m_thumbnail(new ThumbnailTask(document.assets(), DocumentRenderer::thumbnail, this))
+    , m_sprint(SprintPermissions::read(m_defaults))
+{
+    m_theme = theme();
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    m_page->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(m_page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_inputs = makeInputs();
+    m_editorView = new MarkdownEditorView(m_inputs, services.styling, m_page);
+    layout->addWidget(m_editorView);
+    m_toolbar->setTextView(&m_editorView->textView());
+    setCentralWidget(m_page);
+    m_page->installEventFilter(this);
+    // The find bar takes room at the top of the text: the outline button moves down with it.
+    m_editorView->textView().viewport()->installEventFilter(this);
+    m_statusLine->raise();
+    m_outlineButton->raise();
+    m_outlineButton->setVisible(m_editor->hasHeadings());
+    setFocusProxy(m_editorView);
+
+    m_styler->attach(this, m_toolbar, {m_statusLine, m_outlineButton});
+    m_styler->setEnabled(boolOr(m_defaults, fadeoutKey, true));
+    m_styler->setSprintLocked(!m_sprint.allowsToolbar);
+    applyAppearance();
+    updateToolbar();
+
+    m_statusTimer->setSingleShot(true);
+    m_statusTimer->setInterval(0);
+    connect(m_statusTimer, &QTimer::timeout, this, &DocumentWindow::updateStatusLine);
+    updateStatusLine();
+
+    connect(&m_editorView->textView(), &MarkdownTextView::writingStarted, m_styler, &TitlebarStyler::handleTyping);
+    for (const auto changed : {&EditorController::selectionStatisticsChanged, &EditorController::proofreadingChanged})
+        connect(m_editor, changed, m_statusTimer, qOverload<>(&QTimer::start));
+    connect(m_editor, &EditorController::hasHeadingsChanged, m_outlineButton,
+        [this] { m_outlineButton->setVisible(m_editor->hasHeadings()); });
+    connect(&m_document, &AppDocument::documentChanged, this, &DocumentWindow::documentChangedOutside);
+    connect(&m_document, &AppDocument::nameChanged, this, &DocumentWindow::refresh);
+    connect(&m_defaults, &UserDefaults::changed, this, &DocumentWindow::settingChanged);
+    connect(&SystemAppearance::Watcher::shared(), &SystemAppearance::Watcher::isDarkChanged, this,
+        &DocumentWindow::refresh);
+    connect(m_toolbar, &EditorToolbar::writingHelpPressed, this, [this] { setWritingHelp(!writingHelp()); });
+    connect(m_toolbar, &EditorToolbar::typewriterScrollingPressed, this, [this](bool on) {
+        m_typewriterOverride = on;
+        refresh();
+    });
+    connect(m_toolbar, &EditorToolbar::focusHighlightingPressed, this, [this](bool on) {
+        m_focusOverride = on;
+        refresh();
+    });
+    connect(m_toolbar, &EditorToolbar::writingSprintPressed, this, [] { SprintConfirmation::start(); });
+    connect(m_toolbar, &EditorToolbar::showsMarkdownPressed, this, [this](bool on) {
+        m_showsMarkdown = on;
+        refresh();
+    });
+}
+
+DocumentWindow::~DocumentWindow()
+{
+    m_editorView->textView().viewport()->removeEventFilter(this);
+    // The editor writes through this window while it goes.
+    delete m_editorView;
+}
+
+DocumentWindow* DocumentWindow::focused()
+{
+    return qobject_cast<DocumentWindow*>(QApplication::activeWindow());
+}
+
+MarkdownTheme DocumentWindow::theme() const
+{
+    const MarkdownTheme theme = MarkdownTheme::current(SystemAppearance::Watcher::shared().isDark());
+    return m_document.isScreenplay() ? theme.forScreenplay() : theme;
+}
+
+bool DocumentWindow::isDarkScheme() const
+{
+    return WindowScheme::isDark(
+        m_defaults.stringForKey(appThemeKey).value_or(QStringLiteral("auto")), m_theme,
+        SystemAppearance::Watcher::shared().isDark());
+}
+
+bool DocumentWindow::writingHelp() const
+{
+    return WritingHelp::isOn(m_defaults);
+}
+
+void DocumentWindow::setWritingHelp(bool)
+{
+    // The toolbar switch counts its own use.
+    WritingHelp::toggle(m_defaults, false);
+}
+
+const MarkdownDocument& DocumentWindow::document() const
+{
+    return m_document.document();
+}
+
+void DocumentWindow::write(const MarkdownDocument& document)
+{
+    m_document.setDocument(document);
+}
+
+EditorInputs DocumentWindow::makeInputs() const
+{
+    EditorInputs inputs;
+    inputs.document = const_cast<DocumentWindow*>(this);
+    inputs.editor = m_editor;
+    inputs.theme = m_theme;
+    inputs.allowsScrolling = m_sprint.allowsScrolling;
+    inputs.allowsPaste = m_sprint.allowsPaste;
+    inputs.allowsEarlierParagraphs = m_sprint.allowsEarlierParagraphs;
+    inputs.typewriterScrolling = m_typewriterOverride.value_or(boolOr(m_defaults, typewriterKey, false));
+    inputs.focusHighlighting = m_focusOverride.value_or(boolOr(m_defaults, focusKey, false));
+    inputs.showsMarkdown = m_showsMarkdown;
+    if (m_document.hasFile())
+        inputs.fileURL = m_document.fileURL();
+    inputs.assets = m_document.assets();
+    return inputs;
+}
+
+void DocumentWindow::settingChanged(const QString& key)
+{
+    if (key == fadeoutKey)
+        m_styler->setEnabled(boolOr(m_defaults, fadeoutKey, true));
+    else if (key == statisticsKey)
+        updateStatusLine();
+    else if (SprintPermissions::isSprintKey(key))
+        sprintChanged();
+    else if (isThemeKey(key) || key == typewriterKey || key == focusKey)
+        refresh();
+    else if (WritingHelp::isAssistanceKey(key))
+        updateToolbar();
+}
+
+void DocumentWindow::sprintChanged()
+{
+    const SprintPermissions sprint = SprintPermissions::read(m_defaults);
+    if (sprint == m_sprint)
+        return;
+    // A sprint's start and end show the display settings it stored, in every window.
+    if (sprint.isActive != m_sprint.isActive) {
+        m_typewriterOverride.reset();
+        m_focusOverride.reset();
+    }
+    m_sprint = sprint;
+    m_styler->setSprintLocked(!m_sprint.allowsToolbar);
+    refresh();
+}
+
+void DocumentWindow::refresh()
+{
+    m_theme = theme();
+    applyAppearance();
+    const EditorInputs inputs = makeInputs();
+    const bool changed = inputs.theme != m_inputs.theme || inputs.allowsScrolling != m_inputs.allowsScrolling
+        || inputs.allowsPaste != m_inputs.allowsPaste || inputs.allowsEarlierParagraphs != m_inputs.allowsEarlierParagraphs
+        || inputs.typewriterScrolling != m_inputs.typewriterScrolling
+        || inputs.focusHighlighting != m_inputs.focusHighlighting || inputs.showsMarkdown != m_inputs.showsMarkdown
+        || inputs.fileURL != m_inputs.fileURL || inputs.assets != m_inputs.assets;
+    m_inputs = inputs;
+    if (changed)
+        m_editorView->setInputs(m_inputs);
+    updateToolbar();
+    updateThumbnail();
+}
+
+void DocumentWindow::documentChangedOutside()
+{
+    m_statusTimer->start();
+    updateThumbnail();
+    // Our own edits are already in the view; a reload is not.
+    if (m_editorView && m_editorView->textView().text() != m_document.text())
+        m_editorView->setInputs(m_inputs);
+}
+
+void DocumentWindow::applyAppearance()
+{
+    setPalette(WindowScheme::palette(isDarkScheme(), m_theme));
+    m_styler->setPageColor(m_theme.backgroundColor);
+}
+
+void DocumentWindow::updateToolbar()
+{
+    EditorToolbar::State state;
+    state.fileURL = m_document.fileURL();
+    state.isSprinting = !m_sprint.allowsToolbar;
+    state.writingHelp = writingHelp();
+    state.typewriterScrolling = m_inputs.typewriterScrolling;
+    state.focusHighlighting = m_inputs.focusHighlighting;
+    state.showsMarkdown = m_showsMarkdown;
+    m_toolbar->setState(state);
+}
+
+void DocumentWindow::updateStatusLine()
+{
+    m_statusLine->setContent(boolOr(m_defaults, statisticsKey, true)
+            ? StatusLine::statisticsText(m_document.text(), m_editor->selectionStatistics())
+            : QString(),
+        m_editor->proofreading());
+    placeOverlays();
+}
+
+void DocumentWindow::placeOverlays()
+{
+    const QSize size = m_statusLine->sizeHint();
+    m_statusLine->setGeometry(m_page->width() - kStatusInset - size.width(),
+        m_page->height() - kStatusInset - size.height(), size.width(), size.height());
+    const QWidget* content = m_editorView->textView().viewport();
+    m_outlineButton->move(content->mapTo(m_page, QPoint(OutlineMenu::buttonInset, OutlineMenu::buttonInset)));
+}
+
+bool DocumentWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move;
+    if (moved && (watched == m_page || watched == m_editorView->textView().viewport()))
+        placeOverlays();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void DocumentWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_hasAppeared)
+        noteAppeared();
+}
+
+void DocumentWindow::noteAppeared()
+{
+    m_hasAppeared = true;
+    m_services.usage.count(m_document.hasFile() ? UsageFeature::documentOpened : UsageFeature::documentNew);
+    m_editor->setScreenplay(m_document.isScreenplay());
+    updateThumbnail();
+}
+
+void DocumentWindow::updateThumbnail()
+{
+    // The first page is drawn once the window shows its content.
+    if (!m_hasAppeared)
+        return;
+    m_thumbnail->setInputs({m_document.text(), m_theme,
+        m_document.hasFile() ? std::optional(m_document.fileURL()) : std::nullopt, m_document.isScreenplay()});
+}
+
+} // namespace bw

@@ -1,0 +1,113 @@
+#include "app/window/StatusLine.h"
+
+#include "app/window/GlassCapsule.h"
+#include "document/FrontMatter.h"
+#include "editor/commands/FirstResponder.h"
+#include "platform/LineRule.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace bw {
+
+namespace {
+
+constexpr int kInsetHorizontal = 10;
+constexpr int kInsetVertical = 5;
+constexpr int kSpacing = 5;
+constexpr qreal kFontSize = 11;
+// The secondary text style: the window text at reduced strength.
+constexpr qreal kSecondaryAlpha = 0.55;
+
+} // namespace
+
+StatusLine::StatusLine(QWidget* parent)
+    : QWidget(parent)
+    , m_label(new QLabel(this))
+    , m_fix(new QPushButton(this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(kInsetHorizontal, kInsetVertical, kInsetHorizontal, kInsetVertical);
+    layout->setSpacing(kSpacing);
+    layout->addWidget(m_label);
+    layout->addWidget(m_fix);
+    QFont font = m_label->font();
+    font.setPointSizeF(kFontSize);
+    QPalette palette = m_label->palette();
+    QColor secondary = palette.color(QPalette::WindowText);
+    secondary.setAlphaF(kSecondaryAlpha);
+    palette.setColor(QPalette::WindowText, secondary);
+    palette.setColor(QPalette::ButtonText, secondary);
+    for (QWidget* part : {static_cast<QWidget*>(m_label), static_cast<QWidget*>(m_fix)}) {
+        part->setFont(font);
+        part->setPalette(palette);
+    }
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_fix->setFlat(true);
+    // The click must leave the focus in the text view, which answers the action.
+    m_fix->setFocusPolicy(Qt::NoFocus);
+    m_fix->setCursor(Qt::PointingHandCursor);
+    m_fix->setToolTip(tr("Show Spelling and Grammar (Ctrl+Shift+;)"));
+    m_fix->hide();
+    connect(m_fix, &QPushButton::clicked, this, [] { FirstResponder::send("showGuessPanel"); });
+    hide();
+}
+
+QString StatusLine::statisticsText(const QString& text, const std::optional<DocumentStatistics>& selection)
+{
+    if (selection)
+        return selection->summary() + QStringLiteral(" Selected");
+    qsizetype start = 0;
+    if (const auto frontMatter = FrontMatter::range(text))
+        start = LineRule::lineBounds(text, {frontMatter->max(), 0}).end;
+    return DocumentStatistics(text.mid(start)).summary();
+}
+
+QString StatusLine::fixTitle(int issues)
+{
+    return issues == 1 ? tr("Fix 1 Issue") : tr("Fix %1 Issues").arg(issues);
+}
+
+void StatusLine::setContent(const QString& statistics, const std::optional<EditorController::Proofreading>& proofreading)
+{
+    QStringList parts;
+    if (!statistics.isEmpty())
+        parts << statistics;
+    const std::optional<QString> summary = EditorController::summary(proofreading);
+    const bool fixable = proofreading && proofreading->state == EditorController::Proofreading::State::found
+        && proofreading->issues > 0;
+    if (summary) {
+        if (!parts.isEmpty())
+            parts << QStringLiteral("\u00b7");
+        if (!fixable)
+            parts << *summary;
+    }
+    m_label->setText(parts.join(u' '));
+    m_label->setVisible(!parts.isEmpty());
+    m_fix->setText(fixable ? fixTitle(proofreading->issues) : QString());
+    m_fix->setVisible(fixable);
+    setVisible(!parts.isEmpty() || fixable);
+    adjustSize();
+}
+
+QString StatusLine::text() const
+{
+    if (isHidden())
+        return QString();
+    QStringList parts;
+    if (!m_label->isHidden())
+        parts << m_label->text();
+    if (!m_fix->isHidden())
+        parts << m_fix->text();
+    return parts.join(u' ');
+}
+
+void StatusLine::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    GlassCapsule::paint(painter, rect(), palette());
+}
+
+} // namespace bw

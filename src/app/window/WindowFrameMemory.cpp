@@ -1,0 +1,189 @@
+#include "app/window/WindowFrameMemory.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QEvent>
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <cmath>
+
+namespace bw {
+
+namespace {
+
+const QRect fallbackArea(0, 0, 1440, 900);
+
+std::optional<double> finiteNumber(const QString& piece)
+{
+    bool ok = false;
+    const double value = piece.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<QRect> WindowFrameMemory::rememberedFrame(const QString& stored)
+{
+    QList<double> numbers;
+    for (const QString& piece : stored.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        // A piece that is no number is left out, as it always was; "nan" and "inf" are no numbers.
+        if (const auto number = finiteNumber(piece))
+            numbers.append(*number);
+    }
+    if (numbers.size() < 4 || numbers[2] <= 0 || numbers[3] <= 0)
+        return std::nullopt;
+    const auto whole = [](double value) { return static_cast<int>(std::lround(std::clamp(value, -1e9, 1e9))); };
+    return QRect(whole(numbers[0]), whole(numbers[1]), std::max(1, whole(numbers[2])), std::max(1, whole(numbers[3])));
+}
+
+QRect WindowFrameMemory::startingFrame(const std::optional<QRect>& remembered, const QRect& area)
+{
+    if (remembered)
+        return *remembered;
+    QRect frame(QPoint(), defaultSize);
+    frame.moveTopLeft(QPoint(area.x() + (area.width() - defaultSize.width()) / 2,
+        area.y() + (area.height() - defaultSize.height()) / 2));
+    return frame;
+}
+
+QPoint WindowFrameMemory::cascaded(QPoint origin, const QList<QRect>& windows)
+{
+    for (qsizetype i = 0; i < windows.size();) {
+        if (windows[i].topLeft() == origin) {
+            origin += QPoint(cascadeStep, cascadeStep);
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    return origin;
+}
+
+QRect WindowFrameMemory::fitted(const QRect& r, const QRect& area)
+{
+    const int width = std::min(r.width(), area.width());
+    const int height = std::min(r.height(), area.height());
+    const int x = std::max(area.x(), std::min(area.x() + area.width() - width, r.x()));
+    const int y = std::max(area.y(), std::min(area.y() + area.height() - height, r.y()));
+    return QRect(x, y, width, height);
+}
+
+QRect WindowFrameMemory::nextPlacement(
+    const std::optional<QRect>& remembered, const QList<QRect>& windows, const QRect& area)
+{
+    QRect frame = startingFrame(remembered, area);
+    frame.moveTopLeft(cascaded(frame.topLeft(), windows));
+    return fitted(frame, area);
+}
+
+std::optional<QRect> WindowFrameMemory::restoredFrame(
+    const QRect& window, const std::optional<QRect>& remembered, const QList<QRect>& others, const QRect& area)
+{
+    const QRect target = nextPlacement(remembered, others, area);
+    const bool sizeFits = window.size() == target.size();
+    const bool stacked = std::any_of(
+        others.begin(), others.end(), [&](const QRect& other) { return other.topLeft() == window.topLeft(); });
+    if (sizeFits && !stacked)
+        return std::nullopt;
+    return target;
+}
+
+QRect WindowFrameMemory::visibleArea()
+{
+    const QWidget* active = QApplication::activeWindow();
+    QScreen* screen = active ? active->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : fallbackArea;
+}
+
+QRect WindowFrameMemory::frameOf(const QWidget& window)
+{
+    return QRect(window.pos(), window.size());
+}
+
+bool WindowFrameMemory::positionsWork()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+namespace {
+
+QList<QRect> visibleFrames(const QList<QWidget*>& windows, const QWidget* leaving)
+{
+    QList<QRect> frames;
+    for (const QWidget* window : windows) {
+        if (window && window != leaving && window->isVisible())
+            frames.append(WindowFrameMemory::frameOf(*window));
+    }
+    return frames;
+}
+
+std::optional<QRect> storedFrame(const UserDefaults& defaults)
+{
+    return WindowFrameMemory::rememberedFrame(defaults.stringForKey(WindowFrameMemory::key).value_or(QString()));
+}
+
+} // namespace
+
+QRect WindowFrameMemory::nextPlacement(const UserDefaults& defaults, const QList<QWidget*>& windows)
+{
+    const QList<QRect> frames = positionsWork() ? visibleFrames(windows, nullptr) : QList<QRect>();
+    return nextPlacement(storedFrame(defaults), frames, visibleArea());
+}
+
+WindowFrameMemory::WindowFrameMemory(
+    QWidget& window, UserDefaults& defaults, std::function<QList<QWidget*>()> windows)
+    : QObject(&window)
+    , m_window(&window)
+    , m_defaults(defaults)
+    , m_windows(std::move(windows))
+{
+    QTimer::singleShot(0, this, [this] {
+        restore();
+        // Remembered as placed, so a window never moved still leaves its frame to the next session.
+        store();
+        m_observing = true;
+        m_window->installEventFilter(this);
+    });
+}
+
+void WindowFrameMemory::restore()
+{
+    if (!m_window)
+        return;
+    const QList<QRect> others = positionsWork() ? visibleFrames(m_windows(), m_window) : QList<QRect>();
+    const auto frame = restoredFrame(frameOf(*m_window), storedFrame(m_defaults), others, visibleArea());
+    if (!frame)
+        return;
+    m_window->resize(frame->size());
+    if (positionsWork())
+        m_window->move(frame->topLeft());
+}
+
+bool WindowFrameMemory::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && m_observing && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        store();
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowFrameMemory::store()
+{
+    if (!m_window || m_window->isFullScreen() || m_window->isMinimized() || m_window->isMaximized())
+        return;
+    QPoint position = m_window->pos();
+    if (!positionsWork()) {
+        // pos() reads 0,0 there: keep whatever position an X11 session stored.
+        const auto stored = storedFrame(m_defaults);
+        position = stored ? stored->topLeft() : QPoint();
+    }
+    const QSize size = m_window->size();
+    m_defaults.setString(QStringLiteral("%1 %2 %3 %4").arg(position.x()).arg(position.y()).arg(size.width()).arg(size.height()),
+        key);
+}
+
+} // namespace bw

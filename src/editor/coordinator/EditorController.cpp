@@ -1,0 +1,392 @@
+#include "editor/coordinator/EditorController.h"
+
+#include "analytics/UsageData.h"
+#include "document/BundleAssets.h"
+#include "document/CodeRangeCollector.h"
+#include "document/CommentThreads.h"
+#include "document/MarkdownDocument.h"
+#include "document/MarkdownParser.h"
+#include "document/PipeTable.h"
+#include "editor/commands/BlockStyleCommands.h"
+#include "editor/commands/HighlightCommands.h"
+#include "editor/commands/InlineStyleCommands.h"
+#include "editor/commands/InsertionCommands.h"
+#include "editor/commands/StyleSpanFinder.h"
+#include "editor/commands/TaskBox.h"
+#include "editor/screenplay/ScreenplayEditing.h"
+#include "platform/UserDefaults.h"
+#include "styling/CommentAuthor.h"
+
+#include <algorithm>
+
+namespace bw {
+
+namespace {
+
+using MarkdownCommands::BlockStyle;
+using MarkdownCommands::InlineStyle;
+using MarkdownExtensions::HighlightColour;
+
+const QString penKey = QStringLiteral("highlightColour");
+
+UsageFeature featureOf(InlineStyle style)
+{
+    return *usageFeature(MarkdownCommands::rawValue(style));
+}
+
+UsageFeature featureOf(BlockStyle style)
+{
+    return *usageFeature(MarkdownCommands::rawValue(style));
+}
+
+// Whether the document was parsed from exactly this text.
+bool isCurrent(const MarkdownDocument& document, const QString& text)
+{
+    return document.text().isSharedWith(text) || document.text() == text;
+}
+
+} // namespace
+
+EditorController::EditorController(UsageCounter count, UserDefaults* defaults, QObject* parent)
+    : QObject(parent)
+    , m_count(count ? std::move(count) : [](UsageFeature feature) { UsageData::shared().count(feature); })
+    , m_defaults(defaults ? *defaults : UserDefaults::standard())
+{
+    connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == penKey)
+            emit penColourChanged();
+    });
+}
+
+EditorController::~EditorController() = default;
+
+void EditorController::setScreenplayEditing(std::shared_ptr<const ScreenplayEditing> editing)
+{
+    m_screenplayEditing = std::move(editing);
+}
+
+template <typename T> void EditorController::assign(T& field, const T& value, void (EditorController::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    emit(this->*changed)();
+}
+
+void EditorController::setReady(bool ready)
+{
+    assign(m_isReady, ready, &EditorController::isReadyChanged);
+}
+
+void EditorController::setScreenplay(bool screenplay)
+{
+    assign(m_isScreenplay, screenplay, &EditorController::isScreenplayChanged);
+}
+
+void EditorController::setProofreading(const std::optional<Proofreading>& proofreading)
+{
+    assign(m_proofreading, proofreading, &EditorController::proofreadingChanged);
+}
+
+HighlightColour EditorController::penColour() const
+{
+    const std::optional<QString> stored = m_defaults.stringForKey(penKey);
+    const auto colour = stored ? MarkdownExtensions::highlightColour(*stored) : std::nullopt;
+    return colour.value_or(HighlightColour::yellow);
+}
+
+void EditorController::setPenColour(HighlightColour colour)
+{
+    // The defaults announce a real change, to this controller and every other window's.
+    m_defaults.setString(MarkdownExtensions::rawValue(colour), penKey);
+}
+
+// Reading the editor
+
+EditorController::Reading EditorController::read() const
+{
+    const auto view = host() ? host()->textView() : std::nullopt;
+    if (!view)
+        return {};
+    return {view->string, view->selectedRange.clampedTo(view->string.size())};
+}
+
+void EditorController::apply(const ProposedChange& edit)
+{
+    host()->applyCommand(edit);
+    refresh();
+}
+
+// Refreshing the state at the caret
+
+void EditorController::refresh()
+{
+    if (!host())
+        return;
+    const Reading reading = read();
+    const MarkdownDocument& document = host()->document();
+    if (m_isScreenplay)
+        refreshScreenplay(reading, document);
+    assign(m_blockStyle, MarkdownCommands::blockStyle(reading.text, reading.selection),
+        &EditorController::blockStyleChanged);
+    assign(m_inlineStyles, inlineStylesAt(reading, document), &EditorController::inlineStylesChanged);
+    assign(m_highlightColour, MarkdownCommands::highlightColour(reading.text, reading.selection),
+        &EditorController::highlightColourChanged);
+    assign(m_isInTable, TableInputHandler::table(reading.text, reading.selection.location).has_value(),
+        &EditorController::isInTableChanged);
+    const CommentAction action = m_isScreenplay
+        ? CommentAction::none
+        : commentAction(reading.text, reading.selection, host()->codeRanges());
+    assign(m_commentAction, action, &EditorController::commentActionChanged);
+    assign(m_hasHeadings, host()->hasHeadings(), &EditorController::hasHeadingsChanged);
+    const auto statistics = reading.selection.isEmpty()
+        ? std::nullopt
+        : std::optional(DocumentStatistics(reading.text.mid(reading.selection.location, reading.selection.length)));
+    assign(m_selectionStatistics, statistics, &EditorController::selectionStatisticsChanged);
+}
+
+void EditorController::refreshScreenplay(const Reading& reading, const MarkdownDocument& document)
+{
+    const Screenplay script = isCurrent(document, reading.text) && document.screenplay()
+        ? *document.screenplay()
+        : Screenplay::parse(reading.text);
+    const Screenplay::Element* element = script.element(reading.selection.location);
+    assign(m_screenplayStyle, element ? screenplayElementStyle(element->kind) : std::nullopt,
+        &EditorController::screenplayStyleChanged);
+    if (m_screenplayEditing) {
+        assign(m_screenplayExtras, m_screenplayEditing->active(script, reading.text, reading.selection),
+            &EditorController::screenplayExtrasChanged);
+    }
+    const bool opensWithTitlePage
+        = !script.elements.empty() && script.elements.front().kind == Screenplay::Element::Kind::titleKey;
+    assign(m_canInsertTitlePage, !opensWithTitlePage, &EditorController::canInsertTitlePageChanged);
+}
+
+// Emphasis never crosses a top-level block, so only the blocks at the selection are walked, in the
+// document the editor keeps current; a fresh parse only when it is not the text's.
+EditorController::InlineStyles EditorController::inlineStylesAt(
+    const Reading& reading, const MarkdownDocument& document) const
+{
+    const TextRange selection = reading.selection;
+    StyleSpanFinder finder{selection, {}, reading.text, 0, {}, {}};
+    if (isCurrent(document, reading.text) && !document.screenplay()) {
+        finder.lineIndex = document.lineIndex();
+        const std::vector<BlockRange>& blocks = document.blockRanges();
+        auto block = std::lower_bound(blocks.begin(), blocks.end(), selection.location,
+            [](const BlockRange& b, qsizetype location) { return b.utf16Range.max() < location; });
+        for (; block != blocks.end() && block->utf16Range.location <= selection.max(); ++block) {
+            if (!block->markup)
+                continue;
+            finder.lineOffset = block->lineOffset;
+            finder.visit(*block->markup);
+        }
+    } else {
+        finder.lineIndex = LineIndex(reading.text);
+        finder.visit(*MarkdownParser::parse(reading.text));
+    }
+    InlineStyles styles;
+    for (const InlineStyle style : {InlineStyle::bold, InlineStyle::italic, InlineStyle::strikethrough}) {
+        if (finder.foundFor(style))
+            styles.insert(style);
+    }
+    if (MarkdownCommands::highlightSpan(reading.text, selection))
+        styles.insert(InlineStyle::highlight);
+    return styles;
+}
+
+// Actions
+
+ProposedChange EditorController::caretAfterHighlight(ProposedChange edit, const QString& text)
+{
+    if (edit.selection.isEmpty())
+        return edit;
+    if (MarkdownCommands::highlightColour(edit.applied(text), edit.selection))
+        edit.selection = {edit.selection.max(), 0};
+    return edit;
+}
+
+void EditorController::toggle(InlineStyle style)
+{
+    m_count(featureOf(style));
+    if (!host() || host()->dropPendingStyle(MarkdownCommands::marker(style)))
+        return;
+    const Reading reading = read();
+    if (style != InlineStyle::highlight) {
+        apply(MarkdownCommands::toggleInline(style, reading.text, reading.selection));
+        return;
+    }
+    if (!m_highlightColour && reading.selection.isEmpty())
+        return;
+    const HighlightColour pen = penColour();
+    const ProposedChange edit = m_highlightColour || pen == HighlightColour::yellow
+        ? MarkdownCommands::toggleInline(style, reading.text, reading.selection)
+        : MarkdownCommands::highlight(pen, reading.text, reading.selection);
+    apply(caretAfterHighlight(edit, reading.text));
+}
+
+void EditorController::setHighlightColour(HighlightColour colour)
+{
+    setPenColour(colour);
+    if (!host() || !host()->textView())
+        return;
+    const Reading reading = read();
+    if (!m_highlightColour && reading.selection.isEmpty())
+        return;
+    m_count(UsageFeature::highlight);
+    apply(caretAfterHighlight(MarkdownCommands::highlight(colour, reading.text, reading.selection), reading.text));
+}
+
+void EditorController::setBlockStyle(BlockStyle style)
+{
+    m_count(featureOf(style));
+    if (!host())
+        return;
+    const Reading reading = read();
+    apply(MarkdownCommands::applyBlock(style, reading.text, reading.selection));
+}
+
+void EditorController::setScreenplayElement(ScreenplayElementStyle style)
+{
+    m_count(UsageFeature::screenplayElement);
+    if (!host() || !m_screenplayEditing)
+        return;
+    const Reading reading = read();
+    apply(m_screenplayEditing->apply(style, reading.text, {reading.selection.location, 0}));
+}
+
+void EditorController::toggleScreenplay(ScreenplayExtra extra)
+{
+    m_count(UsageFeature::screenplayElement);
+    if (!host() || !m_screenplayEditing)
+        return;
+    const Reading reading = read();
+    apply(m_screenplayEditing->toggle(extra, reading.text, reading.selection));
+}
+
+void EditorController::insertTitlePage()
+{
+    if (!host() || !m_screenplayEditing)
+        return;
+    const Reading reading = read();
+    const auto edit = m_screenplayEditing->titlePage(
+        reading.text, CommentAuthor::current().value_or(QString()), QDateTime::currentDateTime());
+    if (!edit)
+        return;
+    m_count(UsageFeature::screenplayElement);
+    apply(*edit);
+}
+
+void EditorController::toggleUnderline()
+{
+    m_count(UsageFeature::screenplayElement);
+    if (!host() || !m_screenplayEditing)
+        return;
+    const Reading reading = read();
+    apply(m_screenplayEditing->toggleUnderline(reading.text, reading.selection));
+}
+
+void EditorController::insertFootnote()
+{
+    m_count(UsageFeature::footnote);
+    if (!host())
+        return;
+    const Reading reading = read();
+    apply(MarkdownCommands::footnote(reading.text, reading.selection));
+}
+
+void EditorController::insertCode()
+{
+    m_count(UsageFeature::code);
+    if (!host())
+        return;
+    const Reading reading = read();
+    apply(MarkdownCommands::code(reading.text, reading.selection));
+}
+
+void EditorController::comment()
+{
+    if (!host() || m_commentAction == CommentAction::none)
+        return;
+    host()->editComment();
+}
+
+void EditorController::resolveComment()
+{
+    if (!host())
+        return;
+    const Reading reading = read();
+    const auto thread = CommentThreads::thread(
+        reading.selection.location, reading.text, CodeRangeCollector::codeRanges(reading.text));
+    const auto edit = thread ? CommentThreads::resolve(*thread, reading.text) : std::nullopt;
+    if (!edit)
+        return;
+    m_count(UsageFeature::commentResolve);
+    apply(*edit);
+}
+
+void EditorController::toggleChecked()
+{
+    if (!host())
+        return;
+    const Reading reading = read();
+    const auto edit = TaskBox::toggled(reading.text, reading.selection.location, {reading.selection.location, 0});
+    if (!edit)
+        return;
+    m_count(UsageFeature::checkItem);
+    apply(*edit);
+}
+
+void EditorController::insertDivider()
+{
+    m_count(UsageFeature::divider);
+    if (!host())
+        return;
+    const Reading reading = read();
+    const qsizetype end = reading.selection.max();
+    const QString divider = BundleAssets::ownLine(QStringLiteral("---"), reading.text, end, 0);
+    apply(ProposedChange::replacing({end, 0}, divider, end + divider.size()));
+}
+
+void EditorController::editLink()
+{
+    m_count(UsageFeature::link);
+    if (host())
+        host()->editLink();
+}
+
+void EditorController::insertMedia()
+{
+    m_count(UsageFeature::media);
+    if (host())
+        host()->insertMedia();
+}
+
+// Without a brace there is no thread to reply to, and a caret wraps nothing.
+EditorController::CommentAction EditorController::commentAction(
+    const QString& text, TextRange selection, const std::vector<TextRange>& code)
+{
+    if (selection.isEmpty() && !text.contains(u'{'))
+        return CommentAction::none;
+    const auto thread = CommentThreads::thread(selection.location, text, code);
+    if (thread && !thread->entries.empty())
+        return CommentAction::reply;
+    return CommentThreads::addRange(text, selection, code) ? CommentAction::add : CommentAction::none;
+}
+
+std::optional<QString> EditorController::summary(const std::optional<Proofreading>& proofreading)
+{
+    if (!proofreading)
+        return std::nullopt;
+    if (proofreading->state == Proofreading::State::checking)
+        return QStringLiteral("Checking\u2026");
+    switch (proofreading->issues) {
+    case 0:
+        return QStringLiteral("No issues");
+    case 1:
+        return QStringLiteral("1 issue");
+    default:
+        return QString::number(proofreading->issues) + QStringLiteral(" issues");
+    }
+}
+
+} // namespace bw

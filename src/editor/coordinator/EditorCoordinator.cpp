@@ -1,0 +1,901 @@
+#include "editor/coordinator/EditorCoordinator.h"
+
+#include "analytics/UsageData.h"
+#include "canvas/TableImageRoom.h"
+#include "canvas/TextCanvas.h"
+#include "document/BundleAssets.h"
+#include "document/DocumentStatistics.h"
+#include "document/FolderIndex.h"
+#include "document/FrontMatter.h"
+#include "document/MarkdownExtensions.h"
+#include "document/MarkdownFile.h"
+#include "document/WikiLinkOpener.h"
+#include "editor/commands/TaskBox.h"
+#include "editor/completion/CompletionOffers.h"
+#include "editor/coordinator/CoordinatorSurface.h"
+#include "editor/coordinator/DocumentBinding.h"
+#include "editor/coordinator/EditFilter.h"
+#include "editor/coordinator/EditorController.h"
+#include "editor/coordinator/SelectionMapping.h"
+#include "editor/coordinator/TypingAttributes.h"
+#include "editor/find/FindBar.h"
+#include "editor/input/InputHandlers.h"
+#include "editor/input/KeyRouting.h"
+#include "editor/media/CopiedMedia.h"
+#include "editor/media/MediaInsertion.h"
+#include "editor/media/ViewMediaSurface.h"
+#include "editor/outline/DocumentOutline.h"
+#include "editor/outline/HeadingScroll.h"
+#include "editor/outline/OutlineMenu.h"
+#include "editor/popups/CommentEditing.h"
+#include "editor/popups/DesktopUrlOpener.h"
+#include "editor/popups/LinkEditing.h"
+#include "editor/proofreading/SpellingPanel.h"
+#include "editor/screenplay/PageMarkers.h"
+#include "editor/screenplay/ScreenplayExtraCommands.h"
+#include "editor/view/MarkdownTextView.h"
+#include "platform/LineRule.h"
+#include "platform/TextLayout.h"
+#include "rendering/ImageStoreDidLoad.h"
+#include "styling/CommentAuthor.h"
+#include "styling/DocumentEngine.h"
+#include "styling/MarkdownStyler.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QScrollBar>
+#include <QVariantAnimation>
+
+namespace bw {
+
+namespace {
+
+// Long enough for a live resize to pass between two steps.
+constexpr int widthSettleMilliseconds = 150;
+constexpr int headingScrollMilliseconds = 250;
+// More than a large screen shows in small type: an open styles the top of the text first, before
+// the view can say what it shows.
+constexpr qsizetype firstScreenCharacters = 16384;
+// A slice of a full pass between two turns of the event loop: short enough that keys typed
+// meanwhile wait less than a frame.
+constexpr double sliceMilliseconds = 4;
+// While an input method composes, nothing is styled; look again after this.
+constexpr int compositionWaitMilliseconds = 100;
+
+bool splitsSurrogatePair(const QString& text, qsizetype position)
+{
+    return position > 0 && position < text.size() && text.at(position - 1).isHighSurrogate()
+        && text.at(position).isLowSurrogate();
+}
+
+// Sets a canvas field and answers whether it changed.
+template <typename T> bool assign(T& field, const T& value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+bool isFormula(const MathPlacement& placement)
+{
+    return placement.url.scheme() == QStringLiteral("brellonwick-math");
+}
+
+// Words of the text after its front matter, as the usage statistics count them.
+qint64 wordsAfterFrontMatter(const QString& text)
+{
+    qsizetype start = 0;
+    if (const auto matter = FrontMatter::range(text))
+        start = LineRule::lineBounds(text, {std::max<qsizetype>(matter->max() - 1, matter->location), 0}).end;
+    return DocumentStatistics(text.mid(start)).words;
+}
+
+} // namespace
+
+EditorCoordinator::EditorCoordinator(
+    DocumentBinding& document, std::shared_ptr<MarkdownStyler> styler, QObject* parent)
+    : QObject(parent)
+    , m_document(document)
+    , m_engine(std::make_unique<DocumentEngine>(document.document().text(),
+          document.document().screenplay().has_value(), std::move(styler), TextRange{},
+          TextRange{0, firstScreenCharacters}))
+    , m_handlers(std::make_shared<InputHandlers>())
+    , m_completionOffers(std::make_unique<CompletionOffers>(*this))
+    , m_pageMarkers(std::make_unique<PageMarkers>())
+    , m_mediaSurface(std::make_unique<ViewMediaSurface>(*this, [this] { refuse(); }))
+    , m_media(std::make_unique<MediaInsertion>(
+          *m_mediaSurface, CopiedMedia::Stores{m_engine->styler().context.pictures, m_engine->styler().context.media}))
+    , m_urlOpener(std::make_unique<DesktopUrlOpener>())
+    , m_surface(std::make_unique<CoordinatorSurface>(*this))
+{
+    countUsage = [](UsageFeature feature) { UsageData::shared().count(feature); };
+    installEditors();
+    hooks.titleSelection = [](const QString& text) -> std::optional<TextRange> {
+        if (text.isEmpty() || text != MarkdownFile::newScreenplayText)
+            return std::nullopt;
+        return ScreenplayExtraCommands::titleSelection;
+    };
+    m_widthSettled.setSingleShot(true);
+    m_widthSettled.setInterval(widthSettleMilliseconds);
+    connect(&m_widthSettled, &QTimer::timeout, this, &EditorCoordinator::restyleForWidth);
+    m_imagesArrived.setSingleShot(true);
+    m_imagesArrived.setInterval(0);
+    connect(&m_imagesArrived, &QTimer::timeout, this, &EditorCoordinator::imageArrived);
+    m_slices.setSingleShot(true);
+    connect(&m_slices, &QTimer::timeout, this, [this] { styleSlice(sliceMilliseconds); });
+    connect(&ImageStoreDidLoad::center(), &ImageStoreDidLoad::posted, this, [this] { m_imagesArrived.start(); });
+    m_engine->layout().setLineRoom([this](TextRange characters, qreal baselineFromTop) -> qreal {
+        return m_view ? TableImageRoom::needed(m_view->canvas().mathPlacements, characters, baselineFromTop) : 0;
+    });
+}
+
+EditorCoordinator::~EditorCoordinator()
+{
+    if (m_controller)
+        m_controller->setHost(nullptr);
+    if (m_view) {
+        m_view->setDelegate(nullptr);
+        m_view->setCompletionSource(nullptr);
+    }
+}
+
+void EditorCoordinator::installEditors()
+{
+    const QPointer<EditorCoordinator> self(this);
+    LinkEditing::Services links;
+    links.clipboardText = []() -> std::optional<QString> {
+        const QString text = QGuiApplication::clipboard()->text();
+        return text.isEmpty() ? std::nullopt : std::optional(text);
+    };
+    links.openWikiLink = [self](const QString& name) {
+        if (self)
+            WikiLinkOpener::open(name, self->styler().documentURL.value_or(QUrl()),
+                WindowToken{self->m_view ? self->m_view->window() : nullptr});
+    };
+    links.urlOpener = m_urlOpener.get();
+    m_linkEditing = std::make_unique<LinkEditing>(*m_surface, std::move(links));
+    CommentEditing::Services comments;
+    comments.now = [] { return QDateTime::currentDateTime(); };
+    comments.count = [](UsageFeature feature) { UsageData::shared().count(feature); };
+    comments.author = [] { return CommentAuthor::current(); };
+    comments.rememberAuthor = [](const QString& name) { CommentAuthor::remember(name); };
+    m_commentEditing = std::make_unique<CommentEditing>(*m_surface, std::move(comments));
+}
+
+MarkdownStyler& EditorCoordinator::styler() const
+{
+    return m_engine->styler();
+}
+
+void EditorCoordinator::setTextView(MarkdownTextView* view)
+{
+    m_view = view;
+    view->setDelegate(this);
+    view->setCompletionSource(m_completionOffers.get());
+    const QPointer<EditorCoordinator> self(this);
+    view->columnWidthDidChange = [self] {
+        if (self)
+            self->columnWidthChanged();
+    };
+    view->onCheckboxClick = [self](qsizetype location) {
+        if (self)
+            self->toggleCheckbox(location);
+    };
+    view->onCalloutFold = [self](qsizetype location) {
+        if (self)
+            self->foldCallout(location);
+    };
+    view->nextProofreadingIssue = [self](qsizetype after) -> std::optional<MarkdownTextView::ProofreadingIssue> {
+        if (!self || !self->hooks.nextProofreadingIssue)
+            return std::nullopt;
+        if (const auto range = self->hooks.nextProofreadingIssue(after))
+            return MarkdownTextView::ProofreadingIssue{*range, std::nullopt};
+        return std::nullopt;
+    };
+    view->onProofreadingStep = [self] {
+        if (self && self->hooks.checkProofreadingSoon)
+            self->hooks.checkProofreadingSoon(0.3);
+    };
+    view->codeRanges = [self] { return self ? self->codeRanges() : std::vector<TextRange>(); };
+    view->linkMenu = m_linkEditing.get();
+    view->onLinkClick = [self](const QString& link, qsizetype index) {
+        return self && self->m_linkEditing->clickedOnLink(link, index, QGuiApplication::keyboardModifiers());
+    };
+    view->openLink = [self](const QString& link) {
+        if (self)
+            self->m_linkEditing->open(QUrl(link));
+    };
+    view->onContextMenu = [self](QMenu& menu, qsizetype index) {
+        if (self)
+            self->m_commentEditing->addMenuItems(menu, index);
+    };
+    view->showSpellingWord = [self](const QString& word) {
+        if (self && self->hooks.showSpellingWord)
+            self->hooks.showSpellingWord(word);
+    };
+    installMediaCallbacks();
+    if (hooks.checkProofreadingSoon)
+        hooks.checkProofreadingSoon(0.5);
+}
+
+void EditorCoordinator::installMediaCallbacks()
+{
+    const QPointer<EditorCoordinator> self(this);
+    m_view->onImageInsert
+        = [self](const QByteArray& data, const QString& ext, const QString& base, std::optional<qsizetype> at,
+              std::optional<QUrl> source) { return self && self->m_media->insertImage(data, ext, base, at, source); };
+    m_view->mediaForCopy = [self](const QString& copied) -> std::optional<QVariantMap> {
+        if (!self)
+            return std::nullopt;
+        const auto waiting = self->m_assets ? self->m_assets->added() : std::map<QString, QByteArray>();
+        return CopiedMedia::gather(copied, self->styler().documentURL, waiting);
+    };
+    m_view->onPasteWithMedia = [self](const QString& pasted, const QVariantMap& payload) {
+        if (!self || !self->m_view)
+            return false;
+        const auto text = CopiedMedia::place(pasted, payload, self->styler().documentURL, self->m_assets,
+            {self->styler().context.pictures, self->styler().context.media});
+        if (!text)
+            return false;
+        const TextRange range = self->m_view->selectedRange();
+        self->m_view->applyChange({{range, *text}}, TextChangeKind::paste, {range.location + text->size(), 0});
+        return true;
+    };
+}
+
+EditorController* EditorCoordinator::controller() const
+{
+    return m_controller;
+}
+
+void EditorCoordinator::startProofreading(SpellingService& spelling, std::unique_ptr<Proofreader::Timer> timer)
+{
+    m_proofreader = std::make_unique<Proofreader>(*this, spelling, std::move(timer));
+    Proofreader* proofreader = m_proofreader.get();
+    hooks.checkProofreadingSoon = [proofreader](double seconds) { proofreader->checkSoon(seconds); };
+    hooks.nextProofreadingIssue = [proofreader](qsizetype after) { return proofreader->next(after); };
+    hooks.setProofreadingChecks = [proofreader](bool spelling, bool) { proofreader->setSpellingChecked(spelling); };
+    hooks.showSpellingWord = [proofreader](const QString& word) { SpellingPanel::shared().showWord(word, proofreader); };
+}
+
+void EditorCoordinator::setInputHandlers(std::shared_ptr<const InputHandlers> handlers)
+{
+    m_handlers = handlers ? std::move(handlers) : std::make_shared<InputHandlers>();
+}
+
+void EditorCoordinator::setController(EditorController* controller)
+{
+    if (controller == m_controller)
+        return;
+    if (m_controller)
+        m_controller->setHost(nullptr);
+    m_controller = controller;
+    if (m_controller) {
+        m_controller->setHost(this);
+        m_controller->setReady(true);
+    }
+}
+
+// Before a change
+
+bool EditorCoordinator::shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind)
+{
+    if (!m_view)
+        return true;
+    const EditFilter::Decision decision = EditFilter::decide(
+        {replacements, kind, m_view->text(), m_view->selectedRange(), m_view->editingFloor(), currentHiddenMarkdown(),
+            m_isRewriting},
+        m_typing, *m_handlers);
+    using Verdict = EditFilter::Decision::Verdict;
+    switch (decision.verdict) {
+    case Verdict::refuse:
+        // A refused undo or redo beeps in the view, which keeps the step where it is.
+        if (kind != TextChangeKind::undo && kind != TextChangeKind::redo)
+            refuse();
+        return false;
+    case Verdict::rewrite:
+        rewrite(*decision.instead, kind);
+        return false;
+    case Verdict::apply:
+        apply(*decision.instead);
+        return false;
+    case Verdict::allow:
+        break;
+    }
+    if (std::any_of(replacements.begin(), replacements.end(),
+            [](const TextReplacement& r) { return !r.range.isEmpty() || !r.replacement.isEmpty(); }))
+        m_textChangePending = true;
+    m_passing = replacements;
+    m_replayingHistory = kind == TextChangeKind::undo || kind == TextChangeKind::redo;
+    return true;
+}
+
+void EditorCoordinator::refuse()
+{
+    QApplication::beep();
+    emit beeped();
+}
+
+// After a change
+
+void EditorCoordinator::didChangeText()
+{
+    // The pending style holds absolute positions: any change it did not answer ends it.
+    for (const TextReplacement& made : std::exchange(m_passing, {}))
+        m_typing.textChanged(made.range, made.replacement);
+    if (!m_view || m_isUpdating || m_view->hasMarkedText())
+        return;
+    m_view->advanceEditingFloor();
+    m_isUpdating = true;
+    QElapsedTimer clock;
+    clock.start();
+    m_document.write(m_engine->document());
+    applyCurrentStyling();
+    m_isUpdating = false;
+    noteUsage(clock.nsecsElapsed());
+    if (hooks.checkProofreadingSoon)
+        hooks.checkProofreadingSoon(1.0);
+    refreshController();
+    m_view->centerCaretForTypewriter();
+    m_completionOffers->offerWikiNames();
+    m_completionOffers->offerScreenplayCompletions();
+}
+
+void EditorCoordinator::noteUsage(qint64 nanoseconds)
+{
+    UsageData& usage = UsageData::shared();
+    if (!usage.isRecording())
+        return;
+    usage.noteStyling(double(nanoseconds) / 1e9, m_engine->string().size());
+    const QPointer<MarkdownTextView> view = m_view;
+    usage.noteEdit(m_view, [view]() -> qint64 { return view ? wordsAfterFrontMatter(view->text()) : 0; });
+}
+
+void EditorCoordinator::refreshController()
+{
+    if (m_controller)
+        m_controller->refresh();
+}
+
+// Selection
+
+TextRange EditorCoordinator::willChangeSelection(TextRange old, TextRange proposed)
+{
+    if (!m_view)
+        return proposed;
+    // An undo or a redo puts back a selection the writer had, mapped when it was made; mapping it
+    // again, coming from a place in the text before the step, would move it.
+    const bool replayed = !m_isUpdating && std::exchange(m_replayingHistory, false);
+    const bool ours = m_isUpdating || m_isRewriting || replayed;
+    return SelectionMapping::map({old, proposed, ours ? nullptr : currentHiddenMarkdown(), m_view->isExtendingByCharacter(),
+        m_view->editingFloor()});
+}
+
+void EditorCoordinator::didChangeSelection()
+{
+    if (!m_view)
+        return;
+    m_typing.selectionChanged(m_view->selectedRange());
+    if (m_isUpdating)
+        return;
+    m_view->advanceEditingFloor();
+    const qsizetype location = m_view->selectedRange().location;
+    if (location != m_lastCursorPosition) {
+        m_lastCursorPosition = location;
+        // The view has restyled the blocks the caret left and entered.
+        m_isUpdating = true;
+        applyCurrentStyling();
+        m_isUpdating = false;
+    }
+    refreshController();
+    m_view->centerCaretForTypewriter();
+}
+
+const HiddenMarkdown* EditorCoordinator::hiddenMarkdown() const
+{
+    // The find bar keeps what it builds until the text changes: a map with stretches still to
+    // style would leave their markup in the searched text.
+    if (!m_engine->isFullyStyled())
+        return nullptr;
+    return currentHiddenMarkdown();
+}
+
+const HiddenMarkdown* EditorCoordinator::currentHiddenMarkdown() const
+{
+    if (m_textChangePending || !m_view || m_view->hasMarkedText())
+        return nullptr;
+    return &m_engine->hiddenMarkdown();
+}
+
+// Key commands
+
+bool EditorCoordinator::doCommand(const QString& command)
+{
+    if (!m_view)
+        return false;
+    const KeyRouting::Route route = KeyRouting::route({command, m_view->commandModifiers().testFlag(Qt::ShiftModifier),
+                                                          m_view->text(), m_view->selectedRange(),
+                                                          m_engine->document().screenplay().has_value(),
+                                                          styler().showsMarkdown, currentHiddenMarkdown(),
+                                                          &m_engine->result().codeRanges},
+        *m_handlers);
+    return follow(route);
+}
+
+bool EditorCoordinator::follow(const KeyRouting::Route& route)
+{
+    using Action = KeyRouting::Route::Action;
+    switch (route.action) {
+    case Action::none:
+        return false;
+    case Action::nothing:
+        return true;
+    case Action::table:
+        applyTableEdit(route.change);
+        return true;
+    case Action::lineBreak: {
+        // The ordinary change path: the filter may put the newline elsewhere, and then the
+        // selection it set stands.
+        const TextReplacement& newline = route.change.replacements.front();
+        m_view->applyChange({newline}, TextChangeKind::typing, route.change.selection);
+        return true;
+    }
+    case Action::moveCaret:
+        m_view->setSelectedRange(route.change.selection);
+        m_view->scrollRangeToVisible(m_view->selectedRange());
+        return true;
+    case Action::apply:
+        apply(route.change);
+        return true;
+    }
+    return false;
+}
+
+// Applying edits
+
+bool EditorCoordinator::fitsText(const ProposedChange& edit) const
+{
+    const QString& text = m_view->text();
+    if (!edit.fits(text.size()))
+        return false;
+    return std::none_of(edit.replacements.begin(), edit.replacements.end(), [&](const TextReplacement& r) {
+        return splitsSurrogatePair(text, r.range.location) || splitsSurrogatePair(text, r.range.max());
+    });
+}
+
+bool EditorCoordinator::write(const ProposedChange& edit, TextChangeKind kind)
+{
+    if (!m_view)
+        return false;
+    if (!fitsText(edit)) {
+        // Computed on an older text (a popover left open while the text changed): making it
+        // would cut the wrong characters or half a character.
+        refuse();
+        return false;
+    }
+    const bool wasRewriting = std::exchange(m_isRewriting, true);
+    const bool made = m_view->applyChange(edit.replacements, kind, edit.selection);
+    m_isRewriting = wasRewriting;
+    return made;
+}
+
+void EditorCoordinator::rewrite(const ProposedChange& edit, TextChangeKind kind)
+{
+    if (edit.movesOnly()) {
+        const bool wasRewriting = std::exchange(m_isRewriting, true);
+        m_view->setSelectedRange(edit.selection);
+        m_isRewriting = wasRewriting;
+        return;
+    }
+    write(edit, kind);
+}
+
+void EditorCoordinator::apply(const ProposedChange& edit)
+{
+    if (!write(edit, TextChangeKind::command))
+        return;
+    m_lastCursorPosition = m_view->selectedRange().location;
+    refreshController();
+    m_view->centerCaretForTypewriter();
+}
+
+void EditorCoordinator::applyCommand(const ProposedChange& edit)
+{
+    if (!write(edit, TextChangeKind::command))
+        return;
+    // A menu or a popover may have had the focus.
+    m_view->setFocus(Qt::OtherFocusReason);
+}
+
+void EditorCoordinator::applyTableEdit(const ProposedChange& edit)
+{
+    if (!m_view)
+        return;
+    if (edit.movesOnly())
+        m_view->setSelectedRange(edit.selection);
+    else
+        applyCommand(edit);
+    m_view->scrollRangeToVisible(m_view->selectedRange());
+}
+
+std::optional<EditorCommandHost::TextView> EditorCoordinator::textView() const
+{
+    if (!m_view)
+        return std::nullopt;
+    return TextView{m_view->text(), m_view->selectedRange()};
+}
+
+const MarkdownDocument& EditorCoordinator::document() const
+{
+    return m_engine->document();
+}
+
+const std::vector<TextRange>& EditorCoordinator::codeRanges() const
+{
+    return m_engine->result().codeRanges;
+}
+
+bool EditorCoordinator::dropPendingStyle(const QString& marker)
+{
+    return m_typing.releases(marker, m_engine->string());
+}
+
+// Restyling
+
+void EditorCoordinator::restyle(bool full)
+{
+    if (full) {
+        m_engine->invalidate();
+        // A full pass costs the same with the column's current width.
+        if (m_view && m_view->columnWidth() > 0)
+            styler().columnWidth = m_view->columnWidth();
+        followVisibleRange();
+    }
+    const bool wasUpdating = std::exchange(m_isUpdating, true);
+    if (!m_view || !m_view->hasMarkedText())
+        m_engine->restyle();
+    applyCurrentStyling();
+    m_isUpdating = wasUpdating;
+}
+
+void EditorCoordinator::applyCurrentStyling()
+{
+    if (!m_view || m_view->hasMarkedText() || m_engine->string().isEmpty())
+        return;
+    const TextRange selection = m_view->selectedRange();
+    const qreal scrollY = m_view->scrollY();
+    m_textChangePending = false;
+    m_view->showsOutlineButton = DocumentOutline::hasHeadings(m_engine->document());
+    copyPlacements();
+    restoreView(selection, scrollY);
+    syncTypingAttributes();
+    if (!m_engine->isFullyStyled() && !m_slices.isActive())
+        m_slices.start(m_sliceInterval);
+}
+
+std::optional<TextRange> EditorCoordinator::followVisibleRange()
+{
+    if (!m_view || !m_view->isVisible())
+        return std::nullopt;
+    // The layout's own coordinates: the canvas without the container's inset.
+    const TextLayout& layout = m_engine->layout();
+    const QPointF origin = m_view->textContainerOrigin();
+    const QSizeF size = m_view->viewport()->size();
+    const qsizetype start = layout.characterIndexAt(m_view->canvasPoint({0, 0}) - origin);
+    const qsizetype end = layout.characterIndexAt(m_view->canvasPoint({size.width(), size.height()}) - origin);
+    const TextRange visible
+        = TextRange{start, std::max<qsizetype>(end - start, 0) + 1}.clampedTo(m_engine->string().size());
+    m_engine->setVisibleRange(visible);
+    return visible;
+}
+
+void EditorCoordinator::styleSlice(double milliseconds)
+{
+    if (!m_view || m_engine->isFullyStyled())
+        return;
+    if (m_isUpdating || m_view->hasMarkedText()) {
+        m_slices.start(compositionWaitMilliseconds);
+        return;
+    }
+    const std::optional<TextRange> visible = followVisibleRange();
+    const EngineUpdate update = m_engine->styleSlice(milliseconds);
+    m_isUpdating = true;
+    applyCurrentStyling();
+    m_isUpdating = false;
+    // Text restyled off screen shows when it is scrolled to. The paint after the last slice starts
+    // the layout of what the pass restyled.
+    const bool restyledShown = std::any_of(update.restyled.begin(), update.restyled.end(),
+        [&](TextRange range) { return !visible || range.intersects(*visible); });
+    if (restyledShown || (!update.restyled.empty() && m_engine->isFullyStyled()))
+        m_view->viewport()->update();
+}
+
+void EditorCoordinator::setSliceInterval(int milliseconds)
+{
+    m_sliceInterval = milliseconds;
+    if (m_slices.isActive())
+        m_slices.start(milliseconds);
+}
+
+void EditorCoordinator::copyPlacements()
+{
+    TextCanvas& canvas = m_view->canvas();
+    const StylingResult& result = m_engine->result();
+    canvas.checkboxHitRanges = hitRanges(result.checkboxes);
+    bool changed = assign(canvas.thematicBreakRanges, result.thematicBreaks);
+    changed |= assign(canvas.codeBlockRanges, result.codeBlockBackgrounds);
+    changed |= assign(canvas.imagePlacements, result.images);
+    changed |= assign(canvas.tableRules, result.tableRules);
+    changed |= assign(canvas.calloutBoxes, result.callouts);
+    m_pageMarkers->update(m_engine->document(), m_view);
+    if (canvas.mathPlacements != result.math) {
+        // Lines holding table images take their room from these placements.
+        const std::vector<MathPlacement>* before = &canvas.mathPlacements;
+        for (const std::vector<MathPlacement>* list : {before, &result.math})
+            for (const MathPlacement& placement : *list)
+                if (!isFormula(placement))
+                    m_engine->layout().invalidate(placement.range);
+        canvas.mathPlacements = result.math;
+        changed = true;
+    }
+    changed |= assign(canvas.focusRange, result.focusRange);
+    if (changed)
+        m_view->viewport()->update();
+    m_view->didLayOut();
+}
+
+void EditorCoordinator::restoreView(TextRange selection, qreal scrollY)
+{
+    const TextRange clamped = selection.clampedTo(m_engine->string().size());
+    if (m_view->selectedRange() != clamped)
+        m_view->setSelectedRange(clamped);
+    // Restyling never scrolls the document.
+    if (m_view->scrollY() != scrollY)
+        m_view->setScrollY(scrollY);
+}
+
+void EditorCoordinator::syncTypingAttributes()
+{
+    TextAttributes atEnd;
+    atEnd.font = styler().theme.bodyFont;
+    atEnd.foregroundColor = styler().theme.textColor;
+    atEnd.paragraphStyle = styler().baseParagraphStyle();
+    if (auto attributes = TypingAttributes::at(m_engine->text(), m_view->selectedRange().location, atEnd))
+        m_typingAttributes = std::move(attributes);
+}
+
+bool EditorCoordinator::hasHeadings() const
+{
+    return DocumentOutline::hasHeadings(m_document.document());
+}
+
+void EditorCoordinator::editComment()
+{
+    m_commentEditing->editComment();
+}
+
+void EditorCoordinator::editLink()
+{
+    m_linkEditing->editLink();
+}
+
+void EditorCoordinator::insertMedia()
+{
+    m_media->insertMedia();
+}
+
+void EditorCoordinator::showOutline()
+{
+    if (!m_view || !m_view->isVisible() || !m_view->showsOutlineButton)
+        return;
+    const std::vector<DocumentOutline::Heading> entries = DocumentOutline::outline(m_document.document());
+    if (entries.empty())
+        return;
+    QMenu* menu = OutlineMenu::make(entries, m_view);
+    const QPointer<EditorCoordinator> self(this);
+    connect(menu, &QMenu::triggered, this, [self](QAction* item) {
+        if (self)
+            self->goToHeading(*item);
+    });
+    menu->popup(OutlineMenu::popupPoint(*m_view));
+}
+
+void EditorCoordinator::goToHeading(const QAction& item)
+{
+    bool isNumber = false;
+    const qsizetype location = item.data().toLongLong(&isNumber);
+    if (!isNumber)
+        return;
+    if (countUsage)
+        countUsage(UsageFeature::outline);
+    goToHeading(location);
+}
+
+void EditorCoordinator::goToHeading(qsizetype location)
+{
+    if (!m_view || location < 0 || location >= m_view->text().size())
+        return;
+    const qsizetype lineEnd = LineRule::lineBounds(m_view->text(), {location, 0}).contentsEnd;
+    m_view->setFocus(Qt::OtherFocusReason);
+    m_view->setSelectedRange({lineEnd, 0});
+    if (m_view->isTypewriterScrolling()) {
+        m_view->centerCaretForTypewriter();
+        return;
+    }
+    // The heading's paragraphs may just have been laid out: the scroll range follows their heights.
+    m_view->updateMeasureInset();
+    const TextCanvas& canvas = m_view->canvas();
+    const auto target = HeadingScroll::target(canvas.layout(), {location, lineEnd - location},
+        {m_view->textContainerOrigin().y(), m_view->topContentInset, qreal(m_view->viewport()->height()),
+            canvas.documentHeight()});
+    if (!target)
+        return;
+    if (m_headingScroll)
+        m_headingScroll->stop();
+    auto* animation = new QVariantAnimation(m_view);
+    animation->setDuration(headingScrollMilliseconds);
+    animation->setStartValue(m_view->scrollY());
+    animation->setEndValue(*target);
+    const QPointer<MarkdownTextView> view = m_view;
+    connect(animation, &QVariantAnimation::valueChanged, m_view, [view](const QVariant& value) {
+        if (view)
+            view->setScrollY(value.toReal());
+    });
+    m_headingScroll = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void EditorCoordinator::showFindInterface()
+{
+    if (!m_view)
+        return;
+    m_view->setFocus(Qt::OtherFocusReason);
+    m_view->performFindAction(FindAction::showFindInterface);
+}
+
+// Settings from the window
+
+void EditorCoordinator::setTheme(const MarkdownTheme& theme)
+{
+    if (styler().theme == theme)
+        return;
+    styler().theme = theme;
+    styler().markerWidths.clear();
+    if (m_view) {
+        m_view->canvas().theme = theme;
+        m_engine->layout().setDefaultFont(theme.bodyFont);
+        m_view->updateMeasureInset();
+        m_view->viewport()->update();
+    }
+    restyle(false);
+    if (m_view)
+        m_view->centerCaretForTypewriter();
+}
+
+void EditorCoordinator::setShowsMarkdown(bool shows, bool restyleNow)
+{
+    if (styler().showsMarkdown == shows)
+        return;
+    styler().showsMarkdown = shows;
+    m_engine->invalidate();
+    if (restyleNow)
+        restyle(true);
+}
+
+void EditorCoordinator::setDocumentURL(const std::optional<QUrl>& url, bool restyleNow)
+{
+    if (styler().documentURL == url)
+        return;
+    styler().documentURL = url;
+    refreshFolderIndex(url);
+    if (restyleNow)
+        restyle(false);
+}
+
+void EditorCoordinator::refreshFolderIndex(const std::optional<QUrl>& url)
+{
+    FolderIndex::shared().refresh(url ? url->adjusted(QUrl::RemoveFilename) : QUrl());
+}
+
+void EditorCoordinator::setFocusHighlighting(bool on)
+{
+    if (styler().dimsUnfocusedBlocks == on)
+        return;
+    styler().dimsUnfocusedBlocks = on;
+    restyle(false);
+}
+
+void EditorCoordinator::replaceFromDocument()
+{
+    if (!m_view || m_isUpdating)
+        return;
+    const MarkdownDocument& bound = m_document.document();
+    if (m_view->text() == bound.text())
+        return;
+    m_isUpdating = true;
+    // At once, even while composing: a stale view would write the old text back over a
+    // reverted or reloaded document at the next keystroke. The undo history of the old text
+    // goes with it.
+    m_view->replaceAllText(bound.text());
+    const std::optional<TextRange> title = hooks.titleSelection ? hooks.titleSelection(bound.text()) : std::nullopt;
+    m_view->setSelectedRange(title.value_or(TextRange{}));
+    m_typing = TypingPast{};
+    m_lastCursorPosition = 0;
+    m_textChangePending = false;
+    if (hooks.checkProofreadingSoon)
+        hooks.checkProofreadingSoon(0.5);
+    restyle(true);
+    m_isUpdating = false;
+    m_view->scrollToTopOfText();
+    m_view->resetEditingFloor();
+}
+
+// Callbacks of the view
+
+void EditorCoordinator::columnWidthChanged()
+{
+    if (!m_isUpdating)
+        m_widthSettled.start();
+}
+
+void EditorCoordinator::settleWidth()
+{
+    m_widthSettled.stop();
+    restyleForWidth();
+}
+
+void EditorCoordinator::restyleForWidth()
+{
+    if (!m_view)
+        return;
+    if (m_isUpdating) {
+        m_widthSettled.start();
+        return;
+    }
+    // Pictures and formulas are fitted to the column, and a screenplay takes its character cell
+    // from it; other styling does not depend on the width.
+    const StylingResult& result = m_engine->result();
+    const bool dependsOnWidth
+        = !result.images.empty() || !result.math.empty() || m_engine->document().screenplay().has_value();
+    if (!dependsOnWidth)
+        return;
+    const qreal width = m_view->columnWidth();
+    if (width <= 0 || styler().columnWidth == width)
+        return;
+    styler().columnWidth = width;
+    restyle(true);
+}
+
+void EditorCoordinator::imageArrived()
+{
+    if (m_isUpdating) {
+        // Kept for after the update, never dropped.
+        m_imagesArrived.start();
+        return;
+    }
+    restyle(true);
+}
+
+void EditorCoordinator::toggleCheckbox(qsizetype location)
+{
+    if (!m_view)
+        return;
+    // The selection stays with its text: moving the caret into the box would reveal its markup
+    // and drop the writer's selection.
+    if (const auto edit = TaskBox::toggled(m_view->text(), location, m_view->selectedRange()))
+        apply(*edit);
+}
+
+void EditorCoordinator::foldCallout(qsizetype location)
+{
+    if (!m_view)
+        return;
+    if (auto edit = MarkdownExtensions::toggleFold(m_view->text(), location, m_view->selectedRange().location))
+        apply(*edit);
+}
+
+} // namespace bw

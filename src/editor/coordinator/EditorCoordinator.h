@@ -1,0 +1,224 @@
+#pragma once
+
+#include "analytics/UsageFeature.h"
+#include "editor/coordinator/EditorCommandHost.h"
+#include "editor/coordinator/EditorHooks.h"
+#include "editor/proofreading/Proofreader.h"
+#include "editor/view/HiddenMarkdownSource.h"
+#include "editor/view/TextViewDelegate.h"
+#include "platform/TextAttributes.h"
+#include "styling/TypingPast.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QVariantAnimation;
+
+namespace bw {
+
+class BundleAssets;
+class CommentEditing;
+class CompletionOffers;
+class CoordinatorSurface;
+class DocumentBinding;
+class DocumentEngine;
+class EditorController;
+class InputHandlers;
+class LinkEditing;
+class MarkdownStyler;
+class MarkdownTextView;
+class MediaInsertion;
+class PageMarkers;
+class ViewMediaSurface;
+class UrlOpener;
+struct HiddenMarkdown;
+struct MarkdownTheme;
+
+namespace KeyRouting {
+struct Route;
+}
+
+// Turns keystrokes into Markdown and Markdown into styled text for one editor. It owns the
+// document's engine, decides about every change before the text view makes it, and after it
+// writes the window's document and copies what the styling drew into the view's canvas. Every
+// edit it makes goes through the view's one change path, so it is one undoable step.
+class EditorCoordinator final : public QObject,
+                                public TextViewDelegate,
+                                public EditorCommandHost,
+                                public HiddenMarkdownSource {
+    Q_OBJECT
+
+public:
+    EditorCoordinator(DocumentBinding& document, std::shared_ptr<MarkdownStyler> styler, QObject* parent = nullptr);
+    ~EditorCoordinator() override;
+
+    DocumentEngine& engine() const { return *m_engine; }
+    MarkdownStyler& styler() const;
+    // Becomes the view's delegate and installs its callbacks. The view works on engine().
+    void setTextView(MarkdownTextView* view);
+    MarkdownTextView* view() const { return m_view; }
+    // The Markdown editing rules; without them every key is left to the view.
+    void setInputHandlers(std::shared_ptr<const InputHandlers> handlers);
+    // Becomes its host; refreshed after edits and caret moves.
+    void setController(EditorController* controller);
+    EditorController* controller() const;
+    // Makes this editor's proofreader over the service (which outlives it) and installs it in the
+    // hooks; a second call replaces it.
+    void startProofreading(SpellingService& spelling, std::unique_ptr<Proofreader::Timer> timer = {});
+    Proofreader* proofreader() const { return m_proofreader.get(); }
+    EditorHooks hooks;
+    // The document's pending media, shared with its file; none while the window gives none.
+    void setAssets(std::shared_ptr<BundleAssets> assets) { m_assets = std::move(assets); }
+    const std::shared_ptr<BundleAssets>& assets() const { return m_assets; }
+    // Pictures and other media pasted, dropped or chosen with the Media command.
+    MediaInsertion& media() const { return *m_media; }
+    // Counts the features the writer uses; the shared recorder unless a test listens.
+    std::function<void(UsageFeature)> countUsage;
+    // The words of the view's completion list, offered after each change.
+    CompletionOffers& completionOffers() const { return *m_completionOffers; }
+    // The link popup, clicks on links and the view's link menu items.
+    LinkEditing& linkEditing() const { return *m_linkEditing; }
+    // The comment popup and the comment items of the view's context menu.
+    CommentEditing& commentEditing() const { return *m_commentEditing; }
+    // Gives the beep of a refused change.
+    void refuse();
+
+    // The text view's questions.
+    bool shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind) override;
+    void didChangeText() override;
+    TextRange willChangeSelection(TextRange old, TextRange proposed) override;
+    void didChangeSelection() override;
+    bool doCommand(const QString& command) override;
+
+    // The map of hidden markup for the text and styling as they are; none while a change awaits
+    // its restyle, while an input method composes, without a view, or while part of the text
+    // waits for its first styling.
+    const HiddenMarkdown* hiddenMarkdown() const override;
+
+    // A key handler's edit, a task box or a callout fold: one undoable change.
+    void apply(const ProposedChange& edit);
+    // A table handler's answer: a move when it changes no text.
+    void applyTableEdit(const ProposedChange& edit);
+
+    // EditorCommandHost
+    std::optional<TextView> textView() const override;
+    const MarkdownDocument& document() const override;
+    const std::vector<TextRange>& codeRanges() const override;
+    void applyCommand(const ProposedChange& edit) override;
+    bool dropPendingStyle(const QString& marker) override;
+    bool hasHeadings() const override;
+    void editComment() override;
+    void editLink() override;
+    void insertMedia() override;
+    void showOutline() override;
+    void showFindInterface() override;
+
+    // The outline menu's choice: counts the use and jumps to the location the item carries.
+    void goToHeading(const QAction& item);
+    // The caret to the end of the heading line, the heading's cap top scrolled to just below the
+    // top of the visible text.
+    void goToHeading(qsizetype location);
+
+    // Settings pushed from the window. Each does nothing when the value is the one in use.
+    void setTheme(const MarkdownTheme& theme);
+    void setShowsMarkdown(bool shows, bool restyle);
+    void setDocumentURL(const std::optional<QUrl>& url, bool restyle);
+    // Wiki links resolve against the folder that holds the document.
+    static void refreshFolderIndex(const std::optional<QUrl>& url);
+    void setFocusHighlighting(bool on);
+    // The bound document's text differs from the view's: it was replaced from outside.
+    void replaceFromDocument();
+    // Restyles (from scratch when full) and copies the result into the view. A full pass styles
+    // what the view shows, and the rest in slices while the editor is idle.
+    void restyle(bool full);
+    // Styles more of a full pass for about the time given (at least one step), what the view
+    // shows first.
+    void styleSlice(double milliseconds);
+    // The wait between two idle slices of a full pass: none by default, the next turn of the event
+    // loop. A test that styles the slices itself makes it long.
+    void setSliceInterval(int milliseconds);
+    // A live resize is acted on once its width settles; true while the coordinator waits for that.
+    bool isSettlingWidth() const { return m_widthSettled.isActive(); }
+    // Acts on the width now, as when the resize settles.
+    void settleWidth();
+
+    bool isUpdating() const { return m_isUpdating; }
+    // What text typed at the caret should look like; none until a pass set it.
+    const std::optional<TextAttributes>& typingAttributes() const { return m_typingAttributes; }
+    const TypingPast& typingPast() const { return m_typing; }
+    // The screenplay's page starts shown in the view.
+    PageMarkers& pageMarkers() const { return *m_pageMarkers; }
+
+signals:
+    // A change was refused: before the editing floor, or an edit that no longer fits the text.
+    void beeped();
+
+private:
+    // hiddenMarkdown(), also while part of the text waits for its first styling: what editing maps
+    // its selections and changes through.
+    const HiddenMarkdown* currentHiddenMarkdown() const;
+    void installEditors();
+    bool fitsText(const ProposedChange& edit) const;
+    bool write(const ProposedChange& edit, TextChangeKind kind);
+    void rewrite(const ProposedChange& edit, TextChangeKind kind);
+    bool follow(const KeyRouting::Route& route);
+    void applyCurrentStyling();
+    // Tells the engine which characters the view shows, and answers them; nothing while hidden.
+    std::optional<TextRange> followVisibleRange();
+    void copyPlacements();
+    void restoreView(TextRange selection, qreal scrollY);
+    void syncTypingAttributes();
+    void noteUsage(qint64 startNanoseconds);
+    void refreshController();
+    void columnWidthChanged();
+    void restyleForWidth();
+    void imageArrived();
+    void toggleCheckbox(qsizetype location);
+    void foldCallout(qsizetype location);
+    void installMediaCallbacks();
+
+    DocumentBinding& m_document;
+    std::unique_ptr<DocumentEngine> m_engine;
+    QPointer<MarkdownTextView> m_view;
+    std::shared_ptr<const InputHandlers> m_handlers;
+    std::unique_ptr<CompletionOffers> m_completionOffers;
+    QPointer<EditorController> m_controller;
+    std::unique_ptr<Proofreader> m_proofreader;
+    TypingPast m_typing;
+    std::optional<TextAttributes> m_typingAttributes;
+    std::unique_ptr<PageMarkers> m_pageMarkers;
+    std::shared_ptr<BundleAssets> m_assets;
+    std::unique_ptr<ViewMediaSurface> m_mediaSurface;
+    std::unique_ptr<MediaInsertion> m_media;
+    std::unique_ptr<UrlOpener> m_urlOpener;
+    std::unique_ptr<CoordinatorSurface> m_surface;
+    std::unique_ptr<LinkEditing> m_linkEditing;
+    std::unique_ptr<CommentEditing> m_commentEditing;
+
+    bool m_isUpdating = false;
+    bool m_isRewriting = false;
+    bool m_textChangePending = false;
+    // An undo or a redo was let through; its selection is put back as it was.
+    bool m_replayingHistory = false;
+    qsizetype m_lastCursorPosition = 0;
+    // The change let through and not yet seen made, reported to the pending style once made.
+    std::vector<TextReplacement> m_passing;
+
+    // A live resize reports every step; the width is acted on once it settles.
+    QTimer m_widthSettled;
+    // Pictures that arrive together make one restyle.
+    QTimer m_imagesArrived;
+    QPointer<QVariantAnimation> m_headingScroll;
+    // The rest of a full pass, a slice at each idle turn of the event loop.
+    QTimer m_slices;
+    int m_sliceInterval = 0;
+};
+
+} // namespace bw

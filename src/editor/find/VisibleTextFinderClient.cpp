@@ -1,0 +1,75 @@
+#include "editor/find/VisibleTextFinderClient.h"
+
+#include "editor/view/HiddenMarkdownSource.h"
+#include "editor/view/MarkdownTextView.h"
+#include "styling/HiddenMarkdown.h"
+
+namespace bw {
+
+VisibleTextFinderClient::VisibleTextFinderClient(MarkdownTextView* view)
+    : m_view(view)
+{
+}
+
+const VisibleText& VisibleTextFinderClient::visibleText()
+{
+    if (m_isCached)
+        return m_visible;
+    const auto* source = m_view ? dynamic_cast<HiddenMarkdownSource*>(m_view->delegate()) : nullptr;
+    if (const HiddenMarkdown* map = source ? source->hiddenMarkdown() : nullptr) {
+        m_visible.rebuild(*map);
+        m_isCached = true;
+        return m_visible;
+    }
+    // Nothing styled yet: the raw text, not kept.
+    m_visible.rebuild(m_view ? m_view->text() : QString(), {}, {});
+    return m_visible;
+}
+
+bool VisibleTextFinderClient::isEditable() const
+{
+    return m_view && m_view->isEditable();
+}
+
+TextRange VisibleTextFinderClient::firstSelectedRange()
+{
+    return visibleText().visible(m_view ? m_view->selectedRange() : TextRange{});
+}
+
+void VisibleTextFinderClient::setSelectedRange(TextRange displayed)
+{
+    if (m_view)
+        m_view->setSelectedRange(visibleText().source(displayed));
+}
+
+void VisibleTextFinderClient::scrollRangeToVisible(TextRange displayed)
+{
+    if (m_view)
+        m_view->scrollRangeToVisible(visibleText().source(displayed));
+}
+
+bool VisibleTextFinderClient::replaceCharacters(TextRange displayed, const QString& replacement)
+{
+    return replaceAll({displayed}, replacement);
+}
+
+bool VisibleTextFinderClient::replaceAll(const std::vector<TextRange>& displayed, const QString& replacement)
+{
+    if (!isEditable() || displayed.empty())
+        return false;
+    std::vector<TextReplacement> replacements;
+    replacements.reserve(displayed.size());
+    const VisibleText& visible = visibleText();
+    for (const TextRange range : displayed)
+        replacements.push_back({visible.source(range), replacement});
+    // The last replacement's text stays selected, where the earlier ones moved it.
+    qsizetype shift = 0;
+    for (size_t i = 0; i + 1 < replacements.size(); ++i)
+        shift += replacement.size() - replacements[i].range.length;
+    const TextRange after{replacements.back().range.location + shift, replacement.size()};
+    const bool made = m_view->applyChange(replacements, TextChangeKind::command, after);
+    m_isCached = false;
+    return made;
+}
+
+} // namespace bw

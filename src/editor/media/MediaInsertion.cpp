@@ -1,0 +1,183 @@
+#include "editor/media/MediaInsertion.h"
+
+#include "document/BundleAssets.h"
+#include "editor/commands/InsertionCommands.h"
+#include "editor/media/BundleConversion.h"
+#include "editor/media/MediaFiles.h"
+#include "editor/media/MediaSurface.h"
+#include "rendering/ImageStore.h"
+#include "rendering/MediaStore.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPointer>
+
+namespace bw {
+
+namespace {
+
+QString filter(const QString& title, const QStringList& patterns)
+{
+    return QStringLiteral("%1 (%2)").arg(title, patterns.join(QLatin1Char(' ')));
+}
+
+// Pictures, videos, recordings and PDFs, as the system's MIME database knows their names.
+QStringList mediaFilters()
+{
+    QStringList pictures, videos, recordings;
+    for (const QMimeType& type : QMimeDatabase().allMimeTypes()) {
+        const QString name = type.name();
+        if (name.startsWith(QLatin1String("image/")))
+            pictures += type.globPatterns();
+        else if (name.startsWith(QLatin1String("video/")))
+            videos += type.globPatterns();
+        else if (name.startsWith(QLatin1String("audio/")))
+            recordings += type.globPatterns();
+    }
+    const QStringList pdf = QMimeDatabase().mimeTypeForName(QStringLiteral("application/pdf")).globPatterns();
+    for (QStringList* patterns : {&pictures, &videos, &recordings}) {
+        patterns->removeDuplicates();
+        patterns->sort();
+    }
+    return {filter(QStringLiteral("Media"), pictures + videos + recordings + pdf),
+        filter(QStringLiteral("Pictures"), pictures), filter(QStringLiteral("Videos"), videos),
+        filter(QStringLiteral("Recordings"), recordings), filter(QStringLiteral("PDF"), pdf)};
+}
+
+} // namespace
+
+MediaInsertion::MediaInsertion(MediaSurface& surface, CopiedMedia::Stores stores, MediaLimits limits)
+    : m_surface(surface)
+    , m_stores(stores)
+    , m_limits(limits)
+{
+}
+
+bool MediaInsertion::insertImage(const QByteArray& data, const QString& ext, const QString& base,
+    std::optional<qsizetype> at, const std::optional<QUrl>& source)
+{
+    if (!m_surface.hasTextView())
+        return false;
+    const std::shared_ptr<BundleAssets> assets = m_surface.assets();
+    if (!assets) {
+        m_surface.beep();
+        return true;
+    }
+    if (data.size() > m_limits.itemBytes) {
+        refuse(QStringLiteral("The media file is larger than the %1 a media file may have.")
+                   .arg(MediaFiles::limitText(m_limits.itemBytes)));
+        return true;
+    }
+    if (!MediaFiles::isPlainExtension(ext)) {
+        refuse(QStringLiteral("The media file needs an extension of letters and digits, such as “png”."));
+        return true;
+    }
+    const QString text = m_surface.text();
+    const TextRange range = at ? TextRange{std::clamp<qsizetype>(*at, 0, text.size()), 0} : m_surface.selectedRange();
+    const std::optional<QUrl> document = m_surface.documentURL();
+    if (document && MediaFiles::isBundle(document->toLocalFile())) {
+        insertIntoBundle(*document, *assets, data, ext, base, range, source);
+        return true;
+    }
+    QWidget* window = m_surface.window();
+    if (!window) {
+        m_surface.beep();
+        return true;
+    }
+    // The name the media take in a TextBundle of their own.
+    const QString link = BundleAssets().add(data, BundleAssets::fileBase(base), ext);
+    const TextReplacement insertion = MarkdownCommands::pictureInsertion(link, text, range);
+    QString newText = text;
+    newText.replace(insertion.range.location, insertion.range.length, insertion.replacement);
+    const MediaConversion conversion{window, document, newText, QFileInfo(link).fileName(), data,
+        insertion.range.location + insertion.replacement.size()};
+    const QPointer<MediaInsertion> self(this);
+    BundleConversion::offer(conversion, [self, data, ext, base, source, range] {
+        if (self)
+            self->linkMedia(data, ext, base, source, range);
+    });
+    return true;
+}
+
+void MediaInsertion::insertIntoBundle(const QUrl& document, BundleAssets& assets, const QByteArray& data,
+    const QString& ext, const QString& base, TextRange range, const std::optional<QUrl>& source)
+{
+    const QString link = assets.add(data, BundleAssets::fileBase(base), ext);
+    // Before the text changes, so that the restyle the insertion sets off finds the media.
+    const QUrl asset = QUrl::fromLocalFile(QDir(document.toLocalFile()).filePath(link));
+    if (source && MediaStore::isLive(*source))
+        m_stores.media.addPending(asset, *source);
+    else
+        m_stores.pictures.registerPicture(data, asset);
+    const TextReplacement insertion = MarkdownCommands::pictureInsertion(link, m_surface.text(), range);
+    m_surface.replace(insertion.range, insertion.replacement);
+}
+
+void MediaInsertion::linkMedia(
+    const QByteArray& data, const QString& ext, const QString& base, const std::optional<QUrl>& file, TextRange at)
+{
+    const std::optional<QUrl> document = m_surface.documentURL();
+    if (!m_surface.hasTextView() || !document) {
+        m_surface.beep();
+        return;
+    }
+    const QString folder = QFileInfo(document->toLocalFile()).absolutePath();
+    std::optional<QString> media = file ? std::optional(file->toLocalFile()) : std::nullopt;
+    if (!media) {
+        QString failure;
+        media = MediaFiles::writeBeside(folder, base, ext, data, &failure);
+        if (!media) {
+            refuse(failure);
+            return;
+        }
+    }
+    const QString text = m_surface.text();
+    const qsizetype location = std::clamp<qsizetype>(at.location, 0, text.size());
+    const TextRange range{location, std::clamp<qsizetype>(at.length, 0, text.size() - location)};
+    const TextReplacement insertion
+        = MarkdownCommands::pictureInsertion(BundleConversion::relativePath(*media, folder), text, range);
+    m_surface.replace(insertion.range, insertion.replacement);
+}
+
+void MediaInsertion::insertMedia()
+{
+    QWidget* window = m_surface.hasTextView() ? m_surface.window() : nullptr;
+    if (!window)
+        return;
+    const qsizetype location = m_surface.selectedRange().location;
+    auto* panel = new QFileDialog(window);
+    panel->setOption(QFileDialog::DontUseNativeDialog);
+    panel->setAcceptMode(QFileDialog::AcceptOpen);
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setNameFilters(mediaFilters());
+    panel->setWindowTitle(QStringLiteral("Choose a picture, video, recording or PDF."));
+    panel->setLabelText(QFileDialog::Accept, QStringLiteral("Insert"));
+    panel->setWindowModality(Qt::WindowModal);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    connect(panel, &QFileDialog::fileSelected, this, [this, location](const QString& path) {
+        if (!path.isEmpty())
+            insertFile(path, location);
+    });
+    panel->open();
+}
+
+void MediaInsertion::insertFile(const QString& path, qsizetype at)
+{
+    const MediaFiles::Read read = MediaFiles::read(path, m_limits.itemBytes);
+    if (!read.bytes) {
+        refuse(read.failure);
+        return;
+    }
+    const QFileInfo info(path);
+    insertImage(*read.bytes, info.suffix().toLower(), info.completeBaseName(), at, QUrl::fromLocalFile(path));
+    m_surface.focusTextView();
+}
+
+void MediaInsertion::refuse(const QString& reason)
+{
+    BundleConversion::report(reason, m_surface.window());
+}
+
+} // namespace bw

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "editor/media/CopiedMedia.h"
+#include "editor/media/MediaLimits.h"
+#include "platform/TextRange.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace bw {
+
+class BundleAssets;
+class MediaSurface;
+
+// Pictures, videos, recordings and PDFs put into a document by paste, drop or the Media command.
+// A TextBundle keeps the bytes in its pending media and links "assets/…"; a plain document is
+// offered to become a TextBundle, or links the file where it lies.
+class MediaInsertion final : public QObject {
+public:
+    MediaInsertion(MediaSurface& surface, CopiedMedia::Stores stores, MediaLimits limits = {});
+
+    // Inserts the item at the location (clamped to the text), or over the selection without one.
+    // False only without a text view: every other outcome, a refusal too, ends the paste or drop.
+    bool insertImage(const QByteArray& data, const QString& ext, const QString& base, std::optional<qsizetype> at,
+        const std::optional<QUrl>& source);
+    // Links media kept outside the document: the file when given, else the bytes written beside
+    // the document.
+    void linkMedia(
+        const QByteArray& data, const QString& ext, const QString& base, const std::optional<QUrl>& file, TextRange at);
+    // The open panel; the chosen file goes in at the start of the selection.
+    void insertMedia();
+    // Reads the file and inserts it at the location, or says why it was not.
+    void insertFile(const QString& path, qsizetype at);
+
+    const MediaLimits& limits() const { return m_limits; }
+
+private:
+    void insertIntoBundle(const QUrl& document, BundleAssets& assets, const QByteArray& data, const QString& ext,
+        const QString& base, TextRange range, const std::optional<QUrl>& source);
+    void refuse(const QString& reason);
+
+    MediaSurface& m_surface;
+    CopiedMedia::Stores m_stores;
+    MediaLimits m_limits;
+};
+
+} // namespace bw

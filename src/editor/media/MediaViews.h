@@ -1,0 +1,89 @@
+#pragma once
+
+#include "editor/media/LiveView.h"
+#include "editor/media/LiveViewMakers.h"
+#include "platform/SteadyClock.h"
+#include "styling/ImagePlacement.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace bw {
+
+class ImageStore;
+class MediaStore;
+class ScrollPassThrough;
+
+// The live views of one text view: a player, a PDF view or an animating picture laid over each
+// video, sound, PDF and animated picture placement, where its still would be drawn. Views are made
+// once per placement key and moved as the text reflows, so a player keeps playing while the writer
+// types elsewhere; a view whose item left the text is removed, its player paused first.
+//
+// Media that cannot be opened gets no view, and is remembered by file path and modification time:
+// it is tried again only when its file changes or appears, never on every keystroke.
+class MediaViews final {
+public:
+    // The rectangle of a placement in the host's coordinates; none when it has no place now.
+    using Frame = std::function<std::optional<QRectF>(const ImagePlacement&)>;
+
+    static constexpr qint64 animationRecheckMs = 1000;
+
+    MediaViews(ImageStore& pictures, MediaStore& media, LiveViewMakers makers = LiveViewMakers::standard());
+    ~MediaViews();
+    MediaViews(const MediaViews&) = delete;
+    MediaViews& operator=(const MediaViews&) = delete;
+
+    // Main thread only; after each layout pass.
+    void update(const std::vector<ImagePlacement>& placements, QWidget* host, const Frame& frame);
+
+    // The URL's full text, "#", and how many earlier placements in the list have the same URL.
+    static QString key(const QUrl& url, int occurrence);
+
+    QStringList keys() const;
+    QWidget* view(const QString& key) const;
+    // The clock the recheck of animated pictures goes by; the steady clock unless a test gives its own.
+    void setClock(SteadyClock clock) { m_clock = std::move(clock); }
+
+private:
+    struct Failure {
+        QString path;
+        // Milliseconds since the epoch; none when there was no file.
+        std::optional<qint64> modified;
+        friend bool operator==(const Failure&, const Failure&) = default;
+    };
+
+    bool needsLiveView(const QUrl& url);
+    std::optional<LiveView> make(const QUrl& url, const QString& key, QWidget* host);
+    void remove(const QString& key);
+    // The file an item is opened from now, as the failure memory compares it.
+    Failure attempt(const QUrl& url) const;
+    bool failedBefore(const QUrl& url) const;
+    void noteFailure(const QUrl& url, const Failure& failure);
+
+    ImageStore& m_pictures;
+    MediaStore& m_media;
+    LiveViewMakers m_makers;
+    std::map<QString, LiveView> m_views;
+    QHash<QUrl, Failure> m_failures;
+    // Whether a picture is animated, as the picture store last said: asking it means a look at the
+    // file's date, too slow for every placement after every keystroke. A picture file replaced on
+    // disk is seen again within animationRecheckMs.
+    QHash<QUrl, bool> m_animated;
+    std::optional<std::chrono::steady_clock::time_point> m_lastAnimationCheck;
+    SteadyClock m_clock = systemSteadyClock();
+    QPointer<QWidget> m_host;
+    ScrollPassThrough* m_scroll = nullptr;
+};
+
+} // namespace bw

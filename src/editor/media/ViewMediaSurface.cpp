@@ -1,0 +1,63 @@
+#include "editor/media/ViewMediaSurface.h"
+
+#include "editor/coordinator/EditorCoordinator.h"
+#include "editor/view/MarkdownTextView.h"
+#include "styling/MarkdownStyler.h"
+
+namespace bw {
+
+ViewMediaSurface::ViewMediaSurface(EditorCoordinator& coordinator, std::function<void()> beep)
+    : m_coordinator(coordinator)
+    , m_beep(std::move(beep))
+{
+}
+
+bool ViewMediaSurface::hasTextView() const
+{
+    return m_coordinator.view() != nullptr;
+}
+
+QString ViewMediaSurface::text() const
+{
+    return hasTextView() ? m_coordinator.view()->text() : QString();
+}
+
+TextRange ViewMediaSurface::selectedRange() const
+{
+    return hasTextView() ? m_coordinator.view()->selectedRange() : TextRange{};
+}
+
+void ViewMediaSurface::replace(TextRange range, const QString& replacement)
+{
+    if (MarkdownTextView* view = m_coordinator.view())
+        view->applyChange({{range, replacement}}, TextChangeKind::command, {range.location + replacement.size(), 0});
+}
+
+QWidget* ViewMediaSurface::window() const
+{
+    MarkdownTextView* view = m_coordinator.view();
+    return view && view->isVisible() ? view->window() : nullptr;
+}
+
+void ViewMediaSurface::focusTextView()
+{
+    if (MarkdownTextView* view = m_coordinator.view())
+        view->setFocus(Qt::OtherFocusReason);
+}
+
+void ViewMediaSurface::beep()
+{
+    m_beep();
+}
+
+std::optional<QUrl> ViewMediaSurface::documentURL() const
+{
+    return m_coordinator.styler().documentURL;
+}
+
+std::shared_ptr<BundleAssets> ViewMediaSurface::assets() const
+{
+    return m_coordinator.assets();
+}
+
+} // namespace bw

@@ -1,0 +1,93 @@
+#include "editor/proofreading/SpellingPanel.h"
+
+#include "editor/proofreading/Proofreader.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace bw {
+
+SpellingPanel& SpellingPanel::shared()
+{
+    // A window of its own that lives as long as the application; closing it only hides it.
+    static QPointer<SpellingPanel> panel;
+    if (!panel)
+        panel = new SpellingPanel;
+    return *panel;
+}
+
+SpellingPanel::SpellingPanel(QWidget* parent)
+    : QWidget(parent, Qt::Tool)
+    , m_wordLabel(new QLabel(this))
+    , m_replacement(new QLineEdit(this))
+    , m_suggestions(new QListWidget(this))
+    , m_change(new QPushButton(tr("Change"), this))
+    , m_findNext(new QPushButton(tr("Find Next"), this))
+    , m_ignore(new QPushButton(tr("Ignore"), this))
+    , m_learn(new QPushButton(tr("Learn"), this))
+{
+    setWindowTitle(tr("Spelling"));
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* button : {m_change, m_findNext, m_ignore, m_learn})
+        buttons->addWidget(button);
+    buttons->addStretch();
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(m_wordLabel, 0, 0, 1, 2);
+    layout->addWidget(m_replacement, 1, 0);
+    layout->addWidget(m_suggestions, 2, 0);
+    layout->addLayout(buttons, 1, 1, 2, 1);
+    m_wordLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    connect(m_suggestions, &QListWidget::currentTextChanged, m_replacement, &QLineEdit::setText);
+    connect(m_replacement, &QLineEdit::textChanged, this, &SpellingPanel::updateButtons);
+    connect(m_change, &QPushButton::clicked, this, [this] {
+        if (m_client)
+            m_client->change(m_word, m_replacement->text());
+    });
+    connect(m_findNext, &QPushButton::clicked, this, [this] {
+        if (m_client)
+            m_client->findNext();
+    });
+    connect(m_ignore, &QPushButton::clicked, this, [this] {
+        if (m_client)
+            m_client->ignore(m_word);
+    });
+    connect(m_learn, &QPushButton::clicked, this, [this] {
+        if (m_client)
+            m_client->learn(m_word);
+    });
+    showWord(QString(), nullptr);
+}
+
+void SpellingPanel::showWord(const QString& word, Proofreader* client)
+{
+    m_word = word;
+    m_client = client;
+    m_wordLabel->setText(word.isEmpty() ? tr("No misspelled words") : word);
+    m_suggestions->clear();
+    if (client && !word.isEmpty())
+        m_suggestions->addItems(client->suggestions(word));
+    m_replacement->setText(m_suggestions->count() > 0 ? m_suggestions->item(0)->text() : word);
+    if (m_suggestions->count() > 0)
+        m_suggestions->setCurrentRow(0);
+    updateButtons();
+    if (client) {
+        show();
+        raise();
+    }
+}
+
+void SpellingPanel::updateButtons()
+{
+    const bool hasWord = m_client && !m_word.isEmpty();
+    m_change->setEnabled(hasWord && !m_replacement->text().isEmpty() && m_replacement->text() != m_word);
+    m_findNext->setEnabled(m_client != nullptr);
+    m_ignore->setEnabled(hasWord);
+    m_learn->setEnabled(hasWord);
+}
+
+} // namespace bw

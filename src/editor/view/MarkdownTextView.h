@@ -1,0 +1,431 @@
+#pragma once
+
+#include "canvas/TextCanvas.h"
+#include "editor/find/FindAction.h"
+#include "editor/popups/FootnoteHits.h"
+#include "editor/view/TextViewDelegate.h"
+#include "editor/view/UndoStack.h"
+#include "platform/TextCaret.h"
+#include "platform/TextRange.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QRegion>
+#include <QTextLayout>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QMenu;
+class QMimeData;
+
+namespace bw {
+
+class AttributedText;
+class BubbleWindow;
+class CompletionList;
+class FindBar;
+class CompletionSource;
+class DocumentEngine;
+class LinkMenuHandling;
+class MediaViews;
+class StylingStores;
+
+// The editor's text view: the caret, the selection, keys, the mouse, input methods, undo and
+// scrolling over one document engine's text, drawn through a TextCanvas. It is also the scroll
+// view, which the writer can lock against the wheel. Every change of the characters goes through
+// applyChange(), which asks the delegate once for the whole change.
+class MarkdownTextView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    // A proofreading issue after a location; grammar is absent for a spelling issue.
+    struct ProofreadingIssue {
+        TextRange range;
+        struct Grammar {
+            QString sentence;
+            QVariantMap detail;
+        };
+        std::optional<Grammar> grammar;
+    };
+
+    // On its own engine over an empty text, styled as Markdown.
+    explicit MarkdownTextView(QWidget* parent = nullptr);
+    // On the caller's engine, which outlives the view.
+    explicit MarkdownTextView(DocumentEngine& engine, QWidget* parent = nullptr);
+    ~MarkdownTextView() override;
+
+    DocumentEngine& engine() const { return *m_engine; }
+    TextCanvas& canvas() { return *m_canvas; }
+    const TextCanvas& canvas() const { return *m_canvas; }
+    const QString& text() const;
+
+    void setDelegate(TextViewDelegate* delegate) { m_delegate = delegate; }
+    TextViewDelegate* delegate() const { return m_delegate; }
+
+    // The one change path: asks the delegate for the whole change, makes it through the engine,
+    // records it for undo and selects selectionAfter (in the changed text). False when refused.
+    bool applyChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind, TextRange selectionAfter);
+    // The whole text, as a load or revert gives it: no delegate, no undo, no composition left.
+    void replaceAllText(const QString& text);
+
+    TextRange selectedRange() const;
+    void setSelectedRange(TextRange range);
+    qsizetype anchorPosition() const { return m_anchor; }
+    qsizetype activePosition() const { return m_active.position; }
+    TextCaret caret() const { return m_active; }
+
+    bool hasMarkedText() const { return !m_preedit.isEmpty(); }
+    QString markedText() const { return m_preedit; }
+
+    void undo();
+    void redo();
+    bool canUndo() const { return m_undo.canUndo(); }
+    bool canRedo() const { return m_undo.canRedo(); }
+    const UndoStack& undoStack() const { return m_undo; }
+    // For the shell's Edit menu; enabled as the stack allows.
+    QAction* undoAction() const { return m_undoAction; }
+    QAction* redoAction() const { return m_redoAction; }
+
+    // Scroll lock: the wheel does nothing and the vertical scroll bar hides; keys still scroll.
+    bool isScrollLocked() const { return m_scrollLocked; }
+    void setScrollLocked(bool locked);
+
+    // Writing sprint.
+    bool isPasteBlocked = false;
+    bool locksEarlierParagraphs() const { return m_locksEarlierParagraphs; }
+    void setLocksEarlierParagraphs(bool locks);
+    std::optional<qsizetype> editingFloor() const { return m_editingFloor; }
+    void resetEditingFloor();
+    void advanceEditingFloor();
+
+    bool isExtendingByCharacter() const { return m_extendingByCharacter; }
+    bool isTypewriterScrolling() const { return m_canvas->isTypewriterScrolling; }
+    void setTypewriterScrolling(bool on);
+    bool isScreenplay = false;
+    // The document has something to list in its outline; the window shows the outline button.
+    bool showsOutlineButton = false;
+    // A view that is not editable refuses every change but a whole new text.
+    bool isEditable() const { return m_editable; }
+    void setEditable(bool editable);
+
+    // The find bar at the top of the view, made when first used.
+    FindBar& findBar();
+    // An action of the Find menu, the toolbar or the find bar itself.
+    void performFindAction(FindAction action);
+    bool promptWasVisible() const { return m_promptWasVisible; }
+
+    // Room the shell draws over at the top of the text.
+    qreal topContentInset = 0;
+
+    std::function<void()> columnWidthDidChange;
+    std::function<void(qsizetype)> onCheckboxClick;
+    std::function<void(qsizetype)> onCalloutFold;
+    std::function<std::optional<QVariantMap>(const QString&)> mediaForCopy;
+    std::function<bool(const QString&, const QVariantMap&)> onPasteWithMedia;
+    std::function<bool(const QByteArray&, const QString&, const QString&, std::optional<qsizetype>, std::optional<QUrl>)>
+        onImageInsert;
+    std::function<std::optional<ProofreadingIssue>(qsizetype)> nextProofreadingIssue;
+    std::function<void()> onProofreadingStep;
+    // Shows a word in the spelling panel; an empty word when there is no issue.
+    std::function<void(const QString& word)> showSpellingWord;
+    // After each text change (the find bar drops what it cached).
+    std::function<void()> onTextChanged;
+    // After the view laid itself out for a new size or new placements.
+    std::function<void()> afterLayout;
+    // Ends a layout pass: moves the live media views to their placements, then calls afterLayout.
+    void didLayOut();
+    // The players, PDF views and animated pictures laid over the text while the canvas shows live
+    // views (not in print and preview views).
+    const MediaViews& mediaViews() const { return *m_mediaViews; }
+    // The code ranges of the last styling, for the bubbles and note jumps; without it the text is
+    // parsed when they ask.
+    std::function<std::vector<TextRange>()> codeRanges;
+    // A click on a link, released where it was pressed: true when handled. A Ctrl+click left
+    // unhandled goes to openLink.
+    std::function<bool(const QString& link, qsizetype index)> onLinkClick;
+    // Follows a link: the one opener that decides what may be handed to the desktop. Without it
+    // nothing opens.
+    std::function<void(const QString& link)> openLink;
+    // Adds the coordinator's items to the context menu opened over the character index.
+    std::function<void(QMenu& menu, qsizetype index)> onContextMenu;
+    // What the context menu's link items reach; without it they are not offered.
+    LinkMenuHandling* linkMenu = nullptr;
+    // The outline button the shell draws over the text, in viewport coordinates.
+    std::optional<QRectF> outlineButtonZone;
+
+    // Geometry and scrolling.
+    void updateMeasureInset();
+    qreal columnWidth() const { return m_canvas->columnWidth(); }
+    QPointF textContainerOrigin() const { return m_canvas->textContainerOrigin(); }
+    qreal topRoom() const { return m_canvas->topRoom(); }
+    void scrollToTopOfText();
+    void centerCaretForTypewriter();
+    void scrollRangeToVisible(TextRange range);
+    // The vertical scroll value: the top of the visible part in canvas coordinates.
+    qreal scrollY() const;
+    void setScrollY(qreal y);
+    // The canvas point under a viewport point, and back.
+    QPointF canvasPoint(QPointF viewportPoint) const;
+    QRectF viewportRect(const QRectF& canvasRect) const;
+    // The caret's rectangle in the viewport.
+    QRectF caretViewportRect() const;
+
+    // What a blink or a move of the caret repaints: the caret as it will be drawn and the one drawn
+    // last (a tall one beside a picture included), each grown by 2 pt.
+    QRegion caretRepaintRegion() const;
+
+    // The character at the top of the viewport and how far its line's top stands from the
+    // viewport's top (negative when the line is cut).
+    struct ScrollAnchor {
+        qsizetype character = 0;
+        qreal offset = 0;
+    };
+    ScrollAnchor scrollAnchor() const;
+    // Scrolls so that the anchor's line stands where it stood.
+    void restoreScrollAnchor(const ScrollAnchor& anchor);
+
+    // Keeps the caret shown instead of blinking (deterministic grabs).
+    void setCaretBlinks(bool blinks);
+
+    // The clipboard entry points; what they carry is kept plain here.
+    void cut();
+    void copy();
+    void paste();
+    void selectAll();
+    // Moves the range's text to the position (in the text before the move): one change.
+    bool dragMove(TextRange range, qsizetype position);
+    // Paste as plain text (and as rich text): the clipboard's plain text only.
+    void pastePlainText();
+    void deleteSelection();
+    // The clipboard's content for the selection: the raw Markdown and the media it links.
+    std::unique_ptr<QMimeData> selectionMimeData() const;
+    // Media from the clipboard or a drop, at the location or the selection; true when handled,
+    // also when a file was refused with an alert.
+    bool insertImage(const QMimeData& data, std::optional<qsizetype> location);
+    // Whether the shell's copy-as actions and the paste items apply now.
+    bool hasSelectedText() const { return !selectedRange().isEmpty(); }
+    bool canPaste() const { return !isPasteBlocked; }
+
+    // Pointer hit tests, in viewport coordinates.
+    // The character whose glyph holds the point.
+    std::optional<qsizetype> characterIndex(QPointF viewportPoint) const;
+    bool isOverCheckbox(QPointF viewportPoint) const;
+    // The viewport below the band the shell draws over the text.
+    QRectF textCursorArea() const;
+    // The callout whose fold arrow is under the point.
+    std::optional<CalloutBox> calloutArrow(QPointF viewportPoint) const;
+
+    // Bubbles.
+    struct CommentHit {
+        // The characters carrying the comment attribute.
+        TextRange words;
+        // The commented words on the pointer's line, viewport coordinates.
+        QRectF rect;
+    };
+    std::optional<FootnoteHits::Hit> footnoteHit(QPointF viewportPoint) const;
+    std::optional<CommentHit> commentHit(QPointF viewportPoint) const;
+    void showFootnote(const FootnoteHits::Hit& hit);
+    void showComments(const CommentHit& hit);
+    void closeFootnote();
+    // The bubble on screen, if any.
+    BubbleWindow* bubble() const;
+    // How long the pointer rests before a bubble opens.
+    static constexpr int bubbleDelay = 250;
+    // Another rest; a bubble about to open waits the new one from now.
+    void setBubbleDelay(int milliseconds) { m_bubbleTimer.setInterval(milliseconds); }
+
+    // The context menu for a press at the point; the coordinator's items are added.
+    std::unique_ptr<QMenu> contextMenu(QPointF viewportPoint);
+
+    // Completion. The list under the caret shows what the source answers for the range being
+    // completed; without a source it never opens.
+    void setCompletionSource(CompletionSource* source) { m_completionSource = source; }
+    // At an empty selection: the screenplay offer's range in a screenplay, else the unfinished
+    // wiki-link name, else the word before the caret.
+    std::optional<TextRange> rangeForUserCompletion() const;
+    // Opens the list, unless it is open or the text is still the one it was last closed at.
+    void showCompletions();
+    // While a chosen word is being made.
+    bool isCompleting() const { return m_isCompleting; }
+    bool isShowingCompletions() const;
+    CompletionList& completionList() const { return *m_completionList; }
+
+    // The modifiers of the key that runs the delegate's command (Shift+Return inserts a line break).
+    Qt::KeyboardModifiers commandModifiers() const { return m_commandModifiers; }
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+public slots:
+    // The Edit menu's actions, found by name on the focused widget. Check Document Now selects the
+    // next issue after the selection, reveals it and shows it in the spelling panel.
+    void checkSpelling();
+    void showGuessPanel();
+    void pasteAsPlainText();
+
+signals:
+    // A change or an undo was refused.
+    void beeped();
+    void writingStarted();
+    void selectionChanged();
+    void textChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    enum class Granularity { character, word, paragraph };
+
+    void setUp();
+    void placeFindBar();
+    void didChangeText();
+    // Selects anchor..active through the delegate and the editing floor.
+    void select(qsizetype anchor, TextCaret active, bool scroll = true);
+    void moveTo(TextCaret caret, bool extend);
+    bool handleMoveKey(QKeyEvent* event);
+    bool handleEditKey(QKeyEvent* event);
+    void typeText(const QString& text);
+    void deleteTo(qsizetype position);
+    void deleteBackward();
+    bool runCommand(const QString& command);
+    void replayStep(bool backwards);
+    void showPreedit();
+    void commitComposition();
+    void updateActions();
+    void updateScrollBars();
+    void restartBlink();
+    qreal pageHeight() const;
+    // Lays out more paragraphs that stand at estimated heights, keeping the visible text in place.
+    void layOutSlice();
+    // Holds the anchor in place while laying out what painting the viewport reads, above the top
+    // too: painting itself then never moves the text.
+    void holdText(const ScrollAnchor& anchor);
+    qsizetype pointToPosition(QPointF viewportPoint) const;
+    TextCaret caretAtViewport(QPointF viewportPoint) const;
+    void extendByMouse(QPointF viewportPoint);
+    qsizetype caretParagraphStart() const;
+    void beep();
+    void updateLiveViews();
+    bool handleSpecialPress(QMouseEvent* event);
+    void pointerMoved(QPointF viewportPoint);
+    // The arrow over the band above the text, the outline button and checkboxes.
+    bool claimsArrow(QPointF viewportPoint) const;
+    std::optional<QString> linkAt(qsizetype index) const;
+    std::vector<TextRange> currentCodeRanges() const;
+    void scheduleBubble(TextRange range, std::function<void()> open);
+    void presentBubble(const AttributedText& text, const QRectF& anchor);
+    bool pasteWithMedia(const QMimeData& data);
+    void insertPlain(const QString& pasted, TextRange range, TextChangeKind kind);
+    void pasteSelectionAt(QPointF viewportPoint);
+    void publishPrimarySelection() const;
+    void startDrag();
+    bool acceptsDrop(const QMimeData& data) const;
+    void setDropCaret(std::optional<qsizetype> position);
+    void flash(TextRange range);
+    void refreshCompletions();
+    void closeCompletions();
+    void insertCompletion(const QString& word);
+
+    std::unique_ptr<StylingStores> m_stores;
+    std::unique_ptr<DocumentEngine> m_ownEngine;
+    DocumentEngine* m_engine = nullptr;
+    std::unique_ptr<TextCanvas> m_canvas;
+    std::unique_ptr<MediaViews> m_mediaViews;
+    TextViewDelegate* m_delegate = nullptr;
+    UndoStack m_undo;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
+
+    qsizetype m_anchor = 0;
+    TextCaret m_active;
+    std::optional<qreal> m_goalX;
+    bool m_extendingByCharacter = false;
+    bool m_locksEarlierParagraphs = false;
+    std::optional<qsizetype> m_editingFloor;
+    bool m_promptWasVisible = false;
+    bool m_scrollLocked = false;
+    bool m_applying = false;
+    bool m_editable = true;
+    FindBar* m_findBar = nullptr;
+    Qt::KeyboardModifiers m_commandModifiers = Qt::NoModifier;
+
+    QString m_preedit;
+    int m_preeditCursor = 0;
+    QList<QTextLayout::FormatRange> m_preeditFormats;
+
+    QBasicTimer m_blinkTimer;
+    bool m_caretBlinks = true;
+    // Runs in idle time while paragraphs stand at estimated heights.
+    QBasicTimer m_layoutTimer;
+    bool m_holdingText = false;
+    // Where the text at the top stood in the last frame.
+    std::optional<ScrollAnchor> m_heldAnchor;
+    bool m_caretShown = true;
+    // The wide caret as last painted, in canvas coordinates.
+    std::optional<QRectF> m_drawnCaret;
+
+    Granularity m_granularity = Granularity::character;
+    TextRange m_dragOrigin;
+    bool m_selectingByMouse = false;
+    QBasicTimer m_autoScrollTimer;
+    QPointF m_lastMousePoint;
+    qint64 m_lastClickTime = 0;
+    QPointF m_lastClickPoint;
+    int m_clickCount = 0;
+
+    // A press on a link, acted on at its release.
+    struct PressedLink {
+        QString link;
+        qsizetype index = 0;
+        QPointF point;
+    };
+    std::optional<PressedLink> m_pressedLink;
+    // A press inside the selection may start a drag; released without one, it places the caret.
+    std::optional<QPointF> m_dragStart;
+    std::optional<qsizetype> m_dropCaret;
+    bool m_droppedHere = false;
+
+    QPointer<BubbleWindow> m_bubble;
+    // The range whose bubble is showing or about to show.
+    std::optional<TextRange> m_bubbleShown;
+    QTimer m_bubbleTimer;
+    std::function<void()> m_openBubble;
+    std::optional<TextRange> m_flashRange;
+    QTimer m_flashTimer;
+
+    CompletionSource* m_completionSource = nullptr;
+    CompletionList* m_completionList = nullptr;
+    TextRange m_completionRange;
+    std::optional<QString> m_completionsClosedAt;
+    bool m_isCompleting = false;
+};
+
+} // namespace bw

@@ -1,0 +1,554 @@
+#include "app/documents/AppDocumentController.h"
+
+#include "AppTestSupport.h"
+#include "app/documents/DocumentOpenDialog.h"
+#include "app/documents/DocumentSaveDialog.h"
+#include "document/MarkdownFileType.h"
+
+#include <QFileSystemModel>
+#include <QListView>
+
+using namespace bw;
+using bw::test::bytesOf;
+using bw::test::ControllerHarness;
+using bw::test::membersOf;
+using bw::test::waitUntil;
+using bw::test::writeBytes;
+
+namespace {
+
+template<typename Dialog> Dialog* openDialog()
+{
+    Dialog* found = nullptr;
+    waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible())
+                found = dialog;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+QStringList messages(const std::vector<test::FakeAlerts::Shown>& shown)
+{
+    QStringList result;
+    for (const auto& alert : shown)
+        result << alert.message;
+    return result;
+}
+
+} // namespace
+
+TEST(AppDocumentController, OpensAFileOnceEvenThroughALink)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    writeBytes(harness.docs("Notes.md"), "# Notes\n");
+    QFile::link(harness.docs("Notes.md"), harness.docs("Link.md"));
+
+    AppDocument* first = harness.open(harness.docs("Notes.md"));
+    AppDocument* second = harness.open(harness.docs("Link.md"));
+    controller.openDocument(QUrl(harness.docs("Notes.md")), [](const auto& error) { EXPECT_FALSE(error); });
+
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(controller.documents().size(), 1);
+    EXPECT_EQ(first->text(), "# Notes\n");
+    EXPECT_EQ(controller.recentDocumentURLs().value(0), QUrl::fromLocalFile(harness.docs("Notes.md")));
+    EXPECT_TRUE(harness.alerts.said.empty());
+}
+
+TEST(AppDocumentController, RefusesWhatIsNoDocumentWithOneErrorNamingIt)
+{
+    ControllerHarness harness;
+    harness.settings.sizeCap = 1000;
+    AppDocumentController& controller = harness.start();
+    writeBytes(harness.docs("Latin.md"), "Caf\xe9 cr\xe8me\n");
+    QDir().mkpath(harness.docs("Folder"));
+    writeBytes(harness.docs("Big.md"), QByteArray(1001, 'a'));
+    writeBytes(harness.docs("Hollow.textbundle/info.json"), "{}");
+
+    const struct {
+        QUrl url;
+        QString name;
+    } cases[] = {
+        {QUrl::fromLocalFile(harness.docs("Latin.md")), "Latin.md"},
+        {QUrl::fromLocalFile(harness.docs("Folder")), "Folder"},
+        {QUrl::fromLocalFile(harness.docs("Big.md")), "Big.md"},
+        {QUrl::fromLocalFile(harness.docs("Hollow.textbundle")), "Hollow.textbundle"},
+        {QUrl::fromLocalFile(harness.docs("Missing.md")), "Missing.md"},
+        {QUrl(QStringLiteral("https://example.com/Remote.md")), "https://example.com/Remote.md"},
+    };
+    for (const auto& c : cases) {
+        harness.alerts.said.clear();
+        controller.openDocuments({c.url});
+        ASSERT_EQ(harness.alerts.said.size(), 1u) << c.name.toStdString();
+        EXPECT_EQ(harness.alerts.said[0].message, QStringLiteral("The document “%1” could not be opened.").arg(c.name));
+        EXPECT_FALSE(harness.alerts.said[0].informative.isEmpty()) << c.name.toStdString();
+        EXPECT_TRUE(controller.documents().isEmpty()) << c.name.toStdString();
+    }
+}
+
+TEST(AppDocumentController, OpensTheGoodFilesOfASelection)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    writeBytes(harness.docs("One.md"), "one");
+    writeBytes(harness.docs("Two.md"), "\xff\xfe");
+    writeBytes(harness.docs("Three.fountain"), "INT. HOUSE - DAY\n");
+
+    controller.openDocuments({QUrl::fromLocalFile(harness.docs("One.md")), QUrl::fromLocalFile(harness.docs("Two.md")),
+        QUrl::fromLocalFile(harness.docs("Three.fountain"))});
+
+    EXPECT_EQ(messages(harness.alerts.said), QStringList{"The document “Two.md” could not be opened."});
+    ASSERT_EQ(controller.documents().size(), 2);
+    EXPECT_TRUE(controller.windowOf(*controller.documents()[0])->isVisible());
+    EXPECT_TRUE(controller.documents()[1]->isScreenplay());
+}
+
+TEST(AppDocumentController, NewScreenplayThenMarkdown)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    MarkdownFile::newScreenplayText = QStringLiteral("Title: Pilot\nAuthor: Me\n\n");
+    MarkdownFile::nextIsScreenplay = true;
+
+    auto* screenplay = qobject_cast<AppDocument*>(controller.openUntitledDocument(MarkdownFileType::fountain()).document);
+    AppDocument* markdown = controller.newDocument();
+
+    ASSERT_NE(screenplay, nullptr);
+    EXPECT_TRUE(screenplay->isScreenplay());
+    EXPECT_EQ(screenplay->text(), MarkdownFile::newScreenplayText);
+    EXPECT_EQ(screenplay->fileType(), ContentType::fountain);
+    EXPECT_FALSE(markdown->isScreenplay());
+    EXPECT_TRUE(markdown->text().isEmpty());
+    EXPECT_EQ(markdown->file().textFileName, "text.markdown");
+    EXPECT_NE(markdown->assets(), screenplay->assets());
+    EXPECT_FALSE(MarkdownFile::nextIsScreenplay);
+    EXPECT_TRUE(screenplay->isDraft() && markdown->isDraft());
+    EXPECT_EQ(controller.windowOf(*markdown)->windowTitle(), "Untitled 2[*]");
+    EXPECT_THROW(controller.openUntitledDocument(ContentType::data), FileError);
+}
+
+TEST(AppDocumentController, WindowsKeepTheirMinimumContentSize)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    QWidget* window = controller.windowOf(*controller.newDocument());
+    window->resize(200, 100);
+    EXPECT_EQ(window->size(), QSize(600, 300));
+}
+
+TEST(AppDocumentController, SavesAnUntitledDocumentAsATextBundleThroughTheDialog)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    AppDocument* document = harness.newDraft(QStringLiteral("Hello"));
+
+    std::optional<bool> saved;
+    controller.save(*document, [&](bool result) { saved = result; });
+    auto* dialog = openDialog<DocumentSaveDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->nameFilters(), QStringList{DocumentSaveDialog::filterName(ContentType::textBundle)});
+    dialog->setDirectory(harness.docs());
+    dialog->selectFile(QStringLiteral("Notes.md"));
+    dialog->accept();
+    ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
+
+    EXPECT_TRUE(*saved);
+    const QString bundle = harness.docs("Notes.md.textbundle");
+    EXPECT_EQ(membersOf(bundle), (QStringList{"info.json", "text.markdown"}));
+    EXPECT_EQ(bytesOf(bundle + "/text.markdown"), "Hello");
+    EXPECT_EQ(document->filePath(), bundle);
+    EXPECT_FALSE(document->isEdited());
+    EXPECT_FALSE(document->isDraft());
+    EXPECT_TRUE(harness.draftFiles().isEmpty());
+    EXPECT_EQ(controller.windowOf(*document)->windowTitle(), "Notes.md[*]");
+    EXPECT_EQ(controller.recentDocumentURLs().value(0), QUrl::fromLocalFile(bundle));
+}
+
+TEST(AppDocumentController, SaveAsOverAnotherBundleReplacesItWhole)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    writeBytes(harness.docs("Mine.md"), "mine");
+    writeBytes(harness.docs("Other.textbundle/Text.md"), "old text");
+    writeBytes(harness.docs("Other.textbundle/extra.txt"), "extra");
+    writeBytes(harness.docs("Other.textbundle/assets/old.png"), "png");
+    AppDocument* document = harness.open(harness.docs("Mine.md"));
+    ControllerHarness::edit(*document, QStringLiteral("new text"));
+
+    std::optional<bool> saved;
+    controller.saveAs(*document, [&](bool result) { saved = result; });
+    auto* dialog = openDialog<DocumentSaveDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(QStringLiteral("Other"));
+    dialog->accept();
+    ASSERT_EQ(messages(harness.alerts.asked), QStringList{"“Other.textbundle” already exists. Do you want to replace it?"});
+    harness.alerts.answer(0);
+    ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
+
+    EXPECT_TRUE(*saved);
+    const QString bundle = harness.docs("Other.textbundle");
+    EXPECT_EQ(membersOf(bundle), (QStringList{"info.json", "text.markdown"}));
+    EXPECT_EQ(MarkdownFile::read(bundle).document.text(), "new text");
+    EXPECT_EQ(bytesOf(harness.docs("Mine.md")), "mine");
+    EXPECT_EQ(document->fileType(), ContentType::textBundle);
+}
+
+TEST(AppDocumentController, SavingInPlaceKeepsTheBundlesOwnMembers)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    const QString bundle = harness.docs("Plan.textbundle");
+    writeBytes(bundle + "/text.markdown", "old");
+    writeBytes(bundle + "/info.json", R"({"creatorIdentifier":"other.app","version":2})");
+    writeBytes(bundle + "/Notes/extra.txt", "kept");
+    AppDocument* document = harness.open(bundle);
+    ControllerHarness::edit(*document, QStringLiteral("new"));
+
+    EXPECT_TRUE(ControllerHarness::finished([&](auto done) { controller.save(*document, done); }));
+
+    EXPECT_EQ(membersOf(bundle), (QStringList{"Notes", "info.json", "text.markdown"}));
+    EXPECT_EQ(bytesOf(bundle + "/text.markdown"), "new");
+    EXPECT_EQ(bytesOf(bundle + "/info.json"), R"({"creatorIdentifier":"other.app","version":2})");
+    EXPECT_EQ(bytesOf(bundle + "/Notes/extra.txt"), "kept");
+    EXPECT_TRUE(harness.alerts.asked.empty());
+}
+
+TEST(AppDocumentController, AutosavingAnOpenedMarkdownFileKeepsItMarkdown)
+{
+    using std::chrono::hours;
+    using std::chrono::milliseconds;
+    const struct {
+        const char* name;
+        milliseconds pause;
+        milliseconds latest;
+    } timings[] = {
+        {"after a pause", milliseconds(30), hours(1)},
+        {"while typing goes on", hours(1), milliseconds(30)},
+    };
+    for (const auto& timing : timings) {
+        ControllerHarness harness;
+        harness.settings.autosavePause = timing.pause;
+        harness.settings.autosaveLatest = timing.latest;
+        AppDocumentController& controller = harness.start();
+        writeBytes(harness.docs("Plain.md"), "before");
+        AppDocument* document = harness.open(harness.docs("Plain.md"));
+
+        ControllerHarness::edit(*document, QString::fromLatin1(timing.name));
+        EXPECT_TRUE(controller.windowOf(*document)->isWindowModified());
+        EXPECT_TRUE(waitUntil([&] { return !document->isEdited(); })) << timing.name;
+
+        EXPECT_TRUE(QFileInfo(harness.docs("Plain.md")).isFile());
+        EXPECT_EQ(bytesOf(harness.docs("Plain.md")), timing.name);
+        EXPECT_FALSE(controller.windowOf(*document)->isWindowModified());
+        EXPECT_EQ(controller.windowOf(*document)->windowTitle(), "Plain[*]");
+    }
+}
+
+TEST(AppDocumentController, TheEditedMarkFollowsTheText)
+{
+    ControllerHarness harness;
+    harness.start();
+    writeBytes(harness.docs("Undo.md"), "saved");
+    AppDocument* document = harness.open(harness.docs("Undo.md"));
+
+    ControllerHarness::edit(*document, QStringLiteral("saved and more"));
+    EXPECT_TRUE(document->isEdited());
+    ControllerHarness::edit(*document, QStringLiteral("saved"));
+    EXPECT_FALSE(document->isEdited());
+    EXPECT_FALSE(harness.controller->windowOf(*document)->isWindowModified());
+}
+
+TEST(AppDocumentController, AFailedSaveKeepsTheDocumentEditedAndTheOldFile)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    writeBytes(harness.docs("Kept.md"), "old bytes\n");
+    writeBytes(harness.docs("Blocker"), "a plain file where a folder should be");
+    AppDocument* document = harness.open(harness.docs("Kept.md"));
+    ControllerHarness::edit(*document, QStringLiteral("new text"));
+
+    EXPECT_FALSE(ControllerHarness::finished([&](auto done) {
+        controller.saveToPath(
+            *document, harness.docs("Blocker/Notes"), ContentType::textBundle, SaveOperation::saveAs, done);
+    }));
+
+    ASSERT_EQ(messages(harness.alerts.said), QStringList{"The document “Kept” could not be saved."});
+    EXPECT_FALSE(harness.alerts.said[0].informative.isEmpty());
+    EXPECT_TRUE(document->isEdited());
+    EXPECT_EQ(document->filePath(), QFileInfo(harness.docs("Kept.md")).canonicalFilePath());
+    EXPECT_EQ(bytesOf(harness.docs("Kept.md")), "old bytes\n");
+    EXPECT_EQ(bytesOf(harness.docs("Blocker")), "a plain file where a folder should be");
+}
+
+TEST(AppDocumentController, AnUneditedDocumentFollowsAnotherProgramsChange)
+{
+    ControllerHarness harness;
+    harness.start();
+    writeBytes(harness.docs("Shared.md"), "first");
+    AppDocument* document = harness.open(harness.docs("Shared.md"));
+
+    QFile::remove(harness.docs("Shared.md"));
+    writeBytes(harness.docs("Shared.md"), "from elsewhere");
+
+    EXPECT_TRUE(waitUntil([&] { return document->text() == "from elsewhere"; }));
+    EXPECT_FALSE(document->isEdited());
+    // Still watched after the file was replaced.
+    writeBytes(harness.docs("Shared.md"), "again");
+    EXPECT_TRUE(waitUntil([&] { return document->text() == "again"; }));
+}
+
+TEST(AppDocumentController, AnEditedDocumentAsksBeforeWritingOverAnotherProgramsChange)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    writeBytes(harness.docs("Shared.md"), "first");
+    writeBytes(harness.docs("Witness.md"), "first");
+    AppDocument* document = harness.open(harness.docs("Shared.md"));
+    AppDocument* witness = harness.open(harness.docs("Witness.md"));
+    ControllerHarness::edit(*document, QStringLiteral("mine"));
+    writeBytes(harness.docs("Shared.md"), "theirs, longer");
+    // The controller hears of changes in the order they are made: by the time an unedited document
+    // changed afterwards follows its file, the edited one has had its turn.
+    writeBytes(harness.docs("Witness.md"), "changed");
+    ASSERT_TRUE(waitUntil([&] { return witness->text() == "changed"; }));
+    EXPECT_EQ(document->text(), "mine");
+
+    bool timedAutosaveFailed = false;
+    controller.autosave(DocumentToken{document}, [&](const auto& error) { timedAutosaveFailed = error.has_value(); });
+    EXPECT_TRUE(timedAutosaveFailed);
+
+    const struct {
+        int button;
+        bool saved;
+        QByteArray onDisk;
+        QString text;
+    } answers[] = {
+        {2, false, "theirs, longer", "mine"},
+        {0, true, "mine", "mine"},
+    };
+    for (const auto& answer : answers) {
+        harness.alerts.asked.clear();
+        std::optional<bool> saved;
+        controller.save(*document, [&](bool result) { saved = result; });
+        ASSERT_EQ(messages(harness.alerts.asked), QStringList{"“Shared” was changed by another application."});
+        EXPECT_EQ(harness.alerts.asked[0].buttons,
+            (QStringList{"Keep Brellonwick's Version", "Use the Other Version", "Cancel"}));
+        EXPECT_EQ(bytesOf(harness.docs("Shared.md")), "theirs, longer");
+        harness.alerts.answer(answer.button);
+        ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
+        EXPECT_EQ(*saved, answer.saved);
+        EXPECT_EQ(bytesOf(harness.docs("Shared.md")), answer.onDisk);
+        EXPECT_EQ(document->text(), answer.text);
+    }
+    EXPECT_FALSE(document->isEdited());
+
+    ControllerHarness::edit(*document, QStringLiteral("mine again"));
+    writeBytes(harness.docs("Shared.md"), "theirs again!");
+    harness.alerts.asked.clear();
+    controller.save(*document);
+    harness.alerts.answer(1);
+    EXPECT_EQ(document->text(), "theirs again!");
+    EXPECT_FALSE(document->isEdited());
+}
+
+TEST(AppDocumentController, ADraftOutlivesTheRunThatWroteIt)
+{
+    ControllerHarness harness;
+    harness.start();
+    harness.newDraft(QStringLiteral("Draft text"));
+    EXPECT_TRUE(harness.draftFiles().value(0).endsWith(".textbundle"));
+    // As at a crash: no quit, no closing of windows.
+    harness.controller.reset();
+    ASSERT_EQ(harness.draftFiles().size(), 1);
+
+    AppDocumentController& next = harness.start();
+    next.restoreDrafts();
+    ASSERT_EQ(next.documents().size(), 1);
+    AppDocument* restored = next.documents()[0];
+    EXPECT_EQ(restored->text(), "Draft text");
+    EXPECT_FALSE(restored->hasFile());
+    EXPECT_FALSE(restored->isDraft());
+    EXPECT_TRUE(next.windowOf(*restored)->isVisible());
+}
+
+TEST(AppDocumentController, AScreenplayDraftIsFountain)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    MarkdownFile::newScreenplayText = QStringLiteral("Title: Pilot\n\n");
+    AppDocument* document
+        = qobject_cast<AppDocument*>(controller.openUntitledDocument(MarkdownFileType::fountain()).document);
+    ASSERT_TRUE(harness.autosaved(*document));
+    ASSERT_EQ(harness.draftFiles().size(), 1);
+    EXPECT_TRUE(harness.draftFiles()[0].endsWith(".fountain"));
+    EXPECT_EQ(bytesOf(harness.drafts() + "/" + harness.draftFiles()[0]), "Title: Pilot\n\n");
+}
+
+TEST(AppDocumentController, ClosingAnUntitledDocument)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+
+    // Empty: closes without a question or a trace.
+    AppDocument* empty = controller.newDocument();
+    QPointer<QWidget> emptyWindow = controller.windowOf(*empty);
+    emptyWindow->close();
+    EXPECT_TRUE(harness.alerts.asked.empty());
+    EXPECT_TRUE(controller.documents().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return emptyWindow.isNull(); }));
+
+    AppDocument* document = harness.newDraft(QStringLiteral("Some words"));
+
+    const struct {
+        int button;
+        bool closed;
+    } answers[] = {{2, false}, {1, true}};
+    for (const auto& answer : answers) {
+        std::optional<bool> closed;
+        harness.alerts.asked.clear();
+        controller.close(*document, [&](bool result) { closed = result; });
+        ASSERT_EQ(messages(harness.alerts.asked), QStringList{"Do you want to keep the new document “Untitled”?"});
+        EXPECT_EQ(harness.alerts.asked[0].buttons, (QStringList{"Save…", "Delete", "Cancel"}));
+        harness.alerts.answer(answer.button);
+        EXPECT_EQ(closed, answer.closed);
+    }
+    EXPECT_TRUE(controller.documents().isEmpty());
+    EXPECT_TRUE(harness.draftFiles().isEmpty());
+}
+
+TEST(AppDocumentController, ClosingSavesATitledDocumentAndAsksWhenThatFails)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    writeBytes(harness.docs("sub/Saved.md"), "old");
+    writeBytes(harness.docs("Lost/Gone.md"), "old");
+    AppDocument* saved = harness.open(harness.docs("sub/Saved.md"));
+    AppDocument* failing = harness.open(harness.docs("Lost/Gone.md"));
+    ControllerHarness::edit(*saved, QStringLiteral("closing text"));
+    ControllerHarness::edit(*failing, QStringLiteral("cannot be written"));
+
+    EXPECT_TRUE(ControllerHarness::finished([&](auto done) { controller.close(*saved, done); }));
+    EXPECT_EQ(bytesOf(harness.docs("sub/Saved.md")), "closing text");
+
+    // Its folder replaced by a plain file: no write can succeed there.
+    QDir(harness.docs("Lost")).removeRecursively();
+    writeBytes(harness.docs("Lost"), "blocker");
+    std::optional<bool> closed;
+    controller.close(*failing, [&](bool result) { closed = result; });
+    ASSERT_TRUE(waitUntil([&] { return !harness.alerts.asked.empty(); }));
+    EXPECT_EQ(messages(harness.alerts.asked), QStringList{"“Gone” could not be saved."});
+    EXPECT_EQ(harness.alerts.asked[0].buttons, (QStringList{"Cancel", "Close Anyway"}));
+    harness.alerts.answer(0);
+    EXPECT_EQ(closed, false);
+    EXPECT_EQ(controller.documents(), QList<AppDocument*>{failing});
+    EXPECT_TRUE(failing->isEdited());
+}
+
+TEST(AppDocumentController, QuittingSavesDocumentsAndKeepsDrafts)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    writeBytes(harness.docs("Open.md"), "old");
+    AppDocument* titled = harness.open(harness.docs("Open.md"));
+    ControllerHarness::edit(*titled, QStringLiteral("quit text"));
+    AppDocument* untitled = controller.newDocument();
+    ControllerHarness::edit(*untitled, QStringLiteral("unsaved draft"));
+
+    EXPECT_TRUE(ControllerHarness::finished([&](auto done) { controller.prepareToQuit(done); }));
+    EXPECT_TRUE(harness.alerts.asked.empty());
+    EXPECT_EQ(bytesOf(harness.docs("Open.md")), "quit text");
+    ASSERT_EQ(harness.draftFiles().size(), 1);
+    EXPECT_EQ(MarkdownFile::read(harness.drafts() + "/" + harness.draftFiles()[0]).document.text(), "unsaved draft");
+}
+
+TEST(AppDocumentController, AtTheSessionsEndEveryEditIsWrittenBeforeReturning)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    writeBytes(harness.docs("Open.md"), "old");
+    writeBytes(harness.docs("Shared.md"), "shared");
+    AppDocument* titled = harness.open(harness.docs("Open.md"));
+    AppDocument* shared = harness.open(harness.docs("Shared.md"));
+    ControllerHarness::edit(*titled, QStringLiteral("session text"));
+    ControllerHarness::edit(*shared, QStringLiteral("our version"));
+    AppDocument* untitled = controller.newDocument();
+    ControllerHarness::edit(*untitled, QStringLiteral("unsaved draft"));
+    // Another program changes a file we hold edits for: ours must not land over theirs.
+    QFile::remove(harness.docs("Shared.md"));
+    writeBytes(harness.docs("Shared.md"), "theirs");
+
+    controller.saveEverythingNow();
+
+    EXPECT_EQ(bytesOf(harness.docs("Open.md")), "session text");
+    EXPECT_EQ(bytesOf(harness.docs("Shared.md")), "theirs");
+    QStringList drafts;
+    for (const QString& name : harness.draftFiles())
+        drafts << MarkdownFile::read(harness.drafts() + "/" + name).document.text();
+    drafts.sort();
+    EXPECT_EQ(drafts, (QStringList{"our version", "unsaved draft"}));
+    EXPECT_TRUE(harness.alerts.asked.empty());
+}
+
+TEST(AppDocumentController, TheOpenDialogTreatsABundleAsOneDocument)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    const QString bundle = harness.docs("Plan.textbundle");
+    writeBytes(bundle + "/text.markdown", "plan");
+
+    // Choosing the bundle's text member opens the bundle.
+    controller.showOpenDialog();
+    auto* dialog = openDialog<DocumentOpenDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(bundle);
+    dialog->selectFile(bundle + "/text.markdown");
+    dialog->accept();
+    ASSERT_EQ(controller.documents().size(), 1);
+    EXPECT_EQ(controller.documents()[0]->filePath(), QFileInfo(bundle).canonicalFilePath());
+    controller.closeWithoutAsking(WindowToken{controller.windowOf(*controller.documents()[0])});
+
+    // Entering the bundle chooses it.
+    controller.showOpenDialog();
+    dialog = openDialog<DocumentOpenDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(harness.docs());
+    auto* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    auto* model = qobject_cast<QFileSystemModel*>(list->model());
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return list->visualRect(model->index(bundle)).isValid(); }));
+    const QPoint item = list->visualRect(model->index(bundle)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, item);
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_EQ(controller.documents().size(), 1);
+    EXPECT_EQ(controller.documents()[0]->text(), "plan");
+}
+
+TEST(AppDocumentController, AnswersTheLayersBelowWithTokensAndFrames)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    writeBytes(harness.docs("Frame.md"), "x");
+    AppDocument* document = harness.open(harness.docs("Frame.md"));
+    QWidget* window = controller.windowOf(*document);
+
+    EXPECT_EQ(controller.documentForWindow(WindowToken{window}).document, document);
+    EXPECT_FALSE(controller.documentForWindow(WindowToken{&controller}));
+    controller.setWindowFrame(WindowToken{window}, QRect(40, 50, 700, 400));
+    const auto frame = controller.windowForDocument(QUrl::fromLocalFile(harness.docs("Frame.md")));
+    ASSERT_TRUE(frame.has_value());
+    EXPECT_EQ(frame->window.window, window);
+    EXPECT_EQ(frame->frame, QRect(40, 50, 700, 400));
+
+    ControllerHarness::edit(*document, QStringLiteral("unsaved"));
+    controller.closeWithoutAsking(WindowToken{window});
+    EXPECT_TRUE(controller.documents().isEmpty());
+    EXPECT_TRUE(harness.alerts.asked.empty());
+    EXPECT_EQ(bytesOf(harness.docs("Frame.md")), "x");
+    EXPECT_FALSE(controller.windowForDocument(QUrl::fromLocalFile(harness.docs("Frame.md"))));
+}

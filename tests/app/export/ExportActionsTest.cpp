@@ -1,0 +1,312 @@
+#include "ExportTestSupport.h"
+#include "app/export/ExportCommands.h"
+#include "editor/view/MarkdownEditorView.h"
+#include "editor/view/MarkdownTextView.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+using test::bytesOf;
+using test::membersOf;
+using test::writeBytes;
+
+QStringList visibleTitles(const QMenu& menu)
+{
+    QStringList titles;
+    for (const QAction* action : menu.actions())
+        if (action->isVisible() && !action->isSeparator())
+            titles.append(action->text());
+    return titles;
+}
+
+QStringList zipEntries(const QString& archive)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});
+    unzip.waitForFinished(30000);
+    QStringList names = QString::fromUtf8(unzip.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    names.sort();
+    return names;
+}
+
+class ExportActionsTest : public ::testing::Test, public test::ExportFixture {
+protected:
+    QString path(const QString& name) const { return folder.filePath(name); }
+
+    // A TextBundle holding its text and one picture.
+    QString bundle(const QString& name)
+    {
+        const QString at = path(name);
+        writeBytes(at + "/text.markdown", "# Trip\n![](assets/boat.png)\n");
+        writeBytes(at + "/assets/boat.png", "a boat");
+        return at;
+    }
+
+    void select(DocumentWindow& window, TextRange range) { window.editorView().textView().setSelectedRange(range); }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(ExportActionsTest, TheExportSectionFollowsTheFocusedWindow)
+{
+    const QStringList six{"Export as Markdown…", "Export as ZIP…", "Export as Plain Text…", "Export as HTML…",
+        "Export as Word Document…", "Export to Google Docs…"};
+    ExportActions* focused = nullptr;
+    QMenu file;
+    ExportCommands::addExportSection(file, [&] { return focused; });
+    EXPECT_EQ(visibleTitles(file), six);
+    // With no window focused the items do nothing.
+    file.actions().at(2)->trigger();
+    EXPECT_TRUE(requests.empty());
+
+    openWith("# Notes");
+    focused = actions;
+    emit file.aboutToShow();
+    EXPECT_EQ(visibleTitles(file), six);
+    file.actions().at(2)->trigger();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].defaultSuffix, "md");
+
+    openWith("INT. HOUSE - DAY\n", true);
+    focused = actions;
+    emit file.aboutToShow();
+    EXPECT_EQ(visibleTitles(file), QStringList{"Export as PDF…"});
+
+    QMenu edit;
+    ExportCommands::addCopySection(edit, [&] { return focused; });
+    EXPECT_EQ(visibleTitles(edit), QStringList({"Copy as Plain Text", "Copy as HTML"}));
+}
+
+TEST_F(ExportActionsTest, TheContextMenuGainsTheCopyItemsAfterCopyExceptForScreenplays)
+{
+    const QStringList items{"Copy as Plain Text", "Copy as HTML", "Copy to Google Docs…"};
+    DocumentWindow& window = openWith("Some *words* here.");
+    QMenu menu;
+    menu.addAction("Cut");
+    menu.addAction("Copy")->setShortcut(QKeySequence::Copy);
+    menu.addAction("Paste");
+    actions->addToContextMenu(menu);
+    EXPECT_EQ(visibleTitles(menu), QStringList({"Cut", "Copy"}) + items + QStringList{"Paste"});
+    // Nothing selected: the two copy items are off, the hand-off is not.
+    EXPECT_FALSE(menu.actions().at(2)->isEnabled());
+    EXPECT_FALSE(menu.actions().at(3)->isEnabled());
+    EXPECT_TRUE(menu.actions().at(4)->isEnabled());
+
+    select(window, {5, 7});
+    QMenu withoutCopy;
+    withoutCopy.addAction("Look Up");
+    actions->addToContextMenu(withoutCopy);
+    EXPECT_EQ(visibleTitles(withoutCopy), QStringList{"Look Up"} + items);
+    EXPECT_TRUE(withoutCopy.actions().at(1)->isEnabled());
+
+    openWith("INT. HOUSE - DAY\n", true);
+    QMenu screenplay;
+    screenplay.addAction("Copy");
+    actions->addToContextMenu(screenplay);
+    EXPECT_EQ(visibleTitles(screenplay), QStringList{"Copy"});
+}
+
+TEST_F(ExportActionsTest, PanelsProposeTheDocumentNameWithTheFormatsExtension)
+{
+    DocumentWindow& untitled = openWith("text");
+    untitled.setWindowTitle("Untitled 3[*]");
+    actions->exportAsHTML();
+    openWith("text", false, path("a.b.md"));
+    actions->exportAsHTML();
+    actions->exportAsWord();
+    actions->exportAsPlainText();
+    DocumentWindow& script = openWith("INT. HOUSE - DAY\n", true);
+    script.setWindowTitle("Untitled 4[*]");
+    actions->exportScreenplayAsPDF();
+
+    QStringList proposed;
+    for (const ExportDestination& request : requests)
+        proposed.append(request.proposedName);
+    EXPECT_EQ(proposed, QStringList({"Untitled 3.html", "a.b.html", "a.b.docx", "a.b.txt", "Untitled 4.pdf"}));
+    EXPECT_EQ(counted(UsageFeature::exportHTML), 2);
+    EXPECT_EQ(counted(UsageFeature::screenplayPDF), 1);
+}
+
+TEST_F(ExportActionsTest, ABundlesMediaAreCopiedOnlyOnceTheAutosaveHasCompleted)
+{
+    openWith("# Trip\n![](assets/boat.png)\n", false, bundle("Trip.textbundle"));
+    controller.autosaves = test::AutosavingController::Autosave::waits;
+    destination = path("out/Trip.md");
+    QDir().mkpath(path("out"));
+
+    actions->exportAsMarkdown();
+    ASSERT_EQ(controller.asked, 1);
+    EXPECT_TRUE(membersOf(path("out")).isEmpty());
+    EXPECT_TRUE(exported([&] { controller.pending(std::nullopt); }));
+    EXPECT_EQ(bytesOf(path("out/Trip (Markdown)/assets/boat.png")), "a boat");
+    EXPECT_EQ(bytesOf(path("out/Trip (Markdown)/Trip.md")), "# Trip\n![](assets/boat.png)\n");
+    EXPECT_EQ(counted(UsageFeature::exportMarkdown), 1);
+
+    // Saved under another name, the archive still holds the document's folder; it is not counted.
+    destination = path("out/Holiday.zip");
+    EXPECT_TRUE(exported([&] {
+        actions->exportAsZip();
+        controller.pending(std::nullopt);
+    }));
+    EXPECT_EQ(zipEntries(destination),
+        QStringList({"Trip/", "Trip/Trip.md", "Trip/assets/", "Trip/assets/boat.png"}));
+    EXPECT_TRUE(alerts.said.empty());
+    EXPECT_EQ(usage.days().value(usage.dayKey(usageEnvironment.clock)).features.size(), 1);
+}
+
+TEST_F(ExportActionsTest, AFailedAutosaveStopsTheExportAndSaysWhy)
+{
+    openWith("# Trip\n", false, bundle("Trip.textbundle"));
+    controller.autosaves = test::AutosavingController::Autosave::fails;
+    QDir().mkpath(path("out"));
+    destination = path("out/Trip.md");
+    actions->exportAsMarkdown();
+    destination = path("out/Trip.zip");
+    actions->exportAsZip();
+
+    ASSERT_EQ(alerts.said.size(), 2u);
+    EXPECT_EQ(alerts.said[0].message, "The disk is full.");
+    EXPECT_TRUE(membersOf(path("out")).isEmpty());
+}
+
+TEST_F(ExportActionsTest, APlainFileNeverCopiesMediaButHtmlAndWordCarryItsPictures)
+{
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QDir().mkpath(path("docs/assets"));
+    ASSERT_TRUE(picture.save(path("docs/assets/red.png")));
+    openWith("Red: ![](assets/red.png)\n", false, path("docs/Notes.md"));
+
+    QDir().mkpath(path("md"));
+    destination = path("md/Notes.md");
+    EXPECT_TRUE(exported([&] { actions->exportAsMarkdown(); }));
+    EXPECT_EQ(membersOf(path("md")), QStringList{"Notes.md"});
+
+    destination = path("html/Notes.html");
+    QDir().mkpath(path("html"));
+    actions->exportAsHTML();
+    EXPECT_EQ(membersOf(path("html/Notes (HTML)/assets")), QStringList{"red.png"});
+    EXPECT_TRUE(bytesOf(path("html/Notes (HTML)/Notes.html")).contains("assets/red.png"));
+
+    destination = path("word/Notes.docx");
+    QDir().mkpath(path("word"));
+    actions->exportAsWord();
+    EXPECT_TRUE(zipEntries(destination).join(' ').contains("word/media/")) << zipEntries(destination).join(' ').toStdString();
+    EXPECT_TRUE(alerts.said.empty());
+}
+
+TEST_F(ExportActionsTest, PlainTextEndsWithOneLineFeed)
+{
+    openWith("\n\n# Title\n\nSome **bold** words.\n\n\n");
+    destination = path("Notes.txt");
+    actions->exportAsPlainText();
+    const QByteArray written = bytesOf(destination);
+    EXPECT_TRUE(written.endsWith("words.\n")) << written.toStdString();
+    EXPECT_FALSE(written.endsWith("\n\n"));
+    EXPECT_EQ(counted(UsageFeature::exportPlainText), 1);
+}
+
+TEST_F(ExportActionsTest, WriteErrorsAreShownAndLeaveNothingBehind)
+{
+    openWith("# Notes\n");
+    destination = path("absent/Notes.html");
+    actions->exportAsHTML();
+    destination = path("absent/Notes.txt");
+    actions->exportAsPlainText();
+    EXPECT_EQ(alerts.said.size(), 2u);
+    EXPECT_FALSE(QFileInfo::exists(path("absent")));
+
+    openWith("INT. HOUSE - DAY\n", true);
+    destination = path("absent/Script.pdf");
+    actions->exportScreenplayAsPDF();
+    EXPECT_EQ(alerts.said.size(), 3u);
+    EXPECT_EQ(membersOf(folder.path()), QStringList());
+}
+
+TEST_F(ExportActionsTest, MediaThatCouldNotBeCopiedAreNamed)
+{
+    const QString source = bundle("Trip.textbundle");
+    ASSERT_TRUE(QFile::link(path("elsewhere"), source + "/assets/link.png"));
+    openWith("# Trip\n", false, source);
+    QDir().mkpath(path("out"));
+    destination = path("out/Trip.md");
+    EXPECT_TRUE(exported([&] { actions->exportAsMarkdown(); }));
+    ASSERT_EQ(alerts.said.size(), 1u);
+    EXPECT_EQ(alerts.said[0].message, "Some images were not copied");
+    EXPECT_EQ(alerts.said[0].informative, "These could not be copied: link.png.");
+}
+
+TEST(SelectedMarkdownTest, NonEmptyRangesJoinedByLineFeedsInSelectionOrder)
+{
+    const QString text = "one two three";
+    EXPECT_EQ(ExportActions::selectedMarkdown(text, {{8, 5}, {0, 0}, {0, 3}}), "three\none");
+    EXPECT_EQ(ExportActions::selectedMarkdown(text, {{4, 0}}), std::nullopt);
+    EXPECT_EQ(ExportActions::selectedMarkdown(text, {}), std::nullopt);
+}
+
+TEST_F(ExportActionsTest, CopyPutsTheFormatsOtherProgramsRead)
+{
+    DocumentWindow& window = openWith("Some **bold** words.\n\nMore.");
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+    clipboard.setText("before");
+    actions->copyAsHTML();
+    actions->copyAsPlainText();
+    EXPECT_EQ(clipboard.text(), "before");
+    EXPECT_EQ(counted(UsageFeature::copyHTML), 0);
+
+    select(window, {0, 20});
+    actions->copyAsHTML();
+    const QMimeData* data = clipboard.mimeData();
+    ASSERT_TRUE(data->hasHtml());
+    EXPECT_TRUE(data->html().contains("<strong>bold</strong>")) << data->html().toStdString();
+    EXPECT_TRUE(data->data("text/rtf").startsWith("{\\rtf1"));
+    EXPECT_EQ(data->data("application/rtf"), data->data("text/rtf"));
+    EXPECT_EQ(data->text(), data->html());
+    EXPECT_EQ(counted(UsageFeature::copyHTML), 1);
+
+    actions->copyAsPlainText();
+    EXPECT_EQ(clipboard.mimeData()->formats(), QStringList{"text/plain"});
+    EXPECT_EQ(clipboard.text(), "Some bold words.\n");
+    EXPECT_EQ(counted(UsageFeature::copyPlainText), 1);
+}
+
+TEST_F(ExportActionsTest, TheHandOffExplainsItselfUntilToldNotTo)
+{
+    DocumentWindow& window = openWith("Some words.");
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+    clipboard.setText("before");
+
+    alerts.button = 1;
+    actions->copyToGoogleDocs();
+    EXPECT_EQ(clipboard.text(), "before");
+    EXPECT_EQ(counted(UsageFeature::exportGoogleDocs), 0);
+    EXPECT_TRUE(opened.isEmpty());
+
+    alerts.button = 0;
+    actions->copyToGoogleDocs();
+    select(window, {0, 4});
+    actions->copyToGoogleDocs();
+    alerts.suppress = true;
+    actions->exportToGoogleDocs();
+    actions->exportToGoogleDocs();
+
+    ASSERT_EQ(alerts.explained.size(), 4u);
+    EXPECT_TRUE(alerts.explained[0].startsWith("Brellonwick will copy this document and open a new"));
+    EXPECT_TRUE(alerts.explained[2].startsWith("Brellonwick will copy the selection and open"));
+    EXPECT_TRUE(defaults().boolForKey(ExportActions::explainedKey));
+    EXPECT_EQ(counted(UsageFeature::exportGoogleDocs), 4);
+    EXPECT_EQ(opened, QList<QUrl>(4, ExportActions::newOnlineDocument));
+    EXPECT_TRUE(ExportActions::newOnlineDocument.scheme() == "https");
+    EXPECT_TRUE(clipboard.mimeData()->hasHtml());
+}
+
+} // namespace
+} // namespace bw

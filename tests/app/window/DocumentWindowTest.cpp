@@ -1,0 +1,339 @@
+#include "WindowTestSupport.h"
+#include "app/documents/AppDocumentController.h"
+#include "app/window/DocumentMenus.h"
+#include "app/window/EditorWindowFactory.h"
+#include "app/window/OutlineButton.h"
+#include "app/window/WindowScheme.h"
+#include "editor/coordinator/EditorController.h"
+#include "editor/find/FindBar.h"
+#include "platform/SystemAppearance.h"
+#include "styling/ColorTheme.h"
+#include "styling/TypeSettings.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+class DocumentWindowTest : public ::testing::Test, public test::WindowFixture {};
+
+QAction* menuItem(const DocumentWindow& window, const QString& title)
+{
+    for (const QMenu* menu : window.menuBar()->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->text() == title)
+                return action;
+    return nullptr;
+}
+
+QMenu* shownPopup()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+            return menu;
+    return nullptr;
+}
+
+TEST(WindowSchemeTest, NamedThemesFollowTheirPaletteAndTheRestFollowTheDesktop)
+{
+    const MarkdownTheme lightPage = MarkdownTheme::make(TypeSettings{}, ColorTheme::light());
+    const MarkdownTheme darkPage = MarkdownTheme::make(TypeSettings{}, ColorTheme::dark());
+    struct Case {
+        const char* appTheme;
+        const MarkdownTheme& theme;
+        bool systemIsDark;
+        bool dark;
+    };
+    const Case cases[] = {
+        {"auto", lightPage, true, true},
+        {"auto", darkPage, false, false},
+        {"sepia", lightPage, true, true},
+        {"", darkPage, false, false},
+        {"light", lightPage, true, false},
+        {"dark", darkPage, false, true},
+        {"amber", lightPage, true, false},
+        {"amber", darkPage, false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WindowScheme::isDark(QString::fromLatin1(c.appTheme), c.theme, c.systemIsDark), c.dark)
+            << c.appTheme << " on a " << (c.systemIsDark ? "dark" : "light") << " desktop";
+    }
+}
+
+TEST_F(DocumentWindowTest, UnknownAppThemeBehavesAsAutoAndAmberTakesItsOwnScheme)
+{
+    defaults().setString(QStringLiteral("auto"), QStringLiteral("appTheme"));
+    DocumentWindow& automatic = open();
+    defaults().setString(QStringLiteral("sepia"), QStringLiteral("appTheme"));
+    DocumentWindow& unknown = open();
+    EXPECT_EQ(unknown.isDarkScheme(), automatic.isDarkScheme());
+    EXPECT_EQ(unknown.isDarkScheme(), SystemAppearance::Watcher::shared().isDark());
+    EXPECT_EQ(unknown.theme(), automatic.theme());
+
+    defaults().setString(QStringLiteral("amber"), QStringLiteral("appTheme"));
+    const MarkdownTheme amber = unknown.theme();
+    EXPECT_EQ(unknown.isDarkScheme(), amber.prefersDarkAppearance);
+    EXPECT_EQ(unknown.palette().color(QPalette::Window), amber.backgroundColor);
+    EXPECT_EQ(unknown.inputs().theme, amber);
+    EXPECT_EQ(unknown.palette().color(QPalette::WindowText).lightnessF() > 0.5, amber.prefersDarkAppearance);
+}
+
+TEST_F(DocumentWindowTest, ScreenplayWindowUsesTheScreenplayThemeAndSetsTheControllerWhenShown)
+{
+    DocumentWindow& window = open(QStringLiteral("INT. HOUSE - DAY\n"), true);
+    const MarkdownTheme screenplay = MarkdownTheme::current(SystemAppearance::Watcher::shared().isDark()).forScreenplay();
+    EXPECT_EQ(window.inputs().theme, screenplay);
+    EXPECT_EQ(window.palette().color(QPalette::Window), screenplay.backgroundColor);
+    EXPECT_FALSE(window.editor().isScreenplay());
+    window.show();
+    EXPECT_TRUE(window.editor().isScreenplay());
+    EXPECT_FALSE(open(QStringLiteral("# Notes\n")).editor().isScreenplay());
+}
+
+TEST_F(DocumentWindowTest, ToolbarDisplayTogglesActOnTheirWindowUntilASprintStartsOrEnds)
+{
+    DocumentWindow& first = open();
+    DocumentWindow& second = open();
+    item(first.toolbar(), QStringLiteral("Typewriter Scrolling"))->click();
+    item(first.toolbar(), QStringLiteral("Focus Highlighting"))->click();
+    EXPECT_TRUE(first.inputs().typewriterScrolling);
+    EXPECT_TRUE(first.inputs().focusHighlighting);
+    EXPECT_TRUE(first.editorView().inputs().typewriterScrolling);
+    EXPECT_FALSE(second.inputs().typewriterScrolling);
+    EXPECT_FALSE(defaults().hasKey(QStringLiteral("typewriterScrollingEnabled")));
+    EXPECT_FALSE(defaults().hasKey(QStringLiteral("focusHighlightingEnabled")));
+
+    // A stored default changes nothing while the override stands.
+    defaults().setBool(false, QStringLiteral("typewriterScrollingEnabled"));
+    EXPECT_TRUE(first.inputs().typewriterScrolling);
+
+    // A sprint that keeps the toolbar.
+    defaults().setBool(true, QStringLiteral("sprintToolbar"));
+    defaults().setBool(true, QStringLiteral("sprintActive"));
+    EXPECT_FALSE(first.inputs().typewriterScrolling);
+    EXPECT_FALSE(first.inputs().focusHighlighting);
+    EXPECT_FALSE(first.toolbar().state().typewriterScrolling);
+
+    item(first.toolbar(), QStringLiteral("Typewriter Scrolling"))->click();
+    EXPECT_TRUE(first.inputs().typewriterScrolling);
+    defaults().setBool(true, QStringLiteral("typewriterScrollingEnabled"));
+    defaults().setBool(false, QStringLiteral("sprintActive"));
+    EXPECT_TRUE(first.inputs().typewriterScrolling);
+    EXPECT_TRUE(second.inputs().typewriterScrolling);
+    item(first.toolbar(), QStringLiteral("Typewriter Scrolling"))->click();
+    EXPECT_FALSE(first.inputs().typewriterScrolling);
+    EXPECT_TRUE(second.inputs().typewriterScrolling);
+}
+
+TEST_F(DocumentWindowTest, SprintPermissionsReachTheEditor)
+{
+    DocumentWindow& window = open();
+    defaults().setBool(true, QStringLiteral("sprintPaste"));
+    EXPECT_TRUE(window.inputs().allowsScrolling);
+    defaults().setBool(true, QStringLiteral("sprintActive"));
+    EXPECT_FALSE(window.inputs().allowsScrolling);
+    EXPECT_TRUE(window.inputs().allowsPaste);
+    EXPECT_FALSE(window.inputs().allowsEarlierParagraphs);
+    EXPECT_FALSE(window.editorView().inputs().allowsScrolling);
+    EXPECT_TRUE(window.toolbar().state().isSprinting);
+    defaults().setBool(false, QStringLiteral("sprintActive"));
+    EXPECT_TRUE(window.editorView().inputs().allowsScrolling);
+    EXPECT_FALSE(window.toolbar().state().isSprinting);
+}
+
+TEST_F(DocumentWindowTest, WritingTheWritingHelpValueTogglesWritingHelpEitherWay)
+{
+    DocumentWindow& window = open();
+    const QStringList keys{QStringLiteral("writingToolsEnabled"), QStringLiteral("spellingEnabled"),
+        QStringLiteral("grammarEnabled"), QStringLiteral("autocompleteEnabled")};
+    defaults().setBool(true, QStringLiteral("spellingEnabled"));
+    defaults().setBool(true, QStringLiteral("grammarEnabled"));
+    ASSERT_TRUE(window.writingHelp());
+
+    window.setWritingHelp(true);
+    EXPECT_FALSE(window.writingHelp());
+    for (const QString& key : keys)
+        EXPECT_FALSE(defaults().boolForKey(key)) << key.toStdString();
+
+    window.setWritingHelp(false);
+    EXPECT_TRUE(defaults().boolForKey(QStringLiteral("spellingEnabled")));
+    EXPECT_TRUE(defaults().boolForKey(QStringLiteral("grammarEnabled")));
+    EXPECT_FALSE(defaults().boolForKey(QStringLiteral("writingToolsEnabled")));
+    EXPECT_FALSE(defaults().boolForKey(QStringLiteral("autocompleteEnabled")));
+    EXPECT_TRUE(window.toolbar().state().writingHelp);
+    // The window's writes leave the counting to the toolbar switch.
+    EXPECT_EQ(counted(UsageFeature::writingHelpToggle), 0);
+
+    // Nothing remembered: all four come on.
+    window.setWritingHelp(true);
+    defaults().removeObjectForKey(QStringLiteral("writingHelpRemembered"));
+    window.setWritingHelp(true);
+    for (const QString& key : keys)
+        EXPECT_TRUE(defaults().boolForKey(key)) << key.toStdString();
+
+    item(window.toolbar(), QStringLiteral("Writing Help"))->click();
+    EXPECT_FALSE(window.writingHelp());
+    EXPECT_EQ(counted(UsageFeature::writingHelpToggle), 1);
+}
+
+TEST_F(DocumentWindowTest, EachThemeSettingRebuildsTheThemeBookFormattingIncluded)
+{
+    DocumentWindow& window = open(QStringLiteral("A paragraph.\n"));
+    EXPECT_EQ(window.inputs().theme.firstLineIndent, 0);
+    defaults().setBool(true, QStringLiteral("bookFormatting"));
+    EXPECT_GT(window.inputs().theme.firstLineIndent, 0);
+    EXPECT_EQ(window.editorView().inputs().theme, window.theme());
+
+    defaults().setDouble(31, QStringLiteral("baseSize"));
+    EXPECT_EQ(window.inputs().theme, window.theme());
+    EXPECT_EQ(window.inputs().theme.bodyFont.pointSizeF(), window.theme().bodyFont.pointSizeF());
+}
+
+TEST_F(DocumentWindowTest, AppearingCountsANewOrAnOpenedDocumentOnce)
+{
+    DocumentWindow& untitled = open();
+    EXPECT_EQ(counted(UsageFeature::documentNew), 0);
+    untitled.show();
+    untitled.hide();
+    untitled.show();
+    EXPECT_EQ(counted(UsageFeature::documentNew), 1);
+    open(QStringLiteral("text"), false, QDir::temp().filePath(QStringLiteral("opened.md"))).show();
+    EXPECT_EQ(counted(UsageFeature::documentOpened), 1);
+    EXPECT_EQ(counted(UsageFeature::documentNew), 1);
+}
+
+TEST_F(DocumentWindowTest, EditsReachTheDocumentAndAReloadReachesTheEditor)
+{
+    DocumentWindow& window = openShown(QStringLiteral("Hello"));
+    window.editorView().textView().setSelectedRange({5, 0});
+    QTest::keyClicks(&window.editorView().textView(), QStringLiteral(" you"));
+    EXPECT_EQ(documents.back()->text(), QStringLiteral("Hello you"));
+    EXPECT_TRUE(documents.back()->isEdited());
+
+    MarkdownFile reloaded(MarkdownDocument(QStringLiteral("From disk")));
+    documents.back()->noteReloaded(std::move(reloaded));
+    EXPECT_EQ(window.editorView().textView().text(), QStringLiteral("From disk"));
+}
+
+TEST_F(DocumentWindowTest, TheControllersWindowsAreEditorWindowsOnTheirDocuments)
+{
+    QTemporaryDir folder;
+    EditorWindowFactory factory({stores.context(), usage});
+    DocumentSettings settings;
+    settings.draftsFolder = folder.filePath(QStringLiteral("Drafts"));
+    settings.autosavePause = std::chrono::hours(1);
+    settings.autosaveLatest = std::chrono::hours(1);
+    UserDefaults controllerDefaults(folder.filePath(QStringLiteral("settings.json")));
+    AppDocumentController controller(factory, controllerDefaults, settings);
+
+    AppDocument* document = controller.newDocument();
+    ASSERT_NE(document, nullptr);
+    auto* window = qobject_cast<DocumentWindow*>(controller.windowOf(*document));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(counted(UsageFeature::documentNew), 1);
+    focus(*window);
+    QTest::keyClicks(&window->editorView().textView(), QStringLiteral("Draft"));
+    EXPECT_EQ(document->text(), QStringLiteral("Draft"));
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(window->toolbar().state().fileURL.isEmpty());
+}
+
+TEST_F(DocumentWindowTest, FindItemsDriveTheFindBarUnlessASprintWithdrawsTheToolbar)
+{
+    QTemporaryDir folder;
+    EditorWindowFactory factory({stores.context(), usage});
+    UserDefaults controllerDefaults(folder.filePath(QStringLiteral("settings.json")));
+    AppDocumentController controller(factory, controllerDefaults);
+    DocumentWindow& window = openShown(QStringLiteral("one **two** one two\n"));
+    new DocumentMenus(window, *documents.back(), controller, ShellCommands{});
+    QAction* find = menuItem(window, QStringLiteral("Find…"));
+    QAction* next = menuItem(window, QStringLiteral("Find Next"));
+    QAction* previous = menuItem(window, QStringLiteral("Find Previous"));
+    ASSERT_TRUE(find && next && previous);
+    EXPECT_EQ(find->shortcut(), QKeySequence(QKeySequence::Find));
+    EXPECT_EQ(next->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_G));
+    EXPECT_EQ(previous->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
+
+    MarkdownTextView& text = window.editorView().textView();
+    find->trigger();
+    FindBar& bar = text.findBar();
+    EXPECT_TRUE(bar.isVisible());
+    EXPECT_EQ(counted(UsageFeature::find), 1);
+    QTest::keyClicks(bar.findChild<QLineEdit*>(QStringLiteral("findField")), QStringLiteral("two"));
+    EXPECT_EQ(text.selectedRange(), (TextRange{6, 3}));
+    next->trigger();
+    EXPECT_EQ(text.selectedRange(), (TextRange{16, 3}));
+    next->trigger();
+    EXPECT_EQ(text.selectedRange(), (TextRange{6, 3}));
+    previous->trigger();
+    EXPECT_EQ(text.selectedRange(), (TextRange{16, 3}));
+    EXPECT_EQ(counted(UsageFeature::find), 1);
+
+    defaults().setBool(true, QStringLiteral("sprintActive"));
+    for (QAction* item : {find, next, previous})
+        EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    defaults().setBool(true, QStringLiteral("sprintToolbar"));
+    for (QAction* item : {find, next, previous})
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+}
+
+TEST_F(DocumentWindowTest, OutlineButtonShowsWithHeadingsAndOpensTheOutlineBesideItself)
+{
+    DocumentWindow& window = openShown(QStringLiteral("Plain words.\n"));
+    OutlineButton& button = window.outlineButton();
+    EXPECT_FALSE(button.isVisible());
+    MarkdownTextView& text = window.editorView().textView();
+    text.setSelectedRange({0, 0});
+    QTest::keyClicks(&text, QStringLiteral("# Top"));
+    QTest::keyClick(&text, Qt::Key_Return);
+    ASSERT_TRUE(button.isVisible());
+    const QPoint content = text.viewport()->mapTo(button.parentWidget(), QPoint(0, 0));
+    EXPECT_EQ(button.geometry(), QRect(content + QPoint(16, 16), QSize(32, 32)));
+
+    button.click();
+    QMenu* menu = shownPopup();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->pos(), button.mapToGlobal(QPoint(32 + 8, 0)));
+    menu->close();
+    QCoreApplication::processEvents();
+
+    // The find bar takes the top of the text, and the button moves down with the content.
+    text.performFindAction(FindAction::showFindInterface);
+    QCoreApplication::processEvents();
+    const QPoint lowered = text.viewport()->mapTo(button.parentWidget(), QPoint(0, 0));
+    EXPECT_GT(lowered.y(), content.y());
+    EXPECT_EQ(button.pos(), lowered + QPoint(16, 16));
+}
+
+TEST_F(DocumentWindowTest, RestingOnTheOutlineButtonOpensTheOutlineOnceAndPassingOverDoesNot)
+{
+    DocumentWindow& window = openShown(QStringLiteral("# One\n\n## Two\n"));
+    OutlineButton& button = window.outlineButton();
+    ASSERT_TRUE(button.isVisible());
+    QEnterEvent enter(QPointF(16, 16), QPointF(16, 16), button.mapToGlobal(QPointF(16, 16)));
+    QEvent leave(QEvent::Leave);
+
+    // A rest of no time at all: whatever is still waiting opens on the next turn.
+    button.setHoverDelay(std::chrono::milliseconds(0));
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_TRUE(button.isHovering());
+    EXPECT_TRUE(button.isAboutToOpen());
+    QApplication::sendEvent(&button, &leave);
+    EXPECT_FALSE(button.isAboutToOpen());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownPopup(), nullptr);
+
+    QApplication::sendEvent(&button, &enter);
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownPopup() != nullptr; }, 10000));
+    EXPECT_FALSE(button.isHovering());
+    EXPECT_EQ(shownPopup()->actions().size(), 2);
+    shownPopup()->close();
+}
+
+} // namespace
+} // namespace bw

@@ -1,0 +1,135 @@
+#include "app/window/StatusLine.h"
+#include "AppTestSupport.h"
+#include "WindowTestSupport.h"
+#include "app/window/TitlebarStyler.h"
+#include "editor/coordinator/EditorController.h"
+#include "editor/coordinator/EditorCoordinator.h"
+#include "editor/view/MarkdownEditorView.h"
+#include "editor/view/MarkdownTextView.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+class StatusLineTest : public ::testing::Test, public test::WindowFixture {};
+
+// The window updates its status line on the turn after a change.
+bool statusLineReads(const DocumentWindow& window, const QString& text)
+{
+    return test::waitUntil([&] { return window.statusLine().text() == text; });
+}
+
+// The window's own first check, when it comes, would replace the summaries a test sets.
+void quietProofreader(DocumentWindow& window)
+{
+    EditorCoordinator& coordinator = window.editorView().coordinator();
+    coordinator.hooks.checkProofreadingSoon = nullptr;
+    coordinator.proofreader()->setSpellingChecked(false);
+    coordinator.proofreader()->checkNow();
+}
+
+TEST(StatusLineTextTest, CountsTheSelectionOrTheTextAfterItsFrontMatter)
+{
+    struct Case {
+        const char* text;
+        const char* counted;
+    };
+    const Case cases[] = {
+        {"Two words", "Two words"},
+        {"---\ntitle: Notes\n---\nBody text here", "Body text here"},
+        {"---\ntitle: Notes\n...  \r\nBody", "Body"},
+        {"---\ntitle: Notes\n---", ""},
+        // No closing line: no front matter.
+        {"---\ntitle: Notes\nBody", "---\ntitle: Notes\nBody"},
+        {"Intro\n---\nx: y\n---\nBody", "Intro\n---\nx: y\n---\nBody"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StatusLine::statisticsText(QString::fromUtf8(c.text), std::nullopt),
+            DocumentStatistics(QString::fromUtf8(c.counted)).summary())
+            << c.text;
+    }
+    const DocumentStatistics selection(QStringLiteral("two words"));
+    EXPECT_EQ(StatusLine::statisticsText(QStringLiteral("many more words than that"), selection),
+        selection.summary() + QStringLiteral(" Selected"));
+    EXPECT_EQ(DocumentStatistics(QStringLiteral("Body text here")).summary(), QStringLiteral("14 Characters, 3 Words"));
+}
+
+TEST_F(StatusLineTest, FollowsTheSettingTheSelectionAndTheText)
+{
+    DocumentWindow& window = openShown(QStringLiteral("---\ntitle: A\n---\nOne two"));
+    EXPECT_EQ(window.statusLine().text(), QStringLiteral("7 Characters, 2 Words"));
+    EXPECT_EQ(window.statusLine().geometry().bottomRight(),
+        window.centralWidget()->rect().bottomRight() - QPoint(12, 12));
+
+    window.editorView().textView().setSelectedRange({17, 3});
+    EXPECT_TRUE(statusLineReads(window, QStringLiteral("3 Characters, 1 Word Selected")))
+        << window.statusLine().text().toStdString();
+    window.editorView().textView().setSelectedRange({20, 0});
+    QTest::keyClicks(&window.editorView().textView(), QStringLiteral(" three"));
+    EXPECT_TRUE(statusLineReads(window, QStringLiteral("13 Characters, 3 Words")))
+        << window.statusLine().text().toStdString();
+
+    defaults().setBool(false, QStringLiteral("statisticsEnabled"));
+    EXPECT_TRUE(window.statusLine().isHidden());
+    EXPECT_EQ(window.statusLine().text(), QString());
+}
+
+TEST_F(StatusLineTest, JoinsTheCountsAndTheProofreadingSummaryOrShowsNoLine)
+{
+    using Proofreading = EditorController::Proofreading;
+    struct Case {
+        bool statistics;
+        std::optional<Proofreading> proofreading;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {false, std::nullopt, ""},
+        {false, Proofreading::found(0), "No issues"},
+        {false, Proofreading::checking(), "Checking…"},
+        {true, std::nullopt, "7 Characters, 2 Words"},
+        {false, Proofreading::found(3), "Fix 3 Issues"},
+        {true, Proofreading::checking(), "7 Characters, 2 Words · Checking…"},
+        {true, Proofreading::found(1), "7 Characters, 2 Words · Fix 1 Issue"},
+        {true, Proofreading::found(12), "7 Characters, 2 Words · Fix 12 Issues"},
+    };
+    DocumentWindow& window = openShown(QStringLiteral("One two"));
+    quietProofreader(window);
+    for (const Case& c : cases) {
+        defaults().setBool(c.statistics, QStringLiteral("statisticsEnabled"));
+        window.editor().setProofreading(c.proofreading);
+        EXPECT_TRUE(statusLineReads(window, QString::fromUtf8(c.shown)))
+            << c.shown << " read " << window.statusLine().text().toStdString();
+        EXPECT_EQ(window.statusLine().isVisible(), *c.shown != 0) << c.shown;
+        EXPECT_EQ(window.statusLine().fixButton().isVisible(), QString::fromUtf8(c.shown).contains("Fix")) << c.shown;
+    }
+}
+
+TEST_F(StatusLineTest, TheFixButtonStepsTheEditorToItsNextIssue)
+{
+    DocumentWindow& window = openShown(QStringLiteral("One twoo"));
+    quietProofreader(window);
+    MarkdownTextView& view = window.editorView().textView();
+    std::vector<qsizetype> asked;
+    view.nextProofreadingIssue = [&asked](qsizetype after) {
+        asked.push_back(after);
+        MarkdownTextView::ProofreadingIssue issue;
+        issue.range = {4, 4};
+        return std::optional(issue);
+    };
+    view.setFocus();
+    view.setSelectedRange({1, 0});
+    window.editor().setProofreading(EditorController::Proofreading::found(1));
+    ASSERT_TRUE(statusLineReads(window, QStringLiteral("8 Characters, 2 Words · Fix 1 Issue")))
+        << window.statusLine().text().toStdString();
+    ASSERT_TRUE(window.statusLine().fixButton().isVisible());
+    QTest::mouseClick(&window.statusLine().fixButton(), Qt::LeftButton);
+    EXPECT_EQ(asked, std::vector<qsizetype>{1});
+    EXPECT_EQ(view.selectedRange(), (TextRange{4, 4}));
+}
+
+} // namespace
+} // namespace bw

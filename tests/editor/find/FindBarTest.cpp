@@ -1,0 +1,158 @@
+#include "editor/find/FindBar.h"
+#include "EditorFixture.h"
+#include "support/TestOutput.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+struct FindFixture : test::EditorFixture {
+    explicit FindFixture(const QString& text)
+        : EditorFixture(text + QStringLiteral("\n\nThe end."))
+    {
+        // The caret away from the text searched, so its markup is hidden.
+        select(this->text().size());
+        coordinator().showFindInterface();
+    }
+
+    FindBar& bar() const { return view().findBar(); }
+    QLineEdit& field(const char* name) const { return *bar().findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QPushButton& button(const QString& title) const
+    {
+        for (QPushButton* button : bar().findChildren<QPushButton*>())
+            if (button->text() == title)
+                return *button;
+        throw std::runtime_error("no button");
+    }
+    void search(const QString& needle) const { QTest::keyClicks(&field("findField"), needle); }
+    QString selected() const
+    {
+        const TextRange selection = view().selectedRange();
+        return text().mid(selection.location, selection.length);
+    }
+};
+
+TEST(FindBar, TypingSelectsTheFirstMatchAndHighlightsAll)
+{
+    FindFixture fixture(QStringLiteral("A **bold** start, Bold again, and bold."));
+    ASSERT_TRUE(fixture.bar().isVisible());
+    fixture.select(0);
+    fixture.search(QStringLiteral("bold"));
+    const qsizetype first = fixture.text().indexOf(QStringLiteral("bold"));
+    EXPECT_EQ(fixture.view().selectedRange(), (TextRange{first, 4}));
+    ASSERT_EQ(fixture.bar().highlights().size(), 3u);
+    EXPECT_EQ(fixture.bar().currentMatch(), (TextRange{first, 4}));
+
+    const qsizetype second = fixture.text().indexOf(QStringLiteral("Bold"));
+    const qsizetype third = fixture.text().lastIndexOf(QStringLiteral("bold"));
+    QTest::keyClick(&fixture.field("findField"), Qt::Key_Return);
+    EXPECT_EQ(fixture.view().selectedRange(), (TextRange{second, 4}));
+    fixture.view().performFindAction(FindAction::nextMatch);
+    EXPECT_EQ(fixture.view().selectedRange(), (TextRange{third, 4}));
+    fixture.view().performFindAction(FindAction::nextMatch);
+    EXPECT_EQ(fixture.view().selectedRange(), (TextRange{first, 4})) << "next wraps";
+    QTest::keyClick(&fixture.field("findField"), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(fixture.view().selectedRange(), (TextRange{third, 4})) << "previous wraps";
+
+    fixture.bar().findChild<QCheckBox*>()->setChecked(true);
+    EXPECT_EQ(fixture.bar().highlights().size(), 2u);
+}
+
+TEST(FindBar, ReplaceAllAcrossHiddenMarkupIsOneUndoStep)
+{
+    const QString original = QStringLiteral("Some **bold** text, then bold *text* and **bold** text.");
+    FindFixture fixture(original);
+    const QString before = fixture.text();
+    fixture.view().performFindAction(FindAction::showReplaceInterface);
+    fixture.search(QStringLiteral("bold text"));
+    EXPECT_EQ(fixture.bar().highlights().size(), 3u);
+    fixture.field("replaceField").setText(QStringLiteral("plain"));
+    const size_t stepsBefore = fixture.view().undoStack().undoCount();
+    fixture.button(QStringLiteral("All")).click();
+    // Each match's source runs from its first shown character to its last: markup between them
+    // goes, the markers before the first stay.
+    EXPECT_EQ(fixture.text(), QStringLiteral("Some **plain, then plain* and **plain.\n\nThe end."));
+    EXPECT_EQ(fixture.view().undoStack().undoCount(), stepsBefore + 1);
+    fixture.view().undo();
+    EXPECT_EQ(fixture.text(), before);
+    // The highlights are found again in the restored text.
+    QTRY_COMPARE(fixture.bar().highlights().size(), size_t(3));
+}
+
+TEST(FindBar, ReplaceTakesTheSelectedMatchAndReplaceAndFindMovesOn)
+{
+    FindFixture fixture(QStringLiteral("one cat, two cat, three cat"));
+    fixture.view().performFindAction(FindAction::showReplaceInterface);
+    fixture.select(0);
+    fixture.search(QStringLiteral("cat"));
+    fixture.field("replaceField").setText(QStringLiteral("dog"));
+    fixture.button(QStringLiteral("Replace && Find")).click();
+    EXPECT_TRUE(fixture.text().startsWith(QStringLiteral("one dog, two cat")));
+    EXPECT_EQ(fixture.selected(), QStringLiteral("cat"));
+    EXPECT_EQ(fixture.view().selectedRange().location, fixture.text().indexOf(QStringLiteral("cat")));
+
+    // In the selection only: the last two.
+    fixture.select(9, fixture.text().indexOf(QStringLiteral("The end")) - 9);
+    fixture.view().performFindAction(FindAction::replaceAllInSelection);
+    EXPECT_TRUE(fixture.text().startsWith(QStringLiteral("one dog, two dog, three dog")));
+}
+
+TEST(FindBar, NotEditableRefusesReplacementAndEscapeHides)
+{
+    FindFixture fixture(QStringLiteral("find me, find me"));
+    fixture.view().setEditable(false);
+    fixture.view().performFindAction(FindAction::showReplaceInterface);
+    fixture.search(QStringLiteral("find"));
+    EXPECT_FALSE(fixture.bar().validates(FindAction::replaceAll));
+    EXPECT_FALSE(fixture.button(QStringLiteral("Replace")).isEnabled());
+    const QString before = fixture.text();
+    fixture.view().performFindAction(FindAction::replaceAll);
+    EXPECT_EQ(fixture.text(), before);
+
+    QTest::keyClick(&fixture.field("findField"), Qt::Key_Escape);
+    EXPECT_FALSE(fixture.bar().isVisible());
+    EXPECT_TRUE(fixture.view().hasFocus());
+}
+
+TEST(FindBar, ShowFindInterfaceWithoutAWindow)
+{
+    test::EditorFixture fixture(QStringLiteral("text"));
+    fixture.editor->hide();
+    fixture.coordinator().showFindInterface();
+    EXPECT_FALSE(fixture.view().findBar().isHidden());
+}
+
+TEST(FindBar, UseSelectionForFind)
+{
+    FindFixture fixture(QStringLiteral("Look for **this** and this."));
+    const qsizetype at = fixture.text().indexOf(QStringLiteral("**this**"));
+    fixture.select(at, 8);
+    fixture.view().performFindAction(FindAction::setSearchString);
+    EXPECT_EQ(fixture.field("findField").text(), QStringLiteral("this"));
+    EXPECT_EQ(fixture.bar().highlights().size(), 2u);
+}
+
+TEST(FindBar, PictureForReview)
+{
+    FindFixture fixture(QStringLiteral("# Finding\n\nThe **bold** word, another bold one, and *bold* once more.\n\n"
+                                       "Nothing here.\n\nA last bold line."));
+    fixture.view().performFindAction(FindAction::showReplaceInterface);
+    fixture.view().setCaretBlinks(false);
+    fixture.select(0);
+    fixture.search(QStringLiteral("bold"));
+    fixture.view().performFindAction(FindAction::nextMatch);
+    QCoreApplication::processEvents();
+    const QImage picture = fixture.editor->grab().toImage();
+    ASSERT_TRUE(picture.save(test::outputPath(QStringLiteral("find-bar.png"))));
+    // The bar sits above the text: the viewport starts below it.
+    EXPECT_GE(fixture.view().viewport()->geometry().top(), fixture.bar().geometry().bottom());
+}
+
+} // namespace
+} // namespace bw

@@ -1,0 +1,324 @@
+#include "MediaFakes.h"
+
+#include "editor/commands/InsertionCommands.h"
+#include "editor/media/BundleConversion.h"
+#include "editor/media/MediaInsertion.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace bw {
+namespace {
+
+using namespace test;
+
+struct Insertion {
+    explicit Insertion(MediaLimits limits = {})
+        : media(surface, {stores.pictures, stores.media}, limits)
+    {
+        surface.shownWindow->setGeometry(120, 90, 640, 480);
+        surface.shownWindow->show();
+    }
+
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    QUrl url(const QString& name) const { return QUrl::fromLocalFile(path(name)); }
+    QFileDialog* panel() const { return surface.shownWindow->findChild<QFileDialog*>(); }
+    // Chooses the file in the panel that is up, as the writer would.
+    void choose(const QString& file) const
+    {
+        QFileDialog* open = panel();
+        ASSERT_NE(open, nullptr);
+        open->setDirectory(QFileInfo(file).absolutePath());
+        auto* name = open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QFileInfo(file).fileName());
+        static_cast<QDialog*>(open)->accept();
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    StylingStores stores;
+    FakeMediaSurface surface;
+    FakeAlerts alerts;
+    OpeningController controller;
+    MediaInsertion media;
+};
+
+TEST(MediaInsertion, PastedPictureIntoBundleTakesAFreeNameAndDrawsBeforeSaving)
+{
+    Insertion f;
+    QDir().mkpath(f.path("Doc.textbundle/assets"));
+    f.surface.url = f.url("Doc.textbundle");
+    f.surface.pending->noteExisting({QStringLiteral("image.png")});
+    f.surface.content = QStringLiteral("Hello world");
+    f.surface.selection = {6, 5};
+    const QByteArray png = pngBytes();
+
+    EXPECT_TRUE(f.media.insertImage(png, QStringLiteral("png"), QStringLiteral("image"), std::nullopt, std::nullopt));
+
+    EXPECT_EQ(f.surface.edits, 1);
+    EXPECT_EQ(f.surface.content, QStringLiteral("Hello \n\n![](assets/image-2.png)\n"));
+    EXPECT_EQ(f.surface.pending->added().at(QStringLiteral("image-2.png")), png);
+    EXPECT_TRUE(f.stores.pictures.image(f.url("Doc.textbundle/assets/image-2.png")).has_value());
+}
+
+TEST(MediaInsertion, DroppedVideoPlaysFromItsFileAndDroppedPictureIsRegistered)
+{
+    Insertion f;
+    f.surface.url = f.url("Doc.textbundle");
+    f.surface.content = QStringLiteral("Intro\n\nEnd");
+    writeFile(f.path("clip.mov"), "movie bytes");
+    writeFile(f.path("shot.png"), pngBytes());
+
+    f.media.insertImage("movie bytes", QStringLiteral("mov"), QStringLiteral("clip"), 6, f.url("clip.mov"));
+    f.media.insertImage(pngBytes(), QStringLiteral("png"), QStringLiteral("shot"), 6, f.url("shot.png"));
+
+    EXPECT_EQ(f.stores.media.playableURL(f.url("Doc.textbundle/assets/clip.mov")), f.url("clip.mov"));
+    EXPECT_TRUE(f.stores.pictures.image(f.url("Doc.textbundle/assets/shot.png")).has_value());
+    EXPECT_FALSE(f.stores.media.playableURL(f.url("Doc.textbundle/assets/shot.png")).has_value());
+    EXPECT_TRUE(f.surface.content.contains(QStringLiteral("![](assets/clip.mov)")));
+    EXPECT_TRUE(f.surface.content.contains(QStringLiteral("![](assets/shot.png)")));
+}
+
+TEST(MediaInsertion, PasteReplacesTheSelectionDropInsertsAtItsPointAndTheMediaCommandAtTheSelectionStart)
+{
+    const QString text = QStringLiteral("Hello world");
+    const TextRange selection{6, 5};
+    const auto expected = [&](TextRange range) {
+        const TextReplacement insertion
+            = MarkdownCommands::pictureInsertion(QStringLiteral("assets/pic.png"), text, range);
+        return QString(text).replace(insertion.range.location, insertion.range.length, insertion.replacement);
+    };
+    struct Case {
+        const char* how;
+        std::optional<qsizetype> at;
+        TextRange expectedRange;
+    };
+    const Case cases[] = {
+        {"paste", std::nullopt, selection},
+        {"drop", 2, {2, 0}},
+        {"drop beyond the end", 500, {text.size(), 0}},
+    };
+    for (const Case& c : cases) {
+        Insertion f;
+        f.surface.url = f.url("Doc.textbundle");
+        f.surface.content = text;
+        f.surface.selection = selection;
+        f.media.insertImage(pngBytes(), QStringLiteral("png"), QStringLiteral("pic"), c.at, std::nullopt);
+        EXPECT_EQ(f.surface.content, expected(c.expectedRange)) << c.how;
+    }
+
+    Insertion f;
+    f.surface.url = f.url("Doc.textbundle");
+    f.surface.content = text;
+    f.surface.selection = selection;
+    writeFile(f.path("pic.png"), pngBytes());
+    f.media.insertMedia();
+    ASSERT_NE(f.panel(), nullptr);
+    EXPECT_EQ(f.panel()->windowTitle(), QStringLiteral("Choose a picture, video, recording or PDF."));
+    EXPECT_EQ(f.panel()->labelText(QFileDialog::Accept), QStringLiteral("Insert"));
+    EXPECT_TRUE(f.panel()->nameFilters().join(' ').contains(QStringLiteral("*.png")));
+    EXPECT_TRUE(f.panel()->nameFilters().join(' ').contains(QStringLiteral("*.pdf")));
+    f.choose(f.path("pic.png"));
+    EXPECT_EQ(f.surface.content, expected({6, 0}));
+}
+
+TEST(MediaInsertion, UntitledDocumentSavedAsBundleOpensInTheSameFrameAndClosesTheUntitledOne)
+{
+    Insertion f;
+    f.surface.content = QStringLiteral("Some words");
+    f.surface.selection = {10, 0};
+    f.controller.untitledWindow = WindowToken{f.surface.shownWindow.get()};
+    const QByteArray png = pngBytes();
+
+    EXPECT_TRUE(f.media.insertImage(png, QStringLiteral("png"), QString(), std::nullopt, std::nullopt));
+    ASSERT_EQ(f.alerts.asked.size(), 1u);
+    EXPECT_EQ(f.alerts.asked[0].message, QStringLiteral("Save this document to add media to it."));
+    EXPECT_EQ(f.alerts.asked[0].buttons, (QStringList{QStringLiteral("Save…"), QStringLiteral("Cancel")}));
+    answer(f.alerts, 0);
+
+    ASSERT_NE(f.panel(), nullptr);
+    EXPECT_EQ(f.panel()->nameFilters(), QStringList{QStringLiteral("TextBundle (*.textbundle)")});
+    EXPECT_EQ(QFileInfo(f.panel()->selectedFiles().value(0)).baseName(), QStringLiteral("Untitled"));
+    f.choose(f.path("Mine.textbundle"));
+
+    const QString written = QString::fromUtf8(readFile(f.path("Mine.textbundle/text.markdown")));
+    EXPECT_EQ(written, QStringLiteral("Some words\n\n![](assets/image.png)\n"));
+    EXPECT_EQ(readFile(f.path("Mine.textbundle/assets/image.png")), png);
+    EXPECT_EQ(f.surface.edits, 0);
+    ASSERT_EQ(f.controller.opened, QList<QUrl>{f.url("Mine.textbundle")});
+    EditorFixture& opened = *f.controller.openEditors.at(f.path("Mine.textbundle"));
+    ASSERT_EQ(f.controller.framesSet.size(), 1u);
+    EXPECT_EQ(f.controller.framesSet[0].first.window, opened.editor.get());
+    EXPECT_EQ(f.controller.framesSet[0].second, QRect(f.surface.shownWindow->pos(), f.surface.shownWindow->size()));
+    EXPECT_EQ(opened.view().selectedRange(), (TextRange{written.size(), 0}));
+    EXPECT_EQ(f.controller.closed, std::vector<WindowToken>{f.controller.untitledWindow});
+}
+
+TEST(MediaInsertion, CancellingTheSaveQuestionChangesNothing)
+{
+    Insertion f;
+    f.surface.content = QStringLiteral("Some words");
+    f.media.insertImage(pngBytes(), QStringLiteral("png"), QString(), std::nullopt, std::nullopt);
+    answer(f.alerts, 1);
+
+    EXPECT_EQ(f.panel(), nullptr);
+    EXPECT_EQ(f.surface.content, QStringLiteral("Some words"));
+    EXPECT_TRUE(f.controller.opened.isEmpty());
+    EXPECT_TRUE(QDir(f.dir.path()).isEmpty());
+}
+
+TEST(MediaInsertion, PlainFileIsDuplicatedIntoTheNextFreeBundleBesideIt)
+{
+    Insertion f;
+    writeFile(f.path("Notes.md"), "Notes text");
+    QDir().mkpath(f.path("Notes.textbundle"));
+    f.surface.url = f.url("Notes.md");
+    f.surface.content = QStringLiteral("Notes text");
+
+    f.media.insertImage(pngBytes(), QStringLiteral("png"), QStringLiteral("shot"), 0, std::nullopt);
+    ASSERT_EQ(f.alerts.asked.size(), 1u);
+    EXPECT_EQ(f.alerts.asked[0].message, QStringLiteral("This document can’t save media files inside it."));
+    EXPECT_EQ(f.alerts.asked[0].buttons,
+        (QStringList{QStringLiteral("Duplicate and bundle media files"), QStringLiteral("Keep it that way")}));
+    answer(f.alerts, 0);
+
+    EXPECT_EQ(f.controller.opened, QList<QUrl>{f.url("Notes 2.textbundle")});
+    EXPECT_EQ(readFile(f.path("Notes 2.textbundle/text.markdown")), "![](assets/shot.png)\n\nNotes text");
+    EXPECT_EQ(readFile(f.path("Notes.md")), "Notes text");
+    EXPECT_EQ(f.surface.content, QStringLiteral("Notes text"));
+    EXPECT_TRUE(f.controller.framesSet.empty());
+    EXPECT_TRUE(f.controller.closed.empty());
+}
+
+TEST(MediaInsertion, KeepingAPlainFileLinksDroppedFilesAndWritesPastedDataBesideIt)
+{
+    Insertion f;
+    QDir().mkpath(f.path("Documents"));
+    writeFile(f.path("Pictures/x.png"), pngBytes());
+    f.surface.url = f.url("Documents/Notes.md");
+
+    f.media.insertImage(pngBytes(), QStringLiteral("png"), QStringLiteral("x"), 0, f.url("Pictures/x.png"));
+    answer(f.alerts, 1);
+    EXPECT_EQ(f.surface.content, QStringLiteral("![](../Pictures/x.png)\n"));
+
+    for (const char* expected : {"image.png", "image 2.png"}) {
+        f.surface.content.clear();
+        f.media.insertImage(
+            pngBytes(Qt::blue), QStringLiteral("png"), QStringLiteral("image"), std::nullopt, std::nullopt);
+        answer(f.alerts, 1);
+        EXPECT_EQ(readFile(f.path("Documents/") + QString::fromUtf8(expected)), pngBytes(Qt::blue));
+        EXPECT_EQ(f.surface.content,
+            QStringLiteral("![](%1)\n").arg(BundleConversion::encodedPath(QString::fromUtf8(expected))));
+    }
+}
+
+TEST(MediaInsertion, FailedWriteOrOpenOfTheCopySaysWhyAndLeavesNoCopy)
+{
+    Insertion f;
+    writeFile(f.path("blocker"), "a file where a folder should be");
+    const MediaConversion conversion{
+        f.surface.shownWindow.get(), std::nullopt, QStringLiteral("text"), QStringLiteral("image.png"), pngBytes(), 4};
+
+    BundleConversion::convert(conversion, f.path("blocker/Mine.textbundle"), true);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.alerts.said.size(), 1u);
+    EXPECT_EQ(f.alerts.said[0].message, QStringLiteral("The media was not added"));
+    EXPECT_TRUE(f.alerts.said[0].informative.startsWith(
+        QStringLiteral("The copy could not be written, so nothing was changed. ")));
+    EXPECT_GT(f.alerts.said[0].informative.size(), 56);
+    EXPECT_TRUE(f.controller.opened.isEmpty());
+
+    f.controller.openError = FileError(FileError::Code::fileReadCorruptFile, QStringLiteral("unreadable"));
+    f.controller.untitledWindow = WindowToken{f.surface.shownWindow.get()};
+    BundleConversion::convert(conversion, f.path("Mine.textbundle"), true);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.alerts.said.size(), 2u);
+    EXPECT_EQ(f.alerts.said[1].informative, QStringLiteral("The copy could not be opened, so nothing was changed."));
+    EXPECT_FALSE(QFileInfo::exists(f.path("Mine.textbundle")));
+    EXPECT_TRUE(f.controller.closed.empty());
+}
+
+TEST(MediaInsertion, FileAppearingAtTheChosenNameIsNeverOverwritten)
+{
+    Insertion f;
+    f.surface.url = f.url("Notes.md");
+    writeFile(f.path("image.png"), "already here");
+    // A link left dangling: writing through it would create a file elsewhere.
+    ASSERT_TRUE(QFile::link(f.path("elsewhere.png"), f.path("image 2.png")));
+
+    f.media.linkMedia(pngBytes(), QStringLiteral("png"), QStringLiteral("image"), std::nullopt, {0, 0});
+
+    EXPECT_EQ(readFile(f.path("image.png")), "already here");
+    EXPECT_FALSE(QFileInfo::exists(f.path("elsewhere.png")));
+    EXPECT_EQ(readFile(f.path("image 3.png")), pngBytes());
+    EXPECT_EQ(f.surface.content, QStringLiteral("![](image%203.png)\n"));
+}
+
+TEST(MediaInsertion, OversizedUnreadableAndSpecialFilesAreRefusedWithTheReason)
+{
+    Insertion f(MediaLimits{16, 64, 4});
+    f.surface.url = f.url("Doc.textbundle");
+    f.surface.content = QStringLiteral("Text");
+    writeFile(f.path("big.png"), QByteArray(17, 'x'));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(f.path("pipe.png")).constData(), 0600), 0);
+    QDir().mkpath(f.path("folder.png"));
+
+    struct Case {
+        const char* file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"big.png", "“big.png” is larger than the 16 bytes a media file may have."},
+        {"missing.png", "“missing.png” is not a regular file that can be read."},
+        {"pipe.png", "“pipe.png” is not a regular file that can be read."},
+        {"folder.png", "“folder.png” is not a regular file that can be read."},
+    };
+    for (const Case& c : cases) {
+        f.alerts.said.clear();
+        f.media.insertFile(f.path(QString::fromUtf8(c.file)), 0);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(f.alerts.said.size(), 1u) << c.file;
+        EXPECT_EQ(f.alerts.said[0].message, QStringLiteral("The media was not added"));
+        EXPECT_EQ(f.alerts.said[0].informative, QString::fromUtf8(c.reason));
+    }
+
+    f.alerts.said.clear();
+    EXPECT_TRUE(
+        f.media.insertImage(QByteArray(17, 'x'), QStringLiteral("png"), QStringLiteral("drop"), 0, std::nullopt));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.alerts.said.size(), 1u);
+    EXPECT_TRUE(f.alerts.said[0].informative.contains(QStringLiteral("16 bytes")));
+
+    EXPECT_EQ(f.surface.content, QStringLiteral("Text"));
+    EXPECT_EQ(f.surface.edits, 0);
+    EXPECT_TRUE(f.surface.pending->added().empty());
+}
+
+TEST(MediaInsertion, WithoutViewAssetsOrWindowNothingIsInserted)
+{
+    Insertion f;
+    f.surface.viewPresent = false;
+    EXPECT_FALSE(f.media.insertImage(pngBytes(), QStringLiteral("png"), QString(), 0, std::nullopt));
+
+    f.surface.viewPresent = true;
+    f.surface.pending.reset();
+    EXPECT_TRUE(f.media.insertImage(pngBytes(), QStringLiteral("png"), QString(), 0, std::nullopt));
+    EXPECT_EQ(f.surface.beeps, 1);
+
+    f.surface.pending = std::make_shared<BundleAssets>();
+    f.surface.inWindow = false;
+    EXPECT_TRUE(f.media.insertImage(pngBytes(), QStringLiteral("png"), QString(), 0, std::nullopt));
+    EXPECT_EQ(f.surface.beeps, 2);
+    EXPECT_TRUE(f.alerts.asked.empty());
+    EXPECT_EQ(f.surface.edits, 0);
+}
+
+} // namespace
+} // namespace bw

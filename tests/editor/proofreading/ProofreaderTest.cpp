@@ -1,0 +1,258 @@
+#include "EditorFixture.h"
+#include "FakeSpelling.h"
+#include "PaintCounter.h"
+#include "editor/coordinator/EditorController.h"
+#include "editor/proofreading/SpellingPanel.h"
+#include "platform/UserDefaults.h"
+#include "support/TestOutput.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+const QString spellingKey = QStringLiteral("spellingEnabled");
+
+struct ProofreaderTest : ::testing::Test {
+    // Outlive the editor.
+    test::FakeSpelling spelling;
+    EditorController controller{[](UsageFeature) {}};
+    std::unique_ptr<test::EditorFixture> editor;
+    test::FakeTimer* timer = nullptr;
+    QStringList statuses;
+
+    void open(const QString& text, bool spellingOn = true)
+    {
+        EditorInputs inputs;
+        inputs.editor = &controller;
+        editor = std::make_unique<test::EditorFixture>(text, false, inputs);
+        auto owned = std::make_unique<test::FakeTimer>();
+        timer = owned.get();
+        editor->coordinator().startProofreading(spelling, std::move(owned));
+        QObject::connect(&controller, &EditorController::proofreadingChanged, [this] {
+            statuses << EditorController::summary(controller.proofreading()).value_or(QStringLiteral("(none)"));
+        });
+        UserDefaults::standard().setBool(spellingOn, spellingKey);
+    }
+    // The first check after opening, answered.
+    void checkOnce()
+    {
+        timer->fire();
+        spelling.answerLast();
+    }
+    Proofreader& proofreader() const { return *editor->coordinator().proofreader(); }
+    QStringList marked() const
+    {
+        QStringList words;
+        for (const TextRange r : editor->coordinator().engine().spellingMarks().ranges())
+            words << editor->text().mid(r.location, r.length);
+        return words;
+    }
+    std::optional<QString> status() const { return EditorController::summary(controller.proofreading()); }
+};
+
+TEST_F(ProofreaderTest, ChecksOnlyOnceTypingHasPausedForOneSecond)
+{
+    open(QStringLiteral("the dog"));
+    EXPECT_EQ(timer->running, 100);
+    checkOnce();
+    ASSERT_EQ(spelling.calls.size(), 1u);
+
+    editor->select(7);
+    for (const QString& key : {QStringLiteral(" "), QStringLiteral("x"), QStringLiteral("y")}) {
+        editor->type(key);
+        EXPECT_EQ(timer->running, 1000);
+        EXPECT_EQ(spelling.calls.size(), 1u);
+    }
+    timer->fire();
+    ASSERT_EQ(spelling.calls.size(), 2u);
+    EXPECT_EQ(spelling.calls.back().text, QStringLiteral("the dog xy"));
+}
+
+TEST_F(ProofreaderTest, ShowsCheckingOnlyBeforeTheFirstCount)
+{
+    open(QStringLiteral("the xyzzy dog"));
+    checkOnce();
+    editor->select(13);
+    editor->type(QStringLiteral(" teh"));
+    checkOnce();
+    editor->type(QStringLiteral(" plugh"));
+    checkOnce();
+    EXPECT_EQ(statuses, (QStringList{"Checking…", "1 issue", "2 issues", "3 issues"}));
+    EXPECT_EQ(marked(), (QStringList{"xyzzy", "teh", "plugh"}));
+}
+
+TEST_F(ProofreaderTest, SwitchingSpellingOffClearsStatusAndMarksAndOnChecksAgainSoon)
+{
+    open(QStringLiteral("the xyzzy dog"));
+    checkOnce();
+    ASSERT_EQ(marked(), QStringList{"xyzzy"});
+
+    UserDefaults::standard().setBool(false, spellingKey);
+    EXPECT_EQ(timer->running, 100);
+    timer->fire();
+    EXPECT_EQ(status(), std::nullopt);
+    EXPECT_TRUE(marked().isEmpty());
+
+    UserDefaults::standard().setBool(true, spellingKey);
+    EXPECT_EQ(timer->running, 100);
+    checkOnce();
+    EXPECT_EQ(statuses, (QStringList{"Checking…", "1 issue", "(none)", "Checking…", "1 issue"}));
+    EXPECT_EQ(marked(), QStringList{"xyzzy"});
+}
+
+TEST_F(ProofreaderTest, RedrawsTheTextOnlyWhenTheMarksChange)
+{
+    open(QStringLiteral("the xyzzy dog"));
+    checkOnce();
+    editor->view().setCaretBlinks(false);
+    test::PaintCounter counter(*editor->view().viewport());
+    QCoreApplication::processEvents();
+    const auto paintsAfter = [&](const std::function<void()>& step) {
+        counter.paints = 0;
+        step();
+        QCoreApplication::processEvents();
+        return counter.paints;
+    };
+
+    EXPECT_EQ(paintsAfter([this] { checkOnce(); }), 0);
+    EXPECT_GT(paintsAfter([this] {
+        UserDefaults::standard().setBool(false, spellingKey);
+        timer->fire();
+    }),
+        0);
+    EXPECT_EQ(paintsAfter([this] { timer->fire(); }), 0);
+}
+
+TEST_F(ProofreaderTest, DropsResultsForAnOlderTextOrAnOlderRequest)
+{
+    open(QStringLiteral("the xyzzy dog"));
+    checkOnce();
+    editor->select(13);
+    editor->type(QStringLiteral(" teh"));
+    timer->fire();
+    editor->type(QStringLiteral(" plugh"));
+    spelling.answer(1);
+    EXPECT_EQ(marked(), QStringList{"xyzzy"});
+    EXPECT_EQ(status(), QStringLiteral("1 issue"));
+
+    timer->fire();
+    proofreader().checkNow();
+    ASSERT_EQ(spelling.calls.size(), 4u);
+    spelling.answer(2);
+    EXPECT_EQ(marked(), QStringList{"xyzzy"});
+    spelling.answer(3);
+    EXPECT_EQ(marked(), (QStringList{"xyzzy", "teh", "plugh"}));
+    EXPECT_EQ(status(), QStringLiteral("3 issues"));
+}
+
+TEST_F(ProofreaderTest, AnEmptyDocumentHasNoIssuesWithoutAskingTheChecker)
+{
+    open(QString());
+    timer->fire();
+    EXPECT_TRUE(spelling.calls.empty());
+    EXPECT_EQ(statuses, QStringList{"No issues"});
+}
+
+TEST_F(ProofreaderTest, WithoutADictionaryTheStatusStaysAbsentAndNothingIsMarked)
+{
+    spelling.fake.available = false;
+    open(QStringLiteral("the xyzzy dog"));
+    timer->fire();
+    EXPECT_TRUE(spelling.calls.empty());
+    EXPECT_TRUE(statuses.isEmpty());
+    EXPECT_TRUE(marked().isEmpty());
+    EXPECT_EQ(proofreader().next(0), std::nullopt);
+}
+
+TEST_F(ProofreaderTest, GrammarAloneChecksNothing)
+{
+    open(QStringLiteral("the xyzzy dog"), false);
+    UserDefaults::standard().setBool(true, QStringLiteral("grammarEnabled"));
+    timer->fire();
+    EXPECT_TRUE(spelling.calls.empty());
+    EXPECT_EQ(status(), std::nullopt);
+}
+
+TEST_F(ProofreaderTest, NextWrapsAroundFromTheMarksAndIsNoneWhenClean)
+{
+    open(QStringLiteral("xyzzy the `plugh` teh dog"));
+    checkOnce();
+    EXPECT_EQ(proofreader().next(0), (TextRange{0, 5}));
+    EXPECT_EQ(proofreader().next(1), (TextRange{18, 3}));
+    EXPECT_EQ(proofreader().next(21), (TextRange{0, 5}));
+
+    editor->replaceFromOutside(QStringLiteral("the dog"));
+    checkOnce();
+    EXPECT_EQ(proofreader().next(0), std::nullopt);
+}
+
+TEST_F(ProofreaderTest, NextScansTheTextWhenTheMarksAreStale)
+{
+    open(QStringLiteral("the xyzzy dog `teh`"));
+    checkOnce();
+    editor->select(0);
+    editor->type(QStringLiteral("plugh "));
+    // The marks moved with the edit but know nothing of the new word; the code stays skipped.
+    EXPECT_EQ(marked(), QStringList{"xyzzy"});
+    EXPECT_EQ(proofreader().next(0), (TextRange{0, 5}));
+    EXPECT_EQ(proofreader().next(6), (TextRange{10, 5}));
+    EXPECT_EQ(proofreader().next(11), (TextRange{0, 5}));
+}
+
+TEST_F(ProofreaderTest, AMarkStaysOnItsWordAfterAnEditBeforeItAndARestyle)
+{
+    open(QStringLiteral("the dog\n\nxyzzy the dog"));
+    checkOnce();
+    editor->select(0);
+    editor->type(QStringLiteral("# A heading "));
+    editor->coordinator().restyle(true);
+    EXPECT_EQ(marked(), QStringList{"xyzzy"});
+    // Typing inside the word takes its mark away until the next check.
+    editor->select(editor->text().indexOf(QStringLiteral("xyzzy")) + 2);
+    editor->type(QStringLiteral("z"));
+    EXPECT_TRUE(marked().isEmpty());
+}
+
+TEST_F(ProofreaderTest, TheSpellingPanelStepsThroughIssuesAndChangesIgnoresAndLearns)
+{
+    open(QStringLiteral("teh dog and xyzzy with plugh"));
+    checkOnce();
+    SpellingPanel& panel = SpellingPanel::shared();
+    panel.hide();
+    editor->select(0);
+    editor->view().showGuessPanel();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.word(), QStringLiteral("teh"));
+    EXPECT_EQ(editor->view().selectedRange(), (TextRange{0, 3}));
+    EXPECT_EQ(panel.suggestionList().count(), 2);
+    EXPECT_EQ(panel.replacementField().text(), QStringLiteral("the"));
+    EXPECT_EQ(timer->running, 300);
+    const QImage grab = panel.grab().toImage();
+    EXPECT_TRUE(grab.save(test::outputPath(QStringLiteral("spelling-panel.png"))));
+
+    QTest::mouseClick(&panel.changeButton(), Qt::LeftButton);
+    EXPECT_EQ(editor->text(), QStringLiteral("the dog and xyzzy with plugh"));
+    EXPECT_EQ(panel.word(), QStringLiteral("xyzzy"));
+
+    QTest::mouseClick(&panel.ignoreButton(), Qt::LeftButton);
+    EXPECT_EQ(panel.word(), QStringLiteral("plugh"));
+    QTest::mouseClick(&panel.learnButton(), Qt::LeftButton);
+    EXPECT_EQ(panel.word(), QString());
+    EXPECT_FALSE(panel.changeButton().isEnabled());
+
+    // What was ignored and learned stays accepted when the text is checked again.
+    checkOnce();
+    EXPECT_EQ(status(), QStringLiteral("No issues"));
+    editor->view().checkSpelling();
+    EXPECT_EQ(panel.word(), QString());
+    // The shared panel would stand over the windows of later tests and take their pointer.
+    panel.hide();
+}
+
+} // namespace
+} // namespace bw

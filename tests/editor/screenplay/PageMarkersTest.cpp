@@ -1,0 +1,233 @@
+#include "editor/screenplay/PageMarkers.h"
+
+#include "EditorFixture.h"
+#include "document/MarkdownDocument.h"
+#include "editor/view/MarkdownTextView.h"
+
+#include <QMutex>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+namespace bw {
+namespace {
+
+// Counts its calls, notes the most that ran at once, and can be held at its start until released.
+// Its one marker carries the length of the text it paged, so a result shows which text it was for.
+class FakePaginator {
+public:
+    PageMarkers::Paginate function()
+    {
+        return [this](const Screenplay&, const QString& text) {
+            ++m_calls;
+            const int now = ++m_running;
+            int most = m_mostAtOnce.load();
+            while (now > most && !m_mostAtOnce.compare_exchange_weak(most, now)) { }
+            {
+                QMutexLocker locker(&m_lock);
+                while (m_held)
+                    m_released.wait(&m_lock);
+            }
+            --m_running;
+            return std::vector<PageMarker>{{0, int(text.size()), false}};
+        };
+    }
+
+    void hold()
+    {
+        QMutexLocker locker(&m_lock);
+        m_held = true;
+    }
+    void release()
+    {
+        QMutexLocker locker(&m_lock);
+        m_held = false;
+        m_released.wakeAll();
+    }
+
+    int calls() const { return m_calls; }
+    int mostAtOnce() const { return m_mostAtOnce; }
+
+private:
+    std::atomic<int> m_calls{0};
+    std::atomic<int> m_running{0};
+    std::atomic<int> m_mostAtOnce{0};
+    QMutex m_lock;
+    QWaitCondition m_released;
+    bool m_held = false;
+};
+
+bool waitUntil(const std::function<bool()>& done)
+{
+    return QTest::qWaitFor(done, 10000);
+}
+
+// Longer than any test: the pause after an edit ends only when the test ends it.
+constexpr int endlessPause = 24 * 3600 * 1000;
+
+MarkdownDocument screenplay(const QString& text)
+{
+    return MarkdownDocument(text, true);
+}
+
+class PageMarkersTest : public ::testing::Test {
+protected:
+    ~PageMarkersTest() override
+    {
+        paginator.release();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    // Settled: nothing paging and nothing waiting for its pause.
+    bool settle()
+    {
+        return waitUntil([&] { return !markers->isPaginating() && !markers->isWaiting(); });
+    }
+    std::vector<PageMarker>& shown() { return view->canvas().pageMarkers; }
+
+    FakePaginator paginator;
+    std::unique_ptr<MarkdownTextView> view = std::make_unique<MarkdownTextView>();
+    std::unique_ptr<PageMarkers> markers = std::make_unique<PageMarkers>(paginator.function());
+};
+
+TEST_F(PageMarkersTest, FirstRequestPagesAtOnceAndLaterOnesAfterThePause)
+{
+    paginator.hold();
+    markers->update(screenplay("INT. HOUSE - DAY\n"), view.get());
+    EXPECT_TRUE(markers->isPaginating()) << "opening pages without the pause";
+    paginator.release();
+    ASSERT_TRUE(waitUntil([&] { return !shown().empty(); }));
+    EXPECT_EQ(shown().front().number, 17);
+
+    markers->update(screenplay("INT. HOUSE - DAYS\n"), view.get());
+    EXPECT_FALSE(markers->isPaginating()) << "an edit waits for a pause in typing";
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(shown().front().number, 18);
+    EXPECT_EQ(paginator.calls(), 2);
+}
+
+TEST_F(PageMarkersTest, KeystrokesInABurstGiveOnePaginationForTheLastText)
+{
+    QString text = QStringLiteral("EXT. FIELD - NIGHT\n\n");
+    markers->update(screenplay(text), view.get());
+    ASSERT_TRUE(settle());
+    // However slowly the machine types, the pause does not run out within the burst.
+    markers->setPauseMilliseconds(endlessPause);
+    for (int key = 0; key < 10; ++key) {
+        text += u'a';
+        markers->update(screenplay(text), view.get());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(markers->isWaiting());
+        EXPECT_FALSE(markers->isPaginating());
+    }
+    markers->endPause();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(paginator.calls(), 2);
+    EXPECT_EQ(shown().front().number, text.size());
+    EXPECT_EQ(markers->pagedText(), text);
+
+    // The same text again (a restyle after a caret move) pages nothing.
+    markers->update(screenplay(text), view.get());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(paginator.calls(), 2);
+}
+
+TEST_F(PageMarkersTest, SlowPaginationsNeverOverlapAndOnlyTheNewestIsShown)
+{
+    // The first pagination runs until released; every pause after a burst ends while it runs.
+    paginator.hold();
+    markers->setPauseMilliseconds(endlessPause);
+    QString text = QStringLiteral("INT. SHIP - DAY\n\n");
+    markers->update(screenplay(text), view.get());
+    for (int burst = 0; burst < 4; ++burst) {
+        for (int key = 0; key < 3; ++key) {
+            text += u'x';
+            markers->update(screenplay(text), view.get());
+            QCoreApplication::processEvents();
+        }
+        markers->endPause();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(markers->isWaiting()) << "burst " << burst;
+    }
+    paginator.release();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(paginator.mostAtOnce(), 1);
+    EXPECT_EQ(paginator.calls(), 2);
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown().front().number, text.size());
+}
+
+TEST_F(PageMarkersTest, MarkdownDocumentHoldsNoMarkersAndDropsWhatIsInFlight)
+{
+    QSignalSpy changes(markers.get(), &PageMarkers::markersChanged);
+    markers->update(screenplay("INT. ROOM - DAY\n"), view.get());
+    ASSERT_TRUE(waitUntil([&] { return !shown().empty(); }));
+    ASSERT_EQ(changes.count(), 1);
+
+    paginator.hold();
+    markers->update(screenplay("INT. ROOM - NIGHT\n"), view.get());
+    ASSERT_TRUE(waitUntil([&] { return markers->isPaginating(); }));
+    markers->update(MarkdownDocument("# Notes\n"), view.get());
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(changes.count(), 2);
+    paginator.release();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(shown().empty()) << "the screenplay's late result is not stored";
+
+    markers->update(MarkdownDocument("# Notes, longer\n"), view.get());
+    EXPECT_EQ(changes.count(), 2) << "no markers are not redrawn again";
+}
+
+TEST_F(PageMarkersTest, ClosingWhilePagingStoresNothing)
+{
+    paginator.hold();
+    markers->update(screenplay("INT. CAR - DAY\n"), view.get());
+    ASSERT_TRUE(markers->isPaginating());
+    view.reset();
+    paginator.release();
+    ASSERT_TRUE(settle());
+
+    // The coordinator, and its markers, may go first too.
+    view = std::make_unique<MarkdownTextView>();
+    markers = std::make_unique<PageMarkers>(paginator.function());
+    paginator.hold();
+    markers->update(screenplay("INT. CAR - NIGHT\n"), view.get());
+    ASSERT_TRUE(markers->isPaginating());
+    markers.reset();
+    paginator.release();
+    QThreadPool::globalInstance()->waitForDone();
+    // Whatever the finished pagination posted is handled now.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->canvas().pageMarkers.empty());
+}
+
+TEST(PageMarkersInTheEditor, OpeningShowsTheRealPagesAndCaretMovesPageNothing)
+{
+    QString script = QStringLiteral("Title: Test\n\n");
+    for (int scene = 0; scene < 40; ++scene)
+        script += QStringLiteral("INT. ROOM %1 - DAY\n\nSomeone walks in and looks around for a while.\n\n").arg(scene);
+    FakePaginator paginator;
+    test::EditorFixture f(script, true);
+    ASSERT_TRUE(waitUntil([&] { return !f.view().canvas().pageMarkers.empty(); }));
+    EXPECT_GE(f.view().canvas().pageMarkers.size(), 2u);
+
+    f.coordinator().pageMarkers().setPaginate(paginator.function());
+    for (qsizetype caret : {20, 40, 60})
+        f.select(caret);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.coordinator().pageMarkers().isWaiting());
+    EXPECT_FALSE(f.coordinator().pageMarkers().isPaginating());
+    EXPECT_EQ(paginator.calls(), 0);
+    f.type("x");
+    ASSERT_TRUE(waitUntil([&] { return paginator.calls() == 1 && !f.coordinator().pageMarkers().isPaginating(); }));
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+} // namespace
+} // namespace bw

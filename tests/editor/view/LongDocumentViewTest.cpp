@@ -1,0 +1,83 @@
+#include "editor/view/MarkdownTextView.h"
+
+#include "platform/TextLayout.h"
+#include "support/SteppingClock.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+// Headings and paragraphs of mixed lengths, so that heights estimated from lengths are wrong.
+QString longDocument()
+{
+    QString text;
+    for (int i = 0; i < 2000; ++i) {
+        if (i % 7 == 0)
+            text += QStringLiteral("# Heading number %1\n\n").arg(i);
+        else
+            text += QStringLiteral("Paragraph %1 says something. ").arg(i).repeated(1 + i % 5) + QStringLiteral("\n\n");
+    }
+    return text;
+}
+
+class LongDocumentView : public ::testing::Test {
+protected:
+    LongDocumentView()
+    {
+        view.setFrameShape(QFrame::NoFrame);
+        // Each idle slice lays out the same paragraphs on any machine.
+        view.canvas().layout().setSliceClock(test::steppingClock(std::chrono::microseconds(100)));
+        view.resize(640, 500);
+        view.show();
+        view.replaceAllText(longDocument());
+    }
+
+    // Where the line of the character stands in the viewport in the frame painted now.
+    qreal screenY(qsizetype character)
+    {
+        view.viewport()->repaint();
+        return view.canvas().lineRect(character).top() - view.scrollY();
+    }
+
+    MarkdownTextView view;
+};
+
+TEST_F(LongDocumentView, TextOnScreenStaysPutWhileEstimatesBecomeReal)
+{
+    ASSERT_FALSE(view.canvas().layout().isFullyLaidOut());
+    view.setScrollY(view.verticalScrollBar()->maximum() * 0.6);
+    view.viewport()->repaint();
+    const qsizetype top = view.scrollAnchor().character;
+    const qreal where = screenY(top);
+    for (int slice = 0; slice < 10000 && !view.canvas().layout().isFullyLaidOut(); ++slice) {
+        QApplication::processEvents();
+        ASSERT_NEAR(screenY(top), where, 1) << "after slice " << slice;
+    }
+    EXPECT_TRUE(view.canvas().layout().isFullyLaidOut());
+    EXPECT_EQ(
+        view.verticalScrollBar()->maximum(), int(std::ceil(view.canvas().documentHeight())) - view.viewport()->height())
+        << "the scroll bar follows the real height";
+}
+
+TEST_F(LongDocumentView, WidthChangeKeepsTheVisibleTextWhereItIs)
+{
+    view.setScrollY(view.verticalScrollBar()->maximum() * 0.4);
+    view.viewport()->repaint();
+    const qsizetype top = view.scrollAnchor().character;
+    const qreal where = screenY(top);
+    const qreal column = view.columnWidth();
+    for (int width : {520, 600, 480}) {
+        view.resize(width, 500);
+        QApplication::processEvents();
+        EXPECT_NE(view.columnWidth(), column);
+        EXPECT_NEAR(screenY(top), where, 1) << "at width " << width;
+    }
+}
+
+} // namespace
+} // namespace bw
