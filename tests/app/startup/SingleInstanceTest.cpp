@@ -183,7 +183,8 @@ TEST_F(SingleInstanceTest, AStoppedServerMakesTheNextLaunchFailWithoutASecondIns
 
     auto later = launch({QStringLiteral("later.md")});
     EXPECT_EQ(later->exitCode(30000), 1);
-    EXPECT_TRUE(later->errors().contains(QStringLiteral("did not answer"))) << "no message";
+    const QString errors = later->errors();
+    EXPECT_TRUE(errors.contains(QStringLiteral("did not answer"))) << errors.toStdString();
     EXPECT_FALSE(later->output().contains(QStringLiteral("serving")));
 
     // The stopped instance still owns the socket and serves once it runs again.
