@@ -4,7 +4,6 @@
 #include "support/FakePortal.h"
 #include "support/RequiredTools.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace bw {
@@ -32,7 +31,12 @@ TEST_F(WindowAppearanceTest, ADarkDesktopRedrawsAutoWindowsDarkAndLeavesNamedThe
     test::PortalService portal(2, false);
     ASSERT_TRUE(portal.isRegistered());
     SystemAppearance::Watcher& watcher = SystemAppearance::Watcher::shared();
-    QSignalSpy changes(&watcher, &SystemAppearance::Watcher::isDarkChanged);
+    // The watcher's subscription reaches the bus a moment after it is made, and what the portal
+    // announces before then is lost: the first announcement is repeated until it is heard.
+    ASSERT_TRUE(test::waitUntil([&] {
+        portal.announce(1);
+        return watcher.isDark();
+    }));
     portal.announce(2);
     ASSERT_TRUE(test::waitUntil([&] { return !watcher.isDark(); }));
 
@@ -48,9 +52,10 @@ TEST_F(WindowAppearanceTest, ADarkDesktopRedrawsAutoWindowsDarkAndLeavesNamedThe
         const QPalette before = window.palette();
         const MarkdownTheme themeBefore = window.inputs().theme;
 
-        changes.clear();
+        // The watcher follows the desktop whatever the window's theme; wait for the state, not for
+        // the first signal, which a preference read late may have sent.
         portal.announce(1);
-        ASSERT_TRUE(changes.wait(5000)) << c.appTheme;
+        ASSERT_TRUE(test::waitUntil([&] { return watcher.isDark(); })) << c.appTheme;
         if (c.followsTheDesktop) {
             EXPECT_TRUE(window.isDarkScheme()) << c.appTheme;
             EXPECT_GT(window.palette().color(QPalette::WindowText).lightnessF(), 0.5) << c.appTheme;
@@ -61,9 +66,8 @@ TEST_F(WindowAppearanceTest, ADarkDesktopRedrawsAutoWindowsDarkAndLeavesNamedThe
             EXPECT_EQ(window.palette(), before) << c.appTheme;
             EXPECT_EQ(window.inputs().theme, themeBefore) << c.appTheme;
         }
-        changes.clear();
         portal.announce(2);
-        ASSERT_TRUE(changes.wait(5000)) << c.appTheme;
+        ASSERT_TRUE(test::waitUntil([&] { return !watcher.isDark(); })) << c.appTheme;
     }
     // No preference any more: the palette decides again, as without a portal.
     QPalette dark = original;
