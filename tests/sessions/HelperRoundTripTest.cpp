@@ -37,7 +37,8 @@ protected:
 
     QString socketPath() const { return rig.folder.filePath(QStringLiteral("real.sock")); }
 
-    // Starts the helper serving only `client` and waits until its socket is there.
+    // Starts the helper serving only `client` and waits until it takes connections: its socket file
+    // is there a moment before it listens.
     void serve(const QString& client)
     {
         struct stat info { };
@@ -48,7 +49,13 @@ protected:
                 QStringLiteral("--nmcli=") + nmcli.path(), QStringLiteral("--nft=") + nft.path(),
                 QStringLiteral("--socket=") + socketPath(), QStringLiteral("--client=") + client,
                 QStringLiteral("--client-owner=%1").arg(info.st_uid)});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(socketPath()); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QLocalSocket probe;
+                probe.connectToServer(socketPath());
+                return probe.waitForConnected(1000);
+            },
+            10000));
     }
 
     OfflineRig rig;
