@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SteadyClock.h"
+
 #include <QObject>
 
 #include <chrono>
@@ -16,14 +18,12 @@ class HangWatchdog : public QObject {
     Q_OBJECT
 
 public:
-    // Read on both threads.
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
-
     struct Timing {
         std::chrono::milliseconds firstPing{5000};
         std::chrono::milliseconds interval{1000};
-        // What delays are measured on: the monotonic clock, which stands still while the machine sleeps.
-        Clock now = [] { return std::chrono::steady_clock::now(); };
+        // What delays are measured on, read on both threads: the monotonic clock, which stands
+        // still while the machine sleeps.
+        SteadyClock now = systemSteadyClock();
     };
 
     // Starts pinging at once; `answer` runs on the owning thread with each delay in seconds.
@@ -40,7 +40,7 @@ private:
     void ping();
 
     std::function<void(double)> m_answer;
-    Clock m_now;
+    SteadyClock m_now;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;

@@ -20,7 +20,7 @@ using test::UsageTestEnvironment;
 // A monotonic clock the test moves by hand, counting how often it has been read.
 class HandClock {
 public:
-    HangWatchdog::Clock reader()
+    SteadyClock reader()
     {
         return [this] {
             const auto now = std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_elapsed.load()));
