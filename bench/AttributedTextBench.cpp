@@ -1,4 +1,4 @@
-#include "platform/AttributedText.h"
+#include "text/AttributedText.h"
 
 #include <QColor>
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "BenchEditor.h"
 
-#include "styling/ColorTheme.h"
-#include "styling/TypeKeys.h"
+#include "settings/TypeKeys.h"
+#include "styling/theme/ColorTheme.h"
 
 namespace bw::bench {
 

@@ -1,15 +1,15 @@
 #include "FullStyle.h"
 
-#include "document/BlockRange.h"
 #include "document/CommentThreads.h"
-#include "document/MarkdownDocument.h"
-#include "document/MarkdownExtensions.h"
-#include "platform/AttributedText.h"
-#include "platform/SortedRanges.h"
-#include "styling/ColorTheme.h"
+#include "document/markdown/BlockRange.h"
+#include "document/markdown/MarkdownDocument.h"
+#include "document/markdown/MarkdownExtensions.h"
+#include "settings/TypeSettings.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingStores.h"
-#include "styling/TypeSettings.h"
+#include "styling/theme/ColorTheme.h"
+#include "text/AttributedText.h"
+#include "text/SortedRanges.h"
 
 #include <benchmark/benchmark.h>
 

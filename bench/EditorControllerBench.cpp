@@ -1,9 +1,9 @@
 #include "Corpus.h"
 
-#include "document/CodeRangeCollector.h"
-#include "document/MarkdownDocument.h"
-#include "document/MarkdownParser.h"
-#include "editor/commands/StyleSpanFinder.h"
+#include "commands/StyleSpanFinder.h"
+#include "document/markdown/CodeRangeCollector.h"
+#include "document/markdown/MarkdownDocument.h"
+#include "document/markdown/MarkdownParser.h"
 #include "editor/coordinator/EditorController.h"
 #include "platform/UserDefaults.h"
 

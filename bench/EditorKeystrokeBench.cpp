@@ -1,14 +1,14 @@
-#include "Corpus.h"
 #include "BenchEditor.h"
+#include "Corpus.h"
 
 #include "editor/coordinator/EditorController.h"
 #include "editor/coordinator/EditorCoordinator.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
-#include "platform/TextLayout.h"
-#include "styling/ColorTheme.h"
-#include "styling/DocumentEngine.h"
-#include "styling/TypeKeys.h"
+#include "engine/DocumentEngine.h"
+#include "layout/TextLayout.h"
+#include "settings/TypeKeys.h"
+#include "styling/theme/ColorTheme.h"
 
 #include <QTest>
 #include <QTimer>

@@ -1,11 +1,11 @@
 #include "Corpus.h"
 
-#include "platform/TextLayout.h"
-#include "styling/ColorTheme.h"
-#include "styling/DocumentEngine.h"
+#include "engine/DocumentEngine.h"
+#include "layout/TextLayout.h"
+#include "settings/TypeKeys.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingStores.h"
-#include "styling/TypeKeys.h"
+#include "styling/theme/ColorTheme.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -6,11 +6,11 @@
 #include "editor/find/VisibleText.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
-#include "styling/ColorTheme.h"
-#include "styling/DocumentEngine.h"
+#include "engine/DocumentEngine.h"
+#include "settings/TypeKeys.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingStores.h"
-#include "styling/TypeKeys.h"
+#include "styling/theme/ColorTheme.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -1,13 +1,13 @@
 #include "Corpus.h"
 
-#include "document/MarkdownDocument.h"
-#include "document/Screenplay.h"
-#include "platform/AttributedText.h"
-#include "styling/ColorTheme.h"
+#include "document/markdown/MarkdownDocument.h"
+#include "document/screenplay/Screenplay.h"
+#include "settings/TypeKeys.h"
 #include "styling/MarkdownStyler.h"
-#include "styling/MarkdownTheme.h"
 #include "styling/StylingStores.h"
-#include "styling/TypeKeys.h"
+#include "styling/theme/ColorTheme.h"
+#include "styling/theme/MarkdownTheme.h"
+#include "text/AttributedText.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 #include "FullStyle.h"
 
-#include "document/MarkdownDocument.h"
-#include "platform/AttributedText.h"
-#include "styling/ColorTheme.h"
+#include "document/markdown/MarkdownDocument.h"
+#include "settings/TypeSettings.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingStores.h"
-#include "styling/TypeSettings.h"
+#include "styling/theme/ColorTheme.h"
+#include "text/AttributedText.h"
 
 #include <benchmark/benchmark.h>
 

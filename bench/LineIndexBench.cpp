@@ -1,4 +1,4 @@
-#include "document/LineIndex.h"
+#include "document/markdown/LineIndex.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,14 +1,14 @@
 #include "document/Footnotes.h"
-#include "document/MarkdownDocument.h"
-#include "document/ReferenceDefinition.h"
-#include "document/Screenplay.h"
-#include "platform/AttributedText.h"
-#include "styling/ColorTheme.h"
+#include "document/markdown/MarkdownDocument.h"
+#include "document/markdown/ReferenceDefinition.h"
+#include "document/screenplay/Screenplay.h"
+#include "settings/TypeKeys.h"
+#include "settings/TypeSettings.h"
 #include "styling/MarkdownStyler.h"
-#include "styling/MarkdownTheme.h"
 #include "styling/StylingStores.h"
-#include "styling/TypeKeys.h"
-#include "styling/TypeSettings.h"
+#include "styling/theme/ColorTheme.h"
+#include "styling/theme/MarkdownTheme.h"
+#include "text/AttributedText.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "Corpus.h"
 
-#include "editor/commands/InlineStyleCommands.h"
+#include "commands/InlineStyleCommands.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "Corpus.h"
 
-#include "document/MarkdownDocument.h"
+#include "document/markdown/MarkdownDocument.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "Corpus.h"
 
-#include "document/LineIndex.h"
-#include "document/MarkdownDocument.h"
-#include "document/MarkdownParser.h"
+#include "document/markdown/LineIndex.h"
+#include "document/markdown/MarkdownDocument.h"
+#include "document/markdown/MarkdownParser.h"
 
 #include <benchmark/benchmark.h>
 

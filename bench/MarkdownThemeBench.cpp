@@ -1,6 +1,6 @@
 #include "platform/UserDefaults.h"
-#include "styling/MarkdownTheme.h"
-#include "styling/TypeKeys.h"
+#include "settings/TypeKeys.h"
+#include "styling/theme/MarkdownTheme.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "platform/math/MathTypesetter.h"
+#include "math/MathTypesetter.h"
 
 #include <QDir>
 #include <QFile>

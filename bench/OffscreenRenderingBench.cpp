@@ -1,8 +1,8 @@
 #include "Corpus.h"
 
 #include "export/DocumentRenderer.h"
-#include "styling/ColorTheme.h"
-#include "styling/TypeKeys.h"
+#include "settings/TypeKeys.h"
+#include "styling/theme/ColorTheme.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,10 +1,10 @@
-#include "document/MarkdownDocument.h"
-#include "platform/AttributedText.h"
+#include "document/markdown/MarkdownDocument.h"
 #include "rendering/ImageStore.h"
-#include "styling/ColorTheme.h"
+#include "settings/TypeSettings.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingStores.h"
-#include "styling/TypeSettings.h"
+#include "styling/theme/ColorTheme.h"
+#include "text/AttributedText.h"
 
 #include <QImage>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "Corpus.h"
 
-#include "document/Screenplay.h"
+#include "document/screenplay/Screenplay.h"
 #include "editor/completion/ScreenplayCompletion.h"
 
 #include <benchmark/benchmark.h>

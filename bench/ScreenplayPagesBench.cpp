@@ -1,6 +1,6 @@
 #include "Corpus.h"
 
-#include "document/Screenplay.h"
+#include "document/screenplay/Screenplay.h"
 #include "export/screenplay/ScreenplayPages.h"
 #include "export/screenplay/ScreenplayPdf.h"
 

@@ -8,9 +8,9 @@
 #include "editor/view/MarkdownTextView.h"
 #include "platform/HunspellChecker.h"
 #include "platform/UserDefaults.h"
-#include "styling/ColorTheme.h"
+#include "settings/TypeKeys.h"
 #include "styling/StylingStores.h"
-#include "styling/TypeKeys.h"
+#include "styling/theme/ColorTheme.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

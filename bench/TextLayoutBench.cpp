@@ -1,8 +1,8 @@
 #include "Corpus.h"
 
+#include "layout/TextLayout.h"
 #include "platform/Font.h"
-#include "platform/LineRule.h"
-#include "platform/TextLayout.h"
+#include "text/LineRule.h"
 
 #include <QElapsedTimer>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "Corpus.h"
 
 #include "editor/view/MarkdownTextView.h"
-#include "platform/TextLayout.h"
-#include "platform/TextNavigation.h"
+#include "layout/TextLayout.h"
+#include "layout/TextNavigation.h"
 
 #include <QApplication>
 #include <QKeyEvent>

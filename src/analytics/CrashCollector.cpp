@@ -2,9 +2,9 @@
 
 #include "analytics/CrashReport.h"
 #include "analytics/UsageIdentity.h"
-#include "analytics/UsageKeys.h"
 #include "platform/UserDefaults.h"
-#include "platform/Utf8.h"
+#include "settings/UsageKeys.h"
+#include "text/Utf8.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "analytics/CrashCollector.h"
 #include "analytics/ProcessFacts.h"
 #include "analytics/UsageIdentity.h"
-#include "analytics/UsageKeys.h"
 #include "analytics/UsageRange.h"
 #include "platform/UserDefaults.h"
+#include "settings/UsageKeys.h"
 
 #include <QCryptographicHash>
 #include <QGuiApplication>

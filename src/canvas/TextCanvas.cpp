@@ -1,8 +1,8 @@
 #include "canvas/TextCanvas.h"
 
+#include "layout/TextLayout.h"
+#include "layout/TextNavigation.h"
 #include "platform/Font.h"
-#include "platform/TextLayout.h"
-#include "platform/TextNavigation.h"
 #include "rendering/CalloutDrawing.h"
 #include "rendering/ImageStore.h"
 #include "rendering/MathRenderer.h"

@@ -2,13 +2,13 @@
 
 #include "canvas/ColumnGeometry.h"
 #include "canvas/PageMarker.h"
-#include "platform/TextCaret.h"
-#include "platform/TextRange.h"
 #include "rendering/CalloutBox.h"
 #include "styling/ImagePlacement.h"
-#include "styling/MarkdownTheme.h"
 #include "styling/MathPlacement.h"
 #include "styling/TableRule.h"
+#include "styling/theme/MarkdownTheme.h"
+#include "text/TextCaret.h"
+#include "text/TextRange.h"
 
 #include <QColor>
 #include <QHash>

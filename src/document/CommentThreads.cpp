@@ -1,10 +1,10 @@
 #include "document/CommentThreads.h"
 
-#include "platform/CharacterSets.h"
-#include "platform/ForwardSearch.h"
-#include "platform/LineRule.h"
-#include "platform/Regex.h"
-#include "platform/RegexClasses.h"
+#include "text/CharacterSets.h"
+#include "text/ForwardSearch.h"
+#include "text/LineRule.h"
+#include "text/Regex.h"
+#include "text/RegexClasses.h"
 
 #include <QTimeZone>
 

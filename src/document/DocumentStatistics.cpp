@@ -1,7 +1,7 @@
 #include "document/DocumentStatistics.h"
 
-#include "platform/CharacterSets.h"
-#include "platform/ComposedCharacters.h"
+#include "text/CharacterSets.h"
+#include "text/ComposedCharacters.h"
 
 #include <QLocale>
 

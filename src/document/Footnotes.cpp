@@ -1,10 +1,10 @@
 #include "document/Footnotes.h"
 
-#include "platform/CharacterSets.h"
-#include "platform/ForwardScan.h"
-#include "platform/LeftmostMatches.h"
-#include "platform/Regex.h"
-#include "platform/RegexClasses.h"
+#include "text/CharacterSets.h"
+#include "text/ForwardScan.h"
+#include "text/LeftmostMatches.h"
+#include "text/Regex.h"
+#include "text/RegexClasses.h"
 
 #include <QHash>
 

@@ -1,9 +1,9 @@
 #include "document/HighlightRuns.h"
 
-#include "document/CodeRangeCollector.h"
 #include "document/CommentThreads.h"
-#include "platform/LineRule.h"
-#include "platform/SortedRanges.h"
+#include "document/markdown/CodeRangeCollector.h"
+#include "text/LineRule.h"
+#include "text/SortedRanges.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "document/InlinePictures.h"
 
-#include "platform/ForwardScan.h"
-#include "platform/LeftmostMatches.h"
-#include "platform/RegexClasses.h"
+#include "text/ForwardScan.h"
+#include "text/LeftmostMatches.h"
+#include "text/RegexClasses.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
 #include "document/WikiLinks.h"
 
-#include "document/FolderIndex.h"
-#include "platform/CharacterSets.h"
-#include "platform/LineRule.h"
-#include "platform/Regex.h"
+#include "document/files/FolderIndex.h"
+#include "text/CharacterSets.h"
+#include "text/LineRule.h"
+#include "text/Regex.h"
 
 #include <QCollator>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "export/CodeTrackedText.h"
 
-#include "document/CodeRangeCollector.h"
-#include "document/LineIndex.h"
-#include "document/MarkdownNode.h"
-#include "document/MarkdownParser.h"
-#include "platform/SortedRanges.h"
+#include "document/markdown/CodeRangeCollector.h"
+#include "document/markdown/LineIndex.h"
+#include "document/markdown/MarkdownNode.h"
+#include "document/markdown/MarkdownParser.h"
+#include "text/SortedRanges.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ProposedChange.h"
-#include "platform/TextRange.h"
+#include "text/ProposedChange.h"
+#include "text/TextRange.h"
 
 #include <QString>
 

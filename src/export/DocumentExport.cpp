@@ -1,12 +1,12 @@
 #include "export/DocumentExport.h"
 
-#include "document/CodeRangeCollector.h"
 #include "document/HighlightColour.h"
-#include "document/MarkdownParser.h"
+#include "document/markdown/CodeRangeCollector.h"
+#include "document/markdown/MarkdownParser.h"
 #include "export/ExportPreparation.h"
 #include "export/PlainTextRenderer.h"
-#include "platform/ProposedChange.h"
-#include "platform/SortedRanges.h"
+#include "text/ProposedChange.h"
+#include "text/SortedRanges.h"
 
 namespace bw::DocumentExport {
 

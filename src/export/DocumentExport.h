@@ -1,8 +1,8 @@
 #pragma once
 
 #include "export/ExportTarget.h"
-#include "platform/ProposedChange.h"
-#include "platform/TextRange.h"
+#include "text/ProposedChange.h"
+#include "text/TextRange.h"
 
 #include <QString>
 #include <QUrl>

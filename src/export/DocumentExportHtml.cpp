@@ -1,16 +1,16 @@
 #include "export/DocumentExport.h"
 
 #include "document/CalloutTint.h"
-#include "document/MarkdownParser.h"
+#include "document/markdown/MarkdownParser.h"
 #include "export/ExportAssets.h"
 #include "export/ExportImages.h"
 #include "export/ExportPreparation.h"
 #include "export/HtmlFormatter.h"
-#include "platform/Regex.h"
 #include "platform/RegularFile.h"
 #include "rendering/ImageStore.h"
 #include "rendering/MediaKind.h"
 #include "rendering/MediaStore.h"
+#include "text/Regex.h"
 
 #include <QFile>
 #include <QFileInfo>

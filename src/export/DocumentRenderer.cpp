@@ -1,7 +1,7 @@
 #include "export/DocumentRenderer.h"
 
-#include "platform/ComposedCharacters.h"
-#include "styling/MarkdownTheme.h"
+#include "styling/theme/MarkdownTheme.h"
+#include "text/ComposedCharacters.h"
 
 #include <QBuffer>
 #include <QPainter>

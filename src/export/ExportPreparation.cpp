@@ -2,16 +2,16 @@
 
 #include "document/CommentThreads.h"
 #include "document/Footnotes.h"
-#include "document/FrontMatter.h"
-#include "document/MarkdownExtensions.h"
 #include "document/WikiLinks.h"
+#include "document/markdown/FrontMatter.h"
+#include "document/markdown/MarkdownExtensions.h"
 #include "export/CodeTrackedText.h"
 #include "export/DocumentExport.h"
-#include "platform/CharacterSets.h"
-#include "platform/LineRule.h"
-#include "platform/ProposedChange.h"
-#include "platform/Regex.h"
-#include "platform/SortedRanges.h"
+#include "text/CharacterSets.h"
+#include "text/LineRule.h"
+#include "text/ProposedChange.h"
+#include "text/Regex.h"
+#include "text/SortedRanges.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "export/HtmlFormatter.h"
 
-#include "document/MarkdownNode.h"
+#include "document/markdown/MarkdownNode.h"
 
 namespace bw {
 

@@ -1,7 +1,7 @@
 #include "export/PlainTextRenderer.h"
 
-#include "document/MarkdownNode.h"
-#include "platform/CharacterSets.h"
+#include "document/markdown/MarkdownNode.h"
+#include "text/CharacterSets.h"
 
 #include <QStringDecoder>
 #include <QUrl>

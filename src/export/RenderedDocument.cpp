@@ -2,10 +2,10 @@
 
 #include "canvas/TableImageRoom.h"
 #include "canvas/TextCanvas.h"
+#include "engine/DocumentEngine.h"
 #include "export/ExportImages.h"
 #include "export/RenderingStores.h"
-#include "platform/TextLayout.h"
-#include "styling/DocumentEngine.h"
+#include "layout/TextLayout.h"
 #include "styling/MarkdownStyler.h"
 
 #include <QPainter>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/AttributedText.h"
 #include "platform/SteadyClock.h"
-#include "styling/MarkdownTheme.h"
 #include "styling/StylingResult.h"
+#include "styling/theme/MarkdownTheme.h"
+#include "text/AttributedText.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -1,6 +1,6 @@
 #include "platform/SpellingWords.h"
 
-#include "platform/LineRule.h"
+#include "text/LineRule.h"
 
 #include <QTextBoundaryFinder>
 

@@ -3,12 +3,12 @@
 #include "platform/RegularFile.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
-#include "platform/Utf8.h"
-#include "styling/AppTheme.h"
-#include "styling/ColorTheme.h"
-#include "styling/LookSettings.h"
-#include "styling/TypeKeys.h"
-#include "styling/TypeSettings.h"
+#include "settings/AppTheme.h"
+#include "settings/LookSettings.h"
+#include "settings/TypeKeys.h"
+#include "settings/TypeSettings.h"
+#include "styling/theme/ColorTheme.h"
+#include "text/Utf8.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/CalloutTint.h"
-#include "platform/TextRange.h"
+#include "text/TextRange.h"
 
 #include <QtGlobal>
 

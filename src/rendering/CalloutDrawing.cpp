@@ -1,7 +1,7 @@
 #include "rendering/CalloutDrawing.h"
 
+#include "layout/TextLayout.h"
 #include "platform/SystemAppearance.h"
-#include "platform/TextLayout.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "document/CalloutTint.h"
-#include "platform/TextRange.h"
 #include "rendering/CalloutBox.h"
+#include "text/TextRange.h"
 
 #include <QColor>
 #include <QPointF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TextLayout.h"
+#include "layout/TextLayout.h"
 
 #include <QFont>
 

@@ -2,10 +2,10 @@
 
 #include "platform/Logging.h"
 #include "platform/RegularFile.h"
-#include "platform/Utf8.h"
 #include "rendering/ImageStoreDidLoad.h"
 #include "rendering/MediaKind.h"
 #include "rendering/PictureDecoder.h"
+#include "text/Utf8.h"
 
 #include <QDir>
 #include <QFile>

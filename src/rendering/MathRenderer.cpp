@@ -1,6 +1,6 @@
 #include "rendering/MathRenderer.h"
 
-#include "platform/math/MathTypesetter.h"
+#include "math/MathTypesetter.h"
 #include "rendering/ImageStore.h"
 
 #include <QMutexLocker>

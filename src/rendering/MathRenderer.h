@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/math/MathBox.h"
-#include "platform/math/MathRequest.h"
-#include "platform/math/MathResult.h"
+#include "math/MathBox.h"
+#include "math/MathRequest.h"
+#include "math/MathResult.h"
 
 #include <QColor>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "rendering/TableRenderer.h"
 
-#include "platform/TextLayout.h"
+#include "layout/TextLayout.h"
 #include "rendering/ImageStore.h"
 
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/AttributedText.h"
-#include "platform/ParagraphStyle.h"
+#include "text/AttributedText.h"
+#include "text/ParagraphStyle.h"
 
 #include <QColor>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "sessions/OfflineDialogs.h"
 
-#include "document/Alerts.h"
 #include "platform/UserDefaults.h"
+#include "shell/Alerts.h"
 
 namespace bw {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/WindowToken.h"
 #include "sessions/OfflineController.h"
+#include "shell/WindowToken.h"
 
 #include <QString>
 

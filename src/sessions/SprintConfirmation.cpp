@@ -1,10 +1,10 @@
 #include "sessions/SprintConfirmation.h"
 
-#include "document/Alerts.h"
 #include "platform/UserDefaults.h"
-#include "sessions/SprintKeys.h"
 #include "sessions/SprintText.h"
 #include "sessions/WritingSprint.h"
+#include "settings/SprintKeys.h"
+#include "shell/Alerts.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "sessions/SprintText.h"
 
-#include "sessions/SprintKeys.h"
+#include "settings/SprintKeys.h"
 
 namespace bw::SprintText {
 

@@ -4,8 +4,8 @@
 #include "platform/UserDefaults.h"
 #include "sessions/HelperRegistration.h"
 #include "sessions/OfflineDialogs.h"
-#include "sessions/SprintKeys.h"
 #include "sessions/WritingTimer.h"
+#include "settings/SprintKeys.h"
 
 #include <QApplication>
 

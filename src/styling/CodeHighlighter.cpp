@@ -1,6 +1,6 @@
 #include "styling/CodeHighlighter.h"
 
-#include "platform/Regex.h"
+#include "text/Regex.h"
 
 #include <QCache>
 #include <QHash>

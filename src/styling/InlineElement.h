@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TextRange.h"
+#include "text/TextRange.h"
 
 namespace bw {
 

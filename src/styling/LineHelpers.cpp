@@ -1,7 +1,7 @@
 #include "styling/LineHelpers.h"
 
 #include "platform/Font.h"
-#include "platform/LineRule.h"
+#include "text/LineRule.h"
 
 #include <algorithm>
 

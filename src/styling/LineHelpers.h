@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/ParagraphStyle.h"
-#include "platform/TextRange.h"
+#include "text/ParagraphStyle.h"
+#include "text/TextRange.h"
 
 #include <QFont>
 #include <QString>

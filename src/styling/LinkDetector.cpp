@@ -1,6 +1,6 @@
 #include "styling/LinkDetector.h"
 
-#include "platform/Regex.h"
+#include "text/Regex.h"
 
 namespace bw::LinkDetector {
 

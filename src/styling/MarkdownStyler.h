@@ -1,12 +1,12 @@
 #pragma once
 
-#include "document/LineIndex.h"
-#include "platform/ParagraphStyle.h"
-#include "platform/TextRange.h"
-#include "styling/MarkdownTheme.h"
+#include "document/markdown/LineIndex.h"
 #include "styling/PendingTable.h"
 #include "styling/StylingContext.h"
 #include "styling/StylingResult.h"
+#include "styling/theme/MarkdownTheme.h"
+#include "text/ParagraphStyle.h"
+#include "text/TextRange.h"
 
 #include <QHash>
 #include <QString>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/TextRange.h"
 #include "rendering/CalloutBox.h"
 #include "styling/Checkbox.h"
 #include "styling/ImagePlacement.h"
 #include "styling/InlineElement.h"
 #include "styling/MathPlacement.h"
 #include "styling/TableRule.h"
+#include "text/TextRange.h"
 
 #include <map>
 #include <optional>

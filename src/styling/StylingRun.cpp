@@ -1,8 +1,8 @@
 #include "styling/StylingRun.h"
 
-#include "document/MarkdownDocument.h"
-#include "platform/AttributedText.h"
+#include "document/markdown/MarkdownDocument.h"
 #include "styling/MarkdownStyler.h"
+#include "text/AttributedText.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/MarkdownNode.h"
-#include "platform/TextRange.h"
+#include "document/markdown/MarkdownNode.h"
+#include "text/TextRange.h"
 
 #include <QString>
 #include <QStringView>

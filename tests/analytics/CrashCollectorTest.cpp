@@ -1,7 +1,7 @@
 #include "support/UsageTestEnvironment.h"
 
 #include "analytics/CrashCollector.h"
-#include "analytics/UsageKeys.h"
+#include "settings/UsageKeys.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "analytics/CrashReporter.h"
 #include "analytics/CrashCollector.h"
-#include "analytics/UsageKeys.h"
+#include "analytics/CrashReporter.h"
 #include "platform/UserDefaults.h"
+#include "settings/UsageKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>

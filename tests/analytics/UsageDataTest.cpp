@@ -1,6 +1,6 @@
 #include "support/UsageTestEnvironment.h"
 
-#include "analytics/UsageKeys.h"
+#include "settings/UsageKeys.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "support/UsageTestEnvironment.h"
 
-#include "analytics/UsageKeys.h"
 #include "analytics/UsageSignal.h"
+#include "settings/UsageKeys.h"
 
 #include <QCryptographicHash>
 

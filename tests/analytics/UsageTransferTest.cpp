@@ -3,8 +3,8 @@
 
 #include "analytics/CrashCollector.h"
 #include "analytics/UsageIdentity.h"
-#include "analytics/UsageKeys.h"
 #include "platform/UserDefaults.h"
+#include "settings/UsageKeys.h"
 #include "support/TestOutput.h"
 
 #include <QFile>

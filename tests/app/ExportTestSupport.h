@@ -4,10 +4,10 @@
 #include "app/AppTestSupport.h"
 #include "app/export/CanvasPaperView.h"
 #include "app/export/ExportActions.h"
-#include "document/Alerts.h"
-#include "document/DocumentController.h"
 #include "editor/coordinator/EditorController.h"
 #include "rendering/LibavVideoStill.h"
+#include "shell/Alerts.h"
+#include "shell/DocumentController.h"
 
 #include <QUrl>
 

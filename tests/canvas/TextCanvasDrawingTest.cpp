@@ -1,9 +1,9 @@
 #include "canvas/TextCanvas.h"
 
-#include "platform/AttributedText.h"
-#include "platform/TextLayout.h"
+#include "layout/TextLayout.h"
 #include "rendering/ImageStore.h"
 #include "support/TestOutput.h"
+#include "text/AttributedText.h"
 
 #include <QBuffer>
 #include <QImage>

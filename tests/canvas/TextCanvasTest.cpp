@@ -1,8 +1,8 @@
 #include "canvas/ColumnGeometry.h"
 #include "canvas/TextCanvas.h"
 
-#include "platform/AttributedText.h"
-#include "platform/TextLayout.h"
+#include "layout/TextLayout.h"
+#include "text/AttributedText.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,14 +4,14 @@
 
 #include "document/CommentThreads.h"
 #include "document/Footnotes.h"
-#include "document/MarkdownDocument.h"
-#include "document/MarkdownExtensions.h"
-#include "platform/AttributedText.h"
+#include "document/markdown/MarkdownDocument.h"
+#include "document/markdown/MarkdownExtensions.h"
 #include "rendering/MathRenderer.h"
-#include "styling/ColorTheme.h"
+#include "settings/TypeSettings.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingStores.h"
-#include "styling/TypeSettings.h"
+#include "styling/theme/ColorTheme.h"
+#include "text/AttributedText.h"
 
 #include <QCryptographicHash>
 

@@ -1,7 +1,7 @@
 #include "document/CommentThreads.h"
 
 #include "PatternOracle.h"
-#include "platform/Regex.h"
+#include "text/Regex.h"
 
 #include <QStringList>
 #include <QTimeZone>

@@ -1,6 +1,6 @@
 #include "document/DocumentStatistics.h"
 
-#include "DocumentTestSupport.h"
+#include "support/DocumentTestSupport.h"
 
 #include <QLocale>
 

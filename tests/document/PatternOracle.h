@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Regex.h"
+#include "text/Regex.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "document/WikiLinks.h"
 
-#include "DocumentTestSupport.h"
-#include "document/FolderIndex.h"
+#include "document/files/FolderIndex.h"
+#include "support/DocumentTestSupport.h"
 
 using namespace bw;
 using bw::test::Folder;

@@ -1,9 +1,9 @@
 #include "EditorFixture.h"
 
-#include "platform/TextLayout.h"
+#include "layout/TextLayout.h"
 #include "platform/UserDefaults.h"
-#include "styling/ColorTheme.h"
-#include "styling/TypeSettings.h"
+#include "settings/TypeSettings.h"
+#include "styling/theme/ColorTheme.h"
 #include "support/SteppingClock.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 
-#include "styling/ColorTheme.h"
-#include "styling/TypeSettings.h"
+#include "settings/TypeSettings.h"
+#include "styling/theme/ColorTheme.h"
 
 namespace bw::test {
 

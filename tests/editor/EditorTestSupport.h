@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/input/InputHandlers.h"
-#include "styling/DocumentEngine.h"
+#include "engine/DocumentEngine.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingStores.h"
 

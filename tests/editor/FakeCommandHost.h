@@ -1,9 +1,9 @@
 #pragma once
 
-#include "MarkedText.h"
-#include "document/CodeRangeCollector.h"
-#include "document/MarkdownDocument.h"
+#include "document/markdown/CodeRangeCollector.h"
+#include "document/markdown/MarkdownDocument.h"
 #include "editor/coordinator/EditorCommandHost.h"
+#include "support/MarkedText.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MarkedText.h"
 #include "editor/coordinator/EditingSurface.h"
 #include "editor/popups/UrlOpener.h"
+#include "support/MarkedText.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "EditorFixture.h"
-#include "document/BundleAssets.h"
-#include "document/DocumentController.h"
+#include "document/files/BundleAssets.h"
 #include "editor/media/MediaSurface.h"
+#include "shell/DocumentController.h"
 #include "styling/StylingStores.h"
 #include "support/FakeAlerts.h"
 #include "support/TestPictures.h"

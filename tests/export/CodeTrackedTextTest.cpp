@@ -1,4 +1,4 @@
-#include "document/CodeRangeCollector.h"
+#include "document/markdown/CodeRangeCollector.h"
 #include "export/CodeTrackedText.h"
 
 #include <gtest/gtest.h>

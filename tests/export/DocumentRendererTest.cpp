@@ -1,8 +1,8 @@
 #include "export/DocumentRenderer.h"
 
-#include "platform/TextLayout.h"
-#include "styling/ColorTheme.h"
-#include "styling/TypeKeys.h"
+#include "layout/TextLayout.h"
+#include "settings/TypeKeys.h"
+#include "styling/theme/ColorTheme.h"
 #include "support/TestOutput.h"
 
 #include <QImage>

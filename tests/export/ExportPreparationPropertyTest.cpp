@@ -1,10 +1,10 @@
 #include "export/ExportPreparation.h"
 
 #include "corpus/MarkdownCorpus.h"
-#include "document/CodeRangeCollector.h"
 #include "document/Footnotes.h"
-#include "document/FrontMatter.h"
-#include "platform/LineRule.h"
+#include "document/markdown/CodeRangeCollector.h"
+#include "document/markdown/FrontMatter.h"
+#include "text/LineRule.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 #include "FuzzText.h"
 
-#include "document/Screenplay.h"
+#include "document/screenplay/Screenplay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

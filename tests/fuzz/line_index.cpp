@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 #include "FuzzText.h"
 
-#include "document/LineIndex.h"
+#include "document/markdown/LineIndex.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

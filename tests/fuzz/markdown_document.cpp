@@ -4,7 +4,7 @@
 #include "FuzzSupport.h"
 #include "FuzzText.h"
 
-#include "document/MarkdownDocument.h"
+#include "document/markdown/MarkdownDocument.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

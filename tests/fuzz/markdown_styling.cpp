@@ -8,13 +8,13 @@
 
 #include "support/EditSequence.h"
 
-#include "document/MarkdownDocument.h"
-#include "platform/AttributedText.h"
+#include "document/markdown/MarkdownDocument.h"
+#include "engine/HiddenMarkdown.h"
 #include "platform/UserDefaults.h"
-#include "styling/HiddenMarkdown.h"
 #include "styling/MarkdownStyler.h"
-#include "styling/MarkdownTheme.h"
 #include "styling/StylingStores.h"
+#include "styling/theme/MarkdownTheme.h"
+#include "text/AttributedText.h"
 
 #include <QApplication>
 

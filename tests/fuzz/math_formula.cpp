@@ -2,7 +2,7 @@
 // typesetter.
 #include "FuzzSupport.h"
 
-#include "platform/math/MathTypesetter.h"
+#include "math/MathTypesetter.h"
 
 #include <QImage>
 #include <QPainter>

@@ -3,8 +3,8 @@
 #include "FuzzSupport.h"
 #include "FuzzText.h"
 
-#include "document/MarkdownFile.h"
-#include "document/MarkdownFileType.h"
+#include "document/files/MarkdownFile.h"
+#include "document/files/MarkdownFileType.h"
 #include "platform/FileError.h"
 
 #include <QDir>

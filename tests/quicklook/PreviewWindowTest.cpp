@@ -4,11 +4,11 @@
 
 #include "export/DocumentRenderer.h"
 #include "export/RenderedDocument.h"
-#include "platform/TextLayout.h"
+#include "layout/TextLayout.h"
 #include "platform/UserDefaults.h"
 #include "quicklook/QuickLookSupport.h"
-#include "styling/ColorTheme.h"
-#include "styling/TypeKeys.h"
+#include "settings/TypeKeys.h"
+#include "styling/theme/ColorTheme.h"
 #include "support/SteppingClock.h"
 
 #include <QFile>

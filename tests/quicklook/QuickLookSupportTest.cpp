@@ -3,10 +3,10 @@
 #include "SettingsFolder.h"
 
 #include "platform/UserDefaults.h"
-#include "styling/ColorTheme.h"
-#include "styling/LookSettings.h"
-#include "styling/TypeKeys.h"
-#include "styling/TypeSettings.h"
+#include "settings/LookSettings.h"
+#include "settings/TypeKeys.h"
+#include "settings/TypeSettings.h"
+#include "styling/theme/ColorTheme.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "platform/UserDefaults.h"
-#include "styling/LookSettings.h"
+#include "settings/LookSettings.h"
 #include "support/RequiredTools.h"
 
 #include <QDir>

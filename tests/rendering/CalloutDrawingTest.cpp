@@ -1,10 +1,10 @@
 #include "rendering/CalloutDrawing.h"
 
-#include "platform/AttributedText.h"
+#include "layout/TextLayout.h"
 #include "platform/Font.h"
 #include "platform/SystemAppearance.h"
-#include "platform/TextLayout.h"
 #include "support/TestOutput.h"
+#include "text/AttributedText.h"
 
 #include <QImage>
 #include <QPainter>

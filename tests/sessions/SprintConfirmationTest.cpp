@@ -1,7 +1,7 @@
 #include "SprintRig.h"
 #include "sessions/SprintConfirmation.h"
-#include "sessions/SprintKeys.h"
 #include "sessions/SprintText.h"
+#include "settings/SprintKeys.h"
 #include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "SprintRig.h"
-#include "sessions/SprintKeys.h"
+#include "settings/SprintKeys.h"
 #include "support/QtPrinting.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "styling/StylingStores.h"
-#include "styling/support/StylingDump.h"
-#include "styling/support/StylingHarness.h"
+#include "support/StylingDump.h"
+#include "support/StylingHarness.h"
 #include "support/TestOutput.h"
 #include "support/TextRendering.h"
 

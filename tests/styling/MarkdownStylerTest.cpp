@@ -1,10 +1,10 @@
-#include "styling/FinishingPasses.h"
-#include "styling/InlineStyles.h"
-#include "styling/ScreenplayStyler.h"
 #include "styling/StylingRun.h"
 #include "styling/StylingStores.h"
-#include "styling/support/StylingDump.h"
-#include "styling/support/StylingHarness.h"
+#include "styling/passes/FinishingPasses.h"
+#include "styling/passes/InlineStyles.h"
+#include "styling/passes/ScreenplayStyler.h"
+#include "support/StylingDump.h"
+#include "support/StylingHarness.h"
 
 #include "platform/Font.h"
 

@@ -1,6 +1,6 @@
 #include "styling/StylingStores.h"
 
-#include "styling/support/StylingHarness.h"
+#include "support/StylingHarness.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -3,17 +3,17 @@
 // What every command and key handler promises for any text and selection, shared by the editor
 // tests and the markdown_commands fuzz target.
 
-#include "editor/commands/BlockStyleCommands.h"
-#include "editor/commands/HighlightCommands.h"
-#include "editor/commands/InlineStyleCommands.h"
-#include "editor/commands/InsertionCommands.h"
-#include "editor/commands/LinkCommands.h"
+#include "commands/BlockStyleCommands.h"
+#include "commands/HighlightCommands.h"
+#include "commands/InlineStyleCommands.h"
+#include "commands/InsertionCommands.h"
+#include "commands/LinkCommands.h"
+#include "commands/screenplay/ScreenplayElementCommands.h"
+#include "commands/screenplay/ScreenplayExtraCommands.h"
 #include "editor/input/ListInput.h"
 #include "editor/input/ParagraphInput.h"
 #include "editor/input/ScreenplayInput.h"
 #include "editor/input/TableInput.h"
-#include "editor/screenplay/ScreenplayElementCommands.h"
-#include "editor/screenplay/ScreenplayExtraCommands.h"
 
 #include <QHash>
 #include <QString>

@@ -5,15 +5,15 @@
 // what a fresh full style gives; undoing everything gives back the text it started from. Shared
 // by the editor tests and the styling fuzz target.
 
-#include "editor/commands/BlockStyleCommands.h"
-#include "editor/commands/InlineStyleCommands.h"
+#include "commands/BlockStyleCommands.h"
+#include "commands/InlineStyleCommands.h"
 #include "editor/coordinator/DocumentBinding.h"
 #include "editor/coordinator/EditorCoordinator.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
-#include "styling/ColorTheme.h"
+#include "settings/TypeSettings.h"
 #include "styling/StylingStores.h"
-#include "styling/TypeSettings.h"
+#include "styling/theme/ColorTheme.h"
 #include "support/FullStyleComparison.h"
 
 #include <QTest>

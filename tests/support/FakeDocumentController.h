@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/DocumentController.h"
+#include "shell/DocumentController.h"
 
 #include <QList>
 #include <QUrl>

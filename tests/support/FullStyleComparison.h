@@ -3,10 +3,10 @@
 // Whether an engine's styling, kept up to date edit by edit, is what a fresh full style of the same
 // text and caret gives: shared by the styling and editor tests and the styling fuzz target.
 
-#include "document/MarkdownDocument.h"
-#include "platform/AttributedText.h"
-#include "styling/DocumentEngine.h"
+#include "document/markdown/MarkdownDocument.h"
+#include "engine/DocumentEngine.h"
 #include "styling/MarkdownStyler.h"
+#include "text/AttributedText.h"
 
 #include <QString>
 

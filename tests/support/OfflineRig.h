@@ -1,10 +1,10 @@
 #pragma once
 
-#include "document/Alerts.h"
 #include "platform/UserDefaults.h"
 #include "sessions/HelperRegistration.h"
 #include "sessions/OfflineController.h"
 #include "sessions/OfflineDialogs.h"
+#include "shell/Alerts.h"
 #include "support/FakeTool.h"
 #include "support/ScriptedHelper.h"
 

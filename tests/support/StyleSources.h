@@ -2,8 +2,8 @@
 
 #include "analytics/UsageSettings.h"
 #include "platform/UserDefaults.h"
-#include "styling/AppTheme.h"
-#include "styling/TypeKeys.h"
+#include "settings/AppTheme.h"
+#include "settings/TypeKeys.h"
 
 namespace bw::test {
 

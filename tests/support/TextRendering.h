@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/AttributedText.h"
-#include "platform/TextLayout.h"
+#include "layout/TextLayout.h"
+#include "text/AttributedText.h"
 
 #include <QImage>
 #include <QString>

@@ -3,8 +3,8 @@
 #include "analytics/ProcessFacts.h"
 #include "analytics/UsageData.h"
 #include "analytics/UsageDay.h"
-#include "analytics/UsageKeys.h"
 #include "platform/UserDefaults.h"
+#include "settings/UsageKeys.h"
 #include "support/StyleSources.h"
 
 #include <QJsonDocument>

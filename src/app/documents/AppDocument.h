@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/MarkdownFile.h"
+#include "document/files/MarkdownFile.h"
 #include "platform/ContentType.h"
 
 #include <QDateTime>

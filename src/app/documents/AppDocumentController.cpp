@@ -9,7 +9,7 @@
 #include "app/startup/Questions.h"
 #include "app/window/DocumentWindowFactory.h"
 #include "app/window/WindowFrameMemory.h"
-#include "document/MarkdownFileType.h"
+#include "document/files/MarkdownFileType.h"
 
 #include <QApplication>
 #include <QCloseEvent>

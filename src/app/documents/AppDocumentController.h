@@ -2,8 +2,8 @@
 
 #include "app/documents/DocumentSettings.h"
 #include "app/documents/SaveOperation.h"
-#include "document/DocumentController.h"
-#include "document/RecentDocumentList.h"
+#include "document/files/RecentDocumentList.h"
+#include "shell/DocumentController.h"
 
 #include <QFileSystemWatcher>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "app/documents/ThumbnailTask.h"
 
-#include "document/BundleAssets.h"
+#include "document/files/BundleAssets.h"
 
 #include <QFileInfo>
 

@@ -1,11 +1,11 @@
 #include "app/export/CanvasPaperView.h"
 
-#include "canvas/TextCanvas.h"
 #include "canvas/TableImageRoom.h"
+#include "canvas/TextCanvas.h"
+#include "engine/DocumentEngine.h"
 #include "export/ExportImages.h"
 #include "export/ExportStores.h"
-#include "platform/TextLayout.h"
-#include "styling/DocumentEngine.h"
+#include "layout/TextLayout.h"
 #include "styling/MarkdownStyler.h"
 
 #include <QPainter>

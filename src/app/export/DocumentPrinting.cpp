@@ -1,10 +1,10 @@
 #include "app/export/DocumentPrinting.h"
 
-#include "document/CodeRangeCollector.h"
 #include "document/Footnotes.h"
-#include "styling/ColorTheme.h"
-#include "styling/MarkdownTheme.h"
-#include "styling/TypeKeys.h"
+#include "document/markdown/CodeRangeCollector.h"
+#include "settings/TypeKeys.h"
+#include "styling/theme/ColorTheme.h"
+#include "styling/theme/MarkdownTheme.h"
 
 #include <QPainter>
 #include <QPrinter>

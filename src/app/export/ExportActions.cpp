@@ -4,8 +4,6 @@
 #include "app/export/DocumentPrinting.h"
 #include "app/export/PrintSetup.h"
 #include "app/window/DocumentWindow.h"
-#include "document/Alerts.h"
-#include "document/DocumentController.h"
 #include "editor/coordinator/EditorController.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
@@ -19,6 +17,8 @@
 #include "export/word/WordExport.h"
 #include "platform/FileError.h"
 #include "platform/UserDefaults.h"
+#include "shell/Alerts.h"
+#include "shell/DocumentController.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -5,7 +5,7 @@
 #include "app/export/PaperView.h"
 #include "export/ExportFiles.h"
 #include "export/ExportStores.h"
-#include "platform/TextRange.h"
+#include "text/TextRange.h"
 
 #include <QObject>
 #include <QUrl>

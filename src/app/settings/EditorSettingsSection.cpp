@@ -1,10 +1,10 @@
 #include "app/settings/EditorSettingsSection.h"
 
-#include "app/settings/InterfaceKeys.h"
 #include "app/settings/SettingsBinding.h"
 #include "app/settings/SwitchRow.h"
-#include "editor/coordinator/EditorSettings.h"
 #include "platform/UserDefaults.h"
+#include "settings/EditorSettings.h"
+#include "settings/InterfaceKeys.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,11 +1,11 @@
 #include "app/settings/InterfaceSettingsSection.h"
 
 #include "analytics/UsageData.h"
-#include "analytics/UsageKeys.h"
-#include "app/settings/InterfaceKeys.h"
 #include "app/settings/SettingsBinding.h"
 #include "app/settings/SwitchRow.h"
 #include "app/updates/Updater.h"
+#include "settings/InterfaceKeys.h"
+#include "settings/UsageKeys.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -6,7 +6,7 @@
 #include "app/settings/SwitchRow.h"
 #include "sessions/OfflineController.h"
 #include "sessions/OfflineDialogs.h"
-#include "sessions/SprintKeys.h"
+#include "settings/SprintKeys.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #include "app/settings/SettingsBinding.h"
 
-#include "platform/LineRule.h"
 #include "platform/UserDefaults.h"
+#include "text/LineRule.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

@@ -3,7 +3,6 @@
 #include "analytics/UsageData.h"
 #include "app/settings/Divider.h"
 #include "app/settings/EditorSettingsSection.h"
-#include "app/settings/InterfaceKeys.h"
 #include "app/settings/InterfaceSettingsSection.h"
 #include "app/settings/OfflineSettingsSection.h"
 #include "app/settings/SettingsBinding.h"
@@ -16,9 +15,10 @@
 #include "platform/UserDefaults.h"
 #include "sessions/OfflineController.h"
 #include "sessions/OfflineDialogs.h"
-#include "styling/AppTheme.h"
-#include "styling/CommentAuthor.h"
-#include "styling/MarkdownTheme.h"
+#include "settings/AppTheme.h"
+#include "settings/CommentAuthor.h"
+#include "settings/InterfaceKeys.h"
+#include "styling/theme/MarkdownTheme.h"
 
 #include <QApplication>
 #include <QIcon>

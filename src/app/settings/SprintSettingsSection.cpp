@@ -8,7 +8,7 @@
 #include "sessions/HelperRegistration.h"
 #include "sessions/OfflineController.h"
 #include "sessions/OfflineDialogs.h"
-#include "sessions/SprintKeys.h"
+#include "settings/SprintKeys.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

@@ -1,9 +1,9 @@
 #include "app/settings/ThemeSettingsSection.h"
 
-#include "app/settings/InterfaceKeys.h"
 #include "app/settings/SettingsBinding.h"
 #include "platform/UserDefaults.h"
-#include "styling/AppTheme.h"
+#include "settings/AppTheme.h"
+#include "settings/InterfaceKeys.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 #include "app/settings/SettingsBinding.h"
 #include "app/settings/SwitchRow.h"
 #include "platform/UserDefaults.h"
-#include "styling/TypeSettings.h"
+#include "settings/TypeSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "styling/TypeKeys.h"
+#include "settings/TypeKeys.h"
 
 #include <QWidget>
 

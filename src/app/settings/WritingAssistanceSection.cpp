@@ -2,8 +2,8 @@
 
 #include "app/settings/SettingsBinding.h"
 #include "app/settings/SwitchRow.h"
-#include "editor/coordinator/EditorSettings.h"
-#include "sessions/SprintKeys.h"
+#include "settings/EditorSettings.h"
+#include "settings/SprintKeys.h"
 
 #include <QFormLayout>
 

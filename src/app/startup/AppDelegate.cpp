@@ -6,7 +6,7 @@
 #include "app/startup/TerminationSignals.h"
 #include "app/welcome/WelcomeView.h"
 #include "app/welcome/WelcomeWindow.h"
-#include "document/DocumentController.h"
+#include "shell/DocumentController.h"
 
 #include <QGuiApplication>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/Alerts.h"
+#include "shell/Alerts.h"
 
 namespace bw {
 

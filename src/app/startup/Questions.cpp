@@ -1,6 +1,6 @@
 #include "app/startup/Questions.h"
 
-#include "document/Alerts.h"
+#include "shell/Alerts.h"
 
 #include <QDebug>
 

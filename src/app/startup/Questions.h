@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/WindowToken.h"
+#include "shell/WindowToken.h"
 
 #include <QString>
 #include <QStringList>

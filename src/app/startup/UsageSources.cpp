@@ -3,9 +3,9 @@
 #include "app/updates/Updater.h"
 #include "platform/UserDefaults.h"
 #include "sessions/HelperRegistration.h"
-#include "styling/AppTheme.h"
-#include "styling/TypeKeys.h"
-#include "styling/TypeSettings.h"
+#include "settings/AppTheme.h"
+#include "settings/TypeKeys.h"
+#include "settings/TypeSettings.h"
 
 namespace bw::UsageSources {
 namespace {

@@ -1,12 +1,12 @@
 #include "app/toolbar/OfflineToggle.h"
 
-#include "document/Alerts.h"
 #include "platform/UserDefaults.h"
 #include "sessions/HelperRegistration.h"
 #include "sessions/OfflineController.h"
 #include "sessions/OfflineDialogs.h"
 #include "sessions/SprintConfirmation.h"
-#include "sessions/SprintKeys.h"
+#include "settings/SprintKeys.h"
+#include "shell/Alerts.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -2,9 +2,9 @@
 
 #include "app/startup/AppLogging.h"
 #include "app/updates/ReleaseFeed.h"
-#include "document/Alerts.h"
 #include "platform/UserDefaults.h"
 #include "sessions/OfflineController.h"
+#include "shell/Alerts.h"
 
 #include <QDesktopServices>
 #include <QHostAddress>

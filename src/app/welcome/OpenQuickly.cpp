@@ -3,7 +3,7 @@
 #include "analytics/UsageData.h"
 #include "app/documents/DocumentWindows.h"
 #include "app/welcome/OpenQuicklyPanel.h"
-#include "document/RecentDocuments.h"
+#include "shell/RecentDocuments.h"
 
 #include <QApplication>
 

@@ -2,7 +2,7 @@
 
 #include "app/welcome/FileRow.h"
 #include "app/welcome/OpenQuicklyMatch.h"
-#include "document/RecentDocuments.h"
+#include "shell/RecentDocuments.h"
 
 #include <QFileInfo>
 #include <QFrame>

@@ -1,10 +1,10 @@
 #include "app/welcome/WelcomeScreen.h"
 
-#include "document/Alerts.h"
 #include "platform/UserDefaults.h"
 #include "sessions/HelperRegistration.h"
 #include "sessions/OfflineController.h"
 #include "sessions/OfflineDialogs.h"
+#include "shell/Alerts.h"
 
 #include <QCoreApplication>
 #include <QTimer>

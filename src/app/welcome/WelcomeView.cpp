@@ -1,7 +1,7 @@
 #include "app/welcome/WelcomeView.h"
 
 #include "app/welcome/FileRow.h"
-#include "document/RecentDocuments.h"
+#include "shell/RecentDocuments.h"
 
 #include <QApplication>
 #include <QCloseEvent>

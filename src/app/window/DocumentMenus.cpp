@@ -9,8 +9,7 @@
 #include "app/updates/UpdateCommands.h"
 #include "app/window/DocumentWindow.h"
 #include "app/window/SprintPermissions.h"
-#include "document/RecentDocuments.h"
-#include "editor/commands/PasteCommands.h"
+#include "editor/actions/PasteCommands.h"
 #include "editor/format/FormatMenu.h"
 #include "editor/proofreading/SpellingCommands.h"
 #include "editor/screenplay/NewScreenplay.h"
@@ -18,6 +17,7 @@
 #include "editor/view/MarkdownTextView.h"
 #include "platform/UserDefaults.h"
 #include "sessions/SprintConfirmation.h"
+#include "shell/RecentDocuments.h"
 
 #include <QFileInfo>
 #include <QMenuBar>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/window/ShellCommands.h"
-#include "document/MainMenu.h"
+#include "shell/MainMenu.h"
 
 #include <QObject>
 

@@ -17,7 +17,7 @@
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
 #include "sessions/SprintConfirmation.h"
-#include "styling/TypeKeys.h"
+#include "settings/TypeKeys.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -3,8 +3,8 @@
 #include "app/window/SprintPermissions.h"
 #include "editor/coordinator/DocumentBinding.h"
 #include "editor/coordinator/EditorInputs.h"
-#include "styling/MarkdownTheme.h"
 #include "styling/StylingContext.h"
+#include "styling/theme/MarkdownTheme.h"
 
 #include <QMainWindow>
 

@@ -1,7 +1,7 @@
 #include "app/window/SprintPermissions.h"
 
 #include "platform/UserDefaults.h"
-#include "sessions/SprintKeys.h"
+#include "settings/SprintKeys.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "app/window/StatusLine.h"
 
 #include "app/window/GlassCapsule.h"
-#include "document/FrontMatter.h"
-#include "editor/commands/FirstResponder.h"
-#include "platform/LineRule.h"
+#include "document/markdown/FrontMatter.h"
+#include "editor/actions/FirstResponder.h"
+#include "text/LineRule.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

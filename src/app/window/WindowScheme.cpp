@@ -1,7 +1,7 @@
 #include "app/window/WindowScheme.h"
 
-#include "styling/AppTheme.h"
-#include "styling/MarkdownTheme.h"
+#include "settings/AppTheme.h"
+#include "styling/theme/MarkdownTheme.h"
 
 namespace bw::WindowScheme {
 

@@ -1,13 +1,13 @@
 #include "editor/completion/CompletionOffers.h"
 
-#include "document/RecentDocuments.h"
 #include "document/WikiLinks.h"
 #include "editor/completion/ScreenplayCompletion.h"
 #include "editor/coordinator/EditorCoordinator.h"
 #include "editor/view/MarkdownTextView.h"
-#include "platform/LineRule.h"
-#include "styling/DocumentEngine.h"
+#include "engine/DocumentEngine.h"
+#include "shell/RecentDocuments.h"
 #include "styling/MarkdownStyler.h"
+#include "text/LineRule.h"
 
 #include <QPointer>
 #include <QTimer>

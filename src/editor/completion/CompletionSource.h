@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/completion/Completions.h"
-#include "platform/TextRange.h"
+#include "text/TextRange.h"
 
 #include <QString>
 

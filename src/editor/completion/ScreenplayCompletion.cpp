@@ -1,9 +1,9 @@
 #include "editor/completion/ScreenplayCompletion.h"
 
-#include "editor/commands/CommandText.h"
-#include "editor/screenplay/ScreenplayLine.h"
-#include "platform/LineRule.h"
-#include "platform/Regex.h"
+#include "commands/CommandText.h"
+#include "commands/screenplay/ScreenplayLine.h"
+#include "text/LineRule.h"
+#include "text/Regex.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/Screenplay.h"
-#include "platform/TextRange.h"
+#include "document/screenplay/Screenplay.h"
+#include "text/TextRange.h"
 
 #include <QString>
 #include <QStringList>

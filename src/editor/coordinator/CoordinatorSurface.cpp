@@ -1,10 +1,10 @@
 #include "editor/coordinator/CoordinatorSurface.h"
 
-#include "document/MarkdownDocument.h"
+#include "document/markdown/MarkdownDocument.h"
 #include "editor/coordinator/EditorCoordinator.h"
 #include "editor/view/MarkdownTextView.h"
-#include "platform/TextLayout.h"
-#include "styling/DocumentEngine.h"
+#include "engine/DocumentEngine.h"
+#include "layout/TextLayout.h"
 
 namespace bw {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/MarkdownDocument.h"
+#include "document/markdown/MarkdownDocument.h"
 
 namespace bw {
 

@@ -1,8 +1,8 @@
 #include "editor/coordinator/EditFilter.h"
 
 #include "editor/input/InputHandlers.h"
-#include "styling/HiddenMarkdown.h"
-#include "styling/TypingPast.h"
+#include "engine/HiddenMarkdown.h"
+#include "engine/TypingPast.h"
 
 #include <algorithm>
 

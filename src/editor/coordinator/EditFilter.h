@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/view/TextViewDelegate.h"
-#include "platform/ProposedChange.h"
+#include "text/ProposedChange.h"
 
 #include <optional>
 #include <vector>

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "analytics/UsageFeature.h"
+#include "commands/BlockStyle.h"
+#include "commands/InlineStyle.h"
+#include "commands/screenplay/ScreenplayElementStyle.h"
+#include "commands/screenplay/ScreenplayExtra.h"
 #include "document/DocumentStatistics.h"
 #include "document/HighlightColour.h"
-#include "editor/commands/BlockStyle.h"
-#include "editor/commands/InlineStyle.h"
 #include "editor/coordinator/EditorCommandHost.h"
-#include "editor/screenplay/ScreenplayElementStyle.h"
-#include "editor/screenplay/ScreenplayExtra.h"
 
 #include <QObject>
 #include <QPointer>

@@ -6,8 +6,8 @@
 #include "editor/proofreading/Proofreader.h"
 #include "editor/view/HiddenMarkdownSource.h"
 #include "editor/view/TextViewDelegate.h"
-#include "platform/TextAttributes.h"
-#include "styling/TypingPast.h"
+#include "engine/TypingPast.h"
+#include "text/TextAttributes.h"
 
 #include <QObject>
 #include <QPointer>

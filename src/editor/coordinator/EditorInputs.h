@@ -1,6 +1,6 @@
 #pragma once
 
-#include "styling/MarkdownTheme.h"
+#include "styling/theme/MarkdownTheme.h"
 
 #include <QUrl>
 

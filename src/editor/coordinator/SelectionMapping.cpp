@@ -1,6 +1,6 @@
 #include "editor/coordinator/SelectionMapping.h"
 
-#include "styling/HiddenMarkdown.h"
+#include "engine/HiddenMarkdown.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "editor/coordinator/TypingAttributes.h"
 
-#include "platform/AttributedText.h"
 #include "platform/Font.h"
-#include "platform/LineRule.h"
+#include "text/AttributedText.h"
+#include "text/LineRule.h"
 
 #include <algorithm>
 

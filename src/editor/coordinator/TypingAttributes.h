@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TextAttributes.h"
+#include "text/TextAttributes.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 #include "editor/find/FindBar.h"
 
 #include "editor/view/MarkdownTextView.h"
-#include "platform/TextLayout.h"
-#include "styling/DocumentEngine.h"
+#include "engine/DocumentEngine.h"
+#include "layout/TextLayout.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "editor/find/FindAction.h"
 #include "editor/find/VisibleTextFinderClient.h"
-#include "platform/TextMarks.h"
+#include "text/TextMarks.h"
 
 #include <QTimer>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "editor/view/HiddenMarkdownSource.h"
 #include "editor/view/MarkdownTextView.h"
-#include "styling/HiddenMarkdown.h"
+#include "engine/HiddenMarkdown.h"
 
 namespace bw {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/commands/BlockStyle.h"
+#include "commands/BlockStyle.h"
 #include "editor/format/FormatRow.h"
 
 namespace bw {

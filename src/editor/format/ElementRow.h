@@ -1,8 +1,8 @@
 #pragma once
 
+#include "commands/screenplay/ScreenplayElementStyle.h"
+#include "commands/screenplay/ScreenplayExtra.h"
 #include "editor/format/FormatRow.h"
-#include "editor/screenplay/ScreenplayElementStyle.h"
-#include "editor/screenplay/ScreenplayExtra.h"
 
 namespace bw {
 

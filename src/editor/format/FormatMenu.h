@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/screenplay/ScreenplayExtra.h"
+#include "commands/screenplay/ScreenplayExtra.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/commands/InlineStyle.h"
+#include "commands/InlineStyle.h"
 #include "editor/format/FormatControl.h"
 
 namespace bw {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/commands/InlineStyle.h"
-#include "editor/screenplay/ScreenplayElementStyle.h"
-#include "editor/screenplay/ScreenplayExtra.h"
+#include "commands/InlineStyle.h"
+#include "commands/screenplay/ScreenplayElementStyle.h"
+#include "commands/screenplay/ScreenplayExtra.h"
 
 #include <QPointer>
 #include <QWidget>

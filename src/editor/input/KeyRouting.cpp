@@ -1,7 +1,7 @@
 #include "editor/input/KeyRouting.h"
 
 #include "editor/input/InputHandlers.h"
-#include "styling/HiddenMarkdown.h"
+#include "engine/HiddenMarkdown.h"
 
 namespace bw::KeyRouting {
 

@@ -1,8 +1,8 @@
 #include "editor/input/ListInput.h"
 
-#include "document/ListMarkerParser.h"
-#include "editor/commands/CommandText.h"
-#include "platform/LineRule.h"
+#include "commands/CommandText.h"
+#include "document/markdown/ListMarkerParser.h"
+#include "text/LineRule.h"
 
 #include <algorithm>
 #include <limits>

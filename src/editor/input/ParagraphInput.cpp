@@ -1,9 +1,9 @@
 #include "editor/input/ParagraphInput.h"
 
-#include "document/FrontMatter.h"
-#include "editor/commands/CommandText.h"
-#include "platform/LineRule.h"
-#include "platform/Regex.h"
+#include "commands/CommandText.h"
+#include "document/markdown/FrontMatter.h"
+#include "text/LineRule.h"
+#include "text/Regex.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "editor/input/ScreenplayInput.h"
 
-#include "document/Screenplay.h"
-#include "editor/commands/CommandText.h"
-#include "platform/LineRule.h"
+#include "commands/CommandText.h"
+#include "document/screenplay/Screenplay.h"
+#include "text/LineRule.h"
 
 namespace bw::ScreenplayInputHandler {
 

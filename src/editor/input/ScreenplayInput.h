@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ProposedChange.h"
+#include "text/ProposedChange.h"
 
 #include <QString>
 

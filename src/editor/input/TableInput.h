@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/PipeTable.h"
-#include "platform/ProposedChange.h"
+#include "document/markdown/PipeTable.h"
+#include "text/ProposedChange.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "editor/media/BundleConversion.h"
 
-#include "document/Alerts.h"
-#include "document/DocumentController.h"
-#include "document/TextBundleWriter.h"
+#include "document/files/TextBundleWriter.h"
 #include "editor/view/MarkdownTextView.h"
+#include "shell/Alerts.h"
+#include "shell/DocumentController.h"
 
 #include <QDir>
 #include <QFileDialog>

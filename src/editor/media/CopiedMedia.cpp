@@ -1,11 +1,11 @@
 #include "editor/media/CopiedMedia.h"
 
-#include "document/BundleAssets.h"
+#include "document/files/BundleAssets.h"
 #include "editor/media/BundleConversion.h"
 #include "editor/media/MediaFiles.h"
-#include "platform/Regex.h"
 #include "rendering/ImageStore.h"
 #include "rendering/MediaStore.h"
+#include "text/Regex.h"
 
 #include <QCborMap>
 #include <QCborValue>

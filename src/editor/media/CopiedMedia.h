@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/media/MediaLimits.h"
-#include "platform/TextRange.h"
+#include "text/TextRange.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "editor/media/MediaFiles.h"
 
-#include "document/BundleAssets.h"
+#include "document/files/BundleAssets.h"
 #include "platform/RegularFile.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "editor/media/MediaInsertion.h"
 
-#include "document/BundleAssets.h"
-#include "editor/commands/InsertionCommands.h"
+#include "commands/InsertionCommands.h"
+#include "document/files/BundleAssets.h"
 #include "editor/media/BundleConversion.h"
 #include "editor/media/MediaFiles.h"
 #include "editor/media/MediaSurface.h"

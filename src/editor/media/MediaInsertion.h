@@ -2,7 +2,7 @@
 
 #include "editor/media/CopiedMedia.h"
 #include "editor/media/MediaLimits.h"
-#include "platform/TextRange.h"
+#include "text/TextRange.h"
 
 #include <QByteArray>
 #include <QObject>

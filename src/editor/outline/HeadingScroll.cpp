@@ -1,7 +1,7 @@
 #include "editor/outline/HeadingScroll.h"
 
+#include "layout/TextLayout.h"
 #include "platform/Font.h"
-#include "platform/TextLayout.h"
 
 #include <QFontMetricsF>
 

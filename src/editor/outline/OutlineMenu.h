@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/outline/DocumentOutline.h"
+#include "commands/DocumentOutline.h"
 
 #include <QPoint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AttributedText.h"
+#include "text/AttributedText.h"
 
 #include <QTextDocument>
 #include <QWidget>

@@ -1,11 +1,11 @@
 #include "editor/popups/CommentEditing.h"
 
-#include "document/CodeRangeCollector.h"
+#include "document/markdown/CodeRangeCollector.h"
 #include "editor/coordinator/EditingSurface.h"
 #include "editor/popups/CommentEditor.h"
 #include "editor/popups/CommentEditorModel.h"
 #include "editor/popups/EditingPopup.h"
-#include "platform/CharacterSets.h"
+#include "text/CharacterSets.h"
 
 #include <QAction>
 #include <QMenu>

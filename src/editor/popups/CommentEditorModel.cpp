@@ -1,6 +1,6 @@
 #include "editor/popups/CommentEditorModel.h"
 
-#include "platform/CharacterSets.h"
+#include "text/CharacterSets.h"
 
 namespace bw {
 

@@ -1,7 +1,7 @@
 #include "editor/popups/CommentHits.h"
 
-#include "document/CodeRangeCollector.h"
-#include "editor/popups/LongDate.h"
+#include "commands/LongDate.h"
+#include "document/markdown/CodeRangeCollector.h"
 #include "editor/popups/PlainWords.h"
 #include "platform/Font.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/CommentThreads.h"
-#include "platform/AttributedText.h"
+#include "text/AttributedText.h"
 
 #include <QFont>
 

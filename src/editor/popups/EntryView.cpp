@@ -1,6 +1,6 @@
 #include "editor/popups/EntryView.h"
 
-#include "editor/popups/LongDate.h"
+#include "commands/LongDate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

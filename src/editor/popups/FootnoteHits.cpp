@@ -2,9 +2,9 @@
 
 #include "document/Footnotes.h"
 #include "editor/popups/PlainWords.h"
-#include "platform/AttributedText.h"
-#include "platform/LineRule.h"
-#include "platform/TextLayout.h"
+#include "layout/TextLayout.h"
+#include "text/AttributedText.h"
+#include "text/LineRule.h"
 
 #include <QFontMetricsF>
 

@@ -1,7 +1,7 @@
 #include "editor/popups/LinkEditing.h"
 
+#include "commands/LinkCommands.h"
 #include "document/WikiLinks.h"
-#include "editor/commands/LinkCommands.h"
 #include "editor/coordinator/EditingSurface.h"
 #include "editor/popups/EditingPopup.h"
 #include "editor/popups/LinkEditor.h"

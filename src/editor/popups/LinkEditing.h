@@ -1,8 +1,8 @@
 #pragma once
 
-#include "document/Alerts.h"
-#include "editor/commands/LinkSpan.h"
+#include "commands/LinkSpan.h"
 #include "editor/popups/LinkMenuHandling.h"
+#include "shell/Alerts.h"
 
 #include <QObject>
 #include <QPointer>

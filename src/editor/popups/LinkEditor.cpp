@@ -1,6 +1,6 @@
 #include "editor/popups/LinkEditor.h"
 
-#include "editor/commands/LinkCommands.h"
+#include "commands/LinkCommands.h"
 #include "editor/popups/EditingPopup.h"
 #include "editor/popups/LinkEditorModel.h"
 

@@ -1,6 +1,6 @@
 #include "editor/popups/LinkEditorModel.h"
 
-#include "platform/CharacterSets.h"
+#include "text/CharacterSets.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #include "editor/popups/PlainWords.h"
 
-#include "document/MarkdownParser.h"
+#include "document/markdown/MarkdownParser.h"
 #include "export/ExportPreparation.h"
 #include "export/PlainTextRenderer.h"
 

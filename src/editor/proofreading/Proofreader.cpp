@@ -4,10 +4,10 @@
 #include "editor/coordinator/EditorCoordinator.h"
 #include "editor/proofreading/ProofreadingRules.h"
 #include "editor/view/MarkdownTextView.h"
-#include "platform/LineRule.h"
-#include "platform/SortedRanges.h"
+#include "engine/DocumentEngine.h"
 #include "platform/SpellingWords.h"
-#include "styling/DocumentEngine.h"
+#include "text/LineRule.h"
+#include "text/SortedRanges.h"
 
 #include <QTimer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/proofreading/SpellingService.h"
-#include "platform/TextRange.h"
+#include "text/TextRange.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "editor/proofreading/ProofreadingRules.h"
 
 #include "document/WikiLinks.h"
-#include "platform/AttributedText.h"
-#include "platform/Regex.h"
-#include "platform/SortedRanges.h"
-#include "styling/HiddenMarkdown.h"
+#include "engine/HiddenMarkdown.h"
+#include "text/AttributedText.h"
+#include "text/Regex.h"
+#include "text/SortedRanges.h"
 
 #include <algorithm>
 

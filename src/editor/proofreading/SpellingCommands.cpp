@@ -1,6 +1,6 @@
 #include "editor/proofreading/SpellingCommands.h"
 
-#include "editor/commands/FirstResponder.h"
+#include "editor/actions/FirstResponder.h"
 #include "editor/coordinator/WritingHelp.h"
 #include "platform/UserDefaults.h"
 

@@ -1,7 +1,7 @@
 #include "editor/proofreading/SpellingWorker.h"
 
 #include "platform/HunspellChecker.h"
-#include "platform/LineRule.h"
+#include "text/LineRule.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,11 +1,11 @@
 #include "editor/screenplay/NewScreenplay.h"
 
 #include "analytics/UsageData.h"
-#include "document/DocumentController.h"
-#include "document/MarkdownFile.h"
-#include "document/MarkdownFileType.h"
-#include "editor/screenplay/ScreenplayExtraCommands.h"
-#include "styling/CommentAuthor.h"
+#include "commands/screenplay/ScreenplayExtraCommands.h"
+#include "document/files/MarkdownFile.h"
+#include "document/files/MarkdownFileType.h"
+#include "settings/CommentAuthor.h"
+#include "shell/DocumentController.h"
 
 #include <QAction>
 #include <QScopeGuard>

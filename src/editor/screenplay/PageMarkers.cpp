@@ -1,6 +1,6 @@
 #include "editor/screenplay/PageMarkers.h"
 
-#include "document/MarkdownDocument.h"
+#include "document/markdown/MarkdownDocument.h"
 #include "editor/view/MarkdownTextView.h"
 #include "export/screenplay/ScreenplayPages.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "canvas/PageMarker.h"
-#include "document/Screenplay.h"
+#include "document/screenplay/Screenplay.h"
 
 #include <QFutureWatcher>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editor/screenplay/ScreenplayElementStyle.h"
-#include "editor/screenplay/ScreenplayExtra.h"
-#include "platform/ProposedChange.h"
+#include "commands/screenplay/ScreenplayElementStyle.h"
+#include "commands/screenplay/ScreenplayExtra.h"
+#include "text/ProposedChange.h"
 
 #include <QDateTime>
 #include <QString>

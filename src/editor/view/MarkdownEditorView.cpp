@@ -1,7 +1,7 @@
 #include "editor/view/MarkdownEditorView.h"
 
 #include "canvas/TextCanvas.h"
-#include "document/MarkdownFile.h"
+#include "document/files/MarkdownFile.h"
 #include "editor/coordinator/DocumentBinding.h"
 #include "editor/coordinator/EditorController.h"
 #include "editor/coordinator/EditorCoordinator.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/coordinator/EditorInputs.h"
-#include "editor/coordinator/EditorSettings.h"
+#include "settings/EditorSettings.h"
 
 #include <QPointer>
 #include <QWidget>

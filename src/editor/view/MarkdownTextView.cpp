@@ -1,9 +1,8 @@
 #include "editor/view/MarkdownTextView.h"
 
-#include "document/Alerts.h"
-#include "document/CodeRangeCollector.h"
 #include "document/CommentThreads.h"
 #include "document/WikiLinks.h"
+#include "document/markdown/CodeRangeCollector.h"
 #include "editor/completion/CompletionList.h"
 #include "editor/completion/CompletionSource.h"
 #include "editor/completion/ScreenplayCompletion.h"
@@ -14,14 +13,15 @@
 #include "editor/popups/CommentHits.h"
 #include "editor/popups/LinkMenuHandling.h"
 #include "editor/view/TextViewAccessible.h"
-#include "platform/ComposedCharacters.h"
-#include "platform/LineRule.h"
-#include "platform/TextLayout.h"
-#include "platform/TextNavigation.h"
+#include "engine/DocumentEngine.h"
+#include "layout/TextLayout.h"
+#include "layout/TextNavigation.h"
 #include "rendering/CalloutDrawing.h"
-#include "styling/DocumentEngine.h"
+#include "shell/Alerts.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingStores.h"
+#include "text/ComposedCharacters.h"
+#include "text/LineRule.h"
 
 #include <QAccessible>
 #include <QAction>

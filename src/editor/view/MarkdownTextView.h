@@ -5,8 +5,8 @@
 #include "editor/popups/FootnoteHits.h"
 #include "editor/view/TextViewDelegate.h"
 #include "editor/view/UndoStack.h"
-#include "platform/TextCaret.h"
-#include "platform/TextRange.h"
+#include "text/TextCaret.h"
+#include "text/TextRange.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>

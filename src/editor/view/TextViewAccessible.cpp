@@ -1,9 +1,9 @@
 #include "editor/view/TextViewAccessible.h"
 
 #include "editor/view/MarkdownTextView.h"
-#include "platform/ComposedCharacters.h"
-#include "platform/LineRule.h"
-#include "platform/TextLayout.h"
+#include "layout/TextLayout.h"
+#include "text/ComposedCharacters.h"
+#include "text/LineRule.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,6 +1,6 @@
 #include "editor/view/UndoStack.h"
 
-#include "platform/LineRule.h"
+#include "text/LineRule.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "export/screenplay/ScreenplayPages.h"
 
-#include "document/Screenplay.h"
+#include "document/screenplay/Screenplay.h"
 
 #include <QTextBoundaryFinder>
 

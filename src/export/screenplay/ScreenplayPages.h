@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/ScreenplayPrintedText.h"
-#include "platform/TextRange.h"
+#include "document/screenplay/ScreenplayPrintedText.h"
+#include "text/TextRange.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "export/screenplay/ScreenplayPagesPainter.h"
 
-#include "styling/ScreenplayType.h"
+#include "styling/theme/ScreenplayType.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>

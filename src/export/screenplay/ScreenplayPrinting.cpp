@@ -1,6 +1,6 @@
 #include "export/screenplay/ScreenplayPrinting.h"
 
-#include "document/Screenplay.h"
+#include "document/screenplay/Screenplay.h"
 #include "export/screenplay/ScreenplayPagesPainter.h"
 
 #include <QPagedPaintDevice>

@@ -1,6 +1,6 @@
 #include "export/word/WordBodyWriter.h"
 
-#include "document/MarkdownNode.h"
+#include "document/markdown/MarkdownNode.h"
 #include "export/ExportAssets.h"
 #include "export/ExportStores.h"
 #include "export/word/WordNamespaces.h"

@@ -1,13 +1,13 @@
 #include "export/word/WordExport.h"
 
-#include "document/MarkdownParser.h"
+#include "document/markdown/MarkdownParser.h"
 #include "export/DocumentExport.h"
 #include "export/ExportPreparation.h"
 #include "export/word/WordBodyWriter.h"
 #include "export/word/WordNamespaces.h"
 #include "export/word/WordPackage.h"
 #include "export/word/WordParagraphProperties.h"
-#include "platform/CharacterSets.h"
+#include "text/CharacterSets.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
 #include "quicklook/preview/PreviewWindow.h"
 
 #include "export/DocumentRenderer.h"
+#include "layout/TextLayout.h"
 #include "platform/SystemAppearance.h"
-#include "platform/TextLayout.h"
 #include "platform/UserDefaults.h"
 #include "quicklook/QuickLookSupport.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/SteadyClock.h"
-#include "styling/MarkdownTheme.h"
+#include "styling/theme/MarkdownTheme.h"
 
 #include <QScrollArea>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "AppTestSupport.h"
 #include "app/documents/DocumentOpenDialog.h"
 #include "app/documents/DocumentSaveDialog.h"
-#include "document/MarkdownFileType.h"
+#include "document/files/MarkdownFileType.h"
 
 #include <QFileSystemModel>
 #include <QListView>

@@ -2,9 +2,9 @@
 
 #include "AppTestSupport.h"
 
-#include "document/BundleAssets.h"
-#include "styling/ColorTheme.h"
-#include "styling/TypeKeys.h"
+#include "document/files/BundleAssets.h"
+#include "settings/TypeKeys.h"
+#include "styling/theme/ColorTheme.h"
 
 #include <QElapsedTimer>
 

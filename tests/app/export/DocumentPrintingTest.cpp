@@ -1,8 +1,8 @@
-#include "app/export/DocumentPrinting.h"
 #include "ExportTestSupport.h"
+#include "app/export/DocumentPrinting.h"
 #include "app/export/PrintSetup.h"
-#include "styling/ColorTheme.h"
-#include "styling/TypeKeys.h"
+#include "settings/TypeKeys.h"
+#include "styling/theme/ColorTheme.h"
 #include "support/OutsideProgram.h"
 
 #include <QPainter>

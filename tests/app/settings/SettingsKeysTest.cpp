@@ -2,13 +2,13 @@
 #include "support/ScopedDefaults.h"
 
 #include "analytics/UsageData.h"
-#include "app/settings/InterfaceKeys.h"
-#include "editor/coordinator/EditorSettings.h"
-#include "sessions/SprintKeys.h"
-#include "styling/AppTheme.h"
-#include "styling/CommentAuthor.h"
-#include "styling/TypeKeys.h"
-#include "styling/TypeSettings.h"
+#include "settings/AppTheme.h"
+#include "settings/CommentAuthor.h"
+#include "settings/EditorSettings.h"
+#include "settings/InterfaceKeys.h"
+#include "settings/SprintKeys.h"
+#include "settings/TypeKeys.h"
+#include "settings/TypeSettings.h"
 
 #include <gtest/gtest.h>
 

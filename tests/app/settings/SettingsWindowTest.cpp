@@ -9,7 +9,7 @@
 #include "app/settings/ThemeSettingsSection.h"
 #include "app/settings/TypeSettingsSection.h"
 #include "app/settings/WritingAssistanceSection.h"
-#include "styling/MarkdownTheme.h"
+#include "styling/theme/MarkdownTheme.h"
 
 #include <QClipboard>
 #include <QComboBox>

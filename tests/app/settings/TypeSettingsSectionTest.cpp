@@ -3,7 +3,7 @@
 
 #include "app/settings/SwitchRow.h"
 #include "app/settings/TypeSettingsSection.h"
-#include "styling/TypeSettings.h"
+#include "settings/TypeSettings.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "app/startup/AppDelegate.h"
 #include "AppTestSupport.h"
 #include "FakeShell.h"
-#include "analytics/UsageKeys.h"
+#include "app/startup/AppDelegate.h"
 #include "app/startup/HandOver.h"
 #include "app/startup/TerminationSignals.h"
 #include "app/welcome/WelcomeView.h"
 #include "app/welcome/WelcomeWindow.h"
+#include "settings/UsageKeys.h"
 #include "support/UsageTestEnvironment.h"
 
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "editor/coordinator/EditorController.h"
 #include "editor/find/FindBar.h"
 #include "platform/SystemAppearance.h"
-#include "styling/ColorTheme.h"
-#include "styling/TypeSettings.h"
+#include "settings/TypeSettings.h"
+#include "styling/theme/ColorTheme.h"
 
 #include <QLineEdit>
 #include <QMenu>

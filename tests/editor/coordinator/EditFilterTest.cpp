@@ -1,7 +1,7 @@
 #include "editor/coordinator/EditFilter.h"
 
 #include "EditorTestSupport.h"
-#include "styling/TypingPast.h"
+#include "engine/TypingPast.h"
 
 #include <gtest/gtest.h>
 

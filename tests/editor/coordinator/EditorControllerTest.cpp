@@ -1,12 +1,12 @@
-#include "editor/coordinator/EditorController.h"
 #include "ControlledEditor.h"
-#include "MarkedText.h"
+#include "commands/InlineStyleCommands.h"
+#include "commands/StyleSpanFinder.h"
 #include "corpus/MarkdownCorpus.h"
-#include "document/FrontMatter.h"
-#include "document/MarkdownParser.h"
-#include "editor/commands/InlineStyleCommands.h"
-#include "editor/commands/StyleSpanFinder.h"
+#include "document/markdown/FrontMatter.h"
+#include "document/markdown/MarkdownParser.h"
+#include "editor/coordinator/EditorController.h"
 #include "platform/UserDefaults.h"
+#include "support/MarkedText.h"
 #include "support/TestOutput.h"
 
 #include <QDir>

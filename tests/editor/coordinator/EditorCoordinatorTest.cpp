@@ -3,12 +3,12 @@
 
 #include "canvas/TextCanvas.h"
 #include "corpus/MarkdownCorpus.h"
-#include "platform/TextLayout.h"
+#include "engine/DocumentEngine.h"
+#include "layout/TextLayout.h"
 #include "rendering/ImageStoreDidLoad.h"
-#include "styling/ColorTheme.h"
-#include "styling/DocumentEngine.h"
+#include "settings/TypeSettings.h"
 #include "styling/MarkdownStyler.h"
-#include "styling/TypeSettings.h"
+#include "styling/theme/ColorTheme.h"
 #include "support/FullStyleComparison.h"
 
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "editor/coordinator/TypingAttributes.h"
 
 #include "EditorTestSupport.h"
-#include "platform/AttributedText.h"
 #include "platform/Font.h"
+#include "text/AttributedText.h"
 
 #include <gtest/gtest.h>
 

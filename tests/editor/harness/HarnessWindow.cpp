@@ -7,11 +7,11 @@
 #include "editor/popups/BubbleWindow.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
-#include "platform/AttributedText.h"
-#include "platform/TextLayout.h"
-#include "styling/ColorTheme.h"
+#include "layout/TextLayout.h"
+#include "settings/TypeKeys.h"
 #include "styling/StylingStores.h"
-#include "styling/TypeKeys.h"
+#include "styling/theme/ColorTheme.h"
+#include "text/AttributedText.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "document/MarkdownDocument.h"
+#include "document/markdown/MarkdownDocument.h"
 #include "editor/coordinator/DocumentBinding.h"
 
-#include "platform/TextRange.h"
+#include "text/TextRange.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

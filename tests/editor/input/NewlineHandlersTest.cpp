@@ -1,4 +1,4 @@
-#include "MarkedText.h"
+#include "support/MarkedText.h"
 
 #include "editor/input/ParagraphInput.h"
 #include "editor/input/ScreenplayInput.h"

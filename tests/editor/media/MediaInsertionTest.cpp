@@ -1,6 +1,6 @@
 #include "MediaFakes.h"
 
-#include "editor/commands/InsertionCommands.h"
+#include "commands/InsertionCommands.h"
 #include "editor/media/BundleConversion.h"
 #include "editor/media/MediaInsertion.h"
 

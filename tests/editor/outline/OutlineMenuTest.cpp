@@ -1,7 +1,7 @@
-#include "editor/outline/OutlineMenu.h"
 #include "EditorFixture.h"
 #include "editor/outline/HeadingScroll.h"
-#include "platform/TextLayout.h"
+#include "editor/outline/OutlineMenu.h"
+#include "layout/TextLayout.h"
 
 #include <QFontMetricsF>
 #include <QMenu>

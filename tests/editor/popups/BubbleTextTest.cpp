@@ -1,4 +1,4 @@
-#include "document/CodeRangeCollector.h"
+#include "document/markdown/CodeRangeCollector.h"
 #include "editor/popups/CommentHits.h"
 #include "editor/popups/FootnoteHits.h"
 

@@ -1,6 +1,6 @@
-#include "editor/proofreading/SpellingCommands.h"
-#include "editor/commands/PasteCommands.h"
+#include "editor/actions/PasteCommands.h"
 #include "editor/coordinator/WritingHelp.h"
+#include "editor/proofreading/SpellingCommands.h"
 #include "editor/view/MarkdownTextView.h"
 #include "platform/UserDefaults.h"
 

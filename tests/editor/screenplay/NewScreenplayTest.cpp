@@ -1,9 +1,9 @@
-#include "editor/screenplay/NewScreenplay.h"
 #include "EditorFixture.h"
-#include "document/DocumentController.h"
-#include "document/MarkdownFile.h"
-#include "document/MarkdownFileType.h"
-#include "editor/screenplay/ScreenplayExtraCommands.h"
+#include "commands/screenplay/ScreenplayExtraCommands.h"
+#include "document/files/MarkdownFile.h"
+#include "document/files/MarkdownFileType.h"
+#include "editor/screenplay/NewScreenplay.h"
+#include "shell/DocumentController.h"
 #include "support/UsageTestEnvironment.h"
 
 #include <QAction>

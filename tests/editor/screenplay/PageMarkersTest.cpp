@@ -1,7 +1,7 @@
 #include "editor/screenplay/PageMarkers.h"
 
 #include "EditorFixture.h"
-#include "document/MarkdownDocument.h"
+#include "document/markdown/MarkdownDocument.h"
 #include "editor/view/MarkdownTextView.h"
 
 #include <QMutex>

@@ -1,6 +1,6 @@
 #include "editor/view/MarkdownTextView.h"
 
-#include "platform/TextLayout.h"
+#include "layout/TextLayout.h"
 #include "support/SteppingClock.h"
 
 #include <QApplication>

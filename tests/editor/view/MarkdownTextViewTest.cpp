@@ -1,9 +1,9 @@
 #include "editor/view/MarkdownTextView.h"
 
 #include "FakeDelegate.h"
-#include "platform/TextLayout.h"
-#include "platform/TextNavigation.h"
-#include "styling/DocumentEngine.h"
+#include "engine/DocumentEngine.h"
+#include "layout/TextLayout.h"
+#include "layout/TextNavigation.h"
 
 #include <QAccessible>
 #include <QScrollBar>

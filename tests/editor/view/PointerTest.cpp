@@ -3,10 +3,10 @@
 #include "editor/media/ClipboardMedia.h"
 #include "editor/popups/BubbleWindow.h"
 #include "editor/popups/LinkMenuHandling.h"
-#include "platform/AttributedText.h"
-#include "platform/TextLayout.h"
+#include "layout/TextLayout.h"
 #include "rendering/CalloutDrawing.h"
 #include "support/FakeAlerts.h"
+#include "text/AttributedText.h"
 
 #include <QClipboard>
 #include <QFile>

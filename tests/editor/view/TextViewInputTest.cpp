@@ -1,7 +1,7 @@
 #include "editor/view/MarkdownTextView.h"
 
 #include "FakeDelegate.h"
-#include "platform/TextLayout.h"
+#include "layout/TextLayout.h"
 #include "support/RequiredTools.h"
 
 #include <QAccessible>

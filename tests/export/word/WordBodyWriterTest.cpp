@@ -2,7 +2,7 @@
 
 #include "../ExportTestStores.h"
 #include "WordTestPackage.h"
-#include "document/MarkdownParser.h"
+#include "document/markdown/MarkdownParser.h"
 #include "export/ExportPreparation.h"
 #include "support/QtPrinting.h"
 

@@ -1,0 +1,121 @@
+#include "commands/StyleSpanFinder.h"
+
+#include "commands/TextExtentCollector.h"
+
+#include <QStringView>
+
+#include <span>
+
+namespace bw {
+
+namespace {
+
+using MarkdownCommands::InlineStyle;
+
+std::optional<InlineStyle> styleOf(MarkdownNodeKind kind)
+{
+    switch (kind) {
+    case MarkdownNodeKind::strong:
+        return InlineStyle::bold;
+    case MarkdownNodeKind::emphasis:
+        return InlineStyle::italic;
+    case MarkdownNodeKind::strikethrough:
+        return InlineStyle::strikethrough;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::span<const QStringView> delimiters(InlineStyle style)
+{
+    static constexpr QStringView strong[]{u"**", u"__"};
+    static constexpr QStringView emphasis[]{u"*", u"_"};
+    static constexpr QStringView strikethrough[]{u"~~", u"~"};
+    switch (style) {
+    case InlineStyle::bold:
+        return strong;
+    case InlineStyle::italic:
+        return emphasis;
+    case InlineStyle::strikethrough:
+        return strikethrough;
+    case InlineStyle::highlight:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+void StyleSpanFinder::visit(const MarkdownNode& node)
+{
+    if (const auto as = styleOf(node.kind())) {
+        enter(node, *as);
+        return;
+    }
+    for (const MarkdownNode& child : node.children())
+        visit(child);
+}
+
+void StyleSpanFinder::enter(const MarkdownNode& node, InlineStyle as)
+{
+    const auto r = range(node);
+    qsizetype peeled = 0;
+    if (r) {
+        for (const Ancestor& ancestor : ancestors) {
+            if (ancestor.range == *r)
+                peeled += ancestor.markerLength;
+        }
+    }
+    const auto m = r ? delimiterLength(as, *r, peeled) : std::nullopt;
+    if (!m) {
+        for (const MarkdownNode& child : node.children())
+            visit(child);
+        return;
+    }
+    const qsizetype open = r->location + peeled;
+    const qsizetype close = r->max() - peeled - *m;
+    if (open + *m <= selection.location && selection.max() <= close) {
+        if (const auto extent = textExtent(node))
+            found[size_t(as)] = StyleSpan{open, close, extent->location, extent->max(), *m};
+    }
+    ancestors.push_back({*r, *m});
+    for (const MarkdownNode& child : node.children())
+        visit(child);
+    ancestors.pop_back();
+}
+
+std::optional<qsizetype> StyleSpanFinder::delimiterLength(InlineStyle as, TextRange range, qsizetype peeled) const
+{
+    const QStringView source(text);
+    for (const QStringView delimiter : delimiters(as)) {
+        const qsizetype open = range.location + peeled;
+        const qsizetype close = range.max() - peeled - delimiter.size();
+        if (open + delimiter.size() <= close && close + delimiter.size() <= source.size()
+            && source.sliced(open, delimiter.size()) == delimiter && source.sliced(close, delimiter.size()) == delimiter)
+            return delimiter.size();
+    }
+    return std::nullopt;
+}
+
+std::optional<TextRange> StyleSpanFinder::range(const MarkdownNode& node) const
+{
+    const auto source = node.sourceRange();
+    if (!source)
+        return std::nullopt;
+    const auto start = lineIndex.offset(source->start.line + lineOffset, source->start.column);
+    const auto end = lineIndex.offset(source->end.line + lineOffset, source->end.column);
+    if (!start || !end || *start >= *end)
+        return std::nullopt;
+    return TextRange{*start, *end - *start};
+}
+
+std::optional<TextRange> StyleSpanFinder::textExtent(const MarkdownNode& node) const
+{
+    TextExtentCollector collector{lineIndex, lineOffset, {}, {}};
+    collector.record(node);
+    if (!collector.start || !collector.end || *collector.start >= *collector.end)
+        return std::nullopt;
+    return TextRange{*collector.start, *collector.end - *collector.start};
+}
+
+} // namespace bw

@@ -1,0 +1,178 @@
+#include "MarkdownFile.h"
+
+#include "document/files/MarkdownFileType.h"
+#include "document/files/TextBundleWriter.h"
+#include "platform/FileError.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace bw {
+
+QString MarkdownFile::newScreenplayText;
+bool MarkdownFile::nextIsScreenplay = false;
+
+namespace {
+
+const QString kInfo = QStringLiteral("info.json");
+const QString kAssets = QStringLiteral("assets");
+const QString kQuickLook = QStringLiteral("QuickLook");
+
+[[noreturn]] void corrupt(const QString& why)
+{
+    throw FileError(FileError::Code::fileReadCorruptFile, why);
+}
+
+// Strict UTF-8: a document in another encoding is refused rather than opened garbled. A byte-order
+// mark is kept as a character so that saving writes the same bytes back.
+QString decodeText(const FileWrapper& file)
+{
+    QByteArray bytes;
+    try {
+        bytes = file.contents();
+    } catch (const FileError& error) {
+        corrupt(error.message());
+    }
+    QStringDecoder decoder(
+        QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        corrupt(QStringLiteral("The document is not UTF-8 text"));
+    return text;
+}
+
+bool isTextMemberName(const QString& name)
+{
+    return name.toLower().startsWith(QLatin1String("text."));
+}
+
+} // namespace
+
+QList<ContentType> MarkdownFile::readableContentTypes()
+{
+    return MarkdownFileType::readable();
+}
+
+QList<ContentType> MarkdownFile::writableContentTypes()
+{
+    return {MarkdownFileType::textBundle(), MarkdownFileType::writable(), MarkdownFileType::fountain()};
+}
+
+MarkdownFile::MarkdownFile(MarkdownDocument document)
+    : document(std::move(document))
+{
+}
+
+MarkdownFile::MarkdownFile(const ReadConfiguration& configuration)
+    : document(QString(), false)
+{
+    if (configuration.file.isDirectory())
+        readBundle(configuration.file);
+    else
+        readPlainFile(configuration.file, configuration.contentType);
+}
+
+void MarkdownFile::readBundle(const FileWrapper& folder)
+{
+    // Members come in name order, so the same bundle always opens the same text member.
+    const auto& members = folder.members();
+    const auto textMember = std::find_if(members.begin(), members.end(),
+        [](const auto& member) { return member.second.isRegularFile() && isTextMemberName(member.first); });
+    if (textMember == members.end())
+        corrupt(QStringLiteral("The bundle holds no text"));
+
+    document = MarkdownDocument(decodeText(textMember->second), false);
+    textFileName = textMember->first;
+    for (const auto& [name, member] : members)
+        if (name != textFileName)
+            bundleContents.emplace(name, member);
+    if (const auto assetsMember = members.find(kAssets);
+        assetsMember != members.end() && assetsMember->second.isDirectory()) {
+        QStringList names;
+        for (const auto& [name, member] : assetsMember->second.members())
+            names << name;
+        assets->noteExisting(names);
+    }
+}
+
+void MarkdownFile::readPlainFile(const FileWrapper& file, const ContentType& type)
+{
+    const bool screenplay
+        = type.conforms(MarkdownFileType::fountain()) || file.fileName().toLower().endsWith(QLatin1String(".fountain"));
+    document = MarkdownDocument(decodeText(file), screenplay);
+}
+
+bool MarkdownFile::isTextBundle(const ContentType& type)
+{
+    if (type.conforms(MarkdownFileType::textBundle()))
+        return true;
+    for (const QString& extension : type.extensions())
+        if (extension.toLower() == QLatin1String("textbundle"))
+            return true;
+    return false;
+}
+
+FileWrapper MarkdownFile::fileWrapper(const WriteConfiguration& configuration) const
+{
+    const QByteArray text = document.text().toUtf8();
+    if (!isTextBundle(configuration.contentType))
+        return FileWrapper::regularFile(text);
+
+    FileWrapper::Members members = configuration.existingFile && configuration.existingFile->isDirectory()
+        ? configuration.existingFile->members()
+        : bundleContents;
+    members.erase(textFileName);
+    if (!members.count(kInfo))
+        members.emplace(kInfo, FileWrapper::regularFile(TextBundleWriter::info()));
+    members[textFileName] = FileWrapper::regularFile(text);
+
+    if (const auto added = assets->added(); !added.empty()) {
+        const auto current = members.find(kAssets);
+        FileWrapper::Members folder = current != members.end() && current->second.isDirectory()
+            ? current->second.members()
+            : FileWrapper::Members();
+        for (const auto& [name, bytes] : added)
+            folder.emplace(name, FileWrapper::regularFile(bytes));
+        members[kAssets] = FileWrapper::directory(std::move(folder));
+    }
+
+    if (const auto page = assets->page()) {
+        const auto current = members.find(kQuickLook);
+        FileWrapper::Members folder = current != members.end() && current->second.isDirectory()
+            ? current->second.members()
+            : FileWrapper::Members();
+        std::erase_if(
+            folder, [](const auto& member) { return member.first.toLower().startsWith(QLatin1String("thumbnail.")); });
+        folder.emplace(QStringLiteral("Thumbnail.jpg"), FileWrapper::regularFile(*page));
+        members[kQuickLook] = FileWrapper::directory(std::move(folder));
+    }
+    return FileWrapper::directory(std::move(members));
+}
+
+ContentType MarkdownFile::contentTypeForPath(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.suffix().compare(QLatin1String("textbundle"), Qt::CaseInsensitive) == 0)
+        return MarkdownFileType::textBundle();
+    return ContentType::forExtension(info.suffix(), ContentType::data).value_or(ContentType::plainText);
+}
+
+MarkdownFile MarkdownFile::read(const QString& path)
+{
+    return read(path, contentTypeForPath(path));
+}
+
+MarkdownFile MarkdownFile::read(const QString& path, const ContentType& contentType)
+{
+    return MarkdownFile(ReadConfiguration{FileWrapper::read(path), contentType});
+}
+
+void MarkdownFile::save(const QString& path, const ContentType& contentType) const
+{
+    std::optional<FileWrapper> existing;
+    if (QFileInfo(path).isDir())
+        existing = FileWrapper::read(path);
+    fileWrapper(WriteConfiguration{contentType, existing}).write(path);
+}
+
+} // namespace bw

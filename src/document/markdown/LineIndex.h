@@ -1,0 +1,62 @@
+#pragma once
+
+#include "text/TextChange.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace bw {
+
+// Turns the parser's positions (1-based lines, 1-based UTF-8 byte columns) into UTF-16 offsets.
+// Lines end at line feeds only; a carriage return is an ordinary character of its line. Copies
+// share one table.
+class LineIndex {
+public:
+    LineIndex()
+        : LineIndex(QString())
+    {
+    }
+    explicit LineIndex(const QString& text);
+
+    // The index of the changed text, scanning only the lines the change touched.
+    LineIndex updated(const QString& newText, const TextChange& change) const;
+
+    // UTF-16 offset of each line's start; element 0 is 0.
+    const std::vector<qsizetype>& lineStarts() const { return m_data->lineStarts; }
+    qsizetype length() const { return m_data->length; }
+    const QString& text() const { return m_data->text; }
+    // True for a 1-based line that holds a unit above U+007F.
+    bool isWideLine(int line) const;
+
+    // The offset of a 1-based line and a 1-based UTF-8 byte column; a column inside a character
+    // resolves to the offset after it, one past the line's end to the next line's start.
+    std::optional<qsizetype> offset(int line, int column) const;
+    // The 1-based number of the line that starts exactly at the offset.
+    std::optional<int> line(qsizetype startingAt) const;
+
+private:
+    struct Data {
+        // Tells this table from every other, for the marks kept by offset().
+        quint64 generation = 0;
+        QString text;
+        qsizetype length = 0;
+        std::vector<qsizetype> lineStarts;
+        std::vector<bool> wideLines;
+    };
+    explicit LineIndex(std::shared_ptr<const Data> data)
+        : m_data(std::move(data))
+    {
+    }
+
+    static std::shared_ptr<Data> newData(const QString& text);
+    static qsizetype bytesOf(char16_t unit, const char16_t* next, const char16_t* end);
+    const std::vector<std::pair<qsizetype, qsizetype>>& lineMarks(int line, qsizetype start, qsizetype end) const;
+
+    std::shared_ptr<const Data> m_data;
+};
+
+} // namespace bw

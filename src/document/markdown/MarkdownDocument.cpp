@@ -1,0 +1,384 @@
+#include "document/markdown/MarkdownDocument.h"
+
+#include "document/markdown/FrontMatter.h"
+#include "document/markdown/MarkdownParser.h"
+#include "document/markdown/ReferenceDefinition.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace bw {
+
+namespace {
+
+constexpr qsizetype chunk = 4096;
+
+bool isContinuing(BlockKind kind)
+{
+    switch (kind) {
+    case BlockKind::list:
+    case BlockKind::blockquote:
+    case BlockKind::codeBlock:
+    case BlockKind::htmlBlock:
+    case BlockKind::table:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The start of the line (ended by line feeds) that holds the offset.
+qsizetype lineStartHolding(const LineIndex& index, qsizetype offset)
+{
+    const auto& starts = index.lineStarts();
+    const auto it = std::upper_bound(starts.begin(), starts.end(), offset);
+    return *(it - 1);
+}
+
+bool endsWithBlankLine(const QString& text, qsizetype end)
+{
+    return end >= 2 && text[end - 1] == u'\n' && text[end - 2] == u'\n';
+}
+
+// The parser also ends lines at a lone carriage return, so such a line can open with blank lines
+// that the block before it takes in (a thematic break runs over the blank lines after it).
+bool lineHoldsLoneReturn(const QString& text, qsizetype lineStart)
+{
+    for (qsizetype i = lineStart; i < text.size() && text[i] != u'\n'; ++i)
+        if (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))
+            return true;
+    return false;
+}
+
+} // namespace
+
+MarkdownDocument::MarkdownDocument(const QString& text, bool screenplay)
+    : m_state(reparseFully(text, screenplay))
+{
+}
+
+std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::reparseFully(const QString& text, bool screenplay)
+{
+    auto state = std::make_shared<State>();
+    state->text = text;
+    state->lineIndex = LineIndex(text);
+    if (screenplay) {
+        state->screenplay = Screenplay::parse(text);
+        return state;
+    }
+    std::vector<BlockRange> blocks;
+    qsizetype bodyStart = 0;
+    if (const auto frontMatter = FrontMatter::range(text)) {
+        blocks.push_back({*frontMatter, BlockKind::frontMatter,
+            MarkdownNode::makeCodeBlock(QStringLiteral("yaml"), text.mid(frontMatter->location, frontMatter->length)),
+            0});
+        const auto& starts = state->lineIndex.lineStarts();
+        const auto next = std::upper_bound(starts.begin(), starts.end(), frontMatter->max());
+        bodyStart = next == starts.end() ? text.size() : *next;
+    }
+    if (bodyStart < text.size()) {
+        if (const auto line = state->lineIndex.line(bodyStart)) {
+            const auto document = MarkdownParser::parse(QStringView(text).sliced(bodyStart), {}, state->definitions);
+            auto body = MarkdownDocument::blocks(document, state->lineIndex, *line - 1);
+            blocks.insert(blocks.end(), body.begin(), body.end());
+            for (LinkDefinition& definition : state->definitions)
+                definition.range.location += bodyStart;
+        }
+    }
+    state->blockRanges = clamped(std::move(blocks));
+    state->hasReferenceDefinitions = ReferenceDefinition::occursIn(text, {0, text.size()});
+    return state;
+}
+
+MarkdownDocument MarkdownDocument::updated(const QString& newText) const
+{
+    if (newText == text())
+        return *this;
+    return updated(newText, changedRange(text(), newText));
+}
+
+MarkdownDocument MarkdownDocument::updated(const QString& newText, const TextChange& change) const
+{
+    if (const auto& script = screenplay()) {
+        auto state = std::make_shared<State>();
+        state->text = newText;
+        state->lineIndex = m_state->lineIndex.updated(newText, change);
+        state->screenplay = script->updated(newText, change);
+        return MarkdownDocument(std::move(state));
+    }
+    if (auto state = incremental(*m_state, newText, change))
+        return MarkdownDocument(std::move(state));
+    return MarkdownDocument(newText);
+}
+
+TextChange MarkdownDocument::changedRange(const QString& oldText, const QString& newText)
+{
+    const char16_t* a = reinterpret_cast<const char16_t*>(oldText.utf16());
+    const char16_t* b = reinterpret_cast<const char16_t*>(newText.utf16());
+    const qsizetype shorter = std::min(oldText.size(), newText.size());
+
+    qsizetype start = 0;
+    while (start < shorter) {
+        const qsizetype count = std::min(chunk, shorter - start);
+        if (std::memcmp(a + start, b + start, size_t(count) * sizeof(char16_t)) == 0) {
+            start += count;
+            continue;
+        }
+        while (a[start] == b[start])
+            ++start;
+        break;
+    }
+
+    const qsizetype limit = shorter - start;
+    const char16_t* aEnd = a + oldText.size();
+    const char16_t* bEnd = b + newText.size();
+    qsizetype suffix = 0;
+    while (suffix < limit) {
+        const qsizetype count = std::min(chunk, limit - suffix);
+        if (std::memcmp(aEnd - suffix - count, bEnd - suffix - count, size_t(count) * sizeof(char16_t)) == 0) {
+            suffix += count;
+            continue;
+        }
+        while (aEnd[-suffix - 1] == bEnd[-suffix - 1])
+            ++suffix;
+        break;
+    }
+    return {{start, newText.size() - suffix - start}, oldText.size() - suffix - start, 0, true};
+}
+
+std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::incremental(
+    const State& old, const QString& newText, const TextChange& changed)
+{
+    const QString& oldText = old.text;
+    const std::vector<BlockRange>& blocks = old.blockRanges;
+    const qsizetype n = qsizetype(blocks.size());
+    if (n == 0 || oldText.isEmpty() || newText.isEmpty())
+        return nullptr;
+
+    const qsizetype start = changed.range.location;
+    const qsizetype oldEnd = changed.oldEnd();
+    const qsizetype newEnd = changed.range.max();
+    const qsizetype delta = newText.size() - oldText.size();
+
+    if (oldText.startsWith(QLatin1String("---")) || newText.startsWith(QLatin1String("---"))) {
+        const auto oldFrontMatter = FrontMatter::range(oldText);
+        const auto newFrontMatter = FrontMatter::range(newText);
+        if (bool(oldFrontMatter) != bool(newFrontMatter))
+            return nullptr;
+        if (oldFrontMatter && start <= oldFrontMatter->max() + 1)
+            return nullptr;
+    }
+
+    const qsizetype lead = blocks.front().kind == BlockKind::frontMatter ? 1 : 0;
+    const auto firstTouched = std::find_if(
+        blocks.begin(), blocks.end(), [&](const BlockRange& block) { return block.utf16Range.max() >= start; });
+    const auto firstAfter = std::find_if(
+        firstTouched, blocks.end(), [&](const BlockRange& block) { return block.utf16Range.location > oldEnd; });
+    const qsizetype j = firstTouched - blocks.begin();
+    const qsizetype k = firstAfter - blocks.begin();
+    qsizetype f = std::max(j - 1, lead);
+    if (f >= n)
+        return nullptr;
+    qsizetype e = std::min(k + 1, n);
+
+    std::optional<LineIndex> newIndex;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 6)
+            return nullptr;
+        const qsizetype regionStart = f == 0 ? 0 : lineStartHolding(old.lineIndex, blocks[f].utf16Range.location);
+        const qsizetype regionEnd
+            = e == n ? oldText.size() : lineStartHolding(old.lineIndex, blocks[e].utf16Range.location);
+        // Blocks split by lone carriage returns share a line: the region must not cut one.
+        if (f > lead && blocks[f - 1].utf16Range.max() > regionStart) {
+            --f;
+            continue;
+        }
+        if (e < n && blocks[e - 1].utf16Range.max() > regionEnd) {
+            ++e;
+            continue;
+        }
+        if (start < regionStart || regionEnd < oldEnd) {
+            if (start < regionStart && f > lead)
+                --f;
+            else if (e == n)
+                return nullptr;
+            else
+                ++e;
+            continue;
+        }
+        Region region{f, e, {regionStart, regionEnd - regionStart}};
+        if (!leavesOutDefinitions(old, changed, region))
+            return nullptr;
+        if (f != 0 && !(f == 1 && lead == 1) && !region.followsDefinitions) {
+            if (isContinuing(blocks[f - 1].kind) || regionStart == 1
+                || (regionStart >= 2 && !endsWithBlankLine(oldText, regionStart))) {
+                --f;
+                continue;
+            }
+        }
+        const qsizetype newRegionEnd = region.range.max() + delta;
+        if (newRegionEnd < region.range.location)
+            return nullptr;
+        const TextRange newRegion{region.range.location, newRegionEnd - region.range.location};
+        if (ReferenceDefinition::occursIn(newText, newRegion)
+            || (old.hasReferenceDefinitions && ReferenceDefinition::occursIn(oldText, region.range)))
+            return nullptr;
+        std::vector<LinkDefinition> defined;
+        const auto document = MarkdownParser::parse(
+            QStringView(newText).sliced(newRegion.location, newRegion.length), old.definitions, defined);
+        if (!defined.empty())
+            return nullptr;
+        if (region.end != n || region.precedesDefinitions) {
+            const bool blankEnd = newRegionEnd == 0 || endsWithBlankLine(newText, newRegionEnd);
+            const bool continuingEnd
+                = document->childCount() > 0 && isContinuing(blockKind(document->child(document->childCount() - 1)));
+            if (!blankEnd || continuingEnd || lineHoldsLoneReturn(newText, newRegionEnd)) {
+                // Cut before definitions with no block after them, the region cannot grow.
+                if (e == n)
+                    return nullptr;
+                ++e;
+                continue;
+            }
+        }
+
+        if (!newIndex)
+            newIndex.emplace(old.lineIndex.updated(newText, changed));
+        const auto line = newIndex->line(newRegion.location);
+        if (!line)
+            return nullptr;
+        const qsizetype lineShift = newlineCount(newText, start, newEnd) - newlineCount(oldText, start, oldEnd);
+
+        auto state = std::make_shared<State>();
+        state->text = newText;
+        state->lineIndex = *newIndex;
+        std::vector<BlockRange> result;
+        result.reserve(blocks.size() + 8);
+        result.insert(result.end(), blocks.begin(), blocks.begin() + region.first);
+        auto region_blocks = MarkdownDocument::blocks(document, *newIndex, *line - 1);
+        result.insert(result.end(), region_blocks.begin(), region_blocks.end());
+        for (qsizetype i = region.end; i < n; ++i) {
+            BlockRange moved = blocks[i];
+            moved.utf16Range.location += delta;
+            moved.lineOffset += int(lineShift);
+            result.push_back(std::move(moved));
+        }
+        state->blockRanges = clamped(std::move(result));
+        state->hasReferenceDefinitions = old.hasReferenceDefinitions;
+        state->definitions = old.definitions;
+        for (LinkDefinition& definition : state->definitions) {
+            if (definition.range.location >= region.range.max())
+                definition.range.location += delta;
+        }
+        return state;
+    }
+}
+
+bool MarkdownDocument::leavesOutDefinitions(const State& old, const TextChange& change, Region& region)
+{
+    const std::vector<LinkDefinition>& definitions = old.definitions;
+    const std::vector<BlockRange>& blocks = old.blockRanges;
+    const auto inRegion = [&](const LinkDefinition& definition) { return definition.range.intersects(region.range); };
+    const auto first = std::find_if(definitions.begin(), definitions.end(), inRegion);
+    if (first == definitions.end())
+        return true;
+    const auto last = std::find_if(definitions.rbegin(), definitions.rend(), inRegion).base();
+    const auto firstBlockFrom = [&](qsizetype position) {
+        return qsizetype(std::lower_bound(blocks.begin(), blocks.end(), position,
+                             [](const BlockRange& block, qsizetype p) { return block.utf16Range.location < p; })
+            - blocks.begin());
+    };
+    // A paragraph of definitions between blocks, clear of the change and set off from the region by
+    // a blank line, stays out of it: nothing in the region can reach it, nor it the region.
+    const auto beforeChange = std::find_if(std::make_reverse_iterator(last), std::make_reverse_iterator(first),
+        [&](const LinkDefinition& definition) { return definition.range.max() <= change.range.location; });
+    if (beforeChange != std::make_reverse_iterator(first)) {
+        const TextRange paragraph = beforeChange->range;
+        const qsizetype next = firstBlockFrom(paragraph.max());
+        if (next > 0 && blocks[next - 1].utf16Range.max() > paragraph.location)
+            return false;
+        const qsizetype regionStart = lineStartHolding(
+            old.lineIndex, next < qsizetype(blocks.size()) ? blocks[next].utf16Range.location : change.range.location);
+        if (regionStart < paragraph.max() || regionStart > change.range.location
+            || !endsWithBlankLine(old.text, regionStart))
+            return false;
+        region.range = {regionStart, region.range.max() - regionStart};
+        region.first = next;
+        region.followsDefinitions = true;
+    }
+    const auto afterChange = std::find_if(
+        first, last, [&](const LinkDefinition& definition) { return definition.range.location > change.oldEnd(); });
+    if (afterChange != last) {
+        const TextRange paragraph = afterChange->range;
+        const qsizetype next = firstBlockFrom(paragraph.location);
+        if (lineStartHolding(old.lineIndex, paragraph.location) != paragraph.location
+            || (next > 0 && blocks[next - 1].utf16Range.max() > paragraph.location)
+            || (next < qsizetype(blocks.size()) && blocks[next].utf16Range.location < paragraph.max()))
+            return false;
+        region.range.length = paragraph.location - region.range.location;
+        region.end = next;
+        region.precedesDefinitions = true;
+    }
+    return std::none_of(first, last, inRegion);
+}
+
+std::vector<BlockRange> MarkdownDocument::blocks(
+    const MarkdownNode::Pointer& document, const LineIndex& lineIndex, int lineOffset)
+{
+    std::vector<BlockRange> result;
+    result.reserve(document->childCount());
+    for (qsizetype i = 0; i < document->childCount(); ++i) {
+        const MarkdownNode& node = document->child(i);
+        const auto range = node.sourceRange();
+        if (!range)
+            continue;
+        const auto start = lineIndex.offset(lineOffset + range->start.line, range->start.column);
+        const auto end = lineIndex.offset(lineOffset + range->end.line, range->end.column);
+        if (!start || !end || *start >= *end)
+            continue;
+        result.push_back({{*start, *end - *start}, blockKind(node), document->sharedChild(i), lineOffset});
+    }
+    return result;
+}
+
+BlockKind MarkdownDocument::blockKind(const MarkdownNode& node)
+{
+    switch (node.kind()) {
+    case MarkdownNodeKind::heading:
+        return BlockKind::heading;
+    case MarkdownNodeKind::codeBlock:
+        return BlockKind::codeBlock;
+    case MarkdownNodeKind::blockQuote:
+        return BlockKind::blockquote;
+    case MarkdownNodeKind::unorderedList:
+    case MarkdownNodeKind::orderedList:
+        return BlockKind::list;
+    case MarkdownNodeKind::thematicBreak:
+        return BlockKind::thematicBreak;
+    case MarkdownNodeKind::htmlBlock:
+        return BlockKind::htmlBlock;
+    case MarkdownNodeKind::table:
+        return BlockKind::table;
+    default:
+        return BlockKind::paragraph;
+    }
+}
+
+std::vector<BlockRange> MarkdownDocument::clamped(std::vector<BlockRange> blocks)
+{
+    for (size_t i = 0; i + 1 < blocks.size(); ++i) {
+        TextRange& a = blocks[i].utf16Range;
+        const qsizetype next = blocks[i + 1].utf16Range.location;
+        if (a.location < next && next < a.max())
+            a.length = next - a.location;
+    }
+    return blocks;
+}
+
+qsizetype MarkdownDocument::newlineCount(const QString& text, qsizetype from, qsizetype to)
+{
+    if (to <= from)
+        return 0;
+    return QStringView(text).sliced(from, to - from).count(u'\n');
+}
+
+} // namespace bw

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "document/markdown/BlockRange.h"
+#include "document/markdown/LineIndex.h"
+#include "document/markdown/LinkDefinition.h"
+#include "document/screenplay/Screenplay.h"
+#include "text/TextChange.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace bw {
+
+// The parsed model of one document's text: its top-level Markdown blocks, or for a Fountain
+// document its screenplay. A value: copies share one immutable state, and an update returns a
+// new document that shares the nodes of the blocks it did not reparse.
+class MarkdownDocument {
+public:
+    explicit MarkdownDocument(const QString& text = QString(), bool screenplay = false);
+
+    const QString& text() const { return m_state->text; }
+    const std::vector<BlockRange>& blockRanges() const { return m_state->blockRanges; }
+    const LineIndex& lineIndex() const { return m_state->lineIndex; }
+    bool hasReferenceDefinitions() const { return m_state->hasReferenceDefinitions; }
+    // The link reference definitions the parser read, in text order; none for a screenplay.
+    const std::vector<LinkDefinition>& definitions() const { return m_state->definitions; }
+    // Present exactly for a Fountain document.
+    const std::optional<Screenplay>& screenplay() const { return m_state->screenplay; }
+
+    // The document of the new text; only the changed blank-line-delimited region is parsed again
+    // when that is safe.
+    MarkdownDocument updated(const QString& newText) const;
+    // The same for a change the caller knows: the new text differs from this one only inside it.
+    MarkdownDocument updated(const QString& newText, const TextChange& change) const;
+
+    // The change between two texts: the common prefix, and the differing spans between it and
+    // the common suffix. For callers that do not know what changed.
+    static TextChange changedRange(const QString& oldText, const QString& newText);
+
+private:
+    struct State {
+        QString text;
+        std::vector<BlockRange> blockRanges;
+        LineIndex lineIndex;
+        bool hasReferenceDefinitions = false;
+        std::vector<LinkDefinition> definitions;
+        std::optional<Screenplay> screenplay;
+    };
+
+    // The stretch of the old text an incremental update parses again: blocks [first, end) and the
+    // text between the line starts that hold them.
+    struct Region {
+        qsizetype first = 0;
+        qsizetype end = 0;
+        TextRange range;
+        // The region starts after a paragraph of definitions, or ends where one begins.
+        bool followsDefinitions = false;
+        bool precedesDefinitions = false;
+    };
+
+    explicit MarkdownDocument(std::shared_ptr<const State> state)
+        : m_state(std::move(state))
+    {
+    }
+
+    static std::shared_ptr<const State> reparseFully(const QString& text, bool screenplay);
+    static std::shared_ptr<const State> incremental(const State& old, const QString& newText, const TextChange& change);
+    static bool leavesOutDefinitions(const State& old, const TextChange& change, Region& region);
+    static std::vector<BlockRange> blocks(
+        const MarkdownNode::Pointer& document, const LineIndex& lineIndex, int lineOffset);
+    static BlockKind blockKind(const MarkdownNode& node);
+    static std::vector<BlockRange> clamped(std::vector<BlockRange> blocks);
+    static qsizetype newlineCount(const QString& text, qsizetype from, qsizetype to);
+
+    std::shared_ptr<const State> m_state;
+};
+
+} // namespace bw

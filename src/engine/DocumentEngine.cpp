@@ -1,0 +1,269 @@
+#include "engine/DocumentEngine.h"
+
+#include "layout/TextLayout.h"
+#include "platform/Logging.h"
+#include "styling/MarkdownStyler.h"
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+
+namespace bw {
+
+DocumentEngine::DocumentEngine(const QString& text, bool screenplay, std::shared_ptr<MarkdownStyler> styler,
+    std::optional<TextRange> selection, std::optional<TextRange> visible)
+    : m_text(text)
+    , m_document(text, screenplay)
+    , m_incremental(std::move(styler))
+    , m_selection(selection)
+    , m_visible(visible)
+{
+    restyled(std::nullopt, m_text.revision());
+}
+
+DocumentEngine::~DocumentEngine() = default;
+
+const HiddenMarkdown& DocumentEngine::hiddenMarkdown() const
+{
+    if (!m_hiddenMarkdown) {
+        const auto& screenplay = m_document.screenplay();
+        const bool literal = styler().showsMarkdown;
+        m_hiddenMarkdown.emplace(result(), string(), literal, screenplay.has_value(),
+            screenplay && !literal ? screenplay->titleGap(m_text.length()) : std::nullopt);
+    }
+    return *m_hiddenMarkdown;
+}
+
+TextLayout& DocumentEngine::layout()
+{
+    if (!m_layout) {
+        m_layout = std::make_unique<TextLayout>(&m_text);
+        m_layout->setDefaultFont(styler().theme.bodyFont);
+        // The map lives in the styler's result, which each pass rewrites in place.
+        m_layout->setGlyphSubstitutions(&result().glyphSubstitutions);
+    }
+    return *m_layout;
+}
+
+EngineUpdate DocumentEngine::apply(const ProposedChange& change)
+{
+    const quint64 revisionBefore = m_text.revision();
+    if (!change.fits(m_text.length())) {
+        // A change made against another text: making it would cut the wrong characters.
+        qCWarning(logDocument) << "A change that does not fit the text was refused";
+        return updateSince(revisionBefore);
+    }
+    const TextRange selectionBefore = m_selection.value_or(TextRange{});
+    ProposedChange undo = change.inverse(string(), selectionBefore);
+    std::vector<TextChange> made;
+    // From the last replacement back, so that the ranges of the earlier ones still hold.
+    for (auto r = change.replacements.rbegin(); r != change.replacements.rend(); ++r) {
+        if (r->range.isEmpty() && r->replacement.isEmpty())
+            continue;
+        m_text.replaceCharacters(r->range, r->replacement);
+        made.push_back({{r->range.location, r->replacement.size()}, r->range.length, m_text.revision(), true});
+    }
+    m_selection = change.selection.clampedTo(m_text.length());
+    if (made.empty()) {
+        EngineUpdate update = restyled(std::nullopt, revisionBefore);
+        update.undo = ProposedChange::selecting(selectionBefore);
+        return update;
+    }
+    // The document and the styler take the span from the first replacement to the last.
+    const TextChange& first = made.back();
+    const TextChange& last = made.front();
+    qsizetype growth = 0;
+    for (const TextChange& one : made)
+        growth += one.changeInLength();
+    const qsizetype oldEnd = last.oldEnd();
+    const TextChange span{{first.range.location, oldEnd - first.range.location + growth},
+        oldEnd - first.range.location, 0, true};
+    m_document = m_document.updated(string(), span);
+    EngineUpdate update = restyled(span, revisionBefore);
+    update.textChanges = std::move(made);
+    update.undo = std::move(undo);
+    return update;
+}
+
+EngineUpdate DocumentEngine::select(std::optional<TextRange> selection)
+{
+    m_selection = selection ? std::optional(selection->clampedTo(m_text.length())) : std::nullopt;
+    return restyled(std::nullopt, m_text.revision());
+}
+
+EngineUpdate DocumentEngine::restyle()
+{
+    return restyled(std::nullopt, m_text.revision());
+}
+
+EngineUpdate DocumentEngine::refitToColumn()
+{
+    // A pass still being sliced takes the new width with the rest.
+    if (!m_pending.empty() || !m_incremental.canRefitToColumn(m_document, caret()))
+        return restyle();
+    const quint64 revisionBefore = m_text.revision();
+    m_hiddenMarkdown.reset();
+    m_text.beginEditing();
+    m_incremental.refitToColumn(m_text, m_document, caret());
+    noteRestyled();
+    m_text.endEditing();
+    return updateSince(revisionBefore);
+}
+
+void DocumentEngine::invalidate()
+{
+    m_incremental.invalidate();
+}
+
+std::optional<qsizetype> DocumentEngine::caret() const
+{
+    return m_selection ? std::optional(m_selection->location) : std::nullopt;
+}
+
+void DocumentEngine::setVisibleRange(std::optional<TextRange> range)
+{
+    m_visible = range;
+}
+
+EngineUpdate DocumentEngine::styleSlice(double milliseconds)
+{
+    const quint64 revisionBefore = m_text.revision();
+    const auto start = m_sliceClock();
+    std::vector<TextRange> restyled;
+    m_hiddenMarkdown.reset();
+    m_text.beginEditing();
+    while (!m_pending.empty()) {
+        TextRange next = nextSlice();
+        next.length = std::min(next.length, sliceStep);
+        m_incremental.restyleAround(m_text, m_document, caret(), {next});
+        const std::vector<TextRange> before = m_pending;
+        noteRestyled();
+        if (m_pending == before) {
+            // Nothing left that blocks hold: style what remains at once.
+            m_incremental.restyle(m_text, m_document, caret(), std::nullopt);
+            noteRestyled();
+        }
+        restyled.insert(restyled.end(), m_incremental.lastRestyledRanges.begin(),
+            m_incremental.lastRestyledRanges.end());
+        const std::chrono::duration<double, std::milli> spent = m_sliceClock() - start;
+        if (spent.count() >= milliseconds)
+            break;
+    }
+    m_text.endEditing();
+    EngineUpdate update = updateSince(revisionBefore);
+    update.restyled = std::move(restyled);
+    return update;
+}
+
+TextRange DocumentEngine::nextSlice() const
+{
+    // What the screen shows now first: the writer may have scrolled since the pass began.
+    if (m_visible) {
+        const TextRange visible = m_visible->clampedTo(m_text.length());
+        for (const TextRange range : m_pending) {
+            const qsizetype start = std::max(range.location, visible.location);
+            const qsizetype end = std::min(range.max(), visible.max());
+            if (start < end)
+                return {start, end - start};
+        }
+    }
+    return m_pending.front();
+}
+
+void DocumentEngine::movePending(const TextChange& change)
+{
+    for (TextRange& range : m_pending) {
+        if (range.max() < change.range.location)
+            continue;
+        if (range.location > change.oldEnd()) {
+            range.location += change.changeInLength();
+            continue;
+        }
+        // Stale text the change cut into stays stale, with what the change put there.
+        const qsizetype end = std::max(range.max() + change.changeInLength(), change.range.max());
+        range.location = std::min(range.location, change.range.location);
+        range.length = end - range.location;
+    }
+}
+
+void DocumentEngine::noteRestyled()
+{
+    const std::vector<TextRange>& done = m_incremental.lastRestyledRanges;
+    std::vector<TextRange> left;
+    for (TextRange range : m_pending) {
+        for (const TextRange scope : done) {
+            if (scope.max() <= range.location || scope.location >= range.max())
+                continue;
+            if (scope.location > range.location)
+                left.push_back({range.location, scope.location - range.location});
+            const qsizetype end = range.max();
+            range.location = std::min(scope.max(), end);
+            range.length = end - range.location;
+        }
+        if (range.length > 0)
+            left.push_back(range);
+    }
+    m_pending = std::move(left);
+    if (m_layout)
+        invalidateChangedSubstitutions();
+}
+
+void DocumentEngine::invalidateChangedSubstitutions()
+{
+    // The layout follows the text's own changes; only substituted glyphs are drawn from outside it.
+    const std::vector<TextRange>& done = m_incremental.lastRestyledRanges;
+    if (done.size() == 1 && done.front() == TextRange{0, m_text.length()}) {
+        m_layout->invalidate(done.front());
+        return;
+    }
+    const GlyphSubstitutions& now = result().glyphSubstitutions;
+    const auto& before = m_incremental.replacedSubstitutions;
+    for (const TextRange scope : done) {
+        std::vector<std::pair<qsizetype, char16_t>> was;
+        for (const auto& entry : before)
+            if (scope.contains(entry.first))
+                was.push_back(entry);
+        std::vector<std::pair<qsizetype, char16_t>> is(
+            now.lower_bound(scope.location), now.lower_bound(scope.max()));
+        std::vector<std::pair<qsizetype, char16_t>> differing;
+        std::set_symmetric_difference(
+            was.begin(), was.end(), is.begin(), is.end(), std::back_inserter(differing));
+        for (const auto& entry : differing)
+            m_layout->invalidate({entry.first, 1});
+    }
+}
+
+EngineUpdate DocumentEngine::restyled(std::optional<TextChange> change, quint64 revisionBefore)
+{
+    m_hiddenMarkdown.reset();
+    if (change)
+        movePending(*change);
+    // One batch, so that only attributes that come out different are logged.
+    m_text.beginEditing();
+    if (m_visible && m_incremental.needsFullPass()) {
+        // What is on screen (and what was just typed) first; the rest follows in slices.
+        std::vector<TextRange> first{m_visible->clampedTo(m_text.length())};
+        if (change)
+            first.push_back(change->range);
+        m_incremental.restyleAround(m_text, m_document, caret(), first, change);
+        m_pending = {{0, m_text.length()}};
+    } else {
+        m_incremental.restyle(m_text, m_document, caret(), change);
+    }
+    noteRestyled();
+    m_text.endEditing();
+    return updateSince(revisionBefore);
+}
+
+EngineUpdate DocumentEngine::updateSince(quint64 revisionBefore) const
+{
+    EngineUpdate update;
+    update.revision = m_text.revision();
+    update.changes = m_text.changesSince(revisionBefore)
+                         .value_or(std::vector<TextChange>{{{0, m_text.length()}, m_text.length(), update.revision, true}});
+    update.restyled = m_incremental.lastRestyledRanges;
+    update.placementsChanged = m_incremental.placementsChanged;
+    return update;
+}
+
+} // namespace bw

@@ -1,0 +1,287 @@
+#include "engine/HiddenMarkdown.h"
+
+#include "document/markdown/ListMarkerParser.h"
+#include "styling/StylingResult.h"
+#include "text/ComposedCharacters.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace bw {
+
+namespace {
+
+bool isMediaOrPdf(const QUrl& url)
+{
+    // Audio, video and PDF files are drawn by views of their own on a line of their own.
+    static const QStringList extensions{QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("mov"),
+        QStringLiteral("qt"), QStringLiteral("avi"), QStringLiteral("mkv"), QStringLiteral("webm"),
+        QStringLiteral("mpg"), QStringLiteral("mpeg"), QStringLiteral("ogv"), QStringLiteral("3gp"),
+        QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"), QStringLiteral("wav"),
+        QStringLiteral("aif"), QStringLiteral("aiff"), QStringLiteral("caf"), QStringLiteral("flac"),
+        QStringLiteral("ogg"), QStringLiteral("oga"), QStringLiteral("opus"), QStringLiteral("pdf")};
+    return extensions.contains(QFileInfo(url.path()).suffix(), Qt::CaseInsensitive);
+}
+
+bool inside(TextRange range, qsizetype length)
+{
+    return range.location >= 0 && range.max() <= length;
+}
+
+} // namespace
+
+HiddenMarkdown::HiddenMarkdown(const StylingResult& result, const QString& text, bool literal, bool keepsLineMarks,
+    std::optional<qsizetype> titleGap)
+    : text(text)
+    , code(result.codeRanges)
+    , literal(literal)
+    , keepsLineMarks(keepsLineMarks)
+    , titleGap(literal ? std::nullopt : titleGap)
+{
+    const qsizetype length = text.size();
+    std::vector<TextRange> labelRuns;
+    std::vector<TextRange> footnoteAtoms;
+    pairs.reserve(result.inlineElements.size());
+    for (const InlineElement& element : result.inlineElements) {
+        const TextRange full = element.fullRange;
+        if (!inside(full, length))
+            continue;
+        if (full.length < 3 || text[full.location] != u'[' || text[full.location + 1] != u'^') {
+            pairs.push_back(element);
+        } else if ((full.location == 0 || text[full.location - 1] == u'\n') && text[full.max() - 1] == u':') {
+            const bool spaceAfter = full.max() < length && text[full.max()] == u' ';
+            labelRuns.push_back({full.location, full.length + (spaceAfter ? 1 : 0)});
+        } else {
+            footnoteAtoms.push_back(full);
+        }
+    }
+
+    for (TextRange line : result.thematicBreaks) {
+        while (
+            line.length > 0 && line.max() <= length && (text[line.max() - 1] == u'\n' || text[line.max() - 1] == u'\r'))
+            --line.length;
+        dividers.push_back(line);
+    }
+    std::vector<TextRange> pageBreaks;
+    for (const TextRange page : result.pageBreaks)
+        if (!page.isEmpty() && inside(page, length))
+            pageBreaks.push_back(page);
+
+    const auto addAtom = [&](TextRange range) {
+        if (!range.isEmpty() && inside(range, length))
+            atoms.push_back(range);
+    };
+    for (const ImagePlacement& image : result.images)
+        addAtom(image.range);
+    for (const MathPlacement& formula : result.math)
+        addAtom(formula.range);
+    for (const std::vector<TextRange>* list : {&footnoteAtoms, &dividers, &pageBreaks})
+        for (const TextRange range : *list)
+            addAtom(range);
+    std::stable_sort(atoms.begin(), atoms.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+
+    // Runs never overlap an atom: the atom is cut out of them. The ends of the atoms up to each
+    // index only rise, which finds the first atom that can reach a run: by stepping on while the
+    // runs come in order, as they nearly always do, else by binary search.
+    std::vector<qsizetype> reach(atoms.size());
+    qsizetype furthest = 0;
+    for (size_t i = 0; i < atoms.size(); ++i)
+        reach[i] = furthest = std::max(furthest, atoms[i].max());
+    std::vector<TextRange> pieces;
+    pieces.reserve(result.hiddenRanges.size() + labelRuns.size());
+    size_t reaching = 0;
+    qsizetype previousStart = 0;
+    const auto firstReaching = [&](qsizetype position) {
+        if (position < previousStart)
+            reaching = size_t(std::upper_bound(reach.begin(), reach.end(), position) - reach.begin());
+        while (reaching < reach.size() && reach[reaching] <= position)
+            ++reaching;
+        previousStart = position;
+        return reaching;
+    };
+    const auto cutAtoms = [&](TextRange run) {
+        if (run.isEmpty() || !inside(run, length))
+            return;
+        size_t i = firstReaching(run.location);
+        for (; i < atoms.size() && atoms[i].location < run.max(); ++i) {
+            const TextRange atom = atoms[i];
+            if (!atom.intersects(run))
+                continue;
+            if (atom.location > run.location)
+                pieces.push_back({run.location, atom.location - run.location});
+            const qsizetype end = run.max();
+            run = {std::min(atom.max(), end), end - std::min(atom.max(), end)};
+            if (run.isEmpty())
+                return;
+        }
+        pieces.push_back(run);
+    };
+    for (const TextRange hidden : result.hiddenRanges)
+        cutAtoms(hidden);
+    const auto labels = qsizetype(pieces.size());
+    for (const TextRange label : labelRuns)
+        cutAtoms(label);
+    // The hidden ranges of an edited text come sorted, and so do the labels: a merge suffices.
+    const auto byLocation = [](TextRange a, TextRange b) { return a.location < b.location; };
+    const auto middle = pieces.begin() + labels;
+    if (std::is_sorted(pieces.begin(), middle, byLocation) && std::is_sorted(middle, pieces.end(), byLocation))
+        std::inplace_merge(pieces.begin(), middle, pieces.end(), byLocation);
+    else
+        std::stable_sort(pieces.begin(), pieces.end(), byLocation);
+    runs.reserve(pieces.size());
+    for (const TextRange piece : pieces) {
+        if (!runs.empty() && runs.back().max() >= piece.location)
+            runs.back() = runs.back().unionWith(piece);
+        else
+            runs.push_back(piece);
+    }
+
+    for (const ImagePlacement& image : result.images) {
+        const QString scheme = image.url.scheme();
+        if (isMediaOrPdf(image.url) || scheme == QLatin1String("brellonwick-math")
+            || scheme == QLatin1String("brellonwick-table"))
+            blockOnly.push_back(image.range);
+    }
+    blockOnly.insert(blockOnly.end(), dividers.begin(), dividers.end());
+    blockOnly.insert(blockOnly.end(), pageBreaks.begin(), pageBreaks.end());
+}
+
+std::optional<TextRange> HiddenMarkdown::run(qsizetype touching) const
+{
+    const auto at = std::lower_bound(
+        runs.begin(), runs.end(), touching, [](TextRange run, qsizetype p) { return run.max() < p; });
+    if (at != runs.end() && at->location <= touching)
+        return *at;
+    return std::nullopt;
+}
+
+std::optional<TextRange> HiddenMarkdown::runContaining(qsizetype position) const
+{
+    const auto at = std::upper_bound(
+        runs.begin(), runs.end(), position, [](qsizetype p, TextRange run) { return p < run.max(); });
+    if (at != runs.end() && at->location <= position)
+        return *at;
+    return std::nullopt;
+}
+
+qsizetype HiddenMarkdown::visibleCount(qsizetype from, qsizetype to) const
+{
+    qsizetype count = to - from;
+    auto at
+        = std::upper_bound(runs.begin(), runs.end(), from, [](qsizetype p, TextRange run) { return p < run.max(); });
+    for (; at != runs.end() && at->location < to; ++at)
+        count -= at->intersection({from, to - from}).length;
+    return count;
+}
+
+qsizetype HiddenMarkdown::rest(TextRange run) const
+{
+    if (run.location == 0 || text[run.location - 1] == u'\n')
+        return run.max();
+    for (const InlineElement& pair : pairs) {
+        if (pair.closeDelimiterLength <= 1)
+            continue;
+        const qsizetype closing = pair.fullRange.max() - pair.closeDelimiterLength;
+        if (closing >= run.location && closing < run.max() && text[closing] == u']')
+            return pair.fullRange.max();
+    }
+    return run.location;
+}
+
+bool HiddenMarkdown::isBlock(TextRange range) const
+{
+    const qsizetype length = text.size();
+    if (range.max() != length && (range.max() > length || text[range.max()] != u'\n'))
+        return false;
+    if (range.location == 0 || text[range.location - 1] == u'\n')
+        return true;
+    const auto marker = ListMarkerParser::marker(text, range.location);
+    if (!marker || marker->contentStart > range.location)
+        return false;
+    return QStringView(text).mid(marker->contentStart, range.location - marker->contentStart).trimmed().isEmpty();
+}
+
+bool HiddenMarkdown::besideBlock(qsizetype before, qsizetype after) const
+{
+    const auto touches = [&](TextRange block) { return block.max() == before || block.location == after; };
+    for (const TextRange atom : atoms)
+        if (touches(atom) && isBlock(atom))
+            return true;
+    return std::any_of(dividers.begin(), dividers.end(), touches);
+}
+
+bool HiddenMarkdown::isParagraphGap(qsizetype p) const
+{
+    if (literal || p < 2 || p + 1 >= text.size())
+        return false;
+    if (text[p - 1] != u'\n' || text[p] != u'\n' || text[p - 2] == u'\n' || text[p + 1] == u'\n')
+        return false;
+    if (std::any_of(code.begin(), code.end(), [&](TextRange range) { return range.contains(p); }))
+        return false;
+    return !besideBlock(p - 1, p + 1);
+}
+
+qsizetype HiddenMarkdown::steppingOverGap(qsizetype p, bool forward) const
+{
+    if ((titleGap && *titleGap == p && p > 0 && p + 1 <= text.size()) || isParagraphGap(p))
+        return forward ? p + 1 : p - 1;
+    return p;
+}
+
+qsizetype HiddenMarkdown::caret(qsizetype p, qsizetype previous) const
+{
+    const bool forward = previous < p;
+    for (const TextRange atom : atoms)
+        if (atom.location < p && p < atom.max())
+            return forward ? atom.max() : atom.location;
+    std::optional<TextRange> touched = run(p);
+    if (!touched)
+        return steppingOverGap(p, forward);
+    if (p != previous && visibleCount(std::min(p, previous), std::max(p, previous)) == 0) {
+        // The move crossed only hidden text: carry it one visible character further.
+        qsizetype c;
+        if (forward) {
+            if (touched->max() >= text.size())
+                return rest(*touched);
+            c = ComposedCharacters::rangeAt(text, touched->max()).max();
+        } else {
+            if (touched->location <= 0)
+                return rest(*touched);
+            c = ComposedCharacters::rangeAt(text, touched->location - 1).location;
+        }
+        const auto next = run(c);
+        if (!next)
+            return c;
+        touched = next;
+    }
+    return rest(*touched);
+}
+
+TextRange HiddenMarkdown::selection(TextRange range) const
+{
+    qsizetype start = range.location;
+    qsizetype end = range.max();
+    for (const TextRange atom : atoms)
+        if (atom.location < start && start < atom.max()) {
+            start = atom.location;
+            break;
+        }
+    for (const TextRange atom : atoms)
+        if (atom.location < end && end < atom.max()) {
+            end = atom.max();
+            break;
+        }
+    return {start, end - start};
+}
+
+bool HiddenMarkdown::PendingStyle::holds(const QString& held, const QString& marker)
+{
+    if (marker.isEmpty())
+        return false;
+    if (held == marker)
+        return true;
+    return held.size() == 3 && held[1] == held[0] && held[2] == held[0] && held[0] == marker[0];
+}
+
+} // namespace bw

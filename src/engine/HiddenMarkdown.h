@@ -1,0 +1,92 @@
+#pragma once
+
+#include "styling/InlineElement.h"
+#include "text/ProposedChange.h"
+#include "text/TextRange.h"
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace bw {
+
+struct StylingResult;
+
+// A map of what the last styling run hid and what it drew as whole objects, built from the
+// styling result and the text. The editor asks it where a caret comes to rest, how far a
+// selection widens, and how a typed or deleted edit must be rewritten so that hidden markup is
+// neither damaged nor glued to the wrong line. A value: built once, never changed.
+struct HiddenMarkdown {
+    // The hidden closing markers of a styled span that typed spaces were put behind, and where
+    // the next keystroke must come for the hold to go on.
+    struct PendingStyle {
+        TextRange marks;
+        qsizetype end = 0;
+        friend bool operator==(const PendingStyle&, const PendingStyle&) = default;
+
+        // Whether held marker text holds the marker: the same text, or three equal characters
+        // (three asterisks hold both "*" and "**").
+        static bool holds(const QString& held, const QString& marker);
+    };
+
+    QString text;
+    // Hidden stretches the caret may not rest inside: sorted, disjoint, not touching, clear of atoms.
+    std::vector<TextRange> runs;
+    // Stretches drawn as one object, selected and deleted whole; sorted.
+    std::vector<TextRange> atoms;
+    // Styled inline spans with their delimiters, footnote markers left out.
+    std::vector<InlineElement> pairs;
+    // Objects that stand on a line of their own: media, PDF, block formulas and tables, then the
+    // dividers, then the page breaks.
+    std::vector<TextRange> blockOnly;
+    // Thematic breaks without their line break.
+    std::vector<TextRange> dividers;
+    std::vector<TextRange> code;
+    // Markup shown as typed: no paragraph gaps, fewer editing rules.
+    bool literal = false;
+    // Screenplay rules for deleting across line-start marks.
+    bool keepsLineMarks = false;
+    // The gap after a screenplay's title page.
+    std::optional<qsizetype> titleGap;
+
+    HiddenMarkdown(const StylingResult& result, const QString& text, bool literal = false, bool keepsLineMarks = false,
+        std::optional<qsizetype> titleGap = std::nullopt);
+
+    // Caret and selection.
+    qsizetype caret(qsizetype proposed, qsizetype previous) const;
+    TextRange selection(TextRange range) const;
+    // The run that holds the position or ends or begins at it.
+    std::optional<TextRange> run(qsizetype touching) const;
+    qsizetype rest(TextRange run) const;
+    bool isParagraphGap(qsizetype position) const;
+
+    // Editing across hidden markup: the edit to apply instead of the one asked, or nothing when
+    // the asked edit may go as typed.
+    std::optional<ProposedChange> edit(TextRange replacing, const QString& string, TextRange selection) const;
+
+    // Typing past a styled span.
+    std::optional<std::pair<ProposedChange, PendingStyle>> leavingStyle(
+        const QString& typing, TextRange at, TextRange selection) const;
+    qsizetype newlinePoint(qsizetype position) const;
+    static std::optional<std::pair<ProposedChange, std::optional<PendingStyle>>> continuing(
+        const PendingStyle& held, const QString& typing, TextRange at, const QString& text);
+
+private:
+    std::optional<TextRange> runContaining(qsizetype position) const;
+    qsizetype visibleCount(qsizetype from, qsizetype to) const;
+    qsizetype steppingOverGap(qsizetype position, bool forward) const;
+    bool isBlock(TextRange range) const;
+    bool besideBlock(qsizetype before, qsizetype after) const;
+
+    std::optional<ProposedChange> rewrite(TextRange replacing, const QString& string, TextRange selection) const;
+    std::optional<ProposedChange> typedBeside(TextRange at, const QString& string, TextRange selection) const;
+    std::optional<TextRange> deleteKeyTarget(TextRange asked, qsizetype caret, bool backward) const;
+    TextRange joiningLineTakesBlockAtom(TextRange target, bool backward) const;
+    std::optional<TextRange> paragraphBreak(TextRange target, bool backward) const;
+    TextRange wholeParagraph(TextRange range) const;
+    std::optional<ProposedChange> keepingDividers(const ProposedChange& edit) const;
+};
+
+} // namespace bw

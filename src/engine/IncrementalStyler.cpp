@@ -1,0 +1,617 @@
+#include "engine/IncrementalStyler.h"
+
+#include "document/markdown/ReferenceDefinition.h"
+#include "styling/MarkdownStyler.h"
+#include "text/AttributedText.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace bw {
+
+namespace {
+
+// A block recognised by kind and extent, so that an unchanged block of the old document is found
+// again in the new one.
+struct BlockKey {
+    BlockKind kind;
+    qsizetype location;
+    qsizetype length;
+    friend bool operator==(const BlockKey&, const BlockKey&) = default;
+};
+
+qsizetype lineStart(const LineIndex& index, qsizetype position)
+{
+    const auto& starts = index.lineStarts();
+    const auto after = std::upper_bound(starts.begin(), starts.end(), position);
+    return after == starts.begin() ? 0 : *(after - 1);
+}
+
+} // namespace
+
+IncrementalStyler::IncrementalStyler(std::shared_ptr<MarkdownStyler> styler)
+    : styler(std::move(styler))
+{
+}
+
+std::vector<TextRange> IncrementalStyler::blockScopes(
+    const MarkdownDocument& document, const std::vector<bool>& marked, qsizetype length)
+{
+    const std::vector<BlockRange>& blocks = document.blockRanges();
+    const size_t count = blocks.size();
+    const LineIndex& lines = document.lineIndex();
+    const auto startOfLine = [&](qsizetype position) { return lineStart(lines, position); };
+    std::vector<TextRange> scopes;
+    for (size_t i = 0; i < count;) {
+        if (!marked[i]) {
+            ++i;
+            continue;
+        }
+        size_t first = i;
+        size_t last = i;
+        while (last + 1 < count && marked[last + 1])
+            ++last;
+        i = last + 1;
+        // Blocks that share a line go into one scope.
+        while (first > 0 && blocks[first - 1].utf16Range.max() > startOfLine(blocks[first].utf16Range.location))
+            --first;
+        while (last + 1 < count && blocks[last].utf16Range.max() > startOfLine(blocks[last + 1].utf16Range.location))
+            ++last;
+        const qsizetype start = first == 0 ? 0 : startOfLine(blocks[first].utf16Range.location);
+        const qsizetype end = last + 1 == count ? length : startOfLine(blocks[last + 1].utf16Range.location);
+        if (start >= end)
+            continue;
+        if (!scopes.empty() && scopes.back().max() >= start)
+            scopes.back() = scopes.back().unionWith({start, end - start});
+        else
+            scopes.push_back({start, end - start});
+    }
+    return scopes;
+}
+
+std::optional<qsizetype> IncrementalStyler::carriedCaret(const std::optional<TextChange>& edit) const
+{
+    std::optional<qsizetype> caret = styledCursor;
+    if (caret && edit) {
+        if (*caret > edit->range.location && *caret < edit->oldEnd())
+            caret = edit->range.max();
+        else if (*caret >= edit->oldEnd())
+            *caret += edit->changeInLength();
+    }
+    return caret;
+}
+
+namespace {
+
+using ElementKind = Screenplay::Element::Kind;
+
+// The lines from the empty line before the element (or the top) to the empty line after it. On
+// a blank line the block above it is taken too: the caret's focus is that block.
+TextRange groupAround(const Screenplay& screenplay, size_t index, qsizetype length)
+{
+    const auto& elements = screenplay.elements;
+    size_t first = index;
+    while (first > 0 && elements[first].kind == ElementKind::blank)
+        --first;
+    while (first > 0 && !elements[first - 1].isEmptyLine())
+        --first;
+    size_t last = index;
+    while (last + 1 < elements.size() && !elements[last + 1].isEmptyLine())
+        ++last;
+    const qsizetype start = first == 0 ? 0 : elements[first].range.location;
+    const qsizetype end = last + 1 < elements.size() ? elements[last + 1].range.location : length;
+    return {start, end - start};
+}
+
+// The ranges in order, those that meet or touch joined, empty ones left out.
+std::vector<TextRange> joined(std::vector<TextRange> ranges)
+{
+    std::sort(ranges.begin(), ranges.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+    std::vector<TextRange> result;
+    for (const TextRange range : ranges) {
+        if (range.isEmpty())
+            continue;
+        if (!result.empty() && result.back().max() >= range.location)
+            result.back() = result.back().unionWith(range);
+        else
+            result.push_back(range);
+    }
+    return result;
+}
+
+// The groups holding the range's two ends and everything between.
+TextRange groupsHolding(const Screenplay& screenplay, TextRange range, qsizetype length)
+{
+    return groupAround(screenplay, screenplay.indexHolding(range.location), length)
+        .unionWith(groupAround(screenplay, screenplay.indexHolding(range.max()), length));
+}
+
+} // namespace
+
+bool IncrementalStyler::sameBoneyards(const Screenplay& before, const Screenplay& after, const std::optional<TextChange>& edit)
+{
+    if (before.boneyards.size() != after.boneyards.size())
+        return false;
+    for (size_t i = 0; i < before.boneyards.size(); ++i) {
+        TextRange moved = before.boneyards[i];
+        if (edit && moved.location >= edit->oldEnd())
+            moved.location += edit->changeInLength();
+        else if (edit && moved.max() > edit->range.location)
+            return false;
+        if (moved != after.boneyards[i])
+            return false;
+    }
+    return true;
+}
+
+std::vector<TextRange> IncrementalStyler::groupScopes(
+    const Screenplay& screenplay, const std::vector<TextRange>& ranges, qsizetype length)
+{
+    std::vector<TextRange> scopes;
+    if (screenplay.elements.empty())
+        return scopes;
+    for (const TextRange range : ranges) {
+        TextRange scope = groupsHolding(screenplay, range, length);
+        // A boneyard is styled whole, with the groups it reaches into.
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (const TextRange boneyard : screenplay.boneyards) {
+                if (!boneyard.intersects(scope) || scope.contains(boneyard))
+                    continue;
+                const TextRange wider = scope.unionWith(boneyard);
+                scope = groupsHolding(screenplay, wider, length);
+                grown = true;
+            }
+        }
+        scopes.push_back(scope);
+    }
+    return joined(std::move(scopes));
+}
+
+std::optional<std::vector<TextRange>> IncrementalStyler::screenplayScopes(const Screenplay& screenplay,
+    const std::optional<TextChange>& edit, std::optional<qsizetype> cursor, qsizetype length) const
+{
+    const auto& elements = screenplay.elements;
+    const auto& before = styledDocument->screenplay();
+    if (elements.empty() || !before || cursor.has_value() != styledCursor.has_value()
+        || !sameBoneyards(*before, screenplay, edit))
+        return std::nullopt;
+    // The title page and the first scene are styled apart.
+    const auto opening = std::find_if(elements.begin(), elements.end(), [](const Screenplay::Element& e) {
+        return !e.range.isEmpty() && e.kind != ElementKind::titleKey && e.kind != ElementKind::titleValue
+            && e.kind != ElementKind::blank;
+    });
+    const qsizetype openingEnd = opening == elements.end()
+        ? length
+        : groupAround(screenplay, size_t(opening - elements.begin()), length).max();
+
+    std::vector<TextRange> dirty;
+    if (edit) {
+        if (edit->range.location <= openingEnd)
+            return std::nullopt;
+        // The kind of a line depends on the three lines after it: the change reaches back that far.
+        const size_t first = screenplay.indexHolding(edit->range.location);
+        const size_t reach = first > 3 ? first - 3 : 0;
+        const TextRange from = groupAround(screenplay, reach, length);
+        const TextRange to = groupAround(screenplay, screenplay.indexHolding(edit->range.max()), length);
+        dirty.push_back(from.unionWith(to));
+    }
+    for (const auto caret : {carriedCaret(edit), cursor})
+        if (caret)
+            dirty.push_back(groupAround(screenplay, screenplay.indexHolding(*caret), length));
+
+    // A boneyard reaches any distance: it is styled with the whole text.
+    if (std::any_of(dirty.begin(), dirty.end(),
+            [&](TextRange range) { return !range.isEmpty() && screenplay.touchesBoneyard(range); }))
+        return std::nullopt;
+    return joined(std::move(dirty));
+}
+
+std::optional<size_t> IncrementalStyler::blockIndex(qsizetype position, const std::vector<BlockRange>& blocks)
+{
+    if (blocks.empty())
+        return std::nullopt;
+    // Blocks are sorted and apart, so their ends rise: the first block ending at or after the
+    // position is the only one that can hold it.
+    const auto holding = std::lower_bound(blocks.begin(), blocks.end(), position,
+        [](const BlockRange& block, qsizetype p) { return block.utf16Range.max() < p; });
+    if (holding != blocks.end() && holding->utf16Range.location <= position)
+        return size_t(holding - blocks.begin());
+    if (holding == blocks.begin())
+        return 0;
+    return size_t(holding - blocks.begin() - 1);
+}
+
+std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const MarkdownDocument& document,
+    const std::optional<TextChange>& edit, std::optional<qsizetype> cursor, qsizetype length) const
+{
+    if (!styledDocument || settingsChanged())
+        return std::nullopt;
+    if (const auto& screenplay = document.screenplay())
+        return screenplayScopes(*screenplay, edit, cursor, length);
+    const std::vector<BlockRange>& blocks = document.blockRanges();
+    if (blocks.empty() || length == 0 || cursor.has_value() != styledCursor.has_value())
+        return std::nullopt;
+
+    const size_t count = blocks.size();
+    std::vector<bool> dirty(count, false);
+    const std::optional<qsizetype> oldCaret = carriedCaret(edit);
+
+    if (edit) {
+        // The old blocks that the edit did not touch, with their new locations: sorted, since
+        // those after the edit all moved by the same amount.
+        std::vector<BlockKey> survivors;
+        survivors.reserve(styledDocument->blockRanges().size());
+        for (const BlockRange& old : styledDocument->blockRanges()) {
+            const TextRange r = old.utf16Range;
+            if (r.max() < edit->range.location)
+                survivors.push_back({old.kind, r.location, r.length});
+            else if (r.location > edit->oldEnd())
+                survivors.push_back({old.kind, r.location + edit->changeInLength(), r.length});
+        }
+        auto candidate = survivors.begin();
+        for (size_t i = 0; i < count; ++i) {
+            const BlockKey key{blocks[i].kind, blocks[i].utf16Range.location, blocks[i].utf16Range.length};
+            while (candidate != survivors.end() && candidate->location < key.location)
+                ++candidate;
+            bool kept = false;
+            for (auto same = candidate; same != survivors.end() && same->location == key.location; ++same)
+                kept = kept || *same == key;
+            if (!kept)
+                dirty[i] = true;
+        }
+        const auto after = std::find_if(blocks.begin(), blocks.end(),
+            [&](const BlockRange& block) { return block.utf16Range.location >= edit->range.max(); });
+        if (after != blocks.end())
+            dirty[size_t(after - blocks.begin())] = true;
+        const auto before = std::find_if(blocks.rbegin(), blocks.rend(),
+            [&](const BlockRange& block) { return block.utf16Range.max() <= edit->range.location; });
+        if (before != blocks.rend())
+            dirty[size_t(blocks.rend() - before) - 1] = true;
+    }
+    for (const auto caret : {oldCaret, cursor})
+        if (caret)
+            if (const auto index = blockIndex(*caret, blocks))
+                dirty[*index] = true;
+
+    std::vector<bool> widened = dirty;
+    for (size_t i = 0; i < count; ++i) {
+        if (!dirty[i])
+            continue;
+        if (i > 0)
+            widened[i - 1] = true;
+        if (i + 1 < count)
+            widened[i + 1] = true;
+    }
+    if (2 * size_t(std::count(widened.begin(), widened.end(), true)) > count)
+        return std::nullopt;
+
+    std::vector<TextRange> scopes = blockScopes(document, widened, length);
+
+    if (edit) {
+        const QString& oldText = styledDocument->text();
+        for (const TextRange scope : scopes) {
+            if (ReferenceDefinition::occursIn(document.text(), scope))
+                return std::nullopt;
+            // The scope's counterpart in the old text; an edge inside the edit goes to its edge.
+            const auto back = [&](qsizetype position, qsizetype inside) {
+                if (position <= edit->range.location)
+                    return position;
+                return position < edit->range.max() ? inside : position - edit->changeInLength();
+            };
+            const qsizetype oldStart = back(scope.location, edit->range.location);
+            const qsizetype oldEnd = std::min(back(scope.max(), edit->oldEnd()), oldText.size());
+            if (ReferenceDefinition::occursIn(oldText, {oldStart, std::max<qsizetype>(0, oldEnd - oldStart)}))
+                return std::nullopt;
+        }
+    }
+    return scopes;
+}
+
+namespace {
+
+enum class Order { byLocation, none };
+
+constexpr auto unshifted = [](auto&, qsizetype) {};
+
+// Moves an item's range across the edit; nothing when the edit or a restyled scope covers it.
+struct Carrier {
+    qsizetype start;
+    qsizetype oldEnd;
+    qsizetype delta;
+    const std::vector<TextRange>& scopes;
+
+    // Without an edit nothing moves.
+    static Carrier across(const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes)
+    {
+        constexpr qsizetype far = std::numeric_limits<qsizetype>::max();
+        return {edit ? edit->range.location : far, edit ? edit->oldEnd() : far, edit ? edit->changeInLength() : 0, scopes};
+    }
+
+    // Nothing when the edit touched the range.
+    std::optional<TextRange> acrossEdit(TextRange range) const
+    {
+        if (range.max() > start) {
+            if (range.location < oldEnd)
+                return std::nullopt;
+            range.location += delta;
+        }
+        return range;
+    }
+
+    bool inScopes(TextRange range) const
+    {
+        // Scopes are sorted: most entries lie wholly before the first or after the last.
+        if (scopes.empty() || range.max() < scopes.front().location || range.location > scopes.back().max())
+            return false;
+        return std::any_of(scopes.begin(), scopes.end(), [&](TextRange scope) {
+            return !scope.isEmpty()
+                && (range.intersects(scope) || (range.isEmpty() && scope.contains(range.location)));
+        });
+    }
+
+    std::optional<TextRange> carried(TextRange range) const
+    {
+        const auto moved = acrossEdit(range);
+        return moved && !inScopes(*moved) ? moved : std::nullopt;
+    }
+
+    // Ranges ending before this neither move nor meet a scope.
+    qsizetype untouchedBefore() const
+    {
+        return scopes.empty() ? start : std::min(start, scopes.front().location);
+    }
+
+    // Ranges starting after this neither move nor meet a scope: without an edit, that is past the
+    // last scope, so a slice of a pass looks at its own part of the result only.
+    qsizetype untouchedAfter() const
+    {
+        constexpr qsizetype far = std::numeric_limits<qsizetype>::max();
+        return delta != 0 || oldEnd != far || scopes.empty() ? far : scopes.back().max();
+    }
+
+    // Unless told they are not, the items are sorted by location, as every pass leaves them.
+    // shift moves what else an item holds along with its range.
+    template <typename T, typename RangeOf, typename Shift = decltype(unshifted)>
+    void carry(std::vector<T>& items, RangeOf rangeOf, Order order = Order::byLocation, Shift shift = {}) const
+    {
+        const qsizetype untouched = untouchedBefore();
+        auto kept = std::find_if(items.begin(), items.end(), [&](T& item) { return rangeOf(item).max() >= untouched; });
+        const auto rest = order == Order::none
+            ? items.end()
+            : std::upper_bound(kept, items.end(), untouchedAfter(),
+                [&](qsizetype position, T& item) { return position < rangeOf(item).location; });
+        for (auto item = kept; item != rest; ++item) {
+            TextRange& range = rangeOf(*item);
+            const auto moved = carried(range);
+            if (!moved)
+                continue;
+            shift(*item, moved->location - range.location);
+            range = *moved;
+            if (kept != item)
+                *kept = std::move(*item);
+            ++kept;
+        }
+        items.erase(kept, rest);
+    }
+};
+
+// An object rather than a function, so that the carry's loops inline it.
+constexpr auto itself = [](TextRange& range) -> TextRange& { return range; };
+
+// What is drawn over the text, moved across the edit; an entry the edit or a scope touched is dropped.
+void carryPlacements(StylingResult& result, const Carrier& carrier)
+{
+    carrier.carry(result.checkboxes, [](Checkbox& box) -> TextRange& { return box.hitRange; });
+    carrier.carry(result.thematicBreaks, itself);
+    carrier.carry(result.codeBlockBackgrounds, itself);
+    carrier.carry(result.images, [](ImagePlacement& placement) -> TextRange& { return placement.range; });
+    carrier.carry(result.tableRules, [](TableRule& rule) -> TextRange& { return rule.range; });
+    carrier.carry(result.callouts, [](CalloutBox& box) -> TextRange& { return box.range; });
+    carrier.carry(result.math, [](MathPlacement& placement) -> TextRange& { return placement.range; });
+}
+
+// The placement entries of a result moved across the edit; an entry the edit touched is dropped.
+StylingResult placementsOf(const StylingResult& result, const Carrier& carrier)
+{
+    StylingResult placements;
+    placements.checkboxes = result.checkboxes;
+    placements.thematicBreaks = result.thematicBreaks;
+    placements.codeBlockBackgrounds = result.codeBlockBackgrounds;
+    placements.images = result.images;
+    placements.tableRules = result.tableRules;
+    placements.callouts = result.callouts;
+    placements.math = result.math;
+    placements.focusRange = result.focusRange;
+    carryPlacements(placements, carrier);
+    if (placements.focusRange)
+        placements.focusRange = carrier.carried(*placements.focusRange);
+    return placements;
+}
+
+bool samePlacements(const StylingResult& a, const StylingResult& b)
+{
+    return a.checkboxes == b.checkboxes && a.thematicBreaks == b.thematicBreaks
+        && a.codeBlockBackgrounds == b.codeBlockBackgrounds && a.images == b.images && a.tableRules == b.tableRules
+        && a.callouts == b.callouts && a.math == b.math && a.focusRange == b.focusRange;
+}
+
+} // namespace
+
+StylingResult IncrementalStyler::carriedAcross(
+    StylingResult carried, const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes)
+{
+    if (!styledDocument)
+        return {};
+    const Carrier carrier = Carrier::across(edit, scopes);
+
+    carrier.carry(carried.hiddenRanges, itself);
+    carrier.carry(
+        carried.inlineElements, [](InlineElement& element) -> TextRange& { return element.fullRange; },
+        Order::byLocation, [](InlineElement& element, qsizetype by) { element.contentRange.location += by; });
+    carryPlacements(carried, carrier);
+    carrier.carry(carried.pageBreaks, itself, Order::none);
+    carrier.carry(carried.codeRanges, itself);
+
+    // Keys move in place: the nodes are taken out, renumbered and put back in order.
+    auto& substitutions = carried.glyphSubstitutions;
+    std::vector<std::map<qsizetype, char16_t>::node_type> moving;
+    replacedSubstitutions.clear();
+    const auto rest = substitutions.upper_bound(carrier.untouchedAfter());
+    for (auto it = substitutions.lower_bound(carrier.untouchedBefore() - 1); it != rest;) {
+        const auto acrossEdit = carrier.acrossEdit({it->first, 1});
+        const auto moved = acrossEdit && !carrier.inScopes(*acrossEdit) ? acrossEdit : std::nullopt;
+        if (!moved) {
+            if (acrossEdit)
+                replacedSubstitutions.emplace_back(acrossEdit->location, it->second);
+            it = substitutions.erase(it);
+        } else if (moved->location != it->first) {
+            auto node = substitutions.extract(it++);
+            node.key() = moved->location;
+            moving.push_back(std::move(node));
+        } else {
+            ++it;
+        }
+    }
+    for (auto& node : moving)
+        substitutions.insert(substitutions.end(), std::move(node));
+
+    if (carried.focusRange && carried.focusRange->max() > carrier.start) {
+        if (carried.focusRange->location < carrier.oldEnd)
+            carried.focusRange.reset();
+        else
+            carried.focusRange->location += carrier.delta;
+    }
+    return carried;
+}
+
+const StylingResult& IncrementalStyler::restyle(AttributedText& storage, const MarkdownDocument& document,
+    std::optional<qsizetype> cursor, std::optional<TextChange> change)
+{
+    const qsizetype length = storage.length();
+    const std::optional<TextChange> edit = editSinceLastPass(document, change);
+
+    const auto scopes = dirtyScopes(document, edit, cursor, length);
+    if (!scopes) {
+        StylingResult styled = styler->applyStyles(storage, document, cursor);
+        // Partial passes rely on the order: they look up the part of the result they restyle.
+        styled.sortByLocation();
+        placementsChanged = !samePlacements(result, styled);
+        result = std::move(styled);
+        lastRestyledRanges = {TextRange{0, length}};
+        remember(document, cursor);
+        return result;
+    }
+    return stylePartially(storage, document, cursor, edit, *scopes);
+}
+
+const StylingResult& IncrementalStyler::restyleAround(AttributedText& storage, const MarkdownDocument& document,
+    std::optional<qsizetype> cursor, const std::vector<TextRange>& ranges, std::optional<TextChange> change)
+{
+    const std::optional<TextChange> edit = editSinceLastPass(document, change);
+    if (const auto& screenplay = document.screenplay())
+        return stylePartially(storage, document, cursor, edit, groupScopes(*screenplay, ranges, storage.length()));
+    const std::vector<BlockRange>& blocks = document.blockRanges();
+    std::vector<bool> marked(blocks.size(), false);
+    for (const TextRange range : ranges) {
+        // From the block whose scope holds the range's start: a block's scope runs on over the
+        // blank lines after it.
+        auto first = std::upper_bound(blocks.begin(), blocks.end(), range.location,
+            [](qsizetype p, const BlockRange& block) { return p < block.utf16Range.location; });
+        if (first != blocks.begin())
+            --first;
+        for (auto block = first; block != blocks.end() && block->utf16Range.location <= range.max(); ++block)
+            marked[size_t(block - blocks.begin())] = true;
+    }
+    return stylePartially(storage, document, cursor, edit, blockScopes(document, marked, storage.length()));
+}
+
+bool IncrementalStyler::canRefitToColumn(const MarkdownDocument& document, std::optional<qsizetype> cursor) const
+{
+    if (!styledDocument || !styledSettings || document.screenplay() || cursor != styledCursor)
+        return false;
+    return styledSettings->stylesAlike(StylerSettings::of(*styler)) && styledDocument->text() == document.text();
+}
+
+std::vector<bool> IncrementalStyler::columnFittedBlocks(const MarkdownDocument& document) const
+{
+    const std::vector<BlockRange>& blocks = document.blockRanges();
+    std::vector<bool> marked(blocks.size(), false);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        marked[i] = blocks[i].kind == BlockKind::table;
+    const auto mark = [&](TextRange range) {
+        if (const auto index = blockIndex(range.location, blocks))
+            marked[*index] = true;
+    };
+    for (const ImagePlacement& placement : result.images)
+        mark(placement.range);
+    for (const MathPlacement& placement : result.math)
+        mark(placement.range);
+    return marked;
+}
+
+const StylingResult& IncrementalStyler::refitToColumn(
+    AttributedText& storage, const MarkdownDocument& document, std::optional<qsizetype> cursor)
+{
+    return stylePartially(
+        storage, document, cursor, std::nullopt, blockScopes(document, columnFittedBlocks(document), storage.length()));
+}
+
+bool IncrementalStyler::needsFullPass() const
+{
+    return !styledDocument || settingsChanged();
+}
+
+const StylingResult& IncrementalStyler::stylePartially(AttributedText& storage, const MarkdownDocument& document,
+    std::optional<qsizetype> cursor, const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes)
+{
+    const std::vector<TextRange> none;
+    const StylingResult before = placementsOf(result, Carrier::across(edit, none));
+    StylingResult carried = carriedAcross(std::move(result), edit, scopes);
+    for (const TextRange scope : scopes)
+        carried.merge(styler->applyStyles(storage, document, cursor, scope));
+    carried.sortByLocation();
+    result = std::move(carried);
+    placementsChanged = !samePlacements(before, result);
+    lastRestyledRanges = scopes;
+    remember(document, cursor);
+    return result;
+}
+
+void IncrementalStyler::remember(const MarkdownDocument& document, std::optional<qsizetype> cursor)
+{
+    styledDocument = document;
+    styledCursor = cursor;
+    styledSettings = StylerSettings::of(*styler);
+}
+
+void IncrementalStyler::invalidate()
+{
+    styledDocument.reset();
+}
+
+std::optional<TextChange> IncrementalStyler::editSinceLastPass(
+    const MarkdownDocument& document, const std::optional<TextChange>& change) const
+{
+    if (!styledDocument)
+        return std::nullopt;
+    if (change)
+        return change;
+    if (styledDocument->text() == document.text())
+        return std::nullopt;
+    return MarkdownDocument::changedRange(styledDocument->text(), document.text());
+}
+
+bool IncrementalStyler::settingsChanged() const
+{
+    const StylerSettings now = StylerSettings::of(*styler);
+    if (!styledSettings || !styledSettings->stylesAlike(now))
+        return true;
+    if (styledSettings->columnWidth == now.columnWidth)
+        return false;
+    // Pictures, formulas, tables (shown or not) and screenplay pages are fitted to the column.
+    return !result.images.empty() || !result.math.empty() || (styledDocument && styledDocument->screenplay())
+        || (styledDocument && styledDocument->text().contains(u'|'));
+}
+
+} // namespace bw

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "document/markdown/MarkdownDocument.h"
+#include "styling/StylerSettings.h"
+#include "styling/StylingResult.h"
+#include "text/TextChange.h"
+#include "text/TextRange.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace bw {
+
+class AttributedText;
+class MarkdownStyler;
+
+// The editor's way into the styler: after an edit or a caret move it restyles only the blocks that
+// changed, the blocks the caret left and entered, and their neighbours, carries the rest of the
+// last result across the edit, and merges the pieces into one result for the whole text. Whenever
+// that could go wrong (new settings, too much changed, a possible link reference definition) it
+// styles the whole text instead.
+class IncrementalStyler {
+public:
+    explicit IncrementalStyler(std::shared_ptr<MarkdownStyler> styler);
+
+    std::shared_ptr<MarkdownStyler> styler;
+    // The result for the whole text as last styled.
+    StylingResult result;
+    // The document last styled; clearing it makes the next restyle a full one.
+    std::optional<MarkdownDocument> styledDocument;
+    std::optional<qsizetype> styledCursor;
+    // The styler's settings at the last pass.
+    std::optional<StylerSettings> styledSettings;
+    // The scopes of the last partial pass, or the whole text after a full one.
+    std::vector<TextRange> lastRestyledRanges;
+    // Whether the last pass changed what is drawn over the text: task boxes, rules, code-block
+    // backgrounds, pictures, table rules, callouts, formulas or the focus range. Entries that only
+    // moved with the text do not count.
+    bool placementsChanged = false;
+    // The glyph substitutions of the last result that a partial pass styled afresh, at their
+    // positions in the new text, in order: with the new ones they tell where drawing changed.
+    std::vector<std::pair<qsizetype, char16_t>> replacedSubstitutions;
+
+    // Restyles a storage whose string is the document's text and answers the result for the
+    // whole text (result itself). change is the change of the text since the last pass, when the
+    // caller knows it; otherwise the texts are compared to find it.
+    const StylingResult& restyle(AttributedText& storage, const MarkdownDocument& document,
+        std::optional<qsizetype> cursor, std::optional<TextChange> change = std::nullopt);
+
+    // Restyles the whole blocks that meet the ranges (widened to whole lines) and carries the rest
+    // of the last result across the change: one slice of a full pass spread over time.
+    const StylingResult& restyleAround(AttributedText& storage, const MarkdownDocument& document,
+        std::optional<qsizetype> cursor, const std::vector<TextRange>& ranges,
+        std::optional<TextChange> change = std::nullopt);
+
+    // Whether the last pass differs from what the styler would give now by the column width
+    // alone: same text, caret and other settings, and no screenplay (its pages follow the column).
+    bool canRefitToColumn(const MarkdownDocument& document, std::optional<qsizetype> cursor) const;
+    // After canRefitToColumn: restyles only the blocks whose result is fitted to the column (those
+    // holding a picture or formula, and every table) and keeps the rest of the last result.
+    const StylingResult& refitToColumn(
+        AttributedText& storage, const MarkdownDocument& document, std::optional<qsizetype> cursor);
+
+    // Makes the next restyle a full pass.
+    void invalidate();
+    // Whether the next restyle styles the whole text: nothing styled yet, or a setting changed.
+    bool needsFullPass() const;
+
+private:
+
+    const StylingResult& stylePartially(AttributedText& storage, const MarkdownDocument& document,
+        std::optional<qsizetype> cursor, const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes);
+    void remember(const MarkdownDocument& document, std::optional<qsizetype> cursor);
+    // The scopes holding the marked blocks: whole lines, blocks that share a line taken together.
+    static std::vector<TextRange> blockScopes(
+        const MarkdownDocument& document, const std::vector<bool>& marked, qsizetype length);
+    // The caret of the last pass carried across the edit.
+    std::optional<qsizetype> carriedCaret(const std::optional<TextChange>& edit) const;
+    // The groups of lines between empty lines that hold the ranges, each with the whole of any
+    // boneyard it reaches into.
+    static std::vector<TextRange> groupScopes(
+        const Screenplay& screenplay, const std::vector<TextRange>& ranges, qsizetype length);
+    // A screenplay's dirty scopes: the groups of lines between empty lines that the edit or the
+    // caret touched.
+    std::optional<std::vector<TextRange>> screenplayScopes(const Screenplay& screenplay, const std::optional<TextChange>& edit,
+        std::optional<qsizetype> cursor, qsizetype length) const;
+    // Whether the boneyards are the same ones, moved with the text.
+    static bool sameBoneyards(const Screenplay& before, const Screenplay& after, const std::optional<TextChange>& edit);
+    std::optional<TextChange> editSinceLastPass(const MarkdownDocument& document, const std::optional<TextChange>& change) const;
+    bool settingsChanged() const;
+
+    std::optional<std::vector<TextRange>> dirtyScopes(const MarkdownDocument& document, const std::optional<TextChange>& edit,
+        std::optional<qsizetype> cursor, qsizetype length) const;
+    // The previous result moved across the edit, without what the scopes will style again.
+    StylingResult carriedAcross(
+        StylingResult previous, const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes);
+    std::vector<bool> columnFittedBlocks(const MarkdownDocument& document) const;
+    static std::optional<size_t> blockIndex(qsizetype position, const std::vector<BlockRange>& blocks);
+};
+
+} // namespace bw

@@ -1,0 +1,1039 @@
+#include "layout/TextLayout.h"
+
+#include "platform/Font.h"
+#include "text/LineRule.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace bw {
+
+namespace {
+
+// Lines whose height comes out below this are hairline lines of hidden markup: they take no room.
+constexpr qreal kHairline = 0.05;
+// The distance between default tab stops.
+constexpr qreal kTabInterval = 28;
+// How many paragraphs keep their QTextLayout between queries.
+constexpr size_t kCachedLayouts = 512;
+
+Qt::Alignment qtAlignment(TextAlignment alignment)
+{
+    switch (alignment) {
+    case TextAlignment::left:
+        return Qt::AlignLeft | Qt::AlignAbsolute;
+    case TextAlignment::right:
+        return Qt::AlignRight | Qt::AlignAbsolute;
+    case TextAlignment::center:
+        return Qt::AlignHCenter;
+    case TextAlignment::justified:
+        return Qt::AlignJustify;
+    case TextAlignment::natural:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+// Hidden markup is set at a size that rounds to no pixel. For each such font Qt tries every installed
+// font before it settles on an empty box, which costs a fresh process (the thumbnailer) hundreds of
+// milliseconds a font. Every font this small lays out alike, with no advance and no height, so they
+// all share one and the search runs once.
+constexpr qreal kLargestUnseenPoints = 0.1;
+
+QFont laidOutFont(const QFont& font)
+{
+    const qreal points = font.pointSizeF();
+    if (!(points > 0 && points < kLargestUnseenPoints))
+        return font;
+    QFont unseen;
+    unseen.setPointSizeF(points);
+    return unseen;
+}
+
+struct Metrics {
+    qreal ascent = 0;
+    qreal descent = 0;
+    qreal leading = 0;
+
+    void include(const QFont& font, qreal raise = 0)
+    {
+        const QFontMetricsF metrics(font);
+        ascent = std::max(ascent, metrics.ascent() + raise);
+        descent = std::max(descent, metrics.descent() - raise);
+        leading = std::max(leading, metrics.leading());
+    }
+};
+
+} // namespace
+
+struct TextLayout::Line {
+    // Characters, from the paragraph's start.
+    qsizetype start = 0;
+    qsizetype length = 0;
+    // Vertical geometry from the paragraph's top.
+    qreal top = 0;
+    qreal height = 0;
+    qreal usedTop = 0;
+    // The line height with any extra room, without line spacing.
+    qreal lineHeight = 0;
+    qreal lineSpacing = 0;
+    qreal baseline = 0;
+    qreal usedX = 0;
+    qreal usedWidth = 0;
+    // The characters of the text on the line, without a paragraph terminator.
+    qsizetype textLength = 0;
+};
+
+struct TextLayout::Paragraph {
+    qsizetype start = 0;
+    // With the terminator.
+    qsizetype length = 0;
+    qsizetype contentLength = 0;
+    // The lines behind the paragraph's height, laid out or estimated.
+    qreal lineCount = 1;
+    bool laidOut = false;
+    std::vector<Line> lines;
+    mutable std::unique_ptr<QTextLayout> layout;
+    mutable quint64 lastUse = 0;
+
+    static Paragraph spanning(qsizetype start, qsizetype length, qsizetype contentLength)
+    {
+        Paragraph paragraph;
+        paragraph.start = start;
+        paragraph.length = length;
+        paragraph.contentLength = contentLength;
+        return paragraph;
+    }
+
+    qreal height() const { return lines.empty() ? 0 : lines.back().top + lines.back().height; }
+};
+
+TextLayout::TextLayout(const AttributedText* text)
+    : m_text(text)
+    , m_reader(text)
+{
+    setDefaultFont(Font::system(12));
+}
+
+TextLayout::~TextLayout() = default;
+
+void TextLayout::setContainerWidth(qreal width)
+{
+    if (width == m_containerWidth)
+        return;
+    const qreal oldLineWidth = lineWidth();
+    m_containerWidth = width;
+    rescaleEstimates(oldLineWidth);
+}
+
+void TextLayout::setLineFragmentPadding(qreal padding)
+{
+    if (padding == m_padding)
+        return;
+    const qreal oldLineWidth = lineWidth();
+    m_padding = padding;
+    rescaleEstimates(oldLineWidth);
+}
+
+void TextLayout::setDefaultFont(const QFont& font)
+{
+    // A theme change that keeps the fonts must not lay a long text out again from scratch.
+    if (font == m_defaultFont && m_defaultLineHeight > 0)
+        return;
+    m_defaultFont = font;
+    const QFontMetricsF metrics(font);
+    m_defaultLineHeight = metrics.ascent() + metrics.descent() + metrics.leading();
+    m_averageCharacterWidth = metrics.averageCharWidth();
+    invalidateAll();
+}
+
+void TextLayout::setGlyphSubstitutions(const GlyphSubstitutions* substitutions)
+{
+    if (substitutions == m_substitutions)
+        return;
+    m_substitutions = substitutions;
+    invalidateAll();
+}
+
+void TextLayout::setLineRoom(LineRoom room)
+{
+    m_lineRoom = std::move(room);
+    invalidateAll();
+}
+
+void TextLayout::invalidate(TextRange range)
+{
+    if (!m_split)
+        return;
+    // The text's pending changes come first, so that the range means today's text.
+    sync();
+    markStale(range);
+}
+
+void TextLayout::invalidateAll()
+{
+    for (size_t i = 0; i < m_paragraphs.size(); ++i)
+        markStale(i);
+}
+
+void TextLayout::ensureLayout() const
+{
+    sync();
+    for (size_t i = 0; i < m_paragraphs.size(); ++i)
+        layOut(i);
+}
+
+bool TextLayout::layOutSlice(double milliseconds)
+{
+    sync();
+    const auto start = m_sliceClock();
+    const size_t count = m_paragraphs.size();
+    const size_t first = m_heights.indexAt(m_visibleRect.top());
+    for (size_t k = 0; k < count && m_laidOut < count; ++k) {
+        const size_t i = (first + k) % count;
+        if (m_paragraphs[i].laidOut)
+            continue;
+        layOut(i);
+        if (std::chrono::duration<double, std::milli>(m_sliceClock() - start).count() >= milliseconds)
+            break;
+    }
+    return m_laidOut < count;
+}
+
+bool TextLayout::isFullyLaidOut() const
+{
+    sync();
+    return m_laidOut == m_paragraphs.size();
+}
+
+size_t TextLayout::paragraphCount() const
+{
+    sync();
+    return m_paragraphs.size();
+}
+
+size_t TextLayout::laidOutParagraphCount() const
+{
+    sync();
+    return m_laidOut;
+}
+
+void TextLayout::sync() const
+{
+    if (!m_split) {
+        splitParagraphs();
+        return;
+    }
+    const auto changes = m_reader.read();
+    if (!changes)
+        splitParagraphs();
+    else if (!changes->empty())
+        apply(*changes);
+}
+
+void TextLayout::splitParagraphs() const
+{
+    const QString& text = m_text->string();
+    m_reader.skipToCurrent();
+    m_paragraphs.clear();
+    m_laidOut = 0;
+    m_cachedLayouts = 0;
+    qsizetype position = 0;
+    while (position < text.size()) {
+        const LineRule::Bounds bounds = LineRule::paragraphBounds(text, {position, 0});
+        m_paragraphs.push_back(Paragraph::spanning(position, bounds.end - position, bounds.contentsEnd - position));
+        position = bounds.end;
+    }
+    if (text.isEmpty() || LineRule::isParagraphTerminator(text.back()))
+        m_paragraphs.push_back(Paragraph::spanning(text.size(), 0, 0));
+    std::vector<qreal> heights;
+    heights.reserve(m_paragraphs.size());
+    for (Paragraph& paragraph : m_paragraphs) {
+        heights.push_back(lengthEstimate(paragraph.contentLength));
+        paragraph.lineCount = heights.back() / m_defaultLineHeight;
+    }
+    m_heights.assign(std::move(heights));
+    m_split = true;
+}
+
+void TextLayout::apply(const std::vector<TextChange>& changes) const
+{
+    // Each change's range is carried into today's text across the character changes after it.
+    const auto carried = [](TextRange range, const TextChange& change) {
+        const qsizetype oldEnd = change.range.location + change.oldLength;
+        const auto move = [&](qsizetype position, qsizetype inside) {
+            if (position <= change.range.location)
+                return position;
+            return position >= oldEnd ? position + change.changeInLength() : inside;
+        };
+        const qsizetype start = move(range.location, change.range.location);
+        return TextRange{start, move(range.max(), change.range.max()) - start};
+    };
+    std::optional<TextRange> characters;
+    qsizetype changeInLength = 0;
+    std::vector<TextRange> attributes;
+    for (const TextChange& change : changes) {
+        if (!change.charactersChanged) {
+            attributes.push_back(change.range);
+            continue;
+        }
+        characters = characters ? carried(*characters, change).unionWith(change.range) : change.range;
+        for (TextRange& range : attributes)
+            range = carried(range, change);
+        changeInLength += change.changeInLength();
+    }
+    if (characters)
+        splitAgain(*characters, changeInLength);
+    for (const TextRange range : attributes)
+        markStale(range);
+}
+
+void TextLayout::splitAgain(TextRange changed, qsizetype changeInLength) const
+{
+    const QString& text = m_text->string();
+    const qsizetype length = text.size();
+    const qsizetype oldLength = length - changeInLength;
+    const size_t count = m_paragraphs.size();
+    const auto oldEnd = [&](size_t k) { return k + 1 < count ? m_paragraphs[k + 1].start : oldLength; };
+
+    // An LF typed after a CR joins the paragraph that the CR ends.
+    qsizetype from = changed.location;
+    if (from > 0 && text[from - 1] == QLatin1Char('\r'))
+        --from;
+    const size_t first = paragraphIndexAt(from);
+
+    // Split the new text from the first touched paragraph until a paragraph ends where an old
+    // one ended, past the change.
+    std::vector<Paragraph> fresh;
+    qsizetype position = m_paragraphs[first].start;
+    size_t next = first;
+    while (true) {
+        if (position == length) {
+            if (length == 0 || LineRule::isParagraphTerminator(text.back()))
+                fresh.push_back(Paragraph::spanning(length, 0, 0));
+            next = count;
+            break;
+        }
+        const LineRule::Bounds bounds = LineRule::paragraphBounds(text, {position, 0});
+        fresh.push_back(Paragraph::spanning(position, bounds.end - position, bounds.contentsEnd - position));
+        position = bounds.end;
+        if (position == length || position < changed.max())
+            continue;
+        const qsizetype oldPosition = position - changeInLength;
+        while (next < count && oldEnd(next) < oldPosition)
+            ++next;
+        if (next < count && oldEnd(next) == oldPosition) {
+            ++next;
+            break;
+        }
+    }
+
+    // Paragraphs typed into keep their last height as an estimate, so that the column does not
+    // jump before they are laid out; new ones are estimated from their length.
+    const bool sameCount = fresh.size() == next - first;
+    std::vector<qreal> heights;
+    heights.reserve(fresh.size());
+    for (size_t k = 0; k < fresh.size(); ++k) {
+        if (sameCount) {
+            fresh[k].lineCount = m_paragraphs[first + k].lineCount;
+            heights.push_back(m_heights[first + k]);
+        } else {
+            heights.push_back(lengthEstimate(fresh[k].contentLength));
+            fresh[k].lineCount = heights.back() / m_defaultLineHeight;
+        }
+    }
+    for (size_t k = first; k < next; ++k) {
+        releaseLayout(m_paragraphs[k]);
+        if (m_paragraphs[k].laidOut)
+            --m_laidOut;
+    }
+    for (size_t k = next; k < count; ++k)
+        m_paragraphs[k].start += changeInLength;
+    if (sameCount) {
+        // Typing within paragraphs: replaced in place, not moving every paragraph after them twice.
+        std::move(fresh.begin(), fresh.end(), m_paragraphs.begin() + qsizetype(first));
+    } else {
+        const auto at
+            = m_paragraphs.erase(m_paragraphs.begin() + qsizetype(first), m_paragraphs.begin() + qsizetype(next));
+        m_paragraphs.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    }
+    m_heights.splice(first, next - first, heights);
+}
+
+void TextLayout::markStale(size_t index) const
+{
+    // The height stays as the estimate until the paragraph is laid out again.
+    Paragraph& paragraph = m_paragraphs[index];
+    if (!paragraph.laidOut)
+        return;
+    paragraph.laidOut = false;
+    paragraph.lines.clear();
+    releaseLayout(paragraph);
+    --m_laidOut;
+}
+
+void TextLayout::markStale(TextRange range) const
+{
+    if (m_paragraphs.empty())
+        return;
+    for (size_t i = paragraphIndexAt(range.location); i < m_paragraphs.size(); ++i) {
+        if (m_paragraphs[i].start > range.location && m_paragraphs[i].start >= range.max())
+            break;
+        markStale(i);
+    }
+}
+
+void TextLayout::rescaleEstimates(qreal oldLineWidth) const
+{
+    // A paragraph keeps its height, scaled by how many more or fewer lines the new width should
+    // give it, and is laid out again when it is needed.
+    const qreal ratio = oldLineWidth / lineWidth();
+    std::vector<qreal> heights;
+    heights.reserve(m_paragraphs.size());
+    for (size_t i = 0; i < m_paragraphs.size(); ++i) {
+        markStale(i);
+        Paragraph& paragraph = m_paragraphs[i];
+        const qreal lines = std::max<qreal>(1, paragraph.lineCount * ratio);
+        heights.push_back(paragraph.lineCount > 0 ? m_heights[i] * lines / paragraph.lineCount : m_heights[i]);
+        paragraph.lineCount = lines;
+    }
+    m_heights.assign(std::move(heights));
+}
+
+qreal TextLayout::lineWidth() const
+{
+    return std::max<qreal>(m_containerWidth - 2 * m_padding, 1);
+}
+
+qreal TextLayout::lengthEstimate(qsizetype contentLength) const
+{
+    const qreal lines = std::ceil(qreal(contentLength) * m_averageCharacterWidth / lineWidth());
+    return std::max<qreal>(lines, 1) * m_defaultLineHeight;
+}
+
+void TextLayout::layOut(size_t index) const
+{
+    Paragraph& paragraph = m_paragraphs[index];
+    if (paragraph.laidOut)
+        return;
+    // The shaped layout is kept for the painting and queries that usually follow at once.
+    releaseLayout(paragraph);
+    paragraph.layout = shape(paragraph);
+    paragraph.lastUse = ++m_useClock;
+    ++m_cachedLayouts;
+    paragraph.laidOut = true;
+    paragraph.lineCount = qreal(paragraph.lines.size());
+    ++m_laidOut;
+    m_heights.set(index, paragraph.height());
+    trimLayoutCache();
+}
+
+std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
+{
+    const QString& text = m_text->string();
+    const TextRange content{paragraph.start, paragraph.contentLength};
+    const TextAttributes& first = m_text->attributesAt(paragraph.start);
+    const ParagraphStyle style = first.paragraphStyle.value_or(ParagraphStyle{});
+    const auto fontOf = [&](const TextAttributes& attributes) {
+        return laidOutFont(attributes.font.value_or(m_defaultFont));
+    };
+
+    QString display = text.mid(content.location, content.length);
+    if (m_substitutions) {
+        for (auto it = m_substitutions->lower_bound(content.location);
+             it != m_substitutions->end() && it->first < content.max(); ++it) {
+            if (Font::hasGlyph(fontOf(m_text->attributesAt(it->first)), it->second))
+                display[it->first - content.location] = QChar(it->second);
+        }
+    }
+
+    QList<QTextLayout::FormatRange> formats;
+    struct Raised {
+        TextRange range;
+        QFont font;
+        qreal offset;
+    };
+    std::vector<Raised> raised;
+    m_text->enumerateAttributes(content, [&](const TextAttributes& attributes, TextRange range) {
+        QTextCharFormat format = formatOf(fontOf(attributes));
+        if (attributes.kern && *attributes.kern != 0) {
+            format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            format.setFontLetterSpacing(*attributes.kern);
+        }
+        formats.append({int(range.location - content.location), int(range.length), format});
+        if (attributes.baselineOffset && *attributes.baselineOffset != 0)
+            raised.push_back(Raised{range, fontOf(attributes), *attributes.baselineOffset});
+    });
+
+    // An empty paragraph is as high as its terminator, or the character before it at the end.
+    const bool hasTerminator = paragraph.length > paragraph.contentLength;
+    const QFont terminatorFont = fontOf(m_text->attributesAt(hasTerminator ? content.max() : paragraph.start - 1));
+
+    auto layout = std::make_unique<QTextLayout>(display, content.isEmpty() ? terminatorFont : fontOf(first));
+    if (const auto preedit = preeditIn(paragraph)) {
+        const auto [offset, length] = *preedit;
+        layout->setPreeditArea(int(offset), m_preedit->text);
+        QList<QTextLayout::FormatRange> shifted;
+        for (const QTextLayout::FormatRange& range : formats) {
+            const int end = range.start + range.length;
+            if (range.start < offset)
+                shifted.append({range.start, int(std::min<qsizetype>(end, offset) - range.start), range.format});
+            if (end > offset) {
+                const qsizetype start = std::max<qsizetype>(range.start, offset);
+                shifted.append({int(start + length), int(end - start), range.format});
+            }
+        }
+        QTextCharFormat base;
+        base.setFont(fontOf(m_text->attributesAt(std::max<qsizetype>(paragraph.start + offset - 1, 0))),
+            QTextCharFormat::FontPropertiesAll);
+        shifted.append({int(offset), int(length), base});
+        for (const QTextLayout::FormatRange& range : m_preedit->formats) {
+            QTextCharFormat format = base;
+            format.merge(range.format);
+            shifted.append({int(offset + range.start), range.length, format});
+        }
+        formats = shifted;
+    }
+    layout->setFormats(formats);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(qtAlignment(style.alignment));
+    option.setTabStopDistance(kTabInterval);
+    layout->setTextOption(option);
+    // Without the cache Qt drops the shaped glyphs at endLayout() and shapes the paragraph again
+    // for the measuring below and for every paint.
+    layout->setCacheEnabled(true);
+
+    layout->beginLayout();
+    for (bool firstLine = true;; firstLine = false) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            break;
+        const qreal start = style.lineStart(firstLine);
+        line.setLineWidth(std::max<qreal>(style.lineEnd(m_containerWidth) - start - 2 * m_padding, 0));
+        line.setPosition({start + m_padding, 0});
+    }
+    layout->endLayout();
+
+    auto& lines = paragraph.lines;
+    lines.clear();
+    qreal y = 0;
+    const int lineCount = layout->lineCount();
+    for (int i = 0; i < lineCount; ++i) {
+        QTextLine line = layout->lineAt(i);
+        const bool last = i == lineCount - 1;
+        Line info;
+        info.start = fromShaped(paragraph, line.textStart());
+        info.textLength = fromShaped(paragraph, line.textStart() + line.textLength()) - info.start;
+        info.length = last ? paragraph.length - info.start : info.textLength;
+
+        Metrics metrics{line.ascent(), line.descent(), line.leading()};
+        if (last && hasTerminator)
+            metrics.include(terminatorFont);
+        const TextRange lineRange{content.location + info.start, info.textLength};
+        for (const Raised& r : raised)
+            if (r.range.intersects(lineRange))
+                metrics.include(r.font, r.offset);
+
+        qreal height = metrics.ascent + metrics.descent + metrics.leading;
+        if (style.minimumLineHeight > 0)
+            height = std::max(height, style.minimumLineHeight);
+        if (style.maximumLineHeight > 0)
+            height = std::min(height, style.maximumLineHeight);
+        if (height < kHairline)
+            height = 0;
+        const qreal before = i == 0 && paragraph.start > 0 ? style.paragraphSpacingBefore : 0;
+        const qreal after = last ? style.paragraphSpacing : 0;
+        qreal extra = 0;
+        if (m_lineRoom)
+            extra
+                = std::max<qreal>(m_lineRoom({paragraph.start + info.start, info.length}, height - metrics.descent), 0);
+
+        info.top = y;
+        info.usedTop = y + before;
+        info.lineHeight = height + extra;
+        info.lineSpacing = style.lineSpacing;
+        info.baseline = info.usedTop + info.lineHeight - metrics.descent;
+        info.height = before + info.lineHeight + style.lineSpacing + after;
+        line.setPosition({line.x(), info.baseline - line.ascent()});
+        info.usedX = line.cursorToX(line.textStart()) - m_padding;
+        info.usedWidth = line.naturalTextWidth() + 2 * m_padding;
+        y += info.height;
+        lines.push_back(info);
+    }
+    return layout;
+}
+
+const QTextCharFormat& TextLayout::formatOf(const QFont& font) const
+{
+    // A document uses a handful of fonts; the bound only guards against a stream of odd sizes.
+    constexpr qsizetype kCachedFormats = 256;
+    if (const auto found = m_fontFormats.constFind(font); found != m_fontFormats.cend())
+        return *found;
+    if (m_fontFormats.size() >= kCachedFormats)
+        m_fontFormats.clear();
+    QTextCharFormat format;
+    format.setFont(font, QTextCharFormat::FontPropertiesAll);
+    return *m_fontFormats.insert(font, format);
+}
+
+QTextLayout& TextLayout::layoutOf(const Paragraph& paragraph) const
+{
+    paragraph.lastUse = ++m_useClock;
+    if (!paragraph.layout) {
+        // Laid out before and evicted since: the same input gives the same lines again.
+        paragraph.layout = shape(const_cast<Paragraph&>(paragraph));
+        ++m_cachedLayouts;
+        trimLayoutCache();
+    }
+    return *paragraph.layout;
+}
+
+void TextLayout::releaseLayout(const Paragraph& paragraph) const
+{
+    if (paragraph.layout)
+        --m_cachedLayouts;
+    paragraph.layout.reset();
+}
+
+void TextLayout::trimLayoutCache() const
+{
+    if (m_cachedLayouts <= 2 * kCachedLayouts)
+        return;
+    std::vector<quint64> uses;
+    uses.reserve(m_cachedLayouts);
+    for (const Paragraph& paragraph : m_paragraphs)
+        if (paragraph.layout)
+            uses.push_back(paragraph.lastUse);
+    std::nth_element(uses.begin(), uses.end() - kCachedLayouts, uses.end());
+    const quint64 oldestKept = *(uses.end() - kCachedLayouts);
+    for (const Paragraph& paragraph : m_paragraphs) {
+        if (paragraph.lastUse < oldestKept)
+            releaseLayout(paragraph);
+    }
+}
+
+size_t TextLayout::paragraphIndexAt(qsizetype index) const
+{
+    const auto after = std::upper_bound(
+        m_paragraphs.begin(), m_paragraphs.end(), index, [](qsizetype i, const Paragraph& p) { return i < p.start; });
+    return after == m_paragraphs.begin() ? 0 : size_t(after - m_paragraphs.begin() - 1);
+}
+
+size_t TextLayout::laidOutParagraphAtY(qreal y) const
+{
+    // Laying a paragraph out changes its height, which may move y into a later paragraph.
+    size_t index = m_heights.indexAt(y);
+    while (!m_paragraphs[index].laidOut) {
+        layOut(index);
+        index = m_heights.indexAt(y);
+    }
+    return index;
+}
+
+const TextLayout::Line& TextLayout::lineAt(const Paragraph& paragraph, qsizetype index) const
+{
+    const qsizetype offset = index - paragraph.start;
+    const auto after = std::upper_bound(paragraph.lines.begin(), paragraph.lines.end(), offset,
+        [](qsizetype o, const Line& line) { return o < line.start; });
+    return after == paragraph.lines.begin() ? paragraph.lines.front() : *(after - 1);
+}
+
+const TextLayout::Line& TextLayout::lineAtY(const Paragraph& paragraph, qreal y) const
+{
+    const auto after = std::upper_bound(
+        paragraph.lines.begin(), paragraph.lines.end(), y, [](qreal o, const Line& line) { return o < line.top; });
+    return after == paragraph.lines.begin() ? paragraph.lines.front() : *(after - 1);
+}
+
+TextLayout::LineFragment TextLayout::fragmentOf(size_t index, const Line& line) const
+{
+    const Paragraph& paragraph = m_paragraphs[index];
+    const qreal top = m_heights.top(index);
+    LineFragment fragment;
+    fragment.rect = QRectF(0, top + line.top, m_containerWidth, line.height);
+    fragment.usedRect = QRectF(line.usedX, top + line.usedTop, line.usedWidth, line.lineHeight + line.lineSpacing);
+    fragment.baseline = top + line.baseline;
+    fragment.characters = {paragraph.start + line.start, line.length};
+    return fragment;
+}
+
+qreal TextLayout::xOf(const Paragraph& paragraph, const Line& line, qsizetype index, bool trailing) const
+{
+    const QTextLayout& layout = layoutOf(paragraph);
+    const int offset = int(std::clamp<qsizetype>(index - paragraph.start, line.start, paragraph.contentLength));
+    const auto lineIndex = &line - paragraph.lines.data();
+    return layout.lineAt(int(lineIndex)).cursorToX(int(toShaped(paragraph, offset, trailing)));
+}
+
+qreal TextLayout::estimatedHeight() const
+{
+    sync();
+    return m_heights.total();
+}
+
+qreal TextLayout::height() const
+{
+    ensureLayout();
+    return m_heights.total();
+}
+
+QRectF TextLayout::usedRect() const
+{
+    ensureLayout();
+    QRectF used;
+    for (size_t p = 0; p < m_paragraphs.size(); ++p)
+        for (const Line& line : m_paragraphs[p].lines)
+            used = used.united(fragmentOf(p, line).usedRect);
+    return used;
+}
+
+TextLayout::LineFragment TextLayout::lineFragment(qsizetype index) const
+{
+    sync();
+    const size_t p = paragraphIndexAt(index);
+    layOut(p);
+    return fragmentOf(p, lineAt(m_paragraphs[p], index));
+}
+
+void TextLayout::enumerateLineFragments(TextRange range, const std::function<void(const LineFragment&)>& visit) const
+{
+    sync();
+    range = range.clampedTo(m_text->length());
+    for (size_t p = paragraphIndexAt(range.location); p < m_paragraphs.size(); ++p) {
+        if (m_paragraphs[p].start > range.location && m_paragraphs[p].start >= range.max())
+            return;
+        layOut(p);
+        const Paragraph& paragraph = m_paragraphs[p];
+        for (const Line& line : paragraph.lines) {
+            const TextRange characters{paragraph.start + line.start, line.length};
+            const bool holdsLocation = characters.contains(range.location)
+                || (characters.max() == range.location && range.location == m_text->length());
+            if (characters.intersects(range) || (range.isEmpty() && holdsLocation))
+                visit(fragmentOf(p, line));
+        }
+    }
+}
+
+QPointF TextLayout::glyphLocation(qsizetype index) const
+{
+    sync();
+    const size_t p = paragraphIndexAt(index);
+    layOut(p);
+    const Paragraph& paragraph = m_paragraphs[p];
+    const Line& line = lineAt(paragraph, index);
+    return {xOf(paragraph, line, index), line.baseline - line.top};
+}
+
+QRectF TextLayout::glyphRect(qsizetype index) const
+{
+    sync();
+    const size_t p = paragraphIndexAt(index);
+    layOut(p);
+    const Paragraph& paragraph = m_paragraphs[p];
+    const Line& line = lineAt(paragraph, index);
+    const qreal x0 = xOf(paragraph, line, index);
+    const qreal x1 = index + 1 - paragraph.start <= line.start + line.length ? xOf(paragraph, line, index + 1, true) : x0;
+    return QRectF(std::min(x0, x1), m_heights.top(p) + line.usedTop, std::abs(x1 - x0),
+        line.lineHeight + line.lineSpacing);
+}
+
+std::vector<QRectF> TextLayout::selectionRects(TextRange range) const
+{
+    std::vector<QRectF> rects;
+    enumerateLineFragments(range, [&](const LineFragment& fragment) {
+        const Paragraph& paragraph = m_paragraphs[paragraphIndexAt(fragment.characters.location)];
+        const Line& line = lineAt(paragraph, fragment.characters.location);
+        const qreal x0 = xOf(paragraph, line, std::max(range.location, fragment.characters.location));
+        // A selection that runs on past the line's end covers the rest of the column.
+        const bool runsOn = range.max() > paragraph.start + std::min(line.start + line.length, paragraph.contentLength);
+        const qreal x1 = runsOn ? fragment.rect.right() : xOf(paragraph, line, range.max(), true);
+        rects.push_back(QRectF(x0, fragment.usedRect.top(), std::max<qreal>(x1 - x0, 0), fragment.usedRect.height()));
+    });
+    return rects;
+}
+
+QRectF TextLayout::boundingRect(TextRange range) const
+{
+    QRectF bounds;
+    for (const QRectF& rect : selectionRects(range))
+        bounds = bounds.isNull() ? rect : bounds.united(rect);
+    return bounds;
+}
+
+qsizetype TextLayout::characterIndexAt(QPointF point) const
+{
+    sync();
+    const size_t p = laidOutParagraphAtY(point.y());
+    const Paragraph& paragraph = m_paragraphs[p];
+    const Line& line = lineAtY(paragraph, point.y() - m_heights.top(p));
+    const QTextLayout& layout = layoutOf(paragraph);
+    const qsizetype offset = fromShaped(paragraph,
+        layout.lineAt(int(&line - paragraph.lines.data())).xToCursor(point.x(), QTextLine::CursorOnCharacter));
+    const qsizetype lastInLine = std::max<qsizetype>(line.start + line.length - 1, line.start);
+    return std::min(paragraph.start + std::clamp<qsizetype>(offset, line.start, lastInLine),
+        std::max<qsizetype>(m_text->length() - 1, 0));
+}
+
+qsizetype TextLayout::caretPositionAt(QPointF point) const
+{
+    sync();
+    const size_t p = laidOutParagraphAtY(point.y());
+    const Paragraph& paragraph = m_paragraphs[p];
+    const Line& line = lineAtY(paragraph, point.y() - m_heights.top(p));
+    const QTextLayout& layout = layoutOf(paragraph);
+    const qsizetype offset
+        = fromShaped(paragraph, layout.lineAt(int(&line - paragraph.lines.data())).xToCursor(point.x()));
+    return paragraph.start
+        + std::clamp<qsizetype>(offset, line.start, std::min(line.start + line.length, paragraph.contentLength));
+}
+
+QRectF TextLayout::caretRect(qsizetype position, qreal width) const
+{
+    sync();
+    position = std::clamp<qsizetype>(position, 0, m_text->length());
+    const size_t p = paragraphIndexAt(position);
+    layOut(p);
+    const Paragraph& paragraph = m_paragraphs[p];
+    const Line& line = lineAt(paragraph, position);
+    return QRectF(xOf(paragraph, line, position), m_heights.top(p) + line.usedTop, width, line.lineHeight);
+}
+
+void TextLayout::setPreedit(qsizetype position, const QString& text, const QList<QTextLayout::FormatRange>& formats)
+{
+    clearPreedit();
+    if (text.isEmpty())
+        return;
+    m_preedit = Preedit{std::clamp<qsizetype>(position, 0, m_text->length()), text, formats};
+    invalidate({m_preedit->position, 0});
+}
+
+void TextLayout::clearPreedit()
+{
+    if (!m_preedit)
+        return;
+    const qsizetype position = std::min(m_preedit->position, m_text->length());
+    m_preedit.reset();
+    invalidate({position, 0});
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> TextLayout::preeditIn(const Paragraph& paragraph) const
+{
+    if (!m_preedit || m_preedit->position < paragraph.start
+        || m_preedit->position > paragraph.start + paragraph.contentLength)
+        return std::nullopt;
+    return std::pair{m_preedit->position - paragraph.start, m_preedit->text.size()};
+}
+
+qsizetype TextLayout::toShaped(const Paragraph& paragraph, qsizetype offset, bool trailing) const
+{
+    const auto preedit = preeditIn(paragraph);
+    const bool after = preedit && (trailing ? offset > preedit->first : offset >= preedit->first);
+    return after ? offset + preedit->second : offset;
+}
+
+qsizetype TextLayout::fromShaped(const Paragraph& paragraph, qsizetype offset) const
+{
+    const auto preedit = preeditIn(paragraph);
+    if (!preedit || offset <= preedit->first)
+        return offset;
+    return std::max(preedit->first, offset - preedit->second);
+}
+
+std::vector<TextRange> TextLayout::shapedParts(const Paragraph& paragraph, TextRange range) const
+{
+    const TextRange local{range.location - paragraph.start, range.length};
+    const auto preedit = preeditIn(paragraph);
+    if (!preedit || local.max() <= preedit->first)
+        return {local};
+    if (local.location >= preedit->first)
+        return {{local.location + preedit->second, local.length}};
+    return {{local.location, preedit->first - local.location}, {preedit->first + preedit->second, local.max() - preedit->first}};
+}
+
+void TextLayout::paintPreedit(QPainter& painter, const Paragraph& paragraph, const QTextLine& line, qreal top) const
+{
+    const auto preedit = preeditIn(paragraph);
+    if (!preedit)
+        return;
+    const qsizetype start = std::max<qsizetype>(preedit->first, line.textStart());
+    const qsizetype end = std::min<qsizetype>(preedit->first + preedit->second, line.textStart() + line.textLength());
+    if (start >= end)
+        return;
+    const qsizetype before = std::max<qsizetype>(paragraph.start + preedit->first - 1, 0);
+    const TextAttributes& attributes = m_text->attributesAt(before);
+    QColor colour = attributes.foregroundColor.value_or(QColor(Qt::black));
+    if (colour.alpha() == 0)
+        colour = Qt::black;
+    painter.save();
+    painter.setPen(colour);
+    painter.translate(0, top);
+    for (const QGlyphRun& run : line.glyphRuns(int(start), int(end - start)))
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    // Uncommitted text is always underlined, whatever formats the input method sent.
+    const QFontMetricsF metrics(attributes.font.value_or(m_defaultFont));
+    const qreal y = line.y() + line.ascent() + metrics.underlinePos();
+    const qreal x0 = line.cursorToX(int(start));
+    const qreal x1 = line.cursorToX(int(end));
+    painter.fillRect(QRectF(std::min(x0, x1), y, std::abs(x1 - x0), std::max<qreal>(metrics.lineWidth(), 1)), colour);
+    painter.restore();
+}
+
+void TextLayout::paintSpellingMarks(QPainter& painter, const LineFragment& fragment, TextRange glyphs,
+    const std::vector<TextRange>& marks, const std::function<qreal(qsizetype, bool)>& x) const
+{
+    auto mark = std::lower_bound(
+        marks.begin(), marks.end(), glyphs.location, [](TextRange m, qsizetype at) { return m.max() <= at; });
+    for (; mark != marks.end() && mark->location < glyphs.max(); ++mark) {
+        const TextRange part = mark->intersection(glyphs);
+        const qreal x0 = x(part.location, false);
+        const qreal x1 = x(part.max(), true);
+        if (part.isEmpty() || x1 <= x0)
+            continue;
+        const TextAttributes& a = m_text->attributesAt(part.location);
+        const QFontMetricsF metrics(a.font.value_or(m_defaultFont));
+        const qreal y = fragment.baseline - a.baselineOffset.value_or(0) + metrics.underlinePos() + 1;
+        painter.setPen(QPen(QColor(Qt::red), 2, Qt::DotLine));
+        painter.drawLine(QPointF(x0, y), QPointF(x1, y));
+    }
+}
+
+QRectF TextLayout::preeditCursorRect(int cursor, qreal width) const
+{
+    if (!m_preedit)
+        return {};
+    sync();
+    const size_t p = paragraphIndexAt(m_preedit->position);
+    layOut(p);
+    const Paragraph& paragraph = m_paragraphs[p];
+    const QTextLayout& layout = layoutOf(paragraph);
+    const int shaped = int(m_preedit->position - paragraph.start + std::clamp<qsizetype>(cursor, 0, m_preedit->text.size()));
+    const QTextLine qtLine = layout.lineForTextPosition(shaped);
+    const Line& line = qtLine.isValid() ? paragraph.lines[size_t(qtLine.lineNumber())] : lineAt(paragraph, m_preedit->position);
+    const qreal x = qtLine.isValid() ? qtLine.cursorToX(shaped) : 0;
+    return QRectF(x, m_heights.top(p) + line.usedTop, width, line.lineHeight);
+}
+
+void TextLayout::paint(QPainter& painter, QPointF origin, const QRectF& clip, const PaintOptions& options) const
+{
+    sync();
+    if (m_paragraphs.empty())
+        return;
+    const QRectF local = clip.translated(-origin);
+    painter.save();
+    painter.setClipRect(clip, Qt::IntersectClip);
+    painter.translate(origin);
+    for (size_t p = laidOutParagraphAtY(local.top()); p < m_paragraphs.size(); ++p) {
+        if (m_heights.top(p) > local.bottom())
+            break;
+        layOut(p);
+        paintParagraph(painter, p, local, options);
+    }
+    painter.restore();
+}
+
+void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& clip, const PaintOptions& options) const
+{
+    const Paragraph& paragraph = m_paragraphs[index];
+    const qreal top = m_heights.top(index);
+    const QTextLayout& layout = layoutOf(paragraph);
+    const TextRange content{paragraph.start, paragraph.contentLength};
+    for (size_t l = 0; l < paragraph.lines.size(); ++l) {
+        const Line& line = paragraph.lines[l];
+        const LineFragment fragment = fragmentOf(index, line);
+        if (fragment.rect.bottom() < clip.top() || fragment.rect.top() > clip.bottom())
+            continue;
+        const QTextLine qtLine = layout.lineAt(int(l));
+        const TextRange glyphs = TextRange{paragraph.start + line.start, line.textLength}.intersection(content);
+        const auto x = [&](qsizetype index, bool trailing = false) { return xOf(paragraph, line, index, trailing); };
+
+        // Behind the text: screenplay tints, backgrounds, the selection.
+        m_text->enumerateAttribute(TextAttribute::screenplayTint, glyphs, [&](const TextAttributes& a, TextRange r) {
+            if (!a.screenplayTint)
+                return;
+            QColor tint = *a.screenplayTint;
+            if (options.focusRange && !options.focusRange->intersection(r).length && !options.focusRange->contains(r))
+                tint.setAlphaF(tint.alphaF() * options.dimOpacity);
+            const qreal x0 = x(r.location);
+            const qreal x1 = r.max() < glyphs.max() ? x(r.max(), true) : fragment.usedRect.right();
+            if (x0 >= x1)
+                return;
+            QPainterPath path;
+            path.addRoundedRect(QRectF(x0 - 2, fragment.rect.top(), x1 - x0 + 4, fragment.rect.height()), 3, 3);
+            painter.fillPath(path, tint);
+        });
+        m_text->enumerateAttribute(TextAttribute::backgroundColor, glyphs, [&](const TextAttributes& a, TextRange r) {
+            if (!a.backgroundColor)
+                return;
+            const qreal x0 = x(r.location);
+            const qreal x1 = x(r.max(), true);
+            painter.fillRect(
+                QRectF(x0, fragment.usedRect.top(), x1 - x0, fragment.usedRect.height()), *a.backgroundColor);
+        });
+        if (!options.selection.isEmpty())
+            for (const QRectF& rect : selectionRects(options.selection.intersection(fragment.characters)))
+                if (options.selection.intersects(fragment.characters))
+                    painter.fillRect(rect, options.selectionColor);
+
+        // The glyphs and their lines.
+        m_text->enumerateAttributes(glyphs, [&](const TextAttributes& a, TextRange r) {
+            const QColor colour = a.foregroundColor.value_or(QColor(Qt::black));
+            const QFont font = a.font.value_or(m_defaultFont);
+            const qreal raise = a.baselineOffset.value_or(0);
+            if (colour.alpha() > 0) {
+                painter.save();
+                painter.setPen(colour);
+                // Glyph runs stand in the paragraph's own coordinates.
+                painter.translate(0, top - raise);
+                if (a.obliqueness && *a.obliqueness != 0) {
+                    painter.translate(0, line.baseline);
+                    painter.shear(-*a.obliqueness, 0);
+                    painter.translate(0, -line.baseline);
+                }
+                for (const TextRange part : shapedParts(paragraph, r))
+                    for (const QGlyphRun& run : qtLine.glyphRuns(int(part.location), int(part.length)))
+                        painter.drawGlyphRun(QPointF(0, 0), run);
+                painter.restore();
+            }
+            const QFontMetricsF metrics(font);
+            const qreal x0 = x(r.location);
+            const qreal x1 = x(r.max(), true);
+            const auto rule = [&](LineStyle style, qreal y, const QColor& ruleColour) {
+                if (style == LineStyle::none || ruleColour.alpha() == 0 || x1 <= x0)
+                    return;
+                const qreal thickness = std::max<qreal>(metrics.lineWidth(), 1) * (style == LineStyle::thick ? 2 : 1);
+                painter.fillRect(QRectF(x0, y, x1 - x0, thickness), ruleColour);
+                if (style == LineStyle::doubleLine)
+                    painter.fillRect(QRectF(x0, y + 2 * thickness, x1 - x0, thickness), ruleColour);
+            };
+            const qreal baseline = fragment.baseline - raise;
+            if (a.underlineStyle)
+                rule(*a.underlineStyle, baseline + metrics.underlinePos(), a.underlineColor.value_or(colour));
+            if (a.strikethroughStyle)
+                rule(*a.strikethroughStyle, baseline - metrics.strikeOutPos(), colour);
+        });
+        if (options.spellingMarks)
+            paintSpellingMarks(painter, fragment, glyphs, *options.spellingMarks, x);
+
+        paintPreedit(painter, paragraph, qtLine, top);
+
+        if (options.caret) {
+            const qsizetype caret = *options.caret;
+            const qsizetype lineEnd = paragraph.start + line.start + line.length;
+            const bool lastOfText = caret == m_text->length() && lineEnd == caret;
+            if (caret >= paragraph.start + line.start
+                && (caret < lineEnd || lastOfText
+                    || (caret == lineEnd && line.length == line.textLength && l + 1 == paragraph.lines.size())))
+                painter.fillRect(
+                    QRectF(x(caret), fragment.usedRect.top(), options.caretWidth, line.lineHeight), options.caretColor);
+        }
+    }
+}
+
+} // namespace bw

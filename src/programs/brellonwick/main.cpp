@@ -1,0 +1,153 @@
+// The Brellonwick application. Its extension keeps it out of the app library's sources.
+
+#include "analytics/CrashReporter.h"
+#include "analytics/UsageData.h"
+#include "analytics/UsageIdentity.h"
+#include "app/documents/AppDocumentController.h"
+#include "app/documents/AppDocumentWindows.h"
+#include "app/settings/SettingsWindow.h"
+#include "app/startup/AppDelegate.h"
+#include "app/startup/HandOver.h"
+#include "app/startup/LaunchArguments.h"
+#include "app/startup/MessageBoxAlerts.h"
+#include "app/startup/RuntimeFolder.h"
+#include "app/startup/SingleInstance.h"
+#include "app/startup/TerminationSignals.h"
+#include "app/startup/UsageSources.h"
+#include "app/toolbar/OfflineToggle.h"
+#include "app/updates/Updater.h"
+#include "app/welcome/OpenQuickly.h"
+#include "app/welcome/OpenQuicklyPanel.h"
+#include "app/welcome/WelcomeScreen.h"
+#include "app/welcome/WelcomeView.h"
+#include "app/welcome/WelcomeWindow.h"
+#include "app/window/MenuWindowFactory.h"
+#include "platform/BundledFonts.h"
+#include "platform/UserDefaults.h"
+#include "sessions/OfflineController.h"
+#include "sessions/OfflineDialogs.h"
+#include "sessions/WritingSprint.h"
+#include "sessions/WritingTimer.h"
+#include "settings/LookSettings.h"
+#include "settings/TypeSettings.h"
+#include "styling/StylingStores.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Settles who serves this user's launches; the caller goes on only while serving.
+bw::SingleInstance::Role settleInstance(bw::SingleInstance*& instance, const bw::LaunchArguments& arguments)
+{
+    const bw::RuntimeFolder::Prepared folder = bw::RuntimeFolder::prepare();
+    if (folder.path.isEmpty()) {
+        std::fprintf(stderr, "brellonwick: %s\n", qPrintable(folder.error));
+        return bw::SingleInstance::Role::failed;
+    }
+    instance = new bw::SingleInstance(folder.path, qApp);
+    const bw::HandOver launch
+        = bw::HandOver::fromLaunch(arguments, QDir::currentPath(), QProcessEnvironment::systemEnvironment());
+    const bw::SingleInstance::Role role = instance->settle(launch);
+    if (role == bw::SingleInstance::Role::failed)
+        std::fprintf(stderr, "brellonwick: %s\n", qPrintable(instance->failure()));
+    return role;
+}
+
+void runOfflineLaunchDuties()
+{
+    bw::OfflineController& offline = bw::OfflineController::shared();
+    offline.discardStaleRegistration([&offline] { offline.reconcileSprintSettingWithHelper(); });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Before any other thread exists, so that every thread's crash is caught.
+    bw::CrashReporter::install(bw::UsageIdentity::crashReportsDirectory());
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brellonwick"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Brellonwick"));
+    QApplication::setOrganizationName(QStringLiteral("Osterlaine"));
+    QApplication::setOrganizationDomain(QStringLiteral("osterlaine.com"));
+    QApplication::setApplicationVersion(bw::UsageIdentity::appVersion());
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.osterlaine.brellonwick"));
+    // The welcome window follows the last document window, and closing it quits.
+    QApplication::setQuitOnLastWindowClosed(false);
+    bw::BundledFonts::registerAll();
+
+    const bw::LaunchArguments arguments = bw::LaunchArguments::parse(QCoreApplication::arguments());
+    bw::SingleInstance* instance = nullptr;
+    switch (settleInstance(instance, arguments)) {
+    case bw::SingleInstance::Role::handedOver:
+        return 0;
+    case bw::SingleInstance::Role::failed:
+        return 1;
+    case bw::SingleInstance::Role::serving:
+        break;
+    }
+
+    bw::WritingSprint::shared().restoreIfStranded();
+    bw::UserDefaults& defaults = bw::UserDefaults::standard();
+    bw::TypeSettings::migrateRetiredFamilies(defaults);
+
+    bw::MessageBoxAlerts alerts;
+    bw::Alerts::setShared(&alerts);
+    bw::UsageData& usage = bw::UsageData::shared();
+    usage.setSettingsSources(bw::UsageSources::installed());
+    bw::OfflineDialogs::setActiveWindowSource([] { return bw::WindowToken{QApplication::activeWindow()}; });
+    bw::StylingStores stores;
+
+    // The commands reach objects made below; none runs before the event loop does.
+    std::unique_ptr<bw::AppDelegate> delegate;
+    std::unique_ptr<bw::OpenQuickly> openQuickly;
+    bw::AppDocumentController* controllerReached = nullptr;
+    const bw::ShellCommands commands{
+        .newDocument = [&delegate] { delegate->newDocument(); },
+        .newScreenplay = {},
+        .openDocument = [&controllerReached] { controllerReached->showOpenDialog(); },
+        .openQuickly = [&openQuickly] { openQuickly->show(); },
+        .showSettings = [] { bw::SettingsWindow::present(); },
+        .quit = [&delegate] { delegate->quit(); },
+        .updater = &bw::Updater::shared(),
+    };
+
+    bw::MenuWindowFactory windowFactory(
+        bw::DocumentWindow::Services{stores.context(), usage, &bw::OfflineToggle::shared(), &bw::WritingTimer::shared()}, commands);
+    bw::AppDocumentController controller(windowFactory, defaults);
+    controllerReached = &controller;
+    bw::DocumentController::setShared(&controller);
+    bw::AppDocumentWindows windows(controller);
+    windowFactory.attach(controller, windows);
+    openQuickly = std::make_unique<bw::OpenQuickly>(windows, usage);
+
+    const bool welcomeInCharge
+        = arguments.welcomeWindowInCharge(defaults.boolForKey(QString(bw::WelcomeScreen::hasSeenWelcomeKey)));
+    bw::WelcomeWindow welcome(windows, welcomeInCharge, commands);
+
+    delegate = std::make_unique<bw::AppDelegate>(arguments,
+        bw::AppDelegate::Services{controller, windows, welcome, usage,
+            [](int status) { QCoreApplication::exit(status); }},
+        bw::AppDelegate::LaunchDuties{
+            .startLookSharing = bw::LookSettings::startSharing,
+            .offlineDuties = runOfflineLaunchDuties,
+            .firstLaunchOffer = [] { bw::WelcomeScreen::showIfFirstLaunch(); },
+        });
+    QObject::connect(instance, &bw::SingleInstance::handOverReceived, delegate.get(), &bw::AppDelegate::receive);
+    bw::TerminationSignals termination;
+    delegate->watch(termination);
+
+    controller.restoreDrafts();
+    QTimer::singleShot(0, delegate.get(), &bw::AppDelegate::didFinishLaunching);
+    const int status = QApplication::exec();
+    delegate.reset();
+    bw::Alerts::setShared(nullptr);
+    bw::DocumentController::setShared(nullptr);
+    return status;
+}

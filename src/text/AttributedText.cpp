@@ -1,0 +1,321 @@
+#include "text/AttributedText.h"
+
+#include <algorithm>
+
+namespace bw {
+
+namespace {
+
+// Enough for every reader that keeps up with the edits; older readers start afresh.
+constexpr size_t kLogLimit = 4096;
+
+const TextAttributes& noAttributes()
+{
+    static const TextAttributes none;
+    return none;
+}
+
+} // namespace
+
+AttributedText::AttributedText(const QString& string, const TextAttributes& attributes)
+    : m_string(string)
+{
+    if (!m_string.isEmpty())
+        m_runs = AttributeRuns({{0, std::make_shared<const TextAttributes>(attributes)}}, m_string.size());
+}
+
+// A copy has no readers yet: it starts at the original's revision without its log.
+AttributedText::AttributedText(const AttributedText& other)
+    : m_string(other.m_string)
+    , m_runs(other.m_runs)
+    , m_revision(other.revision())
+{
+}
+
+AttributedText::AttributedText(AttributedText&& other) noexcept
+{
+    other.settleAttributeWrites();
+    m_string = std::move(other.m_string);
+    m_runs = std::move(other.m_runs);
+    m_log = std::move(other.m_log);
+    m_revision = other.m_revision;
+}
+
+AttributedText& AttributedText::operator=(const AttributedText& other)
+{
+    if (this != &other) {
+        m_string = other.m_string;
+        m_runs = other.m_runs;
+        forgetLog(std::max(m_revision, other.revision()) + 1);
+    }
+    return *this;
+}
+
+AttributedText& AttributedText::operator=(AttributedText&& other) noexcept
+{
+    if (this != &other) {
+        const quint64 revision = std::max(m_revision, other.revision()) + 1;
+        m_string = std::move(other.m_string);
+        m_runs = std::move(other.m_runs);
+        forgetLog(revision);
+    }
+    return *this;
+}
+
+const TextAttributes& AttributedText::attributesAt(qsizetype index, TextRange* effectiveRange) const
+{
+    if (m_runs.size() == 0) {
+        if (effectiveRange)
+            *effectiveRange = {0, 0};
+        return noAttributes();
+    }
+    const size_t run = runIndex(std::clamp<qsizetype>(index, 0, length() - 1));
+    if (effectiveRange)
+        *effectiveRange = {m_runs.start(run), runEnd(run) - m_runs.start(run)};
+    return *m_runs.attributes(run);
+}
+
+void AttributedText::rewriteRuns(TextRange range, const AttributesOf& inside)
+{
+    range = range.clampedTo(length());
+    if (range.isEmpty())
+        return;
+    noteAttributeWrite(range);
+    std::vector<Run> rewritten = runsIn(range);
+    for (Run& run : rewritten)
+        run.attributes = inside(run.attributes);
+    m_runs.replace(range, range.length, rewritten);
+    if (m_editingDepth == 0)
+        settleAttributeWrites();
+}
+
+void AttributedText::modifyRuns(TextRange range, const std::function<TextAttributes(const TextAttributes&)>& change)
+{
+    // Runs apart often share their attributes; reuse the answer for the same input.
+    std::shared_ptr<const TextAttributes> previousIn;
+    std::shared_ptr<const TextAttributes> previousOut;
+    rewriteRuns(range, [&](const std::shared_ptr<const TextAttributes>& attributes) {
+        if (attributes != previousIn) {
+            previousIn = attributes;
+            TextAttributes changed = change(*attributes);
+            previousOut
+                = changed == *attributes ? attributes : std::make_shared<const TextAttributes>(std::move(changed));
+        }
+        return previousOut;
+    });
+}
+
+void AttributedText::setAttributes(const TextAttributes& attributes, TextRange range)
+{
+    const auto replacement = std::make_shared<const TextAttributes>(attributes);
+    rewriteRuns(range, [&](const std::shared_ptr<const TextAttributes>&) { return replacement; });
+}
+
+void AttributedText::addAttributes(const TextAttributes& attributes, TextRange range)
+{
+    modifyRuns(range, [&](const TextAttributes& old) {
+        TextAttributes changed = old;
+        changed.merge(attributes);
+        return changed;
+    });
+}
+
+void AttributedText::removeAttribute(TextAttribute key, TextRange range)
+{
+    modifyRuns(range, [&](const TextAttributes& old) {
+        TextAttributes changed = old;
+        changed.remove(key);
+        return changed;
+    });
+}
+
+void AttributedText::enumerateAttributes(TextRange range, const RunVisitor& visit) const
+{
+    range = range.clampedTo(length());
+    if (range.isEmpty())
+        return;
+    for (size_t run = runIndex(range.location); run < m_runs.size() && m_runs.start(run) < range.max(); ++run) {
+        const TextRange runRange{m_runs.start(run), runEnd(run) - m_runs.start(run)};
+        visit(*m_runs.attributes(run), runRange.intersection(range));
+    }
+}
+
+void AttributedText::enumerateAttribute(TextAttribute key, TextRange range, const RunVisitor& visit) const
+{
+    const TextAttributes* held = nullptr;
+    TextRange stretch;
+    enumerateAttributes(range, [&](const TextAttributes& attributes, TextRange runRange) {
+        if (held && held->sameValue(key, attributes)) {
+            stretch.length += runRange.length;
+            return;
+        }
+        if (held)
+            visit(*held, stretch);
+        held = &attributes;
+        stretch = runRange;
+    });
+    if (held)
+        visit(*held, stretch);
+}
+
+void AttributedText::replaceCharacters(TextRange range, const QString& replacement)
+{
+    settleAttributeWrites();
+    range = range.clampedTo(length());
+    std::vector<Run> inserted;
+    if (!replacement.isEmpty()) {
+        std::shared_ptr<const TextAttributes> attributes;
+        if (m_runs.size() > 0) {
+            const qsizetype source = range.length > 0 || range.location == 0 ? range.location : range.location - 1;
+            attributes = m_runs.attributes(runIndex(std::min(source, length() - 1)));
+        } else {
+            attributes = std::make_shared<const TextAttributes>();
+        }
+        inserted.push_back({range.location, std::move(attributes)});
+    }
+    m_runs.replace(range, replacement.size(), inserted);
+    m_string.replace(range.location, range.length, replacement);
+    logCharacterChange(range, replacement.size());
+}
+
+void AttributedText::replaceCharacters(TextRange range, const AttributedText& replacement)
+{
+    settleAttributeWrites();
+    range = range.clampedTo(length());
+    std::vector<Run> inserted = replacement.runsIn({0, replacement.length()});
+    for (Run& run : inserted)
+        run.start += range.location;
+    m_runs.replace(range, replacement.length(), inserted);
+    m_string.replace(range.location, range.length, replacement.m_string);
+    logCharacterChange(range, replacement.length());
+}
+
+AttributedText AttributedText::attributedSubstring(TextRange range) const
+{
+    range = range.clampedTo(length());
+    std::vector<Run> runs = runsIn(range);
+    for (Run& run : runs)
+        run.start -= range.location;
+    AttributedText substring;
+    substring.m_string = m_string.mid(range.location, range.length);
+    substring.m_runs = AttributeRuns(std::move(runs), range.length);
+    return substring;
+}
+
+std::vector<AttributedText::Run> AttributedText::runsIn(TextRange range) const
+{
+    std::vector<Run> runs;
+    if (range.isEmpty())
+        return runs;
+    for (size_t run = runIndex(range.location); run < m_runs.size() && m_runs.start(run) < range.max(); ++run)
+        runs.push_back({std::max(m_runs.start(run), range.location), m_runs.attributes(run)});
+    return runs;
+}
+
+void AttributedText::noteAttributeWrite(TextRange range)
+{
+    if (!m_touched) {
+        m_touched = range;
+        const std::vector<Run> before = runsIn(range);
+        m_runsBefore.assign(before.begin(), before.end());
+        return;
+    }
+    // Outside the stretch touched so far, today's runs are still those from before the writes.
+    const TextRange touched = *m_touched;
+    if (range.location < touched.location) {
+        std::vector<Run> before = runsIn({range.location, touched.location - range.location});
+        m_runsBefore.insert(m_runsBefore.begin(), before.begin(), before.end());
+    }
+    if (range.max() > touched.max())
+        for (Run& run : runsIn({touched.max(), range.max() - touched.max()}))
+            m_runsBefore.push_back(std::move(run));
+    m_touched = touched.unionWith(range);
+}
+
+void AttributedText::settleAttributeWrites() const
+{
+    if (!m_touched)
+        return;
+    const TextRange touched = *std::exchange(m_touched, std::nullopt);
+    const std::deque<Run>& before = m_runsBefore;
+    // Walks the old and the new runs side by side; each stretch where they differ is one change.
+    std::optional<TextRange> differing;
+    const auto close = [&] {
+        if (differing)
+            log({*differing, differing->length, 0, false});
+        differing.reset();
+    };
+    size_t old = 0;
+    size_t now = runIndex(touched.location);
+    qsizetype position = touched.location;
+    while (position < touched.max() && old < before.size() && now < m_runs.size()) {
+        const qsizetype oldEnd = old + 1 < before.size() ? before[old + 1].start : touched.max();
+        const qsizetype end = std::min({oldEnd, runEnd(now), touched.max()});
+        if (AttributeRuns::sameAttributes(before[old].attributes, m_runs.attributes(now)))
+            close();
+        else if (differing)
+            differing->length = end - differing->location;
+        else
+            differing = TextRange{position, end - position};
+        position = end;
+        if (oldEnd == end)
+            ++old;
+        if (runEnd(now) == end)
+            ++now;
+    }
+    close();
+    m_runsBefore.clear();
+}
+
+void AttributedText::logCharacterChange(TextRange range, qsizetype replacementLength)
+{
+    if (range.isEmpty() && replacementLength == 0)
+        return;
+    log({{range.location, replacementLength}, range.length, 0, true});
+}
+
+void AttributedText::log(TextChange change) const
+{
+    change.revision = ++m_revision;
+    m_log.push_back(change);
+    if (m_log.size() > kLogLimit)
+        m_log.pop_front();
+}
+
+void AttributedText::forgetLog(quint64 revision)
+{
+    m_log.clear();
+    m_touched.reset();
+    m_runsBefore.clear();
+    m_revision = revision;
+}
+
+quint64 AttributedText::revision() const
+{
+    settleAttributeWrites();
+    return m_revision;
+}
+
+std::optional<std::vector<TextChange>> AttributedText::changesSince(quint64 revision) const
+{
+    settleAttributeWrites();
+    if (revision == m_revision)
+        return std::vector<TextChange>{};
+    if (revision > m_revision || m_log.empty() || m_log.front().revision > revision + 1)
+        return std::nullopt;
+    return std::vector<TextChange>(m_log.begin() + qsizetype(revision + 1 - m_log.front().revision), m_log.end());
+}
+
+void AttributedText::beginEditing()
+{
+    ++m_editingDepth;
+}
+
+void AttributedText::endEditing()
+{
+    Q_ASSERT(m_editingDepth > 0);
+    if (m_editingDepth > 0 && --m_editingDepth == 0)
+        settleAttributeWrites();
+}
+
+} // namespace bw

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "text/TextRange.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace bw {
+
+// The occurrences of one needle in a text up to an end, asked for at positions that never move
+// back. An answer still ahead of the position is given again without searching, so a scan that
+// steps past an unclosed opener and asks for the same closer again reads each unit once.
+class ForwardSearch {
+public:
+    // The text must outlive the search.
+    ForwardSearch(const QString& text, QStringView needle, qsizetype end);
+
+    // The first occurrence at or after from that ends by the end; -1 when there is none.
+    qsizetype next(qsizetype from);
+    // Whether an occurrence lies wholly inside the range.
+    bool occursIn(TextRange range);
+
+private:
+    QStringView m_text;
+    QStringView m_needle;
+    // Where the last search started (-1 before the first) and what it found.
+    qsizetype m_searchedFrom = -1;
+    qsizetype m_found = -1;
+};
+
+} // namespace bw

@@ -1,0 +1,76 @@
+#include "support/MarkedText.h"
+
+#include "commands/InlineStyleCommands.h"
+
+#include <gtest/gtest.h>
+
+using namespace bw;
+using namespace bw::MarkdownCommands;
+using bw::test::MarkedText;
+
+namespace {
+
+struct ToggleCase {
+    InlineStyle style;
+    const char16_t* before;
+    const char16_t* after;
+};
+
+void expectToggles(std::initializer_list<ToggleCase> cases)
+{
+    for (const ToggleCase& c : cases) {
+        const MarkedText before = MarkedText::parse(QString::fromUtf16(c.before));
+        EXPECT_EQ(test::afterChange(before, toggleInline(c.style, before.text, before.selection)),
+            QString::fromUtf16(c.after))
+            << rawValue(c.style).toStdString() << " on " << before.written().toStdString();
+    }
+}
+
+} // namespace
+
+TEST(ToggleInline, WrapsUnwrapsAndSplitsRuns)
+{
+    expectToggles({
+        {InlineStyle::bold, u"a ‸b", u"a **‸**b"},
+        {InlineStyle::bold, u"**ab‸cd**", u"**ab**‸**cd**"},
+        {InlineStyle::bold, u"⟦**word**⟧", u"⟦word⟧"},
+        {InlineStyle::bold, u"**⟦word⟧**", u"⟦word⟧"},
+        {InlineStyle::bold, u"**one ⟦two⟧ three**", u"**one** ⟦two⟧ **three**"},
+        {InlineStyle::italic, u"⟦**word**⟧", u"*⟦**word**⟧*"},
+        {InlineStyle::italic, u"***⟦x⟧***", u"**⟦x⟧**"},
+        {InlineStyle::bold, u"***⟦x⟧***", u"*⟦x⟧*"},
+        // A selection reaching out of a run finds none.
+        {InlineStyle::bold, u"**a⟦b** c⟧", u"**a**⟦b** c⟧**"},
+        {InlineStyle::bold, u"⟦one\n\ntwo⟧", u"**⟦one\n\ntwo⟧**"},
+        {InlineStyle::strikethrough, u"~~a‸b~~", u"~~a~~‸~~b~~"},
+        // Delimiters are read from the text: one tilde, underscores.
+        {InlineStyle::strikethrough, u"~a‸b~", u"~a~‸~b~"},
+        {InlineStyle::strikethrough, u"~⟦ab⟧~", u"⟦ab⟧"},
+        {InlineStyle::italic, u"_one ⟦two⟧ three_", u"_one_ ⟦two⟧ _three_"},
+        {InlineStyle::bold, u"__a‸b__", u"__a__‸__b__"},
+        // A node whose range is off holds no delimiters where it says.
+        {InlineStyle::bold, u"> a\n**b**‸ cd ef", u"> a\n**b****‸** cd ef"},
+    });
+}
+
+TEST(ToggleInline, HighlightsFollowTheDrawnRuns)
+{
+    expectToggles({
+        {InlineStyle::highlight, u"==🔴⟦abc⟧==", u"⟦abc⟧"},
+        {InlineStyle::highlight, u"==🔴a⟦b⟧c==", u"==🔴a==⟦b⟧==🔴c=="},
+        {InlineStyle::highlight, u"==a==\n⟦b⟧", u"==a==\n==⟦b⟧=="},
+        {InlineStyle::highlight, u"== a\n⟦b⟧ ==", u"== a\n==⟦b⟧== =="},
+        // Comment threads and code keep their "==".
+        {InlineStyle::highlight, u"{==⟦the words⟧==}{>>Ann: x<<}", u"{====⟦the words⟧====}{>>Ann: x<<}"},
+        {InlineStyle::highlight, u"`a =⟦=⟧ b`", u"`a ===⟦=⟧== b`"},
+    });
+}
+
+TEST(HighlightSpan, FindsTheRunHoldingTheSelection)
+{
+    const QString text = u"x ==🟢ab== y"_qs;
+    EXPECT_EQ(highlightSpan(text, {6, 1}), (StyleSpan{2, 8, 6, 8, 2}));
+    EXPECT_EQ(highlightSpan(text, {1, 3}), std::nullopt);
+    // The caller's code ranges are taken as they are.
+    EXPECT_EQ(highlightSpan(text, {6, 1}, std::vector<TextRange>{{0, 4}}), std::nullopt);
+}

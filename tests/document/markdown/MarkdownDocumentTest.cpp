@@ -1,0 +1,509 @@
+#include "document/markdown/MarkdownDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+using namespace bw;
+
+namespace {
+
+const char* kindName(BlockKind kind)
+{
+    static const char* const names[] = {"frontMatter", "heading", "paragraph", "codeBlock", "blockquote", "list",
+        "thematicBreak", "htmlBlock", "table"};
+    return names[int(kind)];
+}
+
+// Each block as "kind location+length".
+std::vector<std::string> describeBlocks(const MarkdownDocument& document)
+{
+    std::vector<std::string> out;
+    for (const BlockRange& block : document.blockRanges())
+        out.push_back(std::string(kindName(block.kind)) + " " + std::to_string(block.utf16Range.location) + "+"
+            + std::to_string(block.utf16Range.length));
+    return out;
+}
+
+// Every positioned node of every block as the text offsets its range points at.
+void describeNodes(
+    const MarkdownDocument& document, const MarkdownNode& node, int lineOffset, std::vector<std::string>& out)
+{
+    if (const auto range = node.sourceRange()) {
+        const auto start = document.lineIndex().offset(range->start.line + lineOffset, range->start.column);
+        const auto end = document.lineIndex().offset(range->end.line + lineOffset, range->end.column);
+        std::string described = std::to_string(int(node.kind())) + "@" + (start ? std::to_string(*start) : "?") + "-"
+            + (end ? std::to_string(*end) : "?");
+        // A reference resolves through the document's definitions: where it leads shows which.
+        if (node.kind() == MarkdownNodeKind::link || node.kind() == MarkdownNodeKind::image)
+            described.append(QStringLiteral(" %1 %2").arg(node.destination(), node.title()).toStdString());
+        out.push_back(described);
+    }
+    for (const MarkdownNode& child : node.children())
+        describeNodes(document, child, lineOffset, out);
+}
+
+std::vector<std::string> describeNodes(const MarkdownDocument& document)
+{
+    std::vector<std::string> out;
+    for (const BlockRange& block : document.blockRanges())
+        describeNodes(document, *block.markup, block.lineOffset, out);
+    return out;
+}
+
+// Each definition as "label destination title location+length".
+std::vector<std::string> describeDefinitions(const MarkdownDocument& document)
+{
+    std::vector<std::string> out;
+    for (const LinkDefinition& definition : document.definitions())
+        out.push_back(QStringLiteral("%1 %2 %3 %4+%5")
+                          .arg(definition.label, definition.destination, definition.title)
+                          .arg(definition.range.location)
+                          .arg(definition.range.length)
+                          .toStdString());
+    return out;
+}
+
+// The update equals a full parse of its text in every field.
+void expectSameAsFullParse(const MarkdownDocument& updated, const std::string& context)
+{
+    const MarkdownDocument full(updated.text());
+    EXPECT_EQ(describeBlocks(updated), describeBlocks(full)) << context;
+    EXPECT_EQ(describeNodes(updated), describeNodes(full)) << context;
+    EXPECT_EQ(describeDefinitions(updated), describeDefinitions(full)) << context;
+    EXPECT_EQ(updated.hasReferenceDefinitions(), full.hasReferenceDefinitions()) << context;
+}
+
+std::vector<const MarkdownNode*> markups(const MarkdownDocument& document)
+{
+    std::vector<const MarkdownNode*> out;
+    for (const BlockRange& block : document.blockRanges())
+        out.push_back(block.markup.get());
+    return out;
+}
+
+} // namespace
+
+TEST(MarkdownDocument, ParsesTopLevelBlocks)
+{
+    const MarkdownDocument document(
+        QStringLiteral("---\ntitle: x\n---\n# Head\n\npara *x*\n\n- a\n- b\n\n> q\n\n"
+                       "```\ncode\n```\n\n***\n\n<div>\nhi\n</div>\n\n| a |\n|---|\n| b |\n"));
+    EXPECT_EQ(describeBlocks(document),
+        (std::vector<std::string>{"frontMatter 0+16", "heading 17+6", "paragraph 25+8", "list 35+8", "blockquote 44+3",
+            "codeBlock 49+12", "thematicBreak 63+4", "htmlBlock 68+15", "table 85+17"}));
+    const BlockRange& frontMatter = document.blockRanges().front();
+    EXPECT_EQ(frontMatter.markup->kind(), MarkdownNodeKind::codeBlock);
+    EXPECT_EQ(frontMatter.markup->language(), u"yaml");
+    EXPECT_EQ(frontMatter.markup->literal(), u"---\ntitle: x\n---");
+    // The body was parsed from the line after the front matter.
+    EXPECT_EQ(document.blockRanges()[1].lineOffset, 3);
+    EXPECT_EQ(document.blockRanges()[1].markup->sourceRange()->start.line, 1);
+    EXPECT_FALSE(document.hasReferenceDefinitions());
+    EXPECT_FALSE(document.screenplay());
+    // The paragraph line a table takes in has no position of its own and makes no block.
+    EXPECT_EQ(describeBlocks(MarkdownDocument(QStringLiteral("para\n| a |\n|---|\n"))),
+        std::vector<std::string>{"table 0+16"});
+}
+
+TEST(MarkdownDocument, ChangedRange)
+{
+    const QString longText(10000, QLatin1Char('a'));
+    QString longEdited = longText;
+    longEdited[5000] = QLatin1Char('b');
+    const struct {
+        QString oldText;
+        QString newText;
+        // Where the change starts, and where it ends in the old and the new text.
+        std::array<qsizetype, 3> expected;
+    } cases[] = {
+        {QStringLiteral("abc"), QStringLiteral("abXc"), {2, 2, 3}},
+        {QStringLiteral("abc"), QStringLiteral("abc"), {3, 3, 3}},
+        {QString(), QStringLiteral("x"), {0, 0, 1}},
+        {QStringLiteral("x"), QString(), {0, 1, 0}},
+        // Prefix and suffix never overlap.
+        {QStringLiteral("aaa"), QStringLiteral("aa"), {2, 3, 2}},
+        {QStringLiteral("abab"), QStringLiteral("ab"), {2, 4, 2}},
+        {QStringLiteral("xyz"), QStringLiteral("xz"), {1, 2, 1}},
+        // Across chunk boundaries.
+        {longText, longEdited, {5000, 5001, 5001}},
+        {longText + QStringLiteral("x"), longText, {10000, 10001, 10000}},
+    };
+    for (const auto& c : cases) {
+        const TextChange change = MarkdownDocument::changedRange(c.oldText, c.newText);
+        EXPECT_EQ((std::array{change.range.location, change.oldEnd(), change.range.max()}), c.expected)
+            << c.oldText.left(20).toStdString() << " → " << c.newText.left(20).toStdString();
+    }
+}
+
+TEST(MarkdownDocument, EditInsideAParagraphReparsesOnlyItsRegion)
+{
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("Paragraph %1 with *some* words.\n\n").arg(i);
+    const MarkdownDocument document(text);
+    const qsizetype at = text.indexOf(QStringLiteral("Paragraph 20")) + 3;
+    const MarkdownDocument edited = document.updated(QString(text).insert(at, QLatin1Char('X')));
+    const auto before = markups(document);
+    const auto after = markups(edited);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (i >= 19 && i <= 21)
+            EXPECT_NE(after[i], before[i]) << i;
+        else
+            EXPECT_EQ(after[i], before[i]) << i;
+    }
+    EXPECT_EQ(edited.blockRanges()[30].utf16Range.location, document.blockRanges()[30].utf16Range.location + 1);
+    EXPECT_EQ(describeBlocks(edited), describeBlocks(MarkdownDocument(edited.text())));
+}
+
+TEST(MarkdownDocument, WhenTheUpdateParsesInFull)
+{
+    const QString body = QStringLiteral("a\n\nb\n\nc\n\nd\n");
+    const struct {
+        const char* name;
+        QString oldText;
+        QString newText;
+        bool keepsFirstBlock;
+    } cases[] = {
+        {"edit further down keeps the front matter", QStringLiteral("---\nk: v\n---\n\n") + body,
+            QStringLiteral("---\nk: v\n---\n\n") + body + QStringLiteral("e\n"), true},
+        {"edit inside the front matter", QStringLiteral("---\nk: v\n---\n\n") + body,
+            QStringLiteral("---\nk: w\n---\n\n") + body, false},
+        {"edit on the line after the front matter", QStringLiteral("---\nk: v\n---\n\n") + body,
+            QStringLiteral("---\nk: v\n---\nx\n") + body, false},
+        {"adding front matter", body, QStringLiteral("---\nk: v\n---\n") + body, false},
+        {"removing front matter", QStringLiteral("---\nk: v\n---\n") + body, QStringLiteral("--\nk: v\n---\n") + body,
+            false},
+        {"only front matter", QStringLiteral("---\nk: v\n---\n\n\n"), QStringLiteral("---\nk: v\n---\n\n\nx"), false},
+        {"a reference definition typed", body, body + QStringLiteral("\n[r]: http://x\n"), false},
+        {"from empty", QString(), body, false},
+    };
+    for (const auto& c : cases) {
+        const MarkdownDocument document(c.oldText);
+        const MarkdownDocument updated = document.updated(c.newText);
+        EXPECT_EQ(describeBlocks(updated), describeBlocks(MarkdownDocument(c.newText))) << c.name;
+        EXPECT_EQ(describeNodes(updated), describeNodes(MarkdownDocument(c.newText))) << c.name;
+        if (!document.blockRanges().empty() && !updated.blockRanges().empty()) {
+            EXPECT_EQ(updated.blockRanges().front().markup == document.blockRanges().front().markup, c.keepsFirstBlock)
+                << c.name;
+        }
+    }
+    const MarkdownDocument withDefinition(body + QStringLiteral("\n[r]: http://x\n"));
+    EXPECT_TRUE(withDefinition.hasReferenceDefinitions());
+    // A footnote definition followed by words is no reference definition; one followed by an address is.
+    EXPECT_FALSE(MarkdownDocument(QStringLiteral("[^1]: a note here\n")).hasReferenceDefinitions());
+    EXPECT_TRUE(MarkdownDocument(QStringLiteral("[^1]: http://x\n")).hasReferenceDefinitions());
+    EXPECT_TRUE(MarkdownDocument(QStringLiteral("[^1]: http://x \"t\"\n")).hasReferenceDefinitions());
+    // Updating to the same text returns the same blocks.
+    const MarkdownDocument same = withDefinition.updated(withDefinition.text());
+    EXPECT_EQ(markups(same), markups(withDefinition));
+    EXPECT_TRUE(MarkdownDocument(body).updated(QString()).blockRanges().empty());
+}
+
+TEST(MarkdownDocument, EditsClearOfReferenceDefinitionsStayIncremental)
+{
+    const QString base = QStringLiteral("Opening words, far from every edit.\n\n"
+                                        "Uses [the study][1], [Other] and [^1].\n\n"
+                                        "Middle paragraph one.\n\n"
+                                        "Middle paragraph two.\n\n"
+                                        "Middle paragraph three.\n\n"
+                                        "[1]: https://example.com/study \"Study\"\n[other]: /other\n\n"
+                                        "[^1]: Ibid.\n\n"
+                                        "Closing words.\n");
+    const auto replaced = [&](const char* from, const char* to) {
+        return QString(base).replace(QString::fromUtf8(from), QString::fromUtf8(to));
+    };
+    const struct {
+        const char* name;
+        QString oldText;
+        QString newText;
+        // Whether blocks away from the edit keep their nodes.
+        bool incremental;
+    } cases[] = {
+        {"typing in a paragraph", base, replaced("paragraph one", "paragraph xone"), true},
+        {"a reference typed before its definition", base, replaced("paragraph one", "[1] and [OTHER]"), true},
+        {"typing after the last definition", base, replaced("Closing words.", "Closing [other] words."), true},
+        {"typing at the end behind the definitions", base + QStringLiteral("\n[1]: /late\n\n"),
+            base + QStringLiteral("\n[1]: /late\n\nz"), true},
+        {"a list typed right before trailing definitions", QStringLiteral("Opening.\n\nb\n\n[1]: /x\n"),
+            QStringLiteral("Opening.\n\n- b\n\n[1]: /x\n"), false},
+        // The pattern misses a label broken across lines; the definition still counts.
+        {"a reference to a label defined across lines, edited",
+            QStringLiteral("A.\n\nB.\n\nUses [multi line] here.\n\nMore.\n\n[multi\nline]: /m\n"),
+            QStringLiteral("A.\n\nB.\n\nUses [multi line] there.\n\nMore.\n\n[multi\nline]: /m\n"), true},
+        {"a definition edited", base, replaced("example.com/study", "example.org"), false},
+        {"a definition added", base, replaced("Middle paragraph two.", "[two]: /t"), false},
+        {"a definition removed", base, replaced("[other]: /other\n", ""), false},
+        {"a label that differs only in case, added before the first", base,
+            replaced("Middle paragraph two.", "[OTHER]: /shadow"), false},
+        {"a paragraph line turned into a definition", base, replaced("Middle paragraph two.", "Middle\n[two]: /t"),
+            false},
+        {"a label across lines typed", base, replaced("Middle paragraph two.", "[Middle\ntwo]: /t"), false},
+        {"a definition in a quote, edit elsewhere", replaced("Middle paragraph three.", "> [q]: /q"),
+            replaced("Middle paragraph three.", "> [q]: /q").replace(QStringLiteral("one."), QStringLiteral("[q].")),
+            true},
+        {"\"[a]: x\" mid-line, edit elsewhere", replaced("Middle paragraph three.", "see [a]: x here"),
+            replaced("Middle paragraph three.", "see [a]: x here")
+                .replace(QStringLiteral("one."), QStringLiteral("1.")),
+            true},
+        {"\"[a]: x\" mid-line, edited", replaced("Middle paragraph two.", "see [a]: x here"),
+            replaced("Middle paragraph two.", "see [a]: y here"), false},
+        {"\"[a]: x\" in a fence, fence opened", replaced("Middle paragraph two.", "```\n[a]: x\n```"),
+            replaced("Middle paragraph two.", "``\n[a]: x\n```"), false},
+        {"\"[a]: x\" as a lazy line, quote marker removed", replaced("Middle paragraph two.", "> quote\n[a]: x"),
+            replaced("Middle paragraph two.", "quote\n[a]: x"), false},
+    };
+    for (const auto& c : cases) {
+        const MarkdownDocument document(c.oldText);
+        const MarkdownDocument updated = document.updated(c.newText);
+        ASSERT_EQ(updated.text(), c.newText) << c.name;
+        expectSameAsFullParse(updated, c.name);
+        EXPECT_EQ(updated.blockRanges().front().markup == document.blockRanges().front().markup, c.incremental)
+            << c.name;
+    }
+}
+
+TEST(MarkdownDocument, RegionIsWidenedPastContinuingBlocks)
+{
+    // Typing right after a list: the reparsed region must take the list in, or "  more" would not
+    // join its item.
+    const QString text = QStringLiteral("intro\n\n- a\n- b\n\nafter\n\nend\n");
+    const MarkdownDocument document(text);
+    const QString newText = QString(text).replace(QStringLiteral("after"), QStringLiteral("  more"));
+    const MarkdownDocument updated = document.updated(newText);
+    EXPECT_EQ(describeBlocks(updated), describeBlocks(MarkdownDocument(newText)));
+    EXPECT_EQ(describeNodes(updated), describeNodes(MarkdownDocument(newText)));
+    EXPECT_EQ(updated.blockRanges().front().markup, document.blockRanges().front().markup);
+}
+
+TEST(MarkdownDocument, ScreenplayHasNoBlocks)
+{
+    const MarkdownDocument document(QStringLiteral("INT. HOUSE - DAY\n\nBOB\nHi.\n"), true);
+    ASSERT_TRUE(document.screenplay());
+    EXPECT_TRUE(document.blockRanges().empty());
+    EXPECT_FALSE(document.screenplay()->elements.empty());
+    const MarkdownDocument updated = document.updated(document.text() + QStringLiteral("\n[r]: http://x\n"));
+    ASSERT_TRUE(updated.screenplay());
+    EXPECT_TRUE(updated.blockRanges().empty());
+    EXPECT_FALSE(updated.hasReferenceDefinitions());
+    EXPECT_EQ(updated.screenplay()->elements.size(), Screenplay::parse(updated.text()).elements.size());
+}
+
+namespace {
+
+class EditGenerator {
+public:
+    // With definitions, documents and edits also hold link reference definitions, references to
+    // them and text that only looks like a definition.
+    explicit EditGenerator(quint32 seed, bool withDefinitions = false)
+        : m_random(seed)
+        , m_withDefinitions(withDefinitions)
+    {
+    }
+
+    QString document()
+    {
+        static const char* const blocks[] = {
+            "# Heading one\n",
+            "Setext title\n===\n",
+            "A paragraph with *emphasis*, **strong** and `code`.\nIt goes on a second line with a [link](http://x).\n",
+            "- item one\n- item two\n  continued\n- [ ] task\n",
+            "1. first\n2. second\n\n   loose paragraph\n",
+            "> quoted text\n> more quote\nlazy line\n",
+            "```swift\nlet x = 1\n\nlet y = 2\n```\n",
+            "    indented code\n    more\n",
+            "| a | b |\n|---|:-:|\n| 1 | 2 |\n| ^ | |\n",
+            "<div>\n<p>html</p>\n</div>\n",
+            "<!-- comment\nspanning -->\n",
+            "***\n",
+            "Caf\u00e9 na\u00efve \u00fcber r\u00e9sum\u00e9 with an emoji \U0001F600 *here*.\n",
+            "Trailing paragraph\\\nwith a hard break.\n",
+        };
+        static const char* const definitionBlocks[] = {
+            "[ref]: http://example.com/ref \"Ref title\"\n[Ref]: /second\n",
+            "[^1]: Ibid.\n",
+            "[^2]: A note of several words.\n",
+            "> [quoted]: /q\n",
+            "Uses [ref], [REF][], [quoted], [^1], [late] and [multi line].\n",
+            "See [a]: x mid-line.\n",
+            "```\n[fenced]: /f\n```\n",
+            "> lazy quote\n[lazy]: /l\n",
+            "[multi\nline]: /m\n",
+            "[late]: /late\nand a paragraph after it\n",
+            "- [listed]: /li\n",
+        };
+        QString text;
+        if (pick(4) == 0)
+            text += QStringLiteral("---\ntitle: Test\ntags: [a]\n---\n\n");
+        const int count = 6 + pick(10);
+        for (int i = 0; i < count; ++i) {
+            text += QString::fromUtf8(m_withDefinitions && pick(2) == 0
+                    ? definitionBlocks[pick(std::size(definitionBlocks))]
+                    : blocks[pick(std::size(blocks))]);
+            text += pick(5) == 0 ? QStringLiteral("\n\n") : QStringLiteral("\n");
+        }
+        return text;
+    }
+
+    QString edit(const QString& text)
+    {
+        static const char* const snippets[] = {
+            "a",
+            " ",
+            "\n",
+            "\n\n",
+            "- ",
+            "> ",
+            "# ",
+            "```",
+            "```\n",
+            "---\n",
+            "---",
+            "|",
+            "| x |",
+            "<div>",
+            "**",
+            "*",
+            "`",
+            "    ",
+            "1. ",
+            "===\n",
+            "\\",
+            "[x](y)",
+            "\u00e9",
+            "\U0001F600",
+            "[r]: http://x\n",
+        };
+        static const char* const definitionSnippets[] = {
+            "[ref]",
+            "[REF]: /upper\n",
+            "[^1]: Ibid.\n",
+            "]:",
+            "[multi\n",
+            "\n\n[new]: /n\n\n",
+            "> ",
+            "\"t\"",
+        };
+        const auto snippet = [&] {
+            return QString::fromUtf8(m_withDefinitions && pick(2) == 0
+                    ? definitionSnippets[pick(std::size(definitionSnippets))]
+                    : snippets[pick(std::size(snippets))]);
+        };
+        const qsizetype position = editPosition(text);
+        QString result = text;
+        switch (pick(3)) {
+        case 0:
+            result.insert(position, snippet());
+            break;
+        case 1:
+            result.remove(position, 1 + pick(6));
+            break;
+        default:
+            result.remove(position, 1 + pick(3));
+            result.insert(position, snippet());
+            break;
+        }
+        if (pick(40) == 0)
+            result
+                = result.startsWith(QLatin1String("---")) ? result.mid(3) : QStringLiteral("---\nk: v\n---\n") + result;
+        // Keep surrogate pairs whole so that edits stay realistic.
+        for (qsizetype i = 0; i < result.size(); ++i) {
+            if (result[i].isSurrogate()
+                && !(result[i].isHighSurrogate() && i + 1 < result.size() && result[i + 1].isLowSurrogate())) {
+                if (result[i].isLowSurrogate() && i > 0 && result[i - 1].isHighSurrogate())
+                    continue;
+                result.remove(i--, 1);
+            }
+        }
+        return result;
+    }
+
+private:
+    int pick(int bound) { return int(m_random.bounded(bound)); }
+
+    qsizetype editPosition(const QString& text)
+    {
+        if (text.isEmpty())
+            return 0;
+        switch (pick(4)) {
+        case 0: {
+            // Next to a blank line.
+            const qsizetype from = pick(int(text.size()));
+            const qsizetype blank = text.indexOf(QStringLiteral("\n\n"), from);
+            return blank < 0 ? text.size() : blank + pick(3);
+        }
+        case 1: {
+            const qsizetype from = pick(int(text.size()));
+            const qsizetype lineStart = text.indexOf(QLatin1Char('\n'), from);
+            return lineStart < 0 ? text.size() : lineStart + 1;
+        }
+        default:
+            return pick(int(text.size()) + 1);
+        }
+    }
+
+    QRandomGenerator m_random;
+    bool m_withDefinitions;
+};
+
+void expectEditsMatchAFullParse(EditGenerator generator)
+{
+    for (int round = 0; round < 60 && !testing::Test::HasFailure(); ++round) {
+        MarkdownDocument document(generator.document());
+        for (int step = 0; step < 60 && !testing::Test::HasFailure(); ++step) {
+            const QString before = document.text();
+            const QString after = generator.edit(before);
+            document = document.updated(after);
+            ASSERT_EQ(document.text(), after);
+            expectSameAsFullParse(document, "before:\n" + before.toStdString() + "\nafter:\n" + after.toStdString());
+        }
+    }
+}
+
+} // namespace
+
+TEST(MarkdownDocument, IncrementalUpdatesMatchAFullParse)
+{
+    expectEditsMatchAFullParse(EditGenerator(4242));
+}
+
+TEST(MarkdownDocument, IncrementalUpdatesMatchAFullParseAmongReferenceDefinitions)
+{
+    expectEditsMatchAFullParse(EditGenerator(5151, true));
+}
+
+TEST(MarkdownDocument, BlocksSplitByLoneCarriageReturnsAreNotParsedTwice)
+{
+    const QString before = QStringLiteral("\uFFFD\r\r\u0001\u0002\n\n\t]");
+    const QString after = QStringLiteral("\uFFFD\r\r\u0001\u0002\n\n]\t]");
+    const MarkdownDocument updated = MarkdownDocument(before).updated(after);
+    const MarkdownDocument full(after);
+    ASSERT_EQ(updated.blockRanges().size(), full.blockRanges().size());
+    for (size_t i = 0; i < full.blockRanges().size(); ++i) {
+        EXPECT_EQ(updated.blockRanges()[i].utf16Range, full.blockRanges()[i].utf16Range) << i;
+        EXPECT_EQ(updated.blockRanges()[i].kind, full.blockRanges()[i].kind) << i;
+    }
+}
+
+TEST(MarkdownDocument, EditsBeforeBlankLinesOfCarriageReturnsMatchAFullParse)
+{
+    const struct {
+        QString before;
+        QString after;
+    } cases[] = {
+        {QStringLiteral("\n\n---\n\n\r\u0007"), QStringLiteral("\uFFFD\n\n---\n\n\r\u0007")},
+    };
+    for (const auto& c : cases) {
+        const MarkdownDocument updated = MarkdownDocument(c.before).updated(c.after);
+        const MarkdownDocument full(c.after);
+        EXPECT_EQ(describeBlocks(updated), describeBlocks(full)) << c.after.toStdString();
+        EXPECT_EQ(describeNodes(updated), describeNodes(full)) << c.after.toStdString();
+    }
+}

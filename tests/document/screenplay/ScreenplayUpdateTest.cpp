@@ -1,0 +1,52 @@
+#include "document/markdown/MarkdownDocument.h"
+#include "document/screenplay/Screenplay.h"
+
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+QString randomScript(QRandomGenerator& random)
+{
+    const QStringList lines{QStringLiteral("INT. KITCHEN - NIGHT"), QStringLiteral("EXT. GARDEN - DAY #12#"),
+        QStringLiteral("Rain on the *window*."), QStringLiteral("MARY"), QStringLiteral("BOB ^"),
+        QStringLiteral("(quietly)"), QStringLiteral("Where were you?"), QStringLiteral("CUT TO:"),
+        QStringLiteral("> THE END <"), QStringLiteral(".FLASHBACK"), QStringLiteral("[[note]]"),
+        QStringLiteral("# Act"), QStringLiteral("= synopsis"), QStringLiteral("==="), QStringLiteral("~la la"),
+        QStringLiteral("  "), QStringLiteral("@McCOY"), QStringLiteral("!SHOUTED ACTION"), QString()};
+    QString text = random.bounded(3) == 0 ? QStringLiteral("Title: T\nAuthor: A\n\n") : QString();
+    const int count = random.bounded(20, 60);
+    for (int i = 0; i < count; ++i)
+        text += lines.at(random.bounded(lines.size())) + QStringLiteral("\n");
+    return text;
+}
+
+// Edits anywhere in random scripts: the updated screenplay equals a whole parse of the new text.
+TEST(ScreenplayUpdate, EqualsAWholeParseAfterEveryEdit)
+{
+    const QStringList snippets{QStringLiteral("\n"), QStringLiteral("\n\n"), QStringLiteral("A"), QStringLiteral("a"),
+        QStringLiteral("INT. "), QStringLiteral("("), QStringLiteral(")"), QStringLiteral("TO:"), QStringLiteral("  "),
+        QStringLiteral("/*"), QStringLiteral("*/"), QStringLiteral("Title: "), QStringLiteral("#"),
+        QStringLiteral("^"), QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("\r\n"), QStringLiteral("~")};
+    for (quint32 seed = 1; seed <= 30; ++seed) {
+        QRandomGenerator random(seed);
+        QString text = randomScript(random);
+        MarkdownDocument document(text, true);
+        for (int step = 0; step < 80; ++step) {
+            const qsizetype at = random.bounded(text.size() + 1);
+            const qsizetype removed = random.bounded(3) == 0 ? std::min<qsizetype>(random.bounded(1, 20), text.size() - at) : 0;
+            const QString inserted = random.bounded(4) == 0 ? QString() : snippets.at(random.bounded(snippets.size()));
+            text.replace(at, removed, inserted);
+            document = document.updated(text, TextChange{{at, inserted.size()}, removed, 0, true});
+            const Screenplay expected = Screenplay::parse(text);
+            ASSERT_EQ(*document.screenplay(), expected) << "seed " << seed << ", step " << step;
+            ASSERT_EQ(document.lineIndex().lineStarts(), LineIndex(text).lineStarts()) << "seed " << seed;
+        }
+    }
+}
+
+} // namespace
+} // namespace bw

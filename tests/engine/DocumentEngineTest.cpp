@@ -1,0 +1,458 @@
+#include "engine/DocumentEngine.h"
+
+#include "layout/TextLayout.h"
+#include "settings/TypeKeys.h"
+#include "styling/MarkdownStyler.h"
+#include "styling/StylingStores.h"
+#include "styling/theme/ColorTheme.h"
+#include "support/FullStyleComparison.h"
+#include "support/RealLookingDocuments.h"
+#include "support/StylingDump.h"
+#include "support/StylingHarness.h"
+#include "support/TestOutput.h"
+#include "text/AttributedText.h"
+#include "text/TextMarks.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace bw {
+namespace {
+
+// Compares the engine's state with a full style of the same text and caret by a fresh styler
+// with the same settings.
+void expectSameAsFullStyle(const DocumentEngine& engine, const QString& step)
+{
+    const test::FullStyle full = test::fullStyleOf(engine);
+    const QString difference = test::differenceFromFullStyle(engine, full);
+    EXPECT_TRUE(difference.isEmpty()) << step.toStdString() << ": " << difference.toStdString() << "\n"
+                                      << StylingDump::result(engine.result(), engine.string()).toStdString()
+                                      << "\n---\n" << StylingDump::result(full.result, engine.string()).toStdString()
+                                      << "\n" << StylingDump::attributes(engine.text(), engine.styler().theme).toStdString()
+                                      << "\n---\n" << StylingDump::attributes(full.text, engine.styler().theme).toStdString();
+}
+
+QString randomSnippet(QRandomGenerator& random)
+{
+    const QStringList snippets{QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("\n"), QStringLiteral("\n\n"),
+        QStringLiteral("*"), QStringLiteral("**"), QStringLiteral("_"), QStringLiteral("`"), QStringLiteral("# "),
+        QStringLiteral("- "), QStringLiteral("> "), QStringLiteral("1. "), QStringLiteral("["), QStringLiteral("]"),
+        QStringLiteral("("), QStringLiteral(")"), QStringLiteral("!"), QStringLiteral("$"), QStringLiteral("|"),
+        QStringLiteral("---"), QStringLiteral("```"), QStringLiteral("=="), QStringLiteral("~~"), QStringLiteral("\\"),
+        QStringLiteral("word"), QStringLiteral("é"), QStringLiteral("[^2]"), QStringLiteral("[x]: http://ref"),
+        QStringLiteral("<!--"), QStringLiteral("-->")};
+    return snippets.at(random.bounded(snippets.size()));
+}
+
+QString randomScreenplaySnippet(QRandomGenerator& random)
+{
+    const QStringList snippets{QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("\n"), QStringLiteral("\n\n"),
+        QStringLiteral("INT. "), QStringLiteral("BOB"), QStringLiteral("("), QStringLiteral(")"), QStringLiteral("*"),
+        QStringLiteral("_"), QStringLiteral("TO:"), QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("/*"),
+        QStringLiteral("*/"), QStringLiteral("[["), QStringLiteral("]]"), QStringLiteral("Title: "), QStringLiteral("#"),
+        QStringLiteral("="), QStringLiteral("~"), QStringLiteral("@"), QStringLiteral("!")};
+    return snippets.at(random.bounded(snippets.size()));
+}
+
+struct Configuration {
+    const char* name;
+    bool screenplay;
+    bool dims;
+    qreal firstLineIndent;
+};
+
+MarkdownTheme themeFor(const Configuration& configuration, bool dark)
+{
+    MarkdownTheme theme = configuration.screenplay
+        ? MarkdownTheme::make(TypeKeys::screen().defaults, dark ? ColorTheme::dark() : ColorTheme::light()).forScreenplay()
+        : test::stylingTheme();
+    if (!configuration.screenplay && dark)
+        theme = MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::dark());
+    theme.firstLineIndent = configuration.firstLineIndent;
+    return theme;
+}
+
+// Random edits, caret moves and changes of every setting the styler reads; after each step the
+// engine's text attributes and result equal a full style of the same text.
+TEST(DocumentEngine, RandomEditsCaretMovesAndSettingChangesMatchAFullStyle)
+{
+    const Configuration configurations[] = {
+        {"markdown", false, false, 0},
+        {"markdown with focus dimming and indents", false, true, 18},
+        {"screenplay", true, false, 0},
+        {"screenplay with focus dimming", true, true, 0},
+    };
+    for (const Configuration& configuration : configurations) {
+        for (quint32 seed = 1; seed <= 8; ++seed) {
+            QRandomGenerator random(seed);
+            bool dark = false;
+            StylingStores stores;
+            auto styler = std::make_shared<MarkdownStyler>(themeFor(configuration, dark), stores.context());
+            styler->dimsUnfocusedBlocks = configuration.dims;
+            styler->columnWidth = 600;
+            const QString text
+                = configuration.screenplay ? test::realLookingScreenplay(random) : test::realLookingDocument(random);
+            DocumentEngine engine(text, configuration.screenplay, styler, TextRange{0, 0});
+            expectSameAsFullStyle(engine, QStringLiteral("opening"));
+
+            for (int step = 0; step < 120; ++step) {
+                const qsizetype length = engine.text().length();
+                const int action = random.bounded(16);
+                QString what;
+                if (action < 6) {
+                    const qsizetype at = random.bounded(length + 1);
+                    const QString snippet
+                        = configuration.screenplay ? randomScreenplaySnippet(random) : randomSnippet(random);
+                    engine.apply(ProposedChange::replacing({at, 0}, snippet, at + snippet.size()));
+                    what = QStringLiteral("insert %1 at %2").arg(snippet).arg(at);
+                } else if (action < 8 && length > 0) {
+                    const qsizetype at = random.bounded(length);
+                    const qsizetype count = std::min<qsizetype>(random.bounded(1, 12), length - at);
+                    what = QStringLiteral("delete %1 at %2").arg(engine.string().mid(at, count)).arg(at);
+                    engine.apply(ProposedChange::replacing({at, count}, QString(), at));
+                } else if (action < 10) {
+                    const qsizetype at = random.bounded(length + 1);
+                    engine.select(TextRange{at, 0});
+                    what = QStringLiteral("caret to %1").arg(at);
+                } else if (action == 10) {
+                    engine.select(std::nullopt);
+                    what = QStringLiteral("no caret");
+                } else if (action == 11) {
+                    styler->showsMarkdown = !styler->showsMarkdown;
+                    engine.restyle();
+                    what = QStringLiteral("markup shown: %1").arg(styler->showsMarkdown);
+                } else if (action == 12) {
+                    styler->hidesComments = !styler->hidesComments;
+                    engine.restyle();
+                    what = QStringLiteral("comments hidden: %1").arg(styler->hidesComments);
+                } else if (action == 13) {
+                    styler->columnWidth = qreal(random.bounded(100, 900));
+                    engine.restyle();
+                    what = QStringLiteral("column width %1").arg(*styler->columnWidth);
+                } else if (action == 14) {
+                    dark = !dark;
+                    styler->theme = themeFor(configuration, dark);
+                    engine.restyle();
+                    what = QStringLiteral("dark: %1").arg(dark);
+                } else {
+                    // Two replacements in one change, the later one first in the text's order.
+                    const qsizetype a = random.bounded(length + 1);
+                    const qsizetype b = random.bounded(length + 1);
+                    const qsizetype low = std::min(a, b);
+                    const qsizetype high = std::max(a, b);
+                    ProposedChange change;
+                    change.replacements = {{{low, 0}, QStringLiteral("x")}, {{high, 0}, QStringLiteral("\n")}};
+                    change.selection = {high + 2, 0};
+                    engine.apply(change);
+                    what = QStringLiteral("two insertions at %1 and %2").arg(low).arg(high);
+                }
+                const QString label = QStringLiteral("%1, seed %2, step %3: %4")
+                                          .arg(QLatin1String(configuration.name))
+                                          .arg(seed)
+                                          .arg(step)
+                                          .arg(what);
+                expectSameAsFullStyle(engine, label);
+                if (::testing::Test::HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
+// A writer who scrolls while a pass goes on has what the screen shows styled next.
+TEST(DocumentEngine, ASliceStylesWhatIsVisibleFirst)
+{
+    QString text;
+    for (int i = 0; i < 1000; ++i)
+        text += QStringLiteral("Paragraph %1 with **bold** words.\n\n").arg(i);
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    DocumentEngine engine(text, false, styler, TextRange{0, 0}, TextRange{0, 100});
+    const qsizetype last = text.lastIndexOf(QStringLiteral("**bold**"));
+    const auto hidden = [&] {
+        const auto& ranges = engine.result().hiddenRanges;
+        return std::find(ranges.begin(), ranges.end(), TextRange{last, 2}) != ranges.end();
+    };
+    ASSERT_FALSE(hidden());
+    engine.setVisibleRange(TextRange{last - 40, 80});
+    engine.styleSlice(0);
+    EXPECT_TRUE(hidden());
+    EXPECT_FALSE(engine.isFullyStyled());
+}
+
+// A full pass spread over slices, with edits, caret moves and a setting change between them,
+// ends where one full pass does.
+TEST(DocumentEngine, ASlicedFullPassEndsAsOneFullPass)
+{
+    for (const bool screenplay : {false, true}) {
+        for (quint32 seed = 1; seed <= 6; ++seed) {
+            QRandomGenerator random(seed);
+            QString text;
+            // Long enough for many slices.
+            for (int i = 0; i < 30; ++i)
+                text += screenplay ? test::realLookingScreenplay(random) : test::realLookingDocument(random);
+            StylingStores stores;
+            const Configuration configuration{"sliced", screenplay, screenplay, 0};
+            auto styler = std::make_shared<MarkdownStyler>(themeFor(configuration, false), stores.context());
+            styler->dimsUnfocusedBlocks = screenplay;
+            styler->columnWidth = 600;
+            const TextRange visible{text.size() / 2, 1000};
+            DocumentEngine engine(text, screenplay, styler, TextRange{visible.location, 0}, visible);
+            ASSERT_FALSE(engine.isFullyStyled()) << "seed " << seed;
+            for (int step = 0; !engine.isFullyStyled(); ++step) {
+                ASSERT_LT(step, 10000) << "seed " << seed;
+                engine.styleSlice(0);
+                const qsizetype length = engine.text().length();
+                const int action = random.bounded(8);
+                if (action < 3) {
+                    const qsizetype at = random.bounded(length + 1);
+                    const QString snippet = screenplay ? randomScreenplaySnippet(random) : randomSnippet(random);
+                    engine.apply(ProposedChange::replacing({at, 0}, snippet, at + snippet.size()));
+                } else if (action == 3 && length > 0) {
+                    const qsizetype at = random.bounded(length);
+                    engine.apply(ProposedChange::replacing({at, std::min<qsizetype>(5, length - at)}, QString(), at));
+                } else if (action == 4) {
+                    engine.select(TextRange{random.bounded(length + 1), 0});
+                }
+                if (step == 3) {
+                    // A new setting midway starts the pass again from the visible blocks.
+                    styler->theme = themeFor(configuration, true);
+                    engine.restyle();
+                    ASSERT_FALSE(engine.isFullyStyled());
+                }
+            }
+            expectSameAsFullStyle(engine,
+                QStringLiteral("%1, seed %2, after the last slice").arg(screenplay ? "screenplay" : "markdown").arg(seed));
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
+TEST(DocumentEngine, ASliceReachingIntoABoneyardStylesItWhole)
+{
+    QString text = QStringLiteral("INT. HOUSE - DAY\n\nRain.\n\n/* cut\n\nscene */\n\n");
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("More action, line %1.\n\n").arg(i);
+    const TextRange boneyard{qsizetype(text.indexOf(QStringLiteral("/*"))), 16};
+    StylingStores stores;
+    const Configuration configuration{"boneyard", true, false, 0};
+    auto styler = std::make_shared<MarkdownStyler>(themeFor(configuration, false), stores.context());
+    // Only the boneyard's last group is on screen.
+    DocumentEngine engine(text, true, styler, TextRange{0, 0}, TextRange{boneyard.location + 9, 4});
+    ASSERT_FALSE(engine.isFullyStyled());
+    const auto& elements = engine.result().inlineElements;
+    EXPECT_TRUE(std::any_of(elements.begin(), elements.end(),
+        [&](const InlineElement& element) { return element.fullRange == boneyard; }));
+}
+
+// The engine's layout after every step draws what a layout made afresh for the same text and
+// substitutions draws: only glyph substitutions come from outside the text's own changes.
+TEST(DocumentEngine, TheLayoutFollowsEveryStep)
+{
+    QRandomGenerator random(7);
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    DocumentEngine engine(test::realLookingDocument(random), false, styler, TextRange{0, 0});
+    engine.layout().setContainerWidth(500);
+    for (int step = 0; step < 60; ++step) {
+        const qsizetype length = engine.text().length();
+        const qsizetype at = random.bounded(length + 1);
+        if (step % 3 == 2)
+            engine.select(TextRange{at, 0});
+        else
+            engine.apply(ProposedChange::replacing({at, 0}, randomSnippet(random), at));
+        const AttributedText copy = engine.text();
+        TextLayout fresh(&copy);
+        fresh.setContainerWidth(500);
+        fresh.setDefaultFont(engine.layout().defaultFont());
+        fresh.setGlyphSubstitutions(&engine.result().glyphSubstitutions);
+        for (qsizetype i = 0; i < copy.length(); ++i)
+            ASSERT_EQ(engine.layout().glyphRect(i), fresh.glyphRect(i)) << "step " << step << ", index " << i;
+    }
+}
+
+TEST(DocumentEngine, ApplyAnswersTheChangesMadeAndTheirUndo)
+{
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    DocumentEngine engine(QStringLiteral("one two three"), false, styler, TextRange{0, 0});
+    ProposedChange change;
+    change.replacements = {{{0, 3}, QStringLiteral("ONE!")}, {{8, 5}, QString()}};
+    change.selection = {4, 0};
+    const EngineUpdate update = engine.apply(change);
+    EXPECT_EQ(engine.string(), QStringLiteral("ONE! two "));
+    EXPECT_EQ(engine.selection(), (TextRange{4, 0}));
+    // The later replacement is made first, so the earlier one's range still holds.
+    ASSERT_EQ(update.textChanges.size(), 2u);
+    EXPECT_EQ(update.textChanges[0].range, (TextRange{8, 0}));
+    EXPECT_EQ(update.textChanges[0].oldLength, 5);
+    EXPECT_EQ(update.textChanges[1].range, (TextRange{0, 4}));
+    EXPECT_EQ(update.textChanges[1].oldLength, 3);
+
+    engine.apply(update.undo);
+    EXPECT_EQ(engine.string(), QStringLiteral("one two three"));
+    EXPECT_EQ(engine.selection(), (TextRange{0, 0}));
+    EXPECT_EQ(engine.document().text(), engine.string());
+
+    // Changes made against another text are refused whole.
+    for (const ProposedChange& misfit : {ProposedChange::replacing({10, 9}, QStringLiteral("x"), 0),
+             ProposedChange{{{{5, 2}, QStringLiteral("a")}, {{0, 1}, QStringLiteral("b")}}, {0, 0}},
+             ProposedChange{{{{0, 4}, QStringLiteral("a")}, {{2, 1}, QStringLiteral("b")}}, {0, 0}}}) {
+        EXPECT_TRUE(engine.apply(misfit).textChanges.empty());
+        EXPECT_EQ(engine.string(), QStringLiteral("one two three"));
+    }
+}
+
+TEST(DocumentEngine, PlacementsChangedOnlyWhenWhatIsDrawnChanges)
+{
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("Paragraph %1 with words.\n\n").arg(i, 2, 10, QLatin1Char('0'));
+    text += QStringLiteral("- [ ] a task\n");
+    DocumentEngine engine(text, false, styler, TextRange{0, 0});
+    ASSERT_EQ(engine.result().checkboxes.size(), 1u);
+
+    // Typing in the first paragraph moves the task box with the text: nothing new to draw.
+    EXPECT_FALSE(engine.apply(ProposedChange::replacing({3, 0}, QStringLiteral("x"), 4)).placementsChanged);
+    // Typing a thematic break makes one.
+    const qsizetype middle = engine.string().indexOf(QStringLiteral("Paragraph 06"));
+    EXPECT_TRUE(engine.apply(ProposedChange::replacing({middle, 0}, QStringLiteral("---\n\n"), middle + 5))
+                    .placementsChanged);
+}
+
+TEST(DocumentEngine, ASettingChangeGivesAFullPassAndNothingElseDoes)
+{
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    QString text;
+    for (int i = 0; i < 10; ++i)
+        text += QStringLiteral("p%1 %%comment%%\n\n").arg(i);
+    DocumentEngine engine(text, false, styler, TextRange{0, 0});
+    const std::vector<TextRange> whole{{0, engine.text().length()}};
+    EXPECT_NE(engine.restyle().restyled, whole);
+    styler->hidesComments = true;
+    EXPECT_EQ(engine.restyle().restyled, whole);
+    EXPECT_NE(engine.restyle().restyled, whole);
+    // No picture, formula or table: the column width does not matter.
+    styler->columnWidth = 300;
+    EXPECT_NE(engine.restyle().restyled, whole);
+    engine.invalidate();
+    EXPECT_EQ(engine.restyle().restyled, whole);
+}
+
+TEST(DocumentEngine, TheColumnWidthCountsForPictures)
+{
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    styler->columnWidth = 600;
+    QString text = QStringLiteral("$$\n\\frac{a}{b}\n$$\n\n");
+    for (int i = 0; i < 10; ++i)
+        text += QStringLiteral("p%1\n\n").arg(i);
+    DocumentEngine engine(text, false, styler, TextRange{text.size(), 0});
+    ASSERT_FALSE(engine.result().images.empty());
+    styler->columnWidth = 300;
+    EXPECT_EQ(engine.restyle().restyled, (std::vector<TextRange>{{0, engine.text().length()}}));
+}
+
+// A new column width restyles only the blocks fitted to the column, and the engine ends as a full
+// style at that width would; with anything else changed too, it styles everything.
+TEST(DocumentEngine, ANewColumnWidthRestylesWhatIsFittedToIt)
+{
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    styler->documentURL = QUrl::fromLocalFile(test::fixturePath(QStringLiteral("picture-placement")) + QStringLiteral("/document.md"));
+    styler->columnWidth = 600;
+    const QString fitted = QStringLiteral("![wide](wide.png)\n\nText with ![inline](wide.png) inside.\n\n"
+                                          "- an item\n- ![listed](wide.png)\n\n"
+                                          "| alpha | beta | gamma | delta | epsilon | zeta | eta | theta |\n"
+                                          "|---|---|---|---|---|---|---|--:|\n| one | two | three | four | five | six | seven | eight |\n\n"
+                                          "| first column | second column |\n|---|---|\n| one | two |\n\n"
+                                          "$$\n\\frac{a}{b} + \\sqrt{a^2 + b^2 + c^2 + d^2 + e^2 + f^2 + g^2 + h^2}\n$$\n\n"
+                                          "<!-- a comment\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n-->\n\n");
+    QString text;
+    for (int i = 0; i < 6; ++i)
+        text += QStringLiteral("# Part %1\n\nPlain words with **bold** and a [link](http://x.org).\n\n").arg(i) + fitted;
+    for (const std::optional<TextRange> caret : {std::optional<TextRange>{}, std::optional(TextRange{5, 0})}) {
+        DocumentEngine engine(text, false, styler, caret);
+        for (const qreal width : {300.0, 450.0, 120.0, 600.0}) {
+            styler->columnWidth = width;
+            const std::vector<TextRange> restyled = engine.refitToColumn().restyled;
+            ASSERT_FALSE(restyled.empty());
+            EXPECT_LT(restyled.front().location, text.indexOf(QStringLiteral("![wide]")) + 1);
+            EXPECT_NE(restyled, (std::vector<TextRange>{{0, engine.text().length()}}));
+            expectSameAsFullStyle(engine, QStringLiteral("column width %1").arg(width));
+        }
+        styler->columnWidth = 500;
+        styler->showsMarkdown = true;
+        EXPECT_EQ(engine.refitToColumn().restyled, (std::vector<TextRange>{{0, engine.text().length()}}));
+        expectSameAsFullStyle(engine, QStringLiteral("markup shown"));
+        styler->showsMarkdown = false;
+        styler->columnWidth = 600;
+    }
+}
+
+TEST(DocumentEngine, TheMapOfHiddenMarkupFollowsEveryStep)
+{
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    DocumentEngine engine(QStringLiteral("a **b** c"), false, styler, std::nullopt);
+    EXPECT_EQ(engine.hiddenMarkdown().text, engine.string());
+    EXPECT_FALSE(engine.hiddenMarkdown().runs.empty());
+    engine.apply(ProposedChange::replacing({0, 0}, QStringLiteral("z"), 1));
+    EXPECT_EQ(engine.hiddenMarkdown().text, engine.string());
+    styler->showsMarkdown = true;
+    engine.restyle();
+    EXPECT_TRUE(engine.hiddenMarkdown().literal);
+    EXPECT_TRUE(engine.hiddenMarkdown().runs.empty());
+}
+
+TEST(DocumentEngine, SpellingMarksSurviveARestyleAndFollowEdits)
+{
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    QString text;
+    for (int i = 0; i < 10; ++i)
+        text += QStringLiteral("p%1 wrod\n\n").arg(i);
+    DocumentEngine engine(text, false, styler, TextRange{0, 0});
+    TextMarks spelling(&engine.text());
+    spelling.add({3, 4});
+    // Moving the caret into the paragraph restyles it; typing before the mark restyles it again.
+    engine.select(TextRange{1, 0});
+    engine.apply(ProposedChange::replacing({0, 0}, QStringLiteral("x"), 1));
+    EXPECT_EQ(spelling.ranges(), (std::vector<TextRange>{{4, 4}}));
+    EXPECT_EQ(engine.string().mid(4, 4), QStringLiteral("wrod"));
+    styler->showsMarkdown = true;
+    engine.restyle();
+    EXPECT_EQ(spelling.ranges(), (std::vector<TextRange>{{4, 4}}));
+}
+
+TEST(DocumentEngine, OnlyAttributesThatComeOutDifferentAreLogged)
+{
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    QString text;
+    for (int i = 0; i < 20; ++i)
+        text += QStringLiteral("Paragraph %1 with *words*.\n\n").arg(i, 2, 10, QLatin1Char('0'));
+    DocumentEngine engine(text, false, styler, TextRange{0, 0});
+    // A pass that restyles the blocks around the caret and finds them as they were logs nothing.
+    engine.invalidate();
+    EXPECT_TRUE(engine.restyle().changes.empty());
+    // Typing a letter logs the letter, and attributes only in the paragraph typed in and the one
+    // the caret left (its markup is hidden again).
+    const qsizetype at = text.indexOf(QStringLiteral("Paragraph 10")) + 3;
+    const EngineUpdate typed = engine.apply(ProposedChange::replacing({at, 0}, QStringLiteral("x"), at + 1));
+    const TextRange typedIn{at - 3, 29};
+    const TextRange left{0, 28};
+    ASSERT_FALSE(typed.changes.empty());
+    for (const TextChange& change : typed.changes)
+        EXPECT_TRUE(typedIn.contains(change.range) || left.contains(change.range)) << change.range.location;
+}
+
+} // namespace
+} // namespace bw

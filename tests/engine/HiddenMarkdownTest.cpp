@@ -1,0 +1,279 @@
+#include "engine/HiddenMarkdown.h"
+
+#include "styling/MarkdownStyler.h"
+#include "styling/StylingResult.h"
+#include "styling/StylingStores.h"
+#include "support/StylingHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+using Edit = ProposedChange;
+
+// Results built by hand, as the passes would record them.
+struct ResultBuilder {
+    StylingResult result;
+
+    ResultBuilder& span(qsizetype location, qsizetype length, qsizetype open, qsizetype close)
+    {
+        result.recordDelimiters({location, length}, open, close);
+        return *this;
+    }
+    ResultBuilder& hidden(qsizetype location, qsizetype length)
+    {
+        result.hiddenRanges.push_back({location, length});
+        return *this;
+    }
+    ResultBuilder& picture(qsizetype location, qsizetype length, const char* url = "file:///p.png")
+    {
+        result.images.push_back({{location, length}, QUrl(QString::fromLatin1(url)), {10, 10}});
+        return *this;
+    }
+    ResultBuilder& thematicBreak(qsizetype location, qsizetype length)
+    {
+        result.hiddenRanges.push_back({location, length});
+        result.thematicBreaks.push_back({location, length});
+        return *this;
+    }
+    ResultBuilder& code(qsizetype location, qsizetype length)
+    {
+        result.codeRanges.push_back({location, length});
+        return *this;
+    }
+};
+
+// The map of a text as the styler hides it.
+HiddenMarkdown styledMap(const QString& text)
+{
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
+    return HiddenMarkdown(test::style(styler, text).result, text);
+}
+
+TEST(HiddenMarkdown, BuildsRunsAndAtomsFromTheResult)
+{
+    // "[^1]: " label at a line start; "[^1]" reference in text; touching hidden ranges; a
+    // picture inside a hidden range; a divider with its line feed.
+    const QString text = QStringLiteral("[^1]: note\nab[^1]cd\n![p](p.png)\n---\nend");
+    ResultBuilder b;
+    b.span(0, 5, 2, 3).span(13, 4, 2, 1).hidden(17, 1).hidden(18, 1).hidden(20, 12).picture(20, 11);
+    b.thematicBreak(32, 4);
+    const HiddenMarkdown map(b.result, text);
+    EXPECT_EQ(map.pairs.size(), 0u);
+    EXPECT_EQ(map.dividers, (std::vector<TextRange>{{32, 3}}));
+    EXPECT_EQ(map.atoms, (std::vector<TextRange>{{13, 4}, {20, 11}, {32, 3}}));
+    // The label run grows over its space; hidden ranges that touch join; atoms are cut out.
+    EXPECT_EQ(map.runs, (std::vector<TextRange>{{0, 6}, {17, 2}, {31, 1}, {35, 1}}));
+    EXPECT_EQ(map.blockOnly, (std::vector<TextRange>{{32, 3}}));
+}
+
+TEST(HiddenMarkdown, CaretComesToRestBesideHiddenMarkup)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype proposed;
+        qsizetype previous;
+        qsizetype expected;
+    };
+    const Case cases[] = {
+        // "a **bold** b": right arrow from "d" crosses only the hidden "**".
+        {"right arrow at the end of a bold span", QStringLiteral("a **bold** b"), 9, 8, 11},
+        {"left arrow into the closing asterisks", QStringLiteral("a **bold** b"), 9, 10, 7},
+        {"click inside a link's hidden destination", QStringLiteral("a [link](http://x.org) b"), 12, 12, 22},
+        {"click on a heading mark", QStringLiteral("## Title"), 1, 1, 3},
+        {"paragraph gap, moving right", QStringLiteral("one\n\ntwo"), 4, 3, 5},
+        {"paragraph gap, moving left", QStringLiteral("one\n\ntwo"), 4, 5, 3},
+        {"visible text is left alone", QStringLiteral("a **bold** b"), 5, 4, 5},
+    };
+    for (const Case& c : cases) {
+        const HiddenMarkdown map = styledMap(c.text);
+        EXPECT_EQ(map.caret(c.proposed, c.previous), c.expected) << c.name;
+    }
+}
+
+TEST(HiddenMarkdown, ParagraphGapsAreNoGapsBesideBlocksInCodeOrWhenLiteral)
+{
+    const QString text = QStringLiteral("one\n\ntwo");
+    EXPECT_TRUE(HiddenMarkdown(StylingResult{}, text).isParagraphGap(4));
+    EXPECT_FALSE(HiddenMarkdown(StylingResult{}, text, true).isParagraphGap(4));
+    EXPECT_FALSE(HiddenMarkdown(ResultBuilder().code(0, 8).result, text).isParagraphGap(4));
+    EXPECT_FALSE(HiddenMarkdown(ResultBuilder().picture(5, 3).result, text).isParagraphGap(4));
+    EXPECT_FALSE(
+        HiddenMarkdown(ResultBuilder().thematicBreak(0, 4).result, QStringLiteral("---\n\ntwo")).isParagraphGap(4));
+    EXPECT_FALSE(HiddenMarkdown(StylingResult{}, QStringLiteral("one\n\n\ntwo")).isParagraphGap(4));
+}
+
+TEST(HiddenMarkdown, AtomsAreCrossedAndSelectedWhole)
+{
+    // "see[^1] more": the reference is one atom.
+    const QString text = QStringLiteral("see[^1] more");
+    const HiddenMarkdown map(ResultBuilder().span(3, 4, 2, 1).result, text);
+    EXPECT_EQ(map.caret(5, 3), 7);
+    EXPECT_EQ(map.caret(5, 7), 3);
+    EXPECT_EQ(map.selection({0, 5}), (TextRange{0, 7}));
+    EXPECT_EQ(map.selection({5, 4}), (TextRange{3, 6}));
+    EXPECT_EQ(map.selection({3, 4}), (TextRange{3, 4}));
+}
+
+TEST(HiddenMarkdown, ScreenplayTitleGapIsSteppedOver)
+{
+    const QString text = QStringLiteral("Title: A\n\n\nINT. HOUSE");
+    const HiddenMarkdown map(StylingResult{}, text, false, true, 9);
+    EXPECT_EQ(map.caret(9, 8), 10);
+    EXPECT_EQ(map.caret(9, 10), 8);
+    EXPECT_EQ(HiddenMarkdown(StylingResult{}, text, true, true, 9).caret(9, 8), 9);
+}
+
+struct EditCase {
+    const char* name;
+    QString text;
+    StylingResult result;
+    TextRange range;
+    QString replacement;
+    TextRange selection;
+    std::optional<Edit> expected;
+    bool keepsLineMarks = false;
+};
+
+void expectEdits(const std::vector<EditCase>& cases)
+{
+    for (const EditCase& c : cases) {
+        const HiddenMarkdown map(c.result, c.text, false, c.keepsLineMarks);
+        const auto answer = map.edit(c.range, c.replacement, c.selection);
+        EXPECT_EQ(answer, c.expected) << c.name;
+    }
+}
+
+Edit at(qsizetype location, qsizetype length, const QString& replacement, qsizetype caret)
+{
+    return ProposedChange::replacing({location, length}, replacement, caret);
+}
+
+TEST(HiddenMarkdown, DeletingAcrossHiddenMarkup)
+{
+    // "a\n![p](p.png)\nb": the picture line 2 … 13 stands alone.
+    const QString picture = QStringLiteral("a\n![p](p.png)\nb");
+    const StylingResult placed = ResultBuilder().hidden(2, 11).picture(2, 11).result;
+    // "x [link](http://y) z": the hidden destination 7 … 18.
+    const QString link = QStringLiteral("x [link](http://y) z");
+    const StylingResult linked = ResultBuilder().span(2, 16, 1, 11).result;
+    const StylingResult formula = ResultBuilder().hidden(2, 11).picture(2, 11, "brellonwick-math:/1").result;
+    std::vector<EditCase> cases{
+        {"backspace after a picture deletes its source", picture, placed, {12, 1}, {}, {13, 0}, at(2, 11, {}, 2)},
+        {"delete before a picture deletes its source", picture, placed, {2, 1}, {}, {2, 0}, at(2, 11, {}, 2)},
+        {"backspace after a link destination deletes the letter before it", link, linked, {17, 1}, {}, {18, 0},
+            at(6, 1, {}, 6)},
+        {"backspace after a heading mark deletes the whole mark", QStringLiteral("## T"),
+            ResultBuilder().hidden(0, 3).result, {2, 1}, {}, {3, 0}, at(0, 3, {}, 0)},
+        {"backspace before a table row's pipe deletes the character before the run", QStringLiteral("a\n|x|"),
+            ResultBuilder().hidden(2, 1).result, {2, 1}, {}, {3, 0}, at(1, 1, {}, 1)},
+        {"backspace after the blank line between paragraphs joins them", QStringLiteral("one\n\ntwo"), {}, {4, 1}, {},
+            {5, 0}, at(3, 2, {}, 3)},
+        {"backspace on a blank line inside code removes one line feed", QStringLiteral("one\n\ntwo"),
+            ResultBuilder().code(0, 8).result, {4, 1}, {}, {5, 0}, std::nullopt},
+        {"deleting the word of a bold paragraph takes the asterisks and the blank line",
+            QStringLiteral("**word**\n\nnext"), ResultBuilder().span(0, 8, 2, 2).result, {2, 4}, {}, {2, 4},
+            at(0, 10, {}, 0)},
+        {"deleting across two styled words keeps both cut markers", QStringLiteral("**ab** *cd*"),
+            ResultBuilder().span(0, 6, 2, 2).span(7, 4, 1, 1).result, {3, 6}, {}, {3, 6},
+            at(3, 6, QStringLiteral("***"), 3)},
+        {"plain text goes as typed", QStringLiteral("plain"), {}, {1, 1}, {}, {2, 0}, std::nullopt},
+        {"backspace below a non-blank line at a block formula does nothing", picture, formula, {1, 1}, {}, {2, 0},
+            at(2, 0, {}, 2)},
+        {"screenplay: backspace after a line mark deletes the line break and the mark", QStringLiteral("a\n\n.B"),
+            ResultBuilder().hidden(3, 1).result, {3, 1}, {}, {4, 0}, at(1, 3, {}, 1), true},
+        {"screenplay: after two blank lines the mark stays", QStringLiteral("a\n\n\n.B"),
+            ResultBuilder().hidden(4, 1).result, {4, 1}, {}, {5, 0}, at(2, 2, {}, 2), true},
+    };
+    expectEdits(cases);
+}
+
+TEST(HiddenMarkdown, TypingBesideBlocksAndAboveDividers)
+{
+    const QString picture = QStringLiteral("![p](p.png)");
+    const StylingResult placed = ResultBuilder().hidden(0, 11).picture(0, 11).result;
+    std::vector<EditCase> cases{
+        {"a letter after a picture alone on its line starts a new line", picture, placed, {11, 0}, QStringLiteral("a"),
+            {11, 0}, at(11, 0, QStringLiteral("\na"), 13)},
+        {"a letter before it ends its own line", picture, placed, {0, 0}, QStringLiteral("a"), {0, 0},
+            at(0, 0, QStringLiteral("a\n"), 1)},
+        {"a line feed after it is left alone", picture, placed, {11, 0}, QStringLiteral("\n"), {11, 0}, std::nullopt},
+        {"a word typed above a hyphen divider turns it into asterisks", QStringLiteral("\n---\nend"),
+            ResultBuilder().thematicBreak(1, 4).result, {0, 0}, QStringLiteral("word"), {0, 0},
+            at(0, 4, QStringLiteral("word\n***"), 4)},
+        {"an asterisk divider stays", QStringLiteral("\n***\nend"), ResultBuilder().thematicBreak(1, 4).result, {0, 0},
+            QStringLiteral("word"), {0, 0}, std::nullopt},
+        {"a blank line above a divider stays", QStringLiteral("\n\n---\n"), ResultBuilder().thematicBreak(2, 4).result,
+            {0, 0}, QStringLiteral(" "), {0, 0}, std::nullopt},
+    };
+    expectEdits(cases);
+}
+
+TEST(HiddenMarkdown, EditsPastTheEndAreRefused)
+{
+    const HiddenMarkdown map(StylingResult{}, QStringLiteral("ab"));
+    EXPECT_EQ(map.edit({1, 5}, {}, {1, 0}), std::nullopt);
+}
+
+TEST(HiddenMarkdown, SpacesAtTheEndOfAStyledSpanGoBehindItsMarkers)
+{
+    // "a ***b*** c": bold inside italic, both closing at 6.
+    const QString nested = QStringLiteral("a ***b*** c");
+    const HiddenMarkdown map(ResultBuilder().span(2, 7, 1, 1).span(3, 5, 2, 2).result, nested);
+    EXPECT_EQ(map.newlinePoint(6), 9);
+    const auto leaving = map.leavingStyle(QStringLiteral(" "), {6, 0}, {6, 0});
+    ASSERT_TRUE(leaving);
+    EXPECT_EQ(leaving->first, at(9, 0, QStringLiteral(" "), 10));
+    EXPECT_EQ(leaving->second, (HiddenMarkdown::PendingStyle{{6, 3}, 10}));
+
+    EXPECT_FALSE(map.leavingStyle(QStringLiteral("\t"), {6, 0}, {6, 0}));
+    EXPECT_FALSE(map.leavingStyle(QStringLiteral(" "), {5, 0}, {5, 0}));
+    const HiddenMarkdown literal(ResultBuilder().span(3, 5, 2, 2).result, nested, true);
+    EXPECT_FALSE(literal.leavingStyle(QStringLiteral(" "), {6, 0}, {6, 0}));
+}
+
+TEST(HiddenMarkdown, HeldMarkersMoveBehindTheNextWord)
+{
+    // "**b**": a space at 3 goes after the asterisks, a second extends the hold, a letter moves them.
+    QString text = QStringLiteral("**b**");
+    const HiddenMarkdown map = styledMap(text);
+    auto first = map.leavingStyle(QStringLiteral(" "), {3, 0}, {3, 0});
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->first, at(5, 0, QStringLiteral(" "), 6));
+    text.insert(5, QStringLiteral(" "));
+
+    auto second = HiddenMarkdown::continuing(first->second, QStringLiteral(" "), {6, 0}, text);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->first, at(6, 0, QStringLiteral(" "), 7));
+    ASSERT_TRUE(second->second);
+    text.insert(6, QStringLiteral(" "));
+
+    const auto word = HiddenMarkdown::continuing(*second->second, QStringLiteral("c"), {7, 0}, text);
+    ASSERT_TRUE(word);
+    EXPECT_EQ(word->first, at(3, 4, QStringLiteral("  c**"), 6));
+    EXPECT_EQ(word->second, std::nullopt);
+
+    EXPECT_FALSE(HiddenMarkdown::continuing(*second->second, QStringLiteral("\n"), {7, 0}, text));
+    EXPECT_FALSE(HiddenMarkdown::continuing(*second->second, QStringLiteral("c"), {2, 0}, text));
+}
+
+TEST(HiddenMarkdown, HeldMarkerTextHoldsAMarker)
+{
+    struct Case {
+        const char* held;
+        const char* marker;
+        bool holds;
+    };
+    const Case cases[] = {{"**", "**", true}, {"***", "*", true}, {"***", "**", true}, {"**", "*", false},
+        {"___", "*", false}, {"**", "", false}, {"~~", "~~", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            HiddenMarkdown::PendingStyle::holds(QString::fromLatin1(c.held), QString::fromLatin1(c.marker)), c.holds)
+            << c.held << " " << c.marker;
+}
+
+} // namespace
+} // namespace bw

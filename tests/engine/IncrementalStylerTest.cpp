@@ -1,0 +1,170 @@
+#include "engine/IncrementalStyler.h"
+
+#include "styling/MarkdownStyler.h"
+#include "styling/StylingStores.h"
+#include "support/StylingHarness.h"
+#include "text/AttributedText.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace bw {
+namespace {
+
+// An editor's view of one document: its storage, its parsed document and its incremental styler.
+struct Editing {
+    StylingStores stores;
+    std::shared_ptr<MarkdownStyler> styler;
+    IncrementalStyler incremental;
+    MarkdownDocument document;
+    AttributedText storage;
+
+    explicit Editing(const QString& text, MarkdownTheme theme = test::stylingTheme())
+        : styler(std::make_shared<MarkdownStyler>(std::move(theme), stores.context()))
+        , incremental(styler)
+        , document(text)
+        , storage(text)
+    {
+    }
+
+    // The change since the last restyle, as the editor knows it.
+    std::optional<TextChange> change;
+
+    StylingResult restyle(std::optional<qsizetype> caret)
+    {
+        return incremental.restyle(storage, document, caret, std::exchange(change, std::nullopt));
+    }
+
+    void replace(TextRange range, const QString& replacement)
+    {
+        storage.replaceCharacters(range, replacement);
+        change = TextChange{{range.location, replacement.size()}, range.length, 0, true};
+        document = document.updated(storage.string(), *change);
+    }
+};
+
+QString paragraphs(int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("p%1\n\n").arg(i);
+    text.chop(2);
+    return text;
+}
+
+TEST(IncrementalStyler, PartialPassesNeverRestyleMoreThanHalfTheBlocks)
+{
+    // Ten paragraphs "pN" four units apart; a caret move dirties the block left and the block
+    // entered, each widened by its neighbours.
+    struct Case {
+        qsizetype from;
+        qsizetype to;
+        std::vector<TextRange> restyled;
+    };
+    const qsizetype length = paragraphs(10).size();
+    const Case cases[] = {
+        // Blocks 0, 1 and 6, 7, 8: five of ten.
+        {0, 7 * 4, {{0, 8}, {24, 12}}},
+        // Blocks 0, 1, 2 and 6, 7, 8: six of ten.
+        {4, 7 * 4, {{0, length}}},
+        // Blocks 3, 4, 5: neighbours merge into one scope.
+        {4 * 4 + 1, 4 * 4, {{12, 12}}},
+    };
+    for (const Case& c : cases) {
+        Editing editing(paragraphs(10));
+        editing.restyle(c.from);
+        editing.restyle(c.to);
+        EXPECT_EQ(editing.incremental.lastRestyledRanges, c.restyled) << c.from << " → " << c.to;
+    }
+}
+
+TEST(IncrementalStyler, TypingRestylesTheParagraphAndItsNeighboursAndMovesTheRest)
+{
+    QString text;
+    for (int i = 0; i < 20; ++i)
+        text += QStringLiteral("Para **%1** here.\n\n").arg(i, 2, 10, QLatin1Char('0'));
+    Editing editing(text);
+    const StylingResult before = editing.restyle(0);
+    // Paragraph 10 starts at 10 × 19; type inside its bold word.
+    const qsizetype at = 10 * 19 + 7;
+    editing.replace({at, 0}, QStringLiteral("x"));
+    const StylingResult after = editing.restyle(at + 1);
+
+    // The edited paragraph 10, the blocks on either side of the edit (9 and 11), each widened by
+    // a neighbour; and paragraph 0, which the caret left.
+    EXPECT_EQ(editing.incremental.lastRestyledRanges, (std::vector<TextRange>{{0, 2 * 19}, {8 * 19, 5 * 19 + 1}}));
+    ASSERT_EQ(after.hiddenRanges.size(), before.hiddenRanges.size());
+    // The first block is also restyled (the caret left it): its ranges are styled afresh, and
+    // every range past the insertion moved by one.
+    for (size_t i = 0; i < before.hiddenRanges.size(); ++i) {
+        const TextRange old = before.hiddenRanges[i];
+        EXPECT_EQ(after.hiddenRanges[i].location, old.location + (old.location > at ? 1 : 0)) << i;
+    }
+}
+
+TEST(IncrementalStyler, FullPassesWhenItCannotTrustWhatItKeeps)
+{
+    const QString text = paragraphs(10);
+    struct Case {
+        const char* name;
+        std::function<void(Editing&)> change;
+        std::optional<qsizetype> caret;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](Editing&) {}, 4},
+        {"document forgotten", [](Editing& e) { e.incremental.styledDocument.reset(); }, 4},
+        {"theme changed", [](Editing& e) { e.styler->theme.firstLineIndent = 30; }, 4},
+        {"focus dimming toggled", [](Editing& e) { e.styler->dimsUnfocusedBlocks = true; }, 4},
+        {"document URL changed", [](Editing& e) { e.styler->documentURL = QUrl(QStringLiteral("file:///a.md")); }, 4},
+        {"markup shown", [](Editing& e) { e.styler->showsMarkdown = true; }, 4},
+        {"comments hidden", [](Editing& e) { e.styler->hidesComments = true; }, 4},
+        {"caret lost", [](Editing&) {}, std::nullopt},
+        {"reference definition typed",
+            [](Editing& e) {
+                e.replace({20, 0}, QStringLiteral("[a]: "));
+            },
+            24},
+        {"reference definition deleted",
+            [](Editing& e) {
+                e.replace({20, 0}, QStringLiteral("[a]: "));
+            },
+            24},
+    };
+    for (const Case& c : cases) {
+        Editing editing(text);
+        if (std::string_view(c.name) == "reference definition deleted") {
+            editing.replace({20, 0}, QStringLiteral("[a]: "));
+            editing.restyle(0);
+            editing.replace({20, 5}, QString());
+            editing.restyle(4);
+            EXPECT_EQ(editing.incremental.lastRestyledRanges, (std::vector<TextRange>{{0, editing.storage.length()}}))
+                << c.name;
+            continue;
+        }
+        editing.restyle(4);
+        c.change(editing);
+        editing.restyle(c.caret);
+        const std::vector<TextRange> whole{{0, editing.storage.length()}};
+        if (std::string_view(c.name) == "nothing changed")
+            EXPECT_EQ(editing.incremental.lastRestyledRanges, (std::vector<TextRange>{{0, 12}})) << c.name;
+        else
+            EXPECT_EQ(editing.incremental.lastRestyledRanges, whole) << c.name;
+    }
+}
+
+TEST(IncrementalStyler, EmptyHiddenRangeAtAScopesEndSurvivesTheCarry)
+{
+    Editing editing(paragraphs(10));
+    editing.restyle(0);
+    // Blocks 5 to 7 form the scope (20, 12) of a caret move from block 0's neighbourhood.
+    editing.incremental.result.hiddenRanges = {{32, 0}, {25, 0}, {38, 1}};
+    editing.incremental.result.glyphSubstitutions = {{21, u'x'}, {37, u'y'}};
+    const StylingResult result = editing.restyle(6 * 4);
+    EXPECT_EQ(editing.incremental.lastRestyledRanges, (std::vector<TextRange>{{0, 8}, {20, 12}}));
+    EXPECT_EQ(result.hiddenRanges, (std::vector<TextRange>{{32, 0}, {38, 1}}));
+    EXPECT_EQ(result.glyphSubstitutions, (std::map<qsizetype, char16_t>{{37, u'y'}}));
+}
+
+} // namespace
+} // namespace bw

@@ -1,0 +1,98 @@
+#include "text/ComposedCharacters.h"
+
+#include <gtest/gtest.h>
+
+using namespace bw;
+
+namespace {
+
+QString textOf(const char16_t* units)
+{
+    return QString::fromUtf16(units);
+}
+
+const char16_t* const flags = u"\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA\U0001F1EE\U0001F1F9"; // FR DE IT
+const char16_t* const family = u"\U0001F469\u200D\U0001F469\u200D\U0001F467";
+
+} // namespace
+
+TEST(ComposedCharacters, RangeAt)
+{
+    struct Case {
+        const char16_t* text;
+        qsizetype index;
+        TextRange range;
+    };
+    const Case cases[] = {
+        {u"\U0001F1EB\U0001F1F7", 0, {0, 4}},
+        {u"\U0001F1EB\U0001F1F7", 3, {0, 4}},
+        // Regional indicators pair from the start of their run.
+        {flags, 4, {4, 4}},
+        {flags, 9, {8, 4}},
+        {u"x\n\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA", 7, {6, 4}},
+        {family, 5, {0, 8}},
+        {u"e\u0301x", 1, {0, 2}},
+        {u"e\u0301x", 2, {2, 1}},
+        {u"a\r\nb", 2, {1, 2}},
+        {u"a\r\nb", 1, {1, 2}},
+        {u"a\U0001F600", 2, {1, 2}},
+        // A mark after a control character stands alone.
+        {u"\t\u0301", 1, {1, 1}},
+        {u"ab", 2, {2, 0}},
+        {u"", 0, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const QString text = textOf(c.text);
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(text.toStdU16String()) << " at " << c.index);
+        EXPECT_EQ(ComposedCharacters::rangeAt(text, c.index), c.range);
+    }
+}
+
+TEST(ComposedCharacters, RangeCovering)
+{
+    struct Case {
+        const char16_t* text;
+        TextRange range;
+        TextRange covering;
+    };
+    const Case cases[] = {
+        // Half of a surrogate pair widens to the pair.
+        {u"a\U0001F600b", {2, 1}, {1, 2}},
+        {u"a\U0001F600b", {1, 1}, {1, 2}},
+        {u"a\U0001F600b", {0, 2}, {0, 3}},
+        {u"a\U0001F600", {2, 1}, {1, 2}},
+        // An empty range inside a sequence takes the sequence; at the end it stays empty.
+        {u"a\U0001F600b", {2, 0}, {1, 2}},
+        {u"e\u0301", {1, 0}, {0, 2}},
+        {u"ab", {2, 0}, {2, 0}},
+        {u"ab", {0, 0}, {0, 1}},
+        {u"e\u0301e\u0301", {1, 2}, {0, 4}},
+    };
+    for (const Case& c : cases) {
+        const QString text = textOf(c.text);
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(text.toStdU16String()) << " "
+                                        << testing::PrintToString(c.range));
+        EXPECT_EQ(ComposedCharacters::rangeCovering(text, c.range), c.covering);
+    }
+}
+
+TEST(ComposedCharacters, Count)
+{
+    EXPECT_EQ(ComposedCharacters::count(textOf(u"\U0001F1EB\U0001F1F7")), 1);
+    EXPECT_EQ(ComposedCharacters::count(textOf(flags)), 3);
+    EXPECT_EQ(ComposedCharacters::count(textOf(u"e\u0301")), 1);
+    EXPECT_EQ(ComposedCharacters::count(textOf(family)), 1);
+    EXPECT_EQ(ComposedCharacters::count(textOf(u"a\r\n")), 2);
+    EXPECT_EQ(ComposedCharacters::count(QString()), 0);
+}
+
+TEST(ComposedCharacters, Boundaries)
+{
+    const QString text = textOf(u"a\U0001F600e\u0301");
+    const qsizetype next[] = {1, 3, 3, 5, 5, 5};
+    const qsizetype previous[] = {0, 0, 1, 1, 3, 3};
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        EXPECT_EQ(ComposedCharacters::nextBoundary(text, i), next[i]) << i;
+        EXPECT_EQ(ComposedCharacters::previousBoundary(text, i), previous[i]) << i;
+    }
+}
