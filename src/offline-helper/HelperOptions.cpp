@@ -1,6 +1,7 @@
 #include "offline-helper/HelperOptions.h"
 
 #include "offline-helper/OfflineState.h"
+#include "offline-helper/protocol/OfflineUsers.h"
 
 #include <QFileInfo>
 
@@ -12,6 +13,7 @@ HelperOptions HelperOptions::parse(const QStringList& arguments)
     options.stateDirectory = QString::fromLatin1(OfflineState::defaultDirectory);
     options.nmcli = QStringLiteral(BW_NMCLI_PATH);
     options.nft = QStringLiteral(BW_NFT_PATH);
+    options.usersFile = OfflineUsers::defaultPath();
     options.client = QStringLiteral(BW_APPLICATION_PATH);
 
     const struct {
@@ -22,6 +24,7 @@ HelperOptions HelperOptions::parse(const QStringList& arguments)
         {QStringLiteral("--state-directory="), &options.stateDirectory},
         {QStringLiteral("--nmcli="), &options.nmcli},
         {QStringLiteral("--nft="), &options.nft},
+        {QStringLiteral("--users="), &options.usersFile},
         {QStringLiteral("--client="), &options.client},
     };
     for (const QString& argument : arguments) {
@@ -29,12 +32,6 @@ HelperOptions HelperOptions::parse(const QStringList& arguments)
             options.printServices = true;
         else if (argument == QStringLiteral("--print-rules"))
             options.printRules = true;
-        else if (argument.startsWith(QStringLiteral("--client-owner="))) {
-            bool ok = false;
-            const uint owner = argument.mid(15).toUInt(&ok);
-            if (ok)
-                options.clientOwner = uid_t(owner);
-        }
         for (const auto& path : paths) {
             const QString value = argument.mid(path.prefix.size());
             if (argument.startsWith(path.prefix) && QFileInfo(value).isAbsolute())

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <sys/types.h>
 
 namespace bw {
 
@@ -16,8 +15,8 @@ struct HelperOptions {
     QString stateDirectory; // "--state-directory=PATH"
     QString nmcli; // "--nmcli=PATH"
     QString nft; // "--nft=PATH"
-    QString client; // "--client=PATH": the application's executable
-    uid_t clientOwner = 0; // "--client-owner=UID": who must own it
+    QString usersFile; // "--users=PATH": who offline mode was set up for
+    QString client; // "--client=PATH": the application's executable, named in the log
 
     static HelperOptions parse(const QStringList& arguments);
 };

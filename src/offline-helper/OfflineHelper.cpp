@@ -137,16 +137,33 @@ void OfflineHelper::start(duration<double> length)
         m_idleExit.reset();
     }
     cancelTimer();
+    m_awaitingDeadline = true;
     m_timer = m_loop.startTimer(ceil<milliseconds>(length), [this] {
         m_timer.reset();
-        qCInfo(logOfflineHelper, "the time ran out — restoring");
-        restoreOrRetry(firstRetryDelay);
+        timeRanOut();
     });
+}
+
+// A busy loop can run calls before a timer that is already due; the deadline goes first.
+void OfflineHelper::serveDueDeadline()
+{
+    if (!m_awaitingDeadline || !m_deadline || m_clock.monotonicNow() < *m_deadline)
+        return;
+    cancelTimer();
+    timeRanOut();
+}
+
+void OfflineHelper::timeRanOut()
+{
+    m_awaitingDeadline = false;
+    qCInfo(logOfflineHelper, "the time ran out — restoring");
+    restoreOrRetry(firstRetryDelay);
 }
 
 void OfflineHelper::stop()
 {
     cancelTimer();
+    m_awaitingDeadline = false;
     m_deadline.reset();
     m_mustStayAlive = false;
     OfflineState::clear(m_stateDirectory);
@@ -210,9 +227,11 @@ void OfflineHelper::cancelTimer()
 
 void OfflineHelper::onLoop(std::function<void()> work)
 {
-    m_loop.post([alive = std::weak_ptr<int>(m_lifetime), work = std::move(work)] {
-        if (alive.lock())
-            work();
+    m_loop.post([this, alive = std::weak_ptr<int>(m_lifetime), work = std::move(work)] {
+        if (!alive.lock())
+            return;
+        serveDueDeadline();
+        work();
     });
 }
 

@@ -38,6 +38,8 @@ public:
 
 private:
     qint64 secondsLeft() const;
+    void serveDueDeadline();
+    void timeRanOut();
     void start(std::chrono::duration<double> length);
     void stop();
     std::optional<OfflineError> restore();
@@ -53,6 +55,8 @@ private:
 
     std::optional<EventLoop::TimerId> m_timer;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    // The timer is the deadline's, not a retry's.
+    bool m_awaitingDeadline = false;
     bool m_mustStayAlive = false;
     std::optional<EventLoop::TimerId> m_idleExit;
     // Work posted to the loop runs only while the helper still exists.

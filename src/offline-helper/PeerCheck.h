@@ -5,32 +5,30 @@
 
 namespace bw {
 
-// Decides whether the process at the other end of a connection is the installed application.
+// Decides whether the user at the other end of a connection may command the helper.
 //
-// Threat model. The helper runs as root and its socket is open to every local user, because the
-// application runs as whichever user is writing. What it grants is small: cutting this computer's
-// network for at most four hours, restoring it, and a status report. The check keeps other programs
-// from using that: the kernel's SO_PEERCRED names the process that connected, and its running
-// executable (/proc/PID/exe, the very file it was started from) must be the configured application
-// file, owned by root (or the configured owner) and writable by nobody else, so no ordinary user can
-// replace it. It does not stop code that already runs as the writing user from driving the application
-// itself, nor a process that connects and then executes the application before the check reads
-// /proc; such code could cut the network for the same bounded time the writer could. It does stop
-// other users' programs and everything that is not that executable, and a refused peer is hung up on
-// before any of its calls reaches the helper.
+// Threat model. The helper runs as root and can cut this computer off the network for up to four
+// hours. Its socket is open to every local user, so the decision rests on what the kernel vouches
+// for: the connection's SO_PEERCRED uid, taken when the peer connected, must be root or one of the
+// users recorded when offline mode was set up with the administrator's consent (OfflineUsers). The
+// file is read afresh for each connection, so setting up and removing take effect at once. Which
+// program connected is only logged: a process can run the genuine application under LD_PRELOAD, or
+// hand a connected socket to a child and then execute it, so the executable proves nothing.
 class PeerCheck {
 public:
-    explicit PeerCheck(const QString& executable, uid_t owner = 0)
-        : m_executable(executable)
-        , m_owner(owner)
+    PeerCheck(const QString& usersFile, const QString& application)
+        : m_usersFile(usersFile)
+        , m_application(application)
     {
     }
 
     bool admits(int descriptor) const;
 
 private:
-    QString m_executable;
-    uid_t m_owner;
+    bool runsApplication(pid_t pid) const;
+
+    QString m_usersFile;
+    QString m_application;
 };
 
 } // namespace bw

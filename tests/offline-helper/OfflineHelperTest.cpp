@@ -162,6 +162,27 @@ TEST_F(OfflineHelperTest, AFailedRestoreAtTheDeadlineIsTriedAgain)
     EXPECT_EQ(loop.exitStatus(), 0);
 }
 
+// The loop may run calls before a timer that is already due: each call serves the deadline first, and
+// a call during the retries after a failed restore does not hurry them.
+TEST_F(OfflineHelperTest, CallsAfterTheDeadlineFindTheNetworkRestored)
+{
+    goOffline(5);
+    clock.advance(5s); // due, but its timer has not run
+    const OfflineReport late = report();
+    EXPECT_FALSE(late.isOffline);
+    EXPECT_EQ(cut.calls, (QStringList{QStringLiteral("apply"), QStringLiteral("remove")}));
+    EXPECT_FALSE(record());
+
+    cut.removeFailures = {OfflineError::nmcli(QStringLiteral("busy"))};
+    goOffline(5);
+    clock.advance(5s);
+    EXPECT_TRUE(report().isOffline); // the restore at the deadline failed
+    report();
+    EXPECT_EQ(cut.calls.count(QStringLiteral("remove")), 2);
+    loop.advance(OfflineHelper::firstRetryDelay);
+    EXPECT_FALSE(cut.applied);
+}
+
 TEST_F(OfflineHelperTest, AFailedCutIsUndoneAndTheHelperMayLeave)
 {
     cut.applyFailures = {OfflineError::nft(QStringLiteral("loading rules: syntax error"))};

@@ -1,6 +1,7 @@
 #include "offline-helper/OfflineServer.h"
 #include "FakeCut.h"
 #include "ManualClock.h"
+#include "ManualEventLoop.h"
 #include "QStringPrinting.h"
 #include "offline-helper/OfflineHelper.h"
 #include "offline-helper/QtEventLoop.h"
@@ -13,6 +14,7 @@
 
 using namespace bw;
 using namespace bw::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -47,7 +49,7 @@ protected:
     QtEventLoop loop;
     ManualClock clock;
     OfflineHelper helper{cut, folder.filePath(QStringLiteral("state")), loop, clock};
-    OfflineServer server{helper};
+    OfflineServer server{helper, loop, clock};
 };
 
 TEST_F(OfflineServerTest, AnswersEachCallWithItsId)
@@ -100,7 +102,7 @@ TEST(OfflineServer, HangsUpOnARefusedPeerBeforeAnyCall)
     ManualClock clock;
     OfflineHelper helper(cut, folder.filePath(QStringLiteral("state")), loop, clock);
     qintptr checked = -1;
-    OfflineServer server(helper, [&](qintptr descriptor) {
+    OfflineServer server(helper, loop, clock, [&](qintptr descriptor) {
         checked = descriptor;
         return false;
     });
@@ -116,6 +118,143 @@ TEST(OfflineServer, HangsUpOnARefusedPeerBeforeAnyCall)
     // Work the helper was given would have been posted before the connection ended: it runs now.
     QCoreApplication::processEvents();
     EXPECT_TRUE(cut.calls.isEmpty());
+}
+
+// Answers every call at once, with a report long enough that unread replies pile up quickly, and
+// remembers the order in which calls reached it.
+class RecordingService : public OfflineServiceProtocol {
+public:
+    QList<OfflineMethod> calls;
+
+    void report(ReportReply reply) override
+    {
+        calls << OfflineMethod::report;
+        reply({true, false, 0, QString(1000, u'r')});
+    }
+    void goOffline(qint64, CommandReply reply) override
+    {
+        calls << OfflineMethod::goOffline;
+        reply({true, QStringLiteral("offline")});
+    }
+    void goOnline(CommandReply reply) override
+    {
+        calls << OfflineMethod::goOnline;
+        reply({true, QStringLiteral("online")});
+    }
+    void setRehearsalMode(bool, CommandReply reply) override { reply({false, {}}); }
+    void simulateCrash() override { }
+};
+
+// A server whose timers run on a manual clock, so idle time passes only when the test says so.
+class LimitedServerTest : public ::testing::Test {
+protected:
+    void start(OfflineServer::Limits limits)
+    {
+        server = std::make_unique<OfflineServer>(service, timers, clock, OfflineServer::PeerCheck{}, limits);
+        ASSERT_TRUE(server->listen(folder.filePath(QStringLiteral("helper.sock")), nullptr));
+    }
+
+    std::unique_ptr<QLocalSocket> connectClient()
+    {
+        auto socket = std::make_unique<QLocalSocket>();
+        socket->connectToServer(folder.filePath(QStringLiteral("helper.sock")));
+        EXPECT_TRUE(socket->waitForConnected(5000));
+        return socket;
+    }
+
+    // Whether the server took the connection in or hung up on it.
+    bool serving(QLocalSocket& client)
+    {
+        client.write(OfflineWire::encode(OfflineCall{1, OfflineMethod::goOnline}));
+        return QTest::qWaitFor([&] { return client.canReadLine() || client.state() == QLocalSocket::UnconnectedState; },
+                   5000)
+            && client.canReadLine();
+    }
+
+    static bool closed(QLocalSocket& client)
+    {
+        return QTest::qWaitFor([&] { return client.state() == QLocalSocket::UnconnectedState; }, 5000);
+    }
+
+    QTemporaryDir folder;
+    RecordingService service;
+    ManualClock clock;
+    ManualEventLoop timers{clock};
+    std::unique_ptr<OfflineServer> server;
+};
+
+TEST_F(LimitedServerTest, ConnectionsAreBoundedPerUserAndInAll)
+{
+    const struct {
+        const char* name;
+        std::size_t connections;
+        std::size_t perUser;
+    } cases[] = {{"per user", 10, 2}, {"in all", 2, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OfflineServer::Limits limits;
+        limits.connections = c.connections;
+        limits.connectionsPerUser = c.perUser;
+        start(limits);
+        auto first = connectClient();
+        auto second = connectClient();
+        EXPECT_TRUE(serving(*first));
+        EXPECT_TRUE(serving(*second));
+        auto third = connectClient();
+        EXPECT_TRUE(closed(*third));
+        first->abort();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server->connectionCount() == 1; }, 5000));
+        auto fourth = connectClient();
+        EXPECT_TRUE(serving(*fourth));
+        EXPECT_TRUE(serving(*second));
+    }
+}
+
+TEST_F(LimitedServerTest, AConnectionQuietForTheIdleTimeIsClosed)
+{
+    OfflineServer::Limits limits;
+    limits.idleTimeout = 30s;
+    start(limits);
+    auto quiet = connectClient();
+    auto talking = connectClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->connectionCount() == 2; }, 5000));
+    timers.advance(20s);
+    EXPECT_TRUE(serving(*talking));
+    timers.advance(15s);
+    EXPECT_TRUE(closed(*quiet));
+    EXPECT_TRUE(serving(*talking));
+    timers.advance(30s);
+    EXPECT_TRUE(closed(*talking));
+}
+
+TEST_F(LimitedServerTest, AFloodOfCallsNeitherStarvesAnotherPeerNorPilesUpReplies)
+{
+    OfflineServer::Limits limits;
+    limits.callsPerTurn = 16;
+    start(limits);
+    auto flood = connectClient();
+    flood->setReadBufferSize(1024); // Qt takes no more of the replies for it
+    auto other = connectClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->connectionCount() == 2; }, 5000));
+    constexpr int floodCalls = 2000;
+    QByteArray calls;
+    for (int id = 1; id <= floodCalls; ++id)
+        calls += OfflineWire::encode(OfflineCall{id, OfflineMethod::report});
+    flood->write(calls);
+    flood->flush();
+    other->write(OfflineWire::encode(OfflineCall{1, OfflineMethod::goOnline}));
+    other->flush();
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->canReadLine(); }, 5000));
+    const auto before = service.calls.indexOf(OfflineMethod::goOnline);
+    ASSERT_GE(before, 0);
+    // Both were waiting when the server woke, so the other peer's call is among its first turns.
+    EXPECT_LE(before, 4 * limits.callsPerTurn);
+    // The flood never reads: once its replies exceed the kernel's buffer and the bound, it is closed
+    // (which its client, reading nothing, does not see).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server->connectionCount() == 1; }, 5000));
+    EXPECT_LT(service.calls.count(OfflineMethod::report), floodCalls);
+    EXPECT_TRUE(serving(*other));
 }
 
 } // namespace

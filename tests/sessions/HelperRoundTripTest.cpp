@@ -5,7 +5,6 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 // The controller against the real helper program, run as the test's own user with fake tools and a
 // socket in a temporary folder.
@@ -37,18 +36,15 @@ protected:
 
     QString socketPath() const { return rig.folder.filePath(QStringLiteral("real.sock")); }
 
-    // Starts the helper serving only `client` and waits until it takes connections: its socket file
-    // is there a moment before it listens.
-    void serve(const QString& client)
+    // Starts the helper, which serves its own user, and waits until it takes connections: its socket
+    // file is there a moment before it listens.
+    void serve()
     {
-        struct stat info { };
-        ::stat(QFile::encodeName(client).constData(), &info);
         daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         daemon.start(QStringLiteral(BW_OFFLINE_HELPER),
             {QStringLiteral("--state-directory=") + rig.folder.filePath(QStringLiteral("state")),
                 QStringLiteral("--nmcli=") + nmcli.path(), QStringLiteral("--nft=") + nft.path(),
-                QStringLiteral("--socket=") + socketPath(), QStringLiteral("--client=") + client,
-                QStringLiteral("--client-owner=%1").arg(info.st_uid)});
+                QStringLiteral("--socket=") + socketPath()});
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 QLocalSocket probe;
@@ -66,7 +62,7 @@ protected:
 
 TEST_F(HelperRoundTrip, FollowsTheRealHelper)
 {
-    serve(QCoreApplication::applicationFilePath());
+    serve();
     auto controller = rig.makeController(QCoreApplication::applicationFilePath(), socketPath());
 
     const auto offline = await<Result>([&](auto done) { controller->goOffline(90, done); }, 30000);
@@ -89,18 +85,6 @@ TEST_F(HelperRoundTrip, FollowsTheRealHelper)
     ASSERT_TRUE(online && online->outcome);
     EXPECT_EQ(online->outcome->message, QStringLiteral("online"));
     EXPECT_FALSE(controller->isOffline());
-}
-
-TEST_F(HelperRoundTrip, AnExecutableTheHelperDoesNotServeGetsNoAnswer)
-{
-    serve(QStringLiteral("/bin/sh"));
-    auto controller = rig.makeController(QCoreApplication::applicationFilePath(), socketPath());
-    const auto result = await<Result>([&](auto done) { controller->goOffline(90, done); }, 30000);
-    ASSERT_TRUE(result);
-    EXPECT_FALSE(result->outcome);
-    EXPECT_FALSE(result->followUp);
-    EXPECT_FALSE(controller->isOffline());
-    EXPECT_FALSE(QFile::exists(rig.folder.filePath(QStringLiteral("state/offline-state.json"))));
 }
 
 } // namespace

@@ -49,8 +49,8 @@ int serve(int argc, char** argv, const HelperOptions& options)
     PacketFilterCut packetFilter(options.nft, options.stateDirectory);
     PreferredCut cut(services, packetFilter);
     OfflineHelper helper(cut, options.stateDirectory, loop, clock);
-    const PeerCheck peers(options.client, options.clientOwner);
-    OfflineServer server(helper, [&peers](qintptr descriptor) { return peers.admits(int(descriptor)); });
+    const PeerCheck peers(options.usersFile, options.client);
+    OfflineServer server(helper, loop, clock, [&peers](qintptr descriptor) { return peers.admits(int(descriptor)); });
     if (!startListening(server, options))
         return 1;
     qCInfo(logOfflineHelper, "listening on %s", OfflineServiceProtocol::serviceName);
