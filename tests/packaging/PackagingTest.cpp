@@ -1,4 +1,6 @@
 // What we install, read by the desktop's own tools.
+#include "support/RequiredTools.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 namespace {
 
@@ -107,6 +110,59 @@ TEST(PackagingReaders, SetUpScriptTakesOnlyItsThreeWords)
         const ToolResult result = runTool(QStringLiteral("/bin/sh"), QStringList{script} + arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments.join(u' ').toStdString();
         EXPECT_TRUE(result.output.startsWith(QStringLiteral("usage:"))) << result.output.toStdString();
+    }
+}
+
+// Setting up records the user pkexec names; removing forgets only that user, and switches the helper
+// off once nobody is left.
+TEST(PackagingReaders, SetUpScriptRecordsTheUsersItServes)
+{
+    BW_REQUIRE(::geteuid() == 0, "root (the record is made root-owned)");
+    const QString folder = QStringLiteral(BW_SETUP_UNDER_TEST);
+    const QString users = folder + QStringLiteral("/state/users");
+    const QString log = folder + QStringLiteral("/systemctl.log");
+    QDir(folder + QStringLiteral("/state")).removeRecursively();
+    QFile::remove(log);
+    QFile systemctl(folder + QStringLiteral("/systemctl"));
+    ASSERT_TRUE(systemctl.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    systemctl.write("#!/bin/sh\necho \"$1\" >>'" + QFile::encodeName(log) + "'\n");
+    systemctl.close();
+    ASSERT_TRUE(systemctl.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const auto run = [&](const QString& word, const QString& uid) {
+        QProcessEnvironment environment;
+        if (!uid.isEmpty())
+            environment.insert(QStringLiteral("PKEXEC_UID"), uid);
+        return runTool(QStringLiteral("/bin/sh"), {folder + QStringLiteral("/brellonwick-offline-setup"), word}, environment);
+    };
+    const auto read = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("(none)");
+    };
+
+    const struct {
+        QString word;
+        QString uid;
+        int exitCode;
+        QString users;
+        QString systemctlCalls;
+    } steps[] = {
+        {QStringLiteral("enable"), {}, 2, QStringLiteral("(none)"), QStringLiteral("(none)")},
+        {QStringLiteral("enable"), QStringLiteral("1001"), 0, QStringLiteral("1001\n"), QStringLiteral("enable\n")},
+        {QStringLiteral("enable"), QStringLiteral("1002"), 0, QStringLiteral("1001\n1002\n"), QStringLiteral("enable\nenable\n")},
+        {QStringLiteral("enable"), QStringLiteral("1001"), 0, QStringLiteral("1002\n1001\n"), QStringLiteral("enable\nenable\nenable\n")},
+        {QStringLiteral("disable"), QStringLiteral("1001"), 0, QStringLiteral("1002\n"), QStringLiteral("enable\nenable\nenable\n")},
+        {QStringLiteral("disable"), QStringLiteral("1002"), 0, QStringLiteral("(none)"),
+            QStringLiteral("enable\nenable\nenable\ndisable\n")},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE((step.word + u' ' + step.uid).toStdString());
+        const ToolResult result = run(step.word, step.uid);
+        EXPECT_EQ(result.exitCode, step.exitCode) << result.output.toStdString();
+        EXPECT_EQ(read(users), step.users);
+        EXPECT_EQ(read(log), step.systemctlCalls);
+        if (QFile::exists(users)) {
+            EXPECT_EQ(QFileInfo(users).permissions() & (QFile::WriteGroup | QFile::WriteOther), QFile::Permissions{});
+        }
     }
 }
 

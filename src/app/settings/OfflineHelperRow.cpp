@@ -31,7 +31,8 @@ OfflineHelperRow::Content OfflineHelperRow::contentFor(
             return {QStringLiteral("installed but not answering"), QStringLiteral("Restart\u2026"), Action::restart,
                 QStringLiteral("`journalctl -u com.osterlaine.brellonwick.offline.service` shows why it is silent.")};
         return {QStringLiteral("installed"), QStringLiteral("Remove"), Action::remove,
-            QStringLiteral("The helper is what takes the device offline and back online.")};
+            QStringLiteral("The helper is what takes the device offline and back online. Only the user who set it "
+                           "up may use it.")};
     case HelperStatus::requiresApproval:
         return {QStringLiteral("switched on but not running"), QStringLiteral("Start\u2026"), Action::setUp,
             QStringLiteral("Starting it asks for an administrator's password.")};

@@ -22,6 +22,8 @@ TEST(OfflineHelperRowContent, FollowsStatusAnswerAndServedCopy)
 {
     const QString served = QStringLiteral("/usr/bin/brellonwick");
     const QString setUpCaption = QStringLiteral("Offline needs this. Setting it up asks for an administrator's password once.");
+    const QString installedCaption = QStringLiteral("The helper is what takes the device offline and back online. "
+                                                    "Only the user who set it up may use it.");
     const struct {
         HelperStatus status;
         std::optional<bool> reachable;
@@ -38,9 +40,9 @@ TEST(OfflineHelperRowContent, FollowsStatusAnswerAndServedCopy)
             {"installed but not answering", "Restart\u2026", Action::restart,
                 "`journalctl -u com.osterlaine.brellonwick.offline.service` shows why it is silent."}},
         {HelperStatus::enabled, true, true,
-            {"installed", "Remove", Action::remove, "The helper is what takes the device offline and back online."}},
+            {"installed", "Remove", Action::remove, installedCaption}},
         {HelperStatus::enabled, std::nullopt, true,
-            {"installed", "Remove", Action::remove, "The helper is what takes the device offline and back online."}},
+            {"installed", "Remove", Action::remove, installedCaption}},
         {HelperStatus::requiresApproval, std::nullopt, true,
             {"switched on but not running", "Start\u2026", Action::setUp,
                 "Starting it asks for an administrator's password."}},
