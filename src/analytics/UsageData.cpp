@@ -378,7 +378,8 @@ void UsageData::sendFinishedDays()
     transfer.reply = m_network.post(request, UsageSignal::encode(signalList));
     QNetworkReply* reply = transfer.reply;
     m_transfer = std::move(transfer);
-    connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) { followIfEncrypted(reply, target); });
+    connect(
+        reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) { followIfEncrypted(reply, target); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finishTransfer(reply); });
 }
 
