@@ -374,10 +374,23 @@ void UsageData::sendFinishedDays()
     QNetworkRequest request(*url);
     request.setTransferTimeout(int(m_environment.transferTimeout.count()));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     transfer.reply = m_network.post(request, UsageSignal::encode(signalList));
     QNetworkReply* reply = transfer.reply;
     m_transfer = std::move(transfer);
+    connect(
+        reply, &QNetworkReply::redirected, reply, [reply](const QUrl& target) { followIfEncrypted(reply, target); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finishTransfer(reply); });
+}
+
+void UsageData::followIfEncrypted(QNetworkReply* reply, const QUrl& target)
+{
+    // A redirect re-posts the signals; only an encrypted address may receive them, even from a local
+    // service that was itself allowed to listen in the clear.
+    if (target.scheme() == QLatin1String("https"))
+        emit reply->redirectAllowed();
+    else
+        reply->abort();
 }
 
 void UsageData::finishTransfer(QNetworkReply* reply)

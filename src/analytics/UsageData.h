@@ -131,6 +131,7 @@ private:
     void notePeakMemory();
     void noteHang(double seconds);
     void sendFinishedDays();
+    static void followIfEncrypted(QNetworkReply* reply, const QUrl& target);
     void finishTransfer(QNetworkReply* reply);
     void cancelTransfer();
     QString appID() const;

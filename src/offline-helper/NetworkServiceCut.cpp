@@ -33,6 +33,9 @@ bool isSwitchable(const QString& type, const QString& state)
         && !state.startsWith(QStringLiteral("connected (externally)"));
 }
 
+// nmcli's exit status for a connection or device that does not exist.
+constexpr int nmcliNotFound = 10;
+
 bool isConnected(const QString& state)
 {
     return state == QStringLiteral("connected") || state.startsWith(QStringLiteral("connecting"));
@@ -156,26 +159,42 @@ std::optional<OfflineError> NetworkServiceCut::remove()
 {
     if (!isApplied())
         return std::nullopt;
+    const QString name = QString::fromLatin1(recordName);
     QStringList names;
-    if (const auto record = OfflineState::readFile(m_stateDirectory, QString::fromLatin1(recordName)))
+    if (const auto record = OfflineState::readFile(m_stateDirectory, name)) {
         names = QString::fromUtf8(*record).split(u'\n', Qt::SkipEmptyParts);
-    else
-        names = allServices(devices().devices);
+    } else {
+        const Listing listing = devices();
+        // Without the record or the list there is no telling what to bring back; the record stays.
+        if (listing.failure)
+            return listing.failure;
+        names = allServices(listing.devices);
+    }
 
     QStringList failed;
-    for (const QString& name : names) {
-        if (!isValidDeviceName(name)) {
+    for (const QString& device : names) {
+        if (!isValidDeviceName(device)) {
             qCWarning(logOfflineHelper, "ignoring a recorded device with an unexpected name");
             continue;
         }
-        const ToolResult switched = m_runner.run(m_nmcli, {QStringLiteral("device"), QStringLiteral("connect"), name});
-        if (!switched.succeeded())
-            failed << name;
+        if (!switchOn(device))
+            failed << device;
     }
-    OfflineState::removeFile(m_stateDirectory, QString::fromLatin1(recordName));
-    if (!failed.isEmpty())
-        return OfflineError::nmcli(QStringLiteral("could not switch back on: ") + failed.join(QStringLiteral(", ")));
-    return std::nullopt;
+    if (failed.isEmpty()) {
+        OfflineState::removeFile(m_stateDirectory, name);
+        return std::nullopt;
+    }
+    // Only what is still off stays on record, so the next remove() tries exactly those again. When the
+    // record cannot be narrowed the old one stays: connecting a device twice does no harm.
+    OfflineState::writeFile(m_stateDirectory, name, failed.join(u'\n').toUtf8());
+    return OfflineError::nmcli(QStringLiteral("could not switch back on: ") + failed.join(QStringLiteral(", ")));
+}
+
+bool NetworkServiceCut::switchOn(const QString& device) const
+{
+    const ToolResult switched = m_runner.run(m_nmcli, {QStringLiteral("device"), QStringLiteral("connect"), device});
+    // A device that is gone (unplugged since the cut) cannot be brought back, nor is it cut.
+    return switched.succeeded() || (!switched.failure && switched.status == nmcliNotFound);
 }
 
 QString NetworkServiceCut::describe() const

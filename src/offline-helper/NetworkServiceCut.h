@@ -10,7 +10,8 @@ namespace bw {
 
 // The preferred cut: every network device that NetworkManager has connected is disconnected through
 // nmcli, the names are recorded in "disabled-services" first, and exactly those are connected again.
-// Devices that carry an address come first, so they are the first to come back.
+// Devices that carry an address come first, so they are the first to come back. The record keeps
+// whatever failed to come back, so a later remove() tries those again.
 class NetworkServiceCut : public NetworkCut {
 public:
     static constexpr const char* recordName = "disabled-services";
@@ -43,6 +44,7 @@ private:
     QStringList enabledServices(const QList<Device>& devices) const;
     QStringList allServices(const QList<Device>& devices) const;
     QStringList liveFirst(const QStringList& names) const;
+    bool switchOn(const QString& device) const;
     QString recordPath() const;
 
     QString m_nmcli;

@@ -45,13 +45,15 @@ void OfflineHelper::goOffline(qint64 seconds, CommandReply reply)
     onLoop([this, seconds, reply = std::move(reply)] {
         const qint64 length = std::clamp(seconds, shortestCut, longestCut);
         if (auto failure = m_cut.apply()) {
-            m_cut.remove();
+            const auto leftover = m_cut.remove();
             stop();
             const QString text = failure->localizedDescription();
             qCCritical(logOfflineHelper, "could not go offline: %s", qUtf8Printable(text));
             reply({false, text});
-            // Nothing is left to guard, so the helper may go once it is idle.
-            armIdleExit();
+            if (leftover)
+                retryRestore(*leftover, firstRetryDelay);
+            else
+                armIdleExit(); // nothing is left to guard, so the helper may go once it is idle
             return;
         }
         start(std::chrono::seconds(length));
@@ -67,9 +69,10 @@ void OfflineHelper::goOnline(CommandReply reply)
             const QString text = failure->localizedDescription();
             qCCritical(logOfflineHelper, "could not go online: %s", qUtf8Printable(text));
             reply({false, text});
-        } else {
-            reply({true, QStringLiteral("online")});
+            retryRestore(*failure, firstRetryDelay);
+            return;
         }
+        reply({true, QStringLiteral("online")});
         armIdleExit();
     });
 }
@@ -180,14 +183,17 @@ std::optional<OfflineError> OfflineHelper::restore()
 
 void OfflineHelper::restoreOrRetry(seconds delay)
 {
-    const auto failure = restore();
-    if (!failure) {
+    if (const auto failure = restore())
+        retryRestore(*failure, delay);
+    else
         armIdleExit();
-        return;
-    }
+}
+
+void OfflineHelper::retryRestore(const OfflineError& failure, seconds delay)
+{
     // Nobody else may come to restore the network, so the helper keeps trying and stays alive meanwhile.
     qCCritical(logOfflineHelper, "could not restore the network: %s; trying again in %llds",
-        qUtf8Printable(failure->localizedDescription()), static_cast<long long>(delay.count()));
+        qUtf8Printable(failure.localizedDescription()), static_cast<long long>(delay.count()));
     m_mustStayAlive = true;
     if (m_idleExit) {
         m_loop.cancelTimer(*m_idleExit);

@@ -20,7 +20,7 @@ public:
     static constexpr qint64 shortestCut = 1;
     static constexpr qint64 longestCut = 14400;
     static constexpr std::chrono::seconds idleExitDelay{30};
-    // A restore that fails at the deadline is tried again, waiting twice as long each time up to the last.
+    // A restore that fails is tried again until it works, waiting twice as long each time up to the last.
     static constexpr std::chrono::seconds firstRetryDelay{5};
     static constexpr std::chrono::seconds longestRetryDelay{300};
 
@@ -43,7 +43,8 @@ private:
     void start(std::chrono::duration<double> length);
     void stop();
     std::optional<OfflineError> restore();
-    void restoreOrRetry(std::chrono::seconds nextDelay);
+    void restoreOrRetry(std::chrono::seconds delay);
+    void retryRestore(const OfflineError& failure, std::chrono::seconds delay);
     void armIdleExit();
     void cancelTimer();
     void onLoop(std::function<void()> work);

@@ -3,6 +3,7 @@
 #include "offline-helper/OfflineState.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace bw {
 
@@ -65,15 +66,35 @@ table inet brellonwick {
 )");
 }
 
-ToolResult PacketFilterCut::listTable() const
+PacketFilterCut::Listing PacketFilterCut::listTable() const
 {
-    return m_runner.run(m_nft, QStringList{QStringLiteral("list")} + tableArguments());
+    const ToolResult listed = m_runner.run(m_nft, QStringList{QStringLiteral("list")} + tableArguments());
+    if (listed.failure)
+        return {Table::unknown, listed.failure->localizedDescription()};
+    if (listed.status == 0)
+        return {listed.output.contains(QString::fromLatin1(label)) ? Table::loaded : Table::absent, {}};
+    // nft speaks the C locale here; any other refusal leaves the table's fate open.
+    if (listed.output.contains(QStringLiteral("No such file or directory")))
+        return {Table::absent, {}};
+    return {Table::unknown, listed.output.trimmed()};
+}
+
+bool PacketFilterCut::hasRecord() const
+{
+    return QFileInfo::exists(QDir(m_stateDirectory).filePath(QString::fromLatin1(rulesName)));
 }
 
 bool PacketFilterCut::isApplied() const
 {
-    const ToolResult listed = listTable();
-    return !listed.failure && listed.output.contains(QString::fromLatin1(label));
+    switch (listTable().table) {
+    case Table::loaded:
+        return true;
+    case Table::absent:
+        return false;
+    case Table::unknown:
+        break;
+    }
+    return hasRecord();
 }
 
 std::optional<OfflineError> PacketFilterCut::apply()
@@ -88,18 +109,22 @@ std::optional<OfflineError> PacketFilterCut::apply()
         return loaded.failure;
     if (loaded.status != 0)
         return OfflineError::nft(QStringLiteral("loading rules: ") + loaded.output.trimmed());
-    if (!isApplied())
+    const Listing listing = listTable();
+    if (listing.table == Table::unknown)
+        return OfflineError::nft(QStringLiteral("could not check the rules: ") + listing.failure);
+    if (listing.table == Table::absent)
         return OfflineError::nft(QStringLiteral("rules loaded but the label is not there"));
     return std::nullopt;
 }
 
 std::optional<OfflineError> PacketFilterCut::remove()
 {
-    const ToolResult listed = listTable();
-    if (!listed.failure && listed.status == 0) {
-        const ToolResult deleted = m_runner.run(m_nft, QStringList{QStringLiteral("delete")} + tableArguments());
-        // The table still in force means the network is still cut: that must not pass for success.
-        if (isApplied()) {
+    const ToolResult deleted = m_runner.run(m_nft, QStringList{QStringLiteral("delete")} + tableArguments());
+    if (!deleted.succeeded()) {
+        const Listing listing = listTable();
+        // A table still in force, or one that may be and that this cut loaded, means the network is
+        // still cut: that must not pass for success, and the record stays for the next attempt.
+        if (listing.table == Table::loaded || (listing.table == Table::unknown && hasRecord())) {
             const QString why = deleted.failure ? deleted.failure->localizedDescription() : deleted.output.trimmed();
             return OfflineError::nft(QStringLiteral("could not remove the rules: ") + why);
         }

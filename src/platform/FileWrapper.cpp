@@ -224,21 +224,21 @@ bool FileWrapper::isValidMemberName(const QString& name)
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
-void FileWrapper::write(const QString& path) const
+void FileWrapper::write(const QString& path, Access access) const
 {
     if (!allNamesValid(*this))
         throw FileError(FileError::Code::fileWriteInvalidFileName, QStringLiteral("Invalid member name in ") + path);
     if (isDirectory())
-        writeFolderAtomically(followedPath(path));
+        writeFolderAtomically(followedPath(path), access);
     else
-        writeItemAtomically(isSymbolicLink() ? path : followedPath(path));
+        writeItemAtomically(isSymbolicLink() ? path : followedPath(path), access);
 }
 
-void FileWrapper::writeFolderAtomically(const QString& path) const
+void FileWrapper::writeFolderAtomically(const QString& path, Access access) const
 {
     const QString staging = siblingName(path, QStringLiteral("saving"));
     try {
-        writeInto(staging);
+        writeInto(staging, access);
     } catch (...) {
         removeTree(staging);
         throw;
@@ -271,11 +271,11 @@ void FileWrapper::writeFolderAtomically(const QString& path) const
     syncParentFolder(path);
 }
 
-void FileWrapper::writeItemAtomically(const QString& path) const
+void FileWrapper::writeItemAtomically(const QString& path, Access access) const
 {
     const QString staging = siblingName(path, QStringLiteral("saving"));
     try {
-        writeInto(staging);
+        writeInto(staging, access);
     } catch (...) {
         QFile::remove(staging);
         throw;
@@ -291,7 +291,7 @@ void FileWrapper::writeItemAtomically(const QString& path) const
         syncParentFolder(path);
         return;
     }
-    if (isRegularFile() && old.exists())
+    if (isRegularFile() && old.exists() && access != Access::ownerOnly)
         QFile::setPermissions(staging, QFile::permissions(path));
     if (!renamePath(staging, path)) {
         QFile::remove(staging);
@@ -300,31 +300,38 @@ void FileWrapper::writeItemAtomically(const QString& path) const
     syncParentFolder(path);
 }
 
-void FileWrapper::writeInto(const QString& path) const
+void FileWrapper::writeInto(const QString& path, Access access) const
 {
     switch (m_kind) {
     case Kind::regularFile:
-        copyContentsTo(path);
+        copyContentsTo(path, access);
         return;
     case Kind::symbolicLink:
         if (::symlink(m_linkDestination.constData(), QFile::encodeName(path).constData()) != 0)
             failWrite(QStringLiteral("Cannot create link"), path, systemReason());
         return;
     case Kind::directory:
-        if (!QDir().mkdir(path))
+        if (::mkdir(QFile::encodeName(path).constData(), access == Access::ownerOnly ? 0700 : 0777) != 0)
             failWrite(QStringLiteral("Cannot create folder"), path);
         for (const auto& [name, member] : m_members)
-            member.writeInto(QDir(path).filePath(name));
+            member.writeInto(QDir(path).filePath(name), access);
         syncFolder(path);
         return;
     }
 }
 
-void FileWrapper::copyContentsTo(const QString& path) const
+void FileWrapper::copyContentsTo(const QString& path, Access access) const
 {
+    // Created with its final mode, so no one can open it while it is still readable to others.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+        access == Access::ownerOnly ? 0600 : 0666);
+    if (descriptor < 0)
+        failWrite(QStringLiteral("Cannot create file"), path, systemReason());
     QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!out.open(descriptor, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         failWrite(QStringLiteral("Cannot create file"), path, out.errorString());
+    }
     if (m_contents || m_sourcePath.isEmpty()) {
         writeAll(out, m_contents ? *m_contents : QByteArray(), path);
     } else {

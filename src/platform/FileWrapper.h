@@ -18,6 +18,9 @@ namespace bw {
 class FileWrapper {
 public:
     enum class Kind { regularFile, directory, symbolicLink };
+    // Who may read what write() creates: as the umask allows, or the writer alone (files 0600 from
+    // their creation, folders 0700), which a replaced file's old mode does not widen.
+    enum class Access { asUmaskAllows, ownerOnly };
     using Members = std::map<QString, FileWrapper>;
 
     FileWrapper();
@@ -47,17 +50,17 @@ public:
     // a file through a temporary sibling and a rename, a folder built beside and swapped in. Every
     // file is written in full and synced before the swap, and the containing folder after it; a
     // failure before the swap throws FileError and leaves the old item in place.
-    void write(const QString& path) const;
+    void write(const QString& path, Access access = Access::asUmaskAllows) const;
 
     // A member name must be a plain name inside its folder.
     static bool isValidMemberName(const QString& name);
 
 private:
     static FileWrapper readMember(const QFileInfo& entry);
-    void writeInto(const QString& path) const;
-    void writeFolderAtomically(const QString& path) const;
-    void writeItemAtomically(const QString& path) const;
-    void copyContentsTo(const QString& path) const;
+    void writeInto(const QString& path, Access access) const;
+    void writeFolderAtomically(const QString& path, Access access) const;
+    void writeItemAtomically(const QString& path, Access access) const;
+    void copyContentsTo(const QString& path, Access access) const;
 
     Kind m_kind = Kind::regularFile;
     QString m_fileName;

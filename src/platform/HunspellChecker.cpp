@@ -1,6 +1,7 @@
 #include "platform/HunspellChecker.h"
 
 #include "platform/Logging.h"
+#include "platform/PrivateFolder.h"
 #include "platform/SpellingWords.h"
 #include "platform/UserDefaults.h"
 
@@ -165,9 +166,10 @@ void HunspellChecker::learn(const QString& word)
         return;
     addLearned(normal);
     m_learned.append(normal);
-    QDir().mkpath(QFileInfo(m_wordList).absolutePath());
+    PrivateFolder::make(QFileInfo(m_wordList).absolutePath());
     QSaveFile file(m_wordList);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || file.write(m_learned.join(QLatin1Char('\n')).toUtf8() + '\n') < 0 || !file.commit())
         qCWarning(logSpelling) << "Could not keep the learned words in" << m_wordList << ":" << file.errorString();
 }

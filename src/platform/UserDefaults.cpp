@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/Logging.h"
+#include "platform/PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -827,10 +828,12 @@ bool UserDefaults::writeFile(const QVariantMap& values)
             << QStringLiteral("Not saving settings: %1 could not be read and is kept as it is").arg(m_filePath);
         return false;
     }
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    PrivateFolder::make(QFileInfo(m_filePath).absolutePath());
     const QByteArray bytes = serialised(values);
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // Settings hold recent document paths: the file is the writer's alone before it holds a byte.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(bytes) != bytes.size() || !file.commit()) {
         qCWarning(logSettings).noquote()
             << QStringLiteral("Could not save settings to %1: %2").arg(m_filePath, file.errorString());
         return false;

@@ -19,6 +19,13 @@ void TestHttpServer::answerWith(int status)
 {
     m_behaviour = Behaviour::answer;
     m_status = status;
+    m_location.clear();
+}
+
+void TestHttpServer::redirectTo(const QString& location, int status)
+{
+    answerWith(status);
+    m_location = location.toUtf8();
 }
 
 void TestHttpServer::dropConnections()
@@ -96,8 +103,9 @@ void TestHttpServer::readFrom(QTcpSocket* socket)
 
 void TestHttpServer::respond(QTcpSocket* socket, int status)
 {
-    socket->write(
-        "HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    const QByteArray location = m_location.isEmpty() ? QByteArray() : "Location: " + m_location + "\r\n";
+    socket->write("HTTP/1.1 " + QByteArray::number(status) + " Status\r\n" + location
+        + "Content-Length: 0\r\nConnection: close\r\n\r\n");
     socket->disconnectFromHost();
 }
 

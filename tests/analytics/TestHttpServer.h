@@ -11,7 +11,7 @@
 namespace bw::test {
 
 // A minimal HTTP/1.1 server on 127.0.0.1 for transfer tests: it records each request and
-// answers with a status, drops the connection, or holds the answer until told.
+// answers with a status (or a redirect), drops the connection, or holds the answer until told.
 class TestHttpServer : public QObject {
 public:
     enum class Behaviour { answer, drop, hold };
@@ -29,6 +29,8 @@ public:
     QString origin() const;
 
     void answerWith(int status);
+    // Answers every request with `status` and a Location header naming `location`.
+    void redirectTo(const QString& location, int status = 307);
     void dropConnections();
     void holdAnswers();
     // Answers every held request with `status`.
@@ -46,6 +48,7 @@ private:
     QTcpServer m_server;
     Behaviour m_behaviour = Behaviour::answer;
     int m_status = 204;
+    QByteArray m_location;
     QList<Request> m_requests;
     QMap<QTcpSocket*, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_held;

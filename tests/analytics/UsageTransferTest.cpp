@@ -259,6 +259,24 @@ TEST(UsageTransfer, WhatArrivesDuringATransferIsKept)
     EXPECT_FALSE(firstPayload.contains("sessions"));
 }
 
+TEST(UsageTransfer, ARedirectToAnAddressInTheClearIsRefusedAndEverythingKept)
+{
+    for (const int status : {301, 302, 307, 308}) {
+        SCOPED_TRACE(status);
+        TransferFixture f;
+        TestHttpServer clear;
+        clear.answerWith(204);
+        f.storeWaitingData();
+        f.server.redirectTo(clear.origin() + QStringLiteral("/collect"), status);
+        f.usage->start();
+        ASSERT_TRUE(f.waitForRequests(1));
+        ASSERT_TRUE(f.waitUntilIdle());
+        EXPECT_TRUE(clear.requests().isEmpty());
+        EXPECT_EQ(f.usage->days().keys(), (QStringList{"2026-03-08", "2026-03-09", "2026-03-10"}));
+        EXPECT_EQ(CrashCollector::pending(f.env.defaults), QList<CrashCollector::Summary>{crashSummary});
+    }
+}
+
 TEST(UsageTransfer, ForgettingCancelsTheTransferAndIgnoresItsEnd)
 {
     TransferFixture f;

@@ -123,7 +123,48 @@ TEST_F(NetworkServiceCutTest, ReportsFailuresInTheToolsOwnWords)
     const auto restoreFailure = cut.remove();
     ASSERT_TRUE(restoreFailure);
     EXPECT_EQ(restoreFailure->localizedDescription(), QStringLiteral("nmcli: could not switch back on: wlan0, eth0"));
-    EXPECT_FALSE(cut.isApplied()); // not retried by a later remove()
+    EXPECT_EQ(record(), QByteArray("wlan0\neth0"));
+    EXPECT_TRUE(cut.isApplied());
+}
+
+TEST_F(NetworkServiceCutTest, KeepsOnRecordWhatDidNotComeBackUntilItDoes)
+{
+    ASSERT_FALSE(cut.apply());
+    FakeTool failing(folder.path(), QStringLiteral("failing-nmcli"));
+    failing.answer(device("connect", QStringLiteral("wlan0")), "Error: Timeout expired (90 seconds).\n", 3);
+    failing.answer(device("connect", QStringLiteral("eth0")), "Error: Device 'eth0' not found.\n", 10);
+    const auto failure = NetworkServiceCut(failing.path(), state()).remove();
+    ASSERT_TRUE(failure);
+    // eth0 was unplugged meanwhile: there is nothing left to bring back.
+    EXPECT_EQ(failure->localizedDescription(), QStringLiteral("nmcli: could not switch back on: wlan0"));
+    EXPECT_EQ(record(), QByteArray("wlan0"));
+    EXPECT_TRUE(cut.isApplied());
+
+    nmcli.clearCalls();
+    ASSERT_FALSE(cut.remove());
+    EXPECT_EQ(nmcli.calls(), QList<QStringList>{device("connect", QStringLiteral("wlan0"))});
+    EXPECT_FALSE(cut.isApplied());
+}
+
+TEST_F(NetworkServiceCutTest, AStalledToolLeavesTheRecordInPlace)
+{
+    FakeTool stalled(folder.path(), QStringLiteral("stalled-nmcli"));
+    stalled.hang();
+    const NetworkServiceCut stalledCut(stalled.path(), state(), ToolRunner(std::chrono::milliseconds(200)));
+
+    ASSERT_FALSE(cut.apply());
+    auto failure = NetworkServiceCut(stalledCut).remove();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->localizedDescription(), QStringLiteral("nmcli: could not switch back on: wlan0, eth0"));
+    EXPECT_EQ(record(), QByteArray("wlan0\neth0"));
+
+    // An unreadable record with no device list to fall back on: nothing tells what to bring back.
+    ASSERT_TRUE(QFile::remove(QDir(state()).filePath(QStringLiteral("disabled-services"))));
+    ASSERT_TRUE(QDir().mkpath(QDir(state()).filePath(QStringLiteral("disabled-services"))));
+    failure = NetworkServiceCut(stalledCut).remove();
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->localizedDescription().contains(QStringLiteral("did not finish")));
+    EXPECT_TRUE(cut.isApplied());
 }
 
 TEST_F(NetworkServiceCutTest, AnUnreadableRecordRestoresEveryDevice)

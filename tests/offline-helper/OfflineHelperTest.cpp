@@ -4,8 +4,13 @@
 #include "ManualEventLoop.h"
 #include "QStringPrinting.h"
 #include "offline-helper/OfflineState.h"
+#include "offline-helper/PacketFilterCut.h"
+#include "platform/Logging.h"
+#include "support/FakeTool.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -195,20 +200,41 @@ TEST_F(OfflineHelperTest, AFailedCutIsUndoneAndTheHelperMayLeave)
     EXPECT_EQ(loop.exitStatus(), 0);
 }
 
-TEST_F(OfflineHelperTest, AFailedGoOnlineKeepsCountingDown)
+TEST_F(OfflineHelperTest, AFailedGoOnlineKeepsCountingDownAndIsTriedAgain)
 {
     goOffline(100);
     loop.advance(10s);
-    cut.removeFailures = {OfflineError::nmcli(QStringLiteral("could not switch back on: eth0"))};
+    cut.removeFailures = {OfflineError::nmcli(QStringLiteral("could not switch back on: eth0")),
+        OfflineError::nmcli(QStringLiteral("could not switch back on: eth0"))};
     const auto answer = goOnline();
     EXPECT_FALSE(answer.ok);
     EXPECT_EQ(answer.message, QStringLiteral("nmcli: could not switch back on: eth0"));
     EXPECT_EQ(report().secondsLeft, 90);
     EXPECT_TRUE(record());
-    loop.advance(OfflineHelper::idleExitDelay);
-    EXPECT_FALSE(loop.exitStatus());
-    loop.advance(60s);
+    loop.advance(OfflineHelper::firstRetryDelay); // fails a second time
+    EXPECT_TRUE(cut.applied);
+    EXPECT_EQ(report().secondsLeft, 85);
+    loop.advance(2 * OfflineHelper::firstRetryDelay);
     EXPECT_FALSE(cut.applied);
+    EXPECT_FALSE(record());
+    EXPECT_EQ(report().secondsLeft, 0);
+}
+
+TEST_F(OfflineHelperTest, ACutThatCannotBeUndoneAtOnceIsUndoneBeforeTheHelperLeaves)
+{
+    cut.applyFailures = {OfflineError::nft(QStringLiteral("rules loaded but the label is not there"))};
+    for (int i = 0; i < 3; ++i)
+        cut.removeFailures.push_back(OfflineError::nft(QStringLiteral("could not remove the rules: busy")));
+    EXPECT_EQ(goOffline(60).message, QStringLiteral("nft: rules loaded but the label is not there"));
+    EXPECT_FALSE(record());
+    // Tried again 5, 15 and 35 s later; the third retry works.
+    loop.advance(34s);
+    EXPECT_EQ(cut.calls.count(QStringLiteral("remove")), 3);
+    EXPECT_FALSE(loop.exitStatus());
+    loop.advance(1s);
+    EXPECT_EQ(cut.calls.count(QStringLiteral("remove")), 4);
+    loop.advance(OfflineHelper::idleExitDelay);
+    EXPECT_EQ(loop.exitStatus(), 0);
 }
 
 TEST_F(OfflineHelperTest, TheIdleExitCountsFromTheLastCall)
@@ -288,6 +314,96 @@ TEST_F(OfflineHelperTest, AFailedRestoreAtStartUpIsTriedAgain)
     EXPECT_FALSE(cut.applied);
     EXPECT_FALSE(loop.exitStatus());
     loop.advance(OfflineHelper::idleExitDelay);
+    EXPECT_EQ(loop.exitStatus(), 0);
+}
+
+// The helper's messages, as "critical: text" or "info: text", while it lives.
+class HelperLog {
+public:
+    HelperLog() { m_previous = qInstallMessageHandler(&HelperLog::handle); }
+    ~HelperLog() { qInstallMessageHandler(m_previous); }
+    HelperLog(const HelperLog&) = delete;
+    HelperLog& operator=(const HelperLog&) = delete;
+
+    static QStringList& lines()
+    {
+        static QStringList collected;
+        return collected;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (QLatin1String(context.category) == QLatin1String(logOfflineHelper().categoryName()))
+            lines().append((type == QtCriticalMsg ? QStringLiteral("critical: ") : QStringLiteral("info: ")) + message);
+    }
+
+    QtMessageHandler m_previous;
+};
+
+// An nft that keeps the helper's table in a file: "-f" loads it, "delete" drops it, "list" shows it.
+void keepTableIn(FakeTool& nft, const QString& table)
+{
+    nft.alsoRun(QStringLiteral(R"(case "$1" in
+-f) touch '%1'; exit 0;;
+delete) [ -e '%1' ] || { echo 'Error: Could not process rule: No such file or directory'; exit 1; }; rm '%1'; exit 0;;
+list) [ -e '%1' ] || { echo 'Error: No such file or directory'; exit 1; }
+  printf 'table inet brellonwick {\n\tchain output {\n\t\treject comment "brellonwick-offline"\n\t}\n}\n'; exit 0;;
+esac)")
+                    .arg(table));
+}
+
+TEST(OfflineHelperWithPacketFilter, ARestoreNftCannotRunKeepsTheCutOnRecordAndIsTriedUntilItWorks)
+{
+    QTemporaryDir folder;
+    const QString state = folder.filePath(QStringLiteral("state"));
+    const QString table = folder.filePath(QStringLiteral("table"));
+    FakeTool nft(folder.path(), QStringLiteral("nft"));
+    keepTableIn(nft, table);
+    PacketFilterCut cut(nft.path(), state);
+    ManualClock clock;
+    ManualEventLoop loop{clock};
+    OfflineHelper helper(cut, state, loop, clock);
+    const auto isOffline = [&] {
+        std::optional<bool> offline;
+        helper.report([&](const OfflineReport& r) { offline = r.isOffline; });
+        loop.runPending();
+        return offline;
+    };
+    HelperLog log;
+    HelperLog::lines().clear();
+
+    helper.goOffline(3, [](const OfflineCommandReply& r) { EXPECT_EQ(r.message, QStringLiteral("offline for 3s")); });
+    loop.runPending();
+    ASSERT_TRUE(QFileInfo::exists(table));
+
+    // nft cannot be run when the time runs out.
+    const auto runnable = QFile::permissions(nft.path());
+    ASSERT_TRUE(QFile::setPermissions(nft.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    loop.advance(3s);
+    EXPECT_TRUE(QFileInfo::exists(table));
+    EXPECT_FALSE(HelperLog::lines().contains(QStringLiteral("info: network restored")));
+    EXPECT_TRUE(HelperLog::lines().last().startsWith(QStringLiteral("critical: could not restore the network: ")));
+    EXPECT_TRUE(OfflineState::read(state));
+    EXPECT_TRUE(QFileInfo::exists(QDir(state).filePath(QStringLiteral("pf.conf"))));
+    EXPECT_EQ(isOffline(), true);
+
+    OfflineCommandReply online{true, {}};
+    helper.goOnline([&](const OfflineCommandReply& r) { online = r; });
+    loop.runPending();
+    EXPECT_FALSE(online.ok);
+    EXPECT_TRUE(online.message.startsWith(QStringLiteral("nft: could not remove the rules: ")));
+    EXPECT_EQ(isOffline(), true);
+    loop.advance(10 * OfflineHelper::idleExitDelay);
+    EXPECT_FALSE(loop.exitStatus());
+    EXPECT_TRUE(QFileInfo::exists(table));
+
+    // nft comes back: the next retry removes the table, and only then does the helper leave.
+    ASSERT_TRUE(QFile::setPermissions(nft.path(), runnable));
+    loop.advance(OfflineHelper::longestRetryDelay + OfflineHelper::idleExitDelay);
+    EXPECT_FALSE(QFileInfo::exists(table));
+    EXPECT_TRUE(HelperLog::lines().contains(QStringLiteral("info: network restored")));
+    EXPECT_TRUE(QDir(state).isEmpty());
     EXPECT_EQ(loop.exitStatus(), 0);
 }
 

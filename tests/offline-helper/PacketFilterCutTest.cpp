@@ -4,6 +4,7 @@
 #include "offline-helper/OfflineState.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -22,7 +23,8 @@ const QByteArray loadedTable
 class PacketFilterCutTest : public ::testing::Test {
 protected:
     QString state() const { return folder.filePath(QStringLiteral("state")); }
-    QStringList load() const { return {QStringLiteral("-f"), QDir(state()).filePath(QStringLiteral("pf.conf"))}; }
+    QString rulesFile() const { return QDir(state()).filePath(QStringLiteral("pf.conf")); }
+    QStringList load() const { return {QStringLiteral("-f"), rulesFile()}; }
 
     QTemporaryDir folder;
     FakeTool nft{folder.path(), QStringLiteral("nft")};
@@ -64,10 +66,11 @@ TEST_F(PacketFilterCutTest, ReportsRulesThatDidNotTakeHold)
 
 TEST_F(PacketFilterCutTest, RemovesOnlyItsOwnTable)
 {
-    // Nothing loaded: nothing is deleted and nothing else is reloaded.
+    // Nothing loaded: the deletion is still tried, and nothing else is reloaded.
+    nft.answer(deleteTable, "Error: Could not process rule: No such file or directory\n", 1);
     nft.answer(listTable, "Error: No such file or directory\n", 1);
     EXPECT_FALSE(cut.remove());
-    EXPECT_EQ(nft.calls(), QList<QStringList>{listTable});
+    EXPECT_EQ(nft.calls(), (QList<QStringList>{deleteTable, listTable}));
 
     // A table that survives its deletion is still a cut, and says so.
     FakeTool stuck(folder.path(), QStringLiteral("stuck-nft"));
@@ -77,7 +80,47 @@ TEST_F(PacketFilterCutTest, RemovesOnlyItsOwnTable)
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->localizedDescription(),
         QStringLiteral("nft: could not remove the rules: Error: Device or resource busy"));
-    EXPECT_EQ(stuck.calls(), (QList<QStringList>{listTable, deleteTable, listTable}));
+    EXPECT_EQ(stuck.calls(), (QList<QStringList>{deleteTable, listTable}));
+}
+
+TEST_F(PacketFilterCutTest, ATableNftCannotShowCountsAsLoadedWhileItsRulesAreOnRecord)
+{
+    nft.answer(listTable, loadedTable);
+    ASSERT_FALSE(cut.apply());
+    ASSERT_TRUE(QFileInfo::exists(rulesFile()));
+
+    FakeTool stalled(folder.path(), QStringLiteral("stalled-nft"));
+    stalled.hang();
+    const struct {
+        const char* name;
+        QString tool;
+        ToolRunner runner;
+    } tools[] = {
+        {"stalls past the time-out", stalled.path(), ToolRunner(std::chrono::milliseconds(200))},
+        {"cannot be started", folder.filePath(QStringLiteral("missing-nft")), ToolRunner()},
+    };
+    for (const auto& t : tools) {
+        SCOPED_TRACE(t.name);
+        PacketFilterCut blind(t.tool, state(), t.runner);
+        EXPECT_TRUE(blind.isApplied());
+        const auto failure = blind.remove();
+        ASSERT_TRUE(failure);
+        EXPECT_TRUE(failure->localizedDescription().startsWith(QStringLiteral("nft: could not remove the rules: ")));
+        EXPECT_TRUE(QFileInfo::exists(rulesFile()));
+    }
+    // Loaded rules that cannot be shown fail the cut: the record alone does not prove it is in force.
+    FakeTool listStalls(folder.path(), QStringLiteral("list-stalls-nft"));
+    listStalls.alsoRun(QStringLiteral("[ \"$1\" = list ] && exec sleep 60"));
+    EXPECT_TRUE(PacketFilterCut(listStalls.path(), state(), ToolRunner(std::chrono::milliseconds(200))).apply());
+
+    // Once nft answers again, the table goes and so does the record.
+    ASSERT_FALSE(cut.remove());
+    EXPECT_FALSE(QFileInfo::exists(rulesFile()));
+
+    // With nothing on record, a blind nft holds nothing back: a computer without nftables can go online.
+    PacketFilterCut missing(folder.filePath(QStringLiteral("missing-nft")), state());
+    EXPECT_FALSE(missing.isApplied());
+    EXPECT_FALSE(missing.remove());
 }
 
 } // namespace

@@ -428,11 +428,13 @@ void AppDocumentController::writeDraft(Entry& entry, WriteCompletion completion)
     document.setDraftPath(path);
     const QString text = document.text();
     QPointer<AppDocument> guard(&document);
-    entry.writer->write({document.file(), path, type, true, [guard, text, completion](const auto& error) {
-                             if (guard && !error)
-                                 guard->setDraftText(text);
-                             completion(error);
-                         }});
+    entry.writer->write({document.file(), path, type, true,
+        [guard, text, completion](const auto& error) {
+            if (guard && !error)
+                guard->setDraftText(text);
+            completion(error);
+        },
+        FileWrapper::Access::ownerOnly});
 }
 
 void AppDocumentController::writeInPlace(Entry& entry, SaveOperation operation, WriteCompletion completion)
@@ -815,7 +817,7 @@ QString AppDocumentController::draftPathFor(Entry& entry, const ContentType& typ
         deleteDraft(entry);
         path = DraftDocuments::newDraftPath(m_settings.draftsFolder, type);
     }
-    QDir().mkpath(m_settings.draftsFolder);
+    DraftDocuments::makeFolder(m_settings.draftsFolder);
     return path;
 }
 
@@ -826,7 +828,7 @@ void AppDocumentController::writeDraftNow(Entry& entry)
         return;
     const ContentType type = typeFor(document, SaveOperation::autosaveElsewhere);
     const QString path = draftPathFor(entry, type);
-    if (!DocumentWriter::perform({document.file(), path, type, true, {}})) {
+    if (!DocumentWriter::perform({document.file(), path, type, true, {}, FileWrapper::Access::ownerOnly})) {
         document.setDraftPath(path);
         document.setDraftText(document.text());
     }

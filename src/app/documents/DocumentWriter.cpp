@@ -28,9 +28,9 @@ std::optional<FileError> DocumentWriter::perform(const Job& job)
 {
     try {
         if (job.keepExisting)
-            job.snapshot.save(job.path, job.type);
+            job.snapshot.save(job.path, job.type, job.access);
         else
-            job.snapshot.fileWrapper({job.type, std::nullopt}).write(job.path);
+            job.snapshot.fileWrapper({job.type, std::nullopt}).write(job.path, job.access);
         return std::nullopt;
     } catch (const FileError& error) {
         return error;

@@ -31,6 +31,7 @@ public:
         // whatever stands there is replaced whole.
         bool keepExisting = true;
         Completion completion;
+        FileWrapper::Access access = FileWrapper::Access::asUmaskAllows;
     };
 
     DocumentWriter(QThreadPool& pool, QObject* parent = nullptr);

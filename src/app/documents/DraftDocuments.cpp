@@ -2,6 +2,7 @@
 
 #include "app/documents/AppDocument.h"
 #include "app/documents/SaveTypes.h"
+#include "platform/PrivateFolder.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -19,6 +20,11 @@ void markIfBrandNew(AppDocument& document)
 {
     if (!document.hasFile() && document.draftPath().isEmpty() && !document.isDraft())
         document.setDraft(true);
+}
+
+bool makeFolder(const QString& folder)
+{
+    return PrivateFolder::make(folder);
 }
 
 QString newDraftPath(const QString& folder, const ContentType& type)

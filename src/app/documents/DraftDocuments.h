@@ -19,6 +19,9 @@ QString defaultFolder();
 // Marks the document as a draft when it has neither a file nor an autosaved draft.
 void markIfBrandNew(AppDocument& document);
 
+// Creates the drafts folder, with its missing parents, for the writer alone (0700).
+bool makeFolder(const QString& folder);
+
 // A path in the folder no other draft uses, with the type's extension.
 QString newDraftPath(const QString& folder, const ContentType& type);
 // The drafts in the folder, oldest first.

@@ -167,12 +167,12 @@ MarkdownFile MarkdownFile::read(const QString& path, const ContentType& contentT
     return MarkdownFile(ReadConfiguration{FileWrapper::read(path), contentType});
 }
 
-void MarkdownFile::save(const QString& path, const ContentType& contentType) const
+void MarkdownFile::save(const QString& path, const ContentType& contentType, FileWrapper::Access access) const
 {
     std::optional<FileWrapper> existing;
     if (QFileInfo(path).isDir())
         existing = FileWrapper::read(path);
-    fileWrapper(WriteConfiguration{contentType, existing}).write(path);
+    fileWrapper(WriteConfiguration{contentType, existing}).write(path, access);
 }
 
 } // namespace bw

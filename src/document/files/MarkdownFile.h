@@ -47,7 +47,8 @@ struct MarkdownFile {
     // (a bundle already standing there is the existing file whose members are kept).
     static MarkdownFile read(const QString& path);
     static MarkdownFile read(const QString& path, const ContentType& contentType);
-    void save(const QString& path, const ContentType& contentType) const;
+    void save(const QString& path, const ContentType& contentType,
+        FileWrapper::Access access = FileWrapper::Access::asUmaskAllows) const;
 
     // The type a path is read as when none is given.
     static ContentType contentTypeForPath(const QString& path);

@@ -4,6 +4,7 @@
 #include "app/documents/DocumentOpenDialog.h"
 #include "app/documents/DocumentSaveDialog.h"
 #include "document/files/MarkdownFileType.h"
+#include "support/ScopedUmask.h"
 
 #include <QFileSystemModel>
 #include <QListView>
@@ -353,6 +354,25 @@ TEST(AppDocumentController, AnEditedDocumentAsksBeforeWritingOverAnotherPrograms
     harness.alerts.answer(1);
     EXPECT_EQ(document->text(), "theirs again!");
     EXPECT_FALSE(document->isEdited());
+}
+
+TEST(AppDocumentController, DraftsAreTheWritersAlone)
+{
+    const test::ScopedUmask umask(022);
+    ControllerHarness harness;
+    harness.start();
+    harness.newDraft(QStringLiteral("Unsaved and private"));
+    const QString bundle = QDir(harness.drafts()).filePath(harness.draftFiles().value(0));
+    const auto mode = [](const QString& path) { return test::permissionBits(QFile::encodeName(path).constData()); };
+    EXPECT_EQ(mode(harness.drafts()), 0700);
+    EXPECT_EQ(mode(bundle), 0700);
+    const QStringList members = membersOf(bundle);
+    EXPECT_FALSE(members.isEmpty());
+    for (const QString& member : members) {
+        SCOPED_TRACE(member.toStdString());
+        const QString memberPath = QDir(bundle).filePath(member);
+        EXPECT_EQ(mode(memberPath), QFileInfo(memberPath).isDir() ? 0700 : 0600);
+    }
 }
 
 TEST(AppDocumentController, ADraftOutlivesTheRunThatWroteIt)
