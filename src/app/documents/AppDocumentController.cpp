@@ -31,17 +31,6 @@ QString canonical(const QString& path)
     return resolved.isEmpty() ? QFileInfo(path).absoluteFilePath() : resolved;
 }
 
-void removeItem(const QString& path)
-{
-    if (path.isEmpty())
-        return;
-    const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink())
-        QDir(path).removeRecursively();
-    else
-        QFile::remove(path);
-}
-
 QString quoted(const AppDocument& document)
 {
     return QStringLiteral("“%1”").arg(document.displayName());
@@ -153,6 +142,11 @@ void AppDocumentController::restoreDrafts()
     for (const QString& path : DraftDocuments::draftPaths(m_settings.draftsFolder)) {
         try {
             DocumentReading::Opened opened = DocumentReading::read(path, m_settings.sizeCap);
+            const QString original = DraftDocuments::originalPath(path);
+            if (!original.isEmpty() && !entryForPath(canonical(original))) {
+                restoreDraftOfFile(std::move(opened.file), path, original);
+                continue;
+            }
             const ContentType type
                 = opened.file.document.screenplay() ? MarkdownFileType::fountain() : MarkdownFileType::textBundle();
             addDocument(std::move(opened.file), type, QString(), path);
@@ -161,6 +155,20 @@ void AppDocumentController::restoreDrafts()
             qWarning().noquote() << error.message();
         }
     }
+}
+
+void AppDocumentController::restoreDraftOfFile(MarkdownFile file, const QString& draftPath, const QString& original)
+{
+    const ContentType type = DraftDocuments::originalType(draftPath).value_or(MarkdownFile::contentTypeForPath(original));
+    // The file stays as it was; the document is edited against what it holds, or against nothing
+    // when it is gone.
+    QString onDisk;
+    try {
+        onDisk = MarkdownFile::read(original, type).document.text();
+    } catch (const FileError&) {
+    }
+    AppDocument* document = addDocument(std::move(file), type, original, draftPath);
+    document->noteSavedText(onDisk);
 }
 
 // Documents and windows
@@ -445,8 +453,10 @@ void AppDocumentController::writeInPlace(Entry& entry, SaveOperation operation, 
     entry.writer->write({document.file(), path, type, true, [this, guard, path, type, text, completion](const auto& error) {
                              if (guard && !error) {
                                  guard->noteWritten(path, type, text);
-                                 if (Entry* done = entryOf(guard))
+                                 if (Entry* done = entryOf(guard)) {
+                                     deleteDraft(*done);
                                      watch(*done);
+                                 }
                              }
                              completion(error);
                          }});
@@ -678,8 +688,12 @@ void AppDocumentController::close(AppDocument& document, CloseCompletion complet
     }
     QPointer<AppDocument> guard(&document);
     saveForClosing(document, [this, guard, completion](bool mayClose) {
-        if (mayClose && guard)
+        Entry* entry = guard ? entryOf(guard) : nullptr;
+        if (mayClose && entry) {
+            // Saved, or closed anyway: either way its draft is no longer the writer's text.
+            deleteDraft(*entry);
             finishClose(*guard);
+        }
         completion(mayClose && guard);
     });
 }
@@ -790,9 +804,22 @@ void AppDocumentController::saveEverythingNow()
         AppDocument& document = *entry.document;
         entry.pause->stop();
         entry.latest->stop();
-        if (document.hasFile() && (!document.isEdited() || writeInPlaceNow(document)))
+        if (document.hasFile() && (!document.isEdited() || writeInPlaceNow(document))) {
+            deleteDraft(entry);
             continue;
+        }
         writeDraftNow(entry);
+    }
+}
+
+void AppDocumentController::writeDraftsNow()
+{
+    m_writers.waitForDone();
+    for (Entry& entry : m_entries) {
+        entry.pause->stop();
+        entry.latest->stop();
+        if (!entry.document->hasFile() || entry.document->isEdited())
+            writeDraftNow(entry);
     }
 }
 
@@ -829,6 +856,8 @@ void AppDocumentController::writeDraftNow(Entry& entry)
     if (!DocumentWriter::perform({document.file(), path, type, true, {}})) {
         document.setDraftPath(path);
         document.setDraftText(document.text());
+        if (document.hasFile())
+            DraftDocuments::rememberOriginal(path, document.filePath(), document.fileType());
     }
 }
 
@@ -840,7 +869,7 @@ void AppDocumentController::deleteDraft(Entry& entry)
     // A draft write in flight ends first, so that it cannot bring the draft back.
     if (entry.writer->isWriting())
         m_writers.waitForDone();
-    removeItem(document.draftPath());
+    DraftDocuments::remove(document.draftPath());
     document.setDraftPath(QString());
     document.setDraftText(QString());
 }

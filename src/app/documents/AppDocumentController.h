@@ -83,6 +83,9 @@ public:
     // At a session's end, before returning: every edit written, and a document whose own file
     // cannot take it written to the drafts folder instead, to reopen at the next launch.
     void saveEverythingNow();
+    // When the display is gone and the process is ending: every edited document written to the
+    // drafts folder at once, touching no window. A titled document's draft remembers its file.
+    void writeDraftsNow();
 
     QList<AppDocument*> documents() const;
     QWidget* windowOf(const AppDocument& document) const;
@@ -104,6 +107,8 @@ private:
     using WriteCompletion = std::function<void(const std::optional<FileError>& error)>;
 
     AppDocument* addDocument(MarkdownFile file, const ContentType& type, const QString& path, const QString& draftPath);
+    // A draft a titled document left reopens as that document, edited, its file untouched.
+    void restoreDraftOfFile(MarkdownFile file, const QString& draftPath, const QString& original);
     void showWindow(Entry& entry);
     void updateTitle(const Entry& entry);
     QString nextUntitledName() const;

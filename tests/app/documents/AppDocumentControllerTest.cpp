@@ -486,11 +486,54 @@ TEST(AppDocumentController, AtTheSessionsEndEveryEditIsWrittenBeforeReturning)
     EXPECT_EQ(bytesOf(harness.docs("Open.md")), "session text");
     EXPECT_EQ(bytesOf(harness.docs("Shared.md")), "theirs");
     QStringList drafts;
-    for (const QString& name : harness.draftFiles())
-        drafts << MarkdownFile::read(harness.drafts() + "/" + name).document.text();
+    for (const QString& path : DraftDocuments::draftPaths(harness.drafts()))
+        drafts << MarkdownFile::read(path).document.text();
     drafts.sort();
     EXPECT_EQ(drafts, (QStringList{"our version", "unsaved draft"}));
     EXPECT_TRUE(harness.alerts.asked.empty());
+}
+
+TEST(AppDocumentController, ATitledDocumentsDraftFromTheSessionsEndReopensAsThatDocument)
+{
+    const struct {
+        const char* name;
+        const char* textMember;
+        ContentType type;
+    } cases[] = {
+        {"Shared.md", "", ContentType::markdown},
+        {"Shared.textbundle", "/text.markdown", ContentType::textBundle},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        ControllerHarness harness;
+        AppDocumentController& controller = harness.start();
+        const QString path = harness.docs(testCase.name);
+        const QString textFile = path + testCase.textMember;
+        writeBytes(textFile, "shared");
+        ControllerHarness::edit(*harness.open(path), QStringLiteral("our version"));
+        // Another program's change keeps ours out of the file.
+        QFile::remove(textFile);
+        writeBytes(textFile, "theirs");
+        controller.saveEverythingNow();
+        harness.controller.reset();
+
+        AppDocumentController& next = harness.start();
+        next.restoreDrafts();
+        ASSERT_EQ(next.documents().size(), 1);
+        AppDocument* restored = next.documents()[0];
+        EXPECT_EQ(restored->text(), "our version");
+        EXPECT_EQ(restored->filePath(), QFileInfo(path).canonicalFilePath());
+        EXPECT_EQ(restored->fileType(), testCase.type);
+        EXPECT_TRUE(restored->isEdited());
+        EXPECT_EQ(next.windowOf(*restored)->windowTitle(), "Shared[*]");
+        EXPECT_TRUE(next.windowOf(*restored)->isWindowModified());
+        EXPECT_EQ(bytesOf(textFile), "theirs");
+
+        // Saved in place, it leaves no draft to come back a second time.
+        EXPECT_TRUE(ControllerHarness::finished([&](auto done) { next.save(*restored, done); }));
+        EXPECT_EQ(bytesOf(textFile), "our version");
+        EXPECT_TRUE(harness.draftFiles().isEmpty()) << harness.draftFiles().join(", ").toStdString();
+    }
 }
 
 TEST(AppDocumentController, TheOpenDialogTreatsABundleAsOneDocument)
