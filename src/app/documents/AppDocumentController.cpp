@@ -4,8 +4,10 @@
 #include "app/documents/DocumentOpenDialog.h"
 #include "app/documents/DocumentSaveDialog.h"
 #include "app/documents/DocumentWriter.h"
+#include "app/documents/FileErrorText.h"
 #include "app/documents/NewDocument.h"
 #include "app/documents/SaveTypes.h"
+#include "app/startup/AlertText.h"
 #include "app/startup/Questions.h"
 #include "app/window/DocumentWindowFactory.h"
 #include "app/window/WindowFrameMemory.h"
@@ -33,7 +35,14 @@ QString canonical(const QString& path)
 
 QString quoted(const AppDocument& document)
 {
-    return QStringLiteral("“%1”").arg(document.displayName());
+    return QStringLiteral("“%1”").arg(AlertText::shown(document.displayName()));
+}
+
+// Where the document's own text failed to be written: its file, else its draft.
+QString failureDetails(const AppDocument& document, const FileError& error)
+{
+    return document.hasFile() ? FileErrorText::notWritten(error, document.filePath())
+                              : FileErrorText::draftNotWritten(error, document.draftPath());
 }
 
 WindowToken activeWindow()
@@ -541,7 +550,7 @@ void AppDocumentController::saveToPath(AppDocument& document, const QString& cho
                 return;
             }
             if (error) {
-                presentSaveFailure(*guard, *error);
+                presentSaveFailure(*guard, *error, path);
                 completion(false);
                 return;
             }
@@ -555,9 +564,10 @@ void AppDocumentController::saveToPath(AppDocument& document, const QString& cho
         }});
 }
 
-void AppDocumentController::presentSaveFailure(const AppDocument& document, const FileError& error)
+void AppDocumentController::presentSaveFailure(const AppDocument& document, const FileError& error, const QString& path)
 {
-    Questions::tell(QStringLiteral("The document %1 could not be saved.").arg(quoted(document)), error.message(),
+    const QString details = path.isEmpty() ? failureDetails(document, error) : FileErrorText::notWritten(error, path);
+    Questions::tell(QStringLiteral("The document %1 could not be saved.").arg(quoted(document)), details,
         WindowToken{windowOf(document)});
 }
 
@@ -731,7 +741,7 @@ void AppDocumentController::saveForClosing(AppDocument& document, CloseCompletio
 
 void AppDocumentController::askCloseAnyway(AppDocument& document, const FileError& error, CloseCompletion completion)
 {
-    Questions::ask(QStringLiteral("%1 could not be saved.").arg(quoted(document)), error.message(),
+    Questions::ask(QStringLiteral("%1 could not be saved.").arg(quoted(document)), failureDetails(document, error),
         {QStringLiteral("Cancel"), QStringLiteral("Close Anyway")}, WindowToken{windowOf(document)},
         [completion](int button) { completion(button == 1); });
 }

@@ -129,7 +129,8 @@ private:
     void writeInPlace(Entry& entry, SaveOperation operation, WriteCompletion completion);
     ContentType typeFor(const AppDocument& document, SaveOperation operation) const;
     void showSaveDialog(AppDocument& document, SaveOperation operation, SaveCompletion completion);
-    void presentSaveFailure(const AppDocument& document, const FileError& error);
+    // The path is where the text was to go; without one, the document's file or draft.
+    void presentSaveFailure(const AppDocument& document, const FileError& error, const QString& path = QString());
     // Another program changed the file since it was last read or written.
     bool changedOnDisk(AppDocument& document);
     // Asks whose version wins; the completion learns whether to go on writing ours.

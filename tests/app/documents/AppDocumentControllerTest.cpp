@@ -277,11 +277,32 @@ TEST(AppDocumentController, AFailedSaveKeepsTheDocumentEditedAndTheOldFile)
     }));
 
     ASSERT_EQ(messages(harness.alerts.said), QStringList{"The document “Kept” could not be saved."});
-    EXPECT_FALSE(harness.alerts.said[0].informative.isEmpty());
+    // The place the writer chose and why, not the writer's own staging item.
+    EXPECT_EQ(harness.alerts.said[0].informative,
+        QStringLiteral("“Notes” could not be written in the folder “%1”. A file stands where a folder should be.")
+            .arg(harness.docs("Blocker")));
     EXPECT_TRUE(document->isEdited());
     EXPECT_EQ(document->filePath(), QFileInfo(harness.docs("Kept.md")).canonicalFilePath());
     EXPECT_EQ(bytesOf(harness.docs("Kept.md")), "old bytes\n");
     EXPECT_EQ(bytesOf(harness.docs("Blocker")), "a plain file where a folder should be");
+}
+
+TEST(AppDocumentController, AnAlertShowsANameWithALineBreakOnOneLine)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    writeBytes(harness.docs("Two\nLines.md"), "text");
+    AppDocument* document = harness.open(harness.docs("Two\nLines.md"));
+    ControllerHarness::edit(*document, QStringLiteral("new text"));
+
+    EXPECT_FALSE(ControllerHarness::finished([&](auto done) {
+        controller.saveToPath(*document, harness.docs("Gone/Two\nLines"), ContentType::markdown, SaveOperation::saveAs, done);
+    }));
+
+    ASSERT_EQ(messages(harness.alerts.said), QStringList{"The document “Two␤Lines” could not be saved."});
+    EXPECT_EQ(harness.alerts.said[0].informative,
+        QStringLiteral("“Two␤Lines” could not be written in the folder “%1”. The file or its folder was not found.")
+            .arg(harness.docs("Gone")));
 }
 
 TEST(AppDocumentController, AnUneditedDocumentFollowsAnotherProgramsChange)
