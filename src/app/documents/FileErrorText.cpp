@@ -30,7 +30,8 @@ QString notWritten(const FileError& error, const QString& path)
 
 QString draftNotWritten(const FileError& error, const QString& draftPath)
 {
-    return QStringLiteral("Its draft could not be written in the folder “%1”. %2").arg(folderOf(draftPath), reason(error));
+    return QStringLiteral("Its draft could not be written in the folder “%1”. %2")
+        .arg(folderOf(draftPath), reason(error));
 }
 
 } // namespace bw::FileErrorText

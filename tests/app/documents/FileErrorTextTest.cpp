@@ -66,12 +66,16 @@ protected:
         QDir().mkpath(path("open"));
         QFile::setPermissions(path("open"), QFile::permissions(path("open")) | QFile::WriteOther);
         QDir().mkpath(path("readOnly"));
-        QFile::setPermissions(path("readOnly"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(
+            path("readOnly"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
         QDir().mkpath(path("closed"));
         QFile::setPermissions(path("closed"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ASSERT_TRUE(QFile::link(path("loop"), path("loop")));
     }
-    void TearDown() override { QFile::setPermissions(path("readOnly"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    void TearDown() override
+    {
+        QFile::setPermissions(path("readOnly"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 
     QString path(const QString& name) const { return m_root.filePath(name); }
 
@@ -91,7 +95,8 @@ TEST_F(FileErrorText, AFailedWriteNamesTheDocumentItsFolderAndTheCause)
     } cases[] = {
         {"a read-only folder", path("readOnly/NewBundle.textbundle"), 1 << 30, "NewBundle", "The folder is read-only."},
         {"a full disk", path("open/NewBundle.textbundle"), 100, "NewBundle", "There is no space left"},
-        {"a folder that may not be entered", path("closed/NewBundle.textbundle"), 1 << 30, "NewBundle", "Permission denied."},
+        {"a folder that may not be entered", path("closed/NewBundle.textbundle"), 1 << 30, "NewBundle",
+            "Permission denied."},
         {"a name too long", path("open/" + longName + ".textbundle"), 1 << 30, longName, "The name is too long."},
         {"a loop of links", path("loop/NewBundle.textbundle"), 1 << 30, "NewBundle", "too many links"},
         {"a missing folder", path("missing/NewBundle.textbundle"), 1 << 30, "NewBundle", "was not found"},

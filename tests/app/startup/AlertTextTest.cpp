@@ -11,7 +11,8 @@ namespace {
 
 TEST(AlertText, ControlCharactersShowAsSymbolsOnOneLine)
 {
-    EXPECT_EQ(AlertText::shown(QStringLiteral("Two\nlines\tand\r\x01 more"), 10'000), QStringLiteral("Two␤lines␉and␍␁ more"));
+    EXPECT_EQ(
+        AlertText::shown(QStringLiteral("Two\nlines\tand\r\x01 more"), 10'000), QStringLiteral("Two␤lines␉and␍␁ more"));
     EXPECT_EQ(AlertText::shown(QStringLiteral("Plain name"), 10'000), QStringLiteral("Plain name"));
 }
 

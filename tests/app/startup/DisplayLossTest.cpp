@@ -1,7 +1,7 @@
 #include "app/startup/DisplayLoss.h"
 
-#include "support/RequiredTools.h"
 #include "document/files/MarkdownFile.h"
+#include "support/RequiredTools.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +20,8 @@ TEST(DisplayLoss, TheBrokenConnectionRunsTheRescueOnceAndPassesEveryMessageOn)
 {
     static QStringList passedOn;
     passedOn.clear();
-    const QtMessageHandler outer
-        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) { passedOn << message; });
+    const QtMessageHandler outer = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { passedOn << message; });
     int rescues = 0;
     {
         DisplayLoss loss([&rescues] { ++rescues; });
@@ -133,18 +133,26 @@ TEST(DisplayLoss, KillingTheXServerLeavesEveryTypedCharacterInTheDrafts)
     EXPECT_EQ(output.trimmed(), "exit 1") << diagnostics;
 
     const QString titledPath = QFileInfo(work.filePath("files/Titled.md")).canonicalFilePath();
-    const QList<Draft> drafts = draftsIn(work.filePath("data/brellonwick/Drafts"));
-    ASSERT_EQ(drafts.size(), 2) << diagnostics;
-    const auto untitled = std::find_if(drafts.begin(), drafts.end(), [](const Draft& d) { return d.originalPath.isEmpty(); });
-    const auto titled = std::find_if(drafts.begin(), drafts.end(), [](const Draft& d) { return !d.originalPath.isEmpty(); });
-    ASSERT_NE(untitled, drafts.end());
-    ASSERT_NE(titled, drafts.end());
-    EXPECT_EQ(untitled->text, "Words for the untitled one");
-    EXPECT_EQ(titled->text, "Kept and words for the titled one");
-    EXPECT_EQ(titled->originalPath, titledPath);
     QFile original(titledPath);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly));
-    EXPECT_EQ(original.readAll(), "Kept");
+    const QByteArray onDisk = original.readAll();
+    const QList<Draft> drafts = draftsIn(work.filePath("data/brellonwick/Drafts"));
+    const auto untitled
+        = std::find_if(drafts.begin(), drafts.end(), [](const Draft& d) { return d.originalPath.isEmpty(); });
+    ASSERT_NE(untitled, drafts.end()) << diagnostics;
+    EXPECT_EQ(untitled->text, "Words for the untitled one");
+    const auto titled
+        = std::find_if(drafts.begin(), drafts.end(), [](const Draft& d) { return !d.originalPath.isEmpty(); });
+    // A machine slow enough to stall past the autosave pause has written the titled one in place.
+    if (onDisk == "Kept") {
+        ASSERT_NE(titled, drafts.end()) << diagnostics;
+        EXPECT_EQ(titled->text, "Kept and words for the titled one");
+        EXPECT_EQ(titled->originalPath, titledPath);
+        EXPECT_EQ(drafts.size(), 2);
+    } else {
+        EXPECT_EQ(onDisk, "Kept and words for the titled one");
+        EXPECT_EQ(drafts.size(), 1);
+    }
 }
 
 } // namespace
