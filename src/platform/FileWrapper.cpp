@@ -187,7 +187,8 @@ FileWrapper FileWrapper::read(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        throw FileError(FileError::Code::fileReadNoSuchFile, QStringLiteral("No such file: ") + path, lookupError(path), path);
+        throw FileError(
+            FileError::Code::fileReadNoSuchFile, QStringLiteral("No such file: ") + path, lookupError(path), path);
     FileWrapper wrapper;
     wrapper.m_fileName = info.fileName();
     if (info.isDir()) {
@@ -226,8 +227,8 @@ QByteArray FileWrapper::contents() const
     QFile file;
     errno = 0;
     if (!openSource(file, m_sourcePath)) {
-        throw FileError(FileError::Code::fileReadUnknown, QStringLiteral("Cannot read ") + m_sourcePath, errno,
-            m_sourcePath);
+        throw FileError(
+            FileError::Code::fileReadUnknown, QStringLiteral("Cannot read ") + m_sourcePath, errno, m_sourcePath);
     }
     return file.readAll();
 }

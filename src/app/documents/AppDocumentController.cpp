@@ -168,7 +168,8 @@ void AppDocumentController::restoreDrafts()
 
 void AppDocumentController::restoreDraftOfFile(MarkdownFile file, const QString& draftPath, const QString& original)
 {
-    const ContentType type = DraftDocuments::originalType(draftPath).value_or(MarkdownFile::contentTypeForPath(original));
+    const ContentType type
+        = DraftDocuments::originalType(draftPath).value_or(MarkdownFile::contentTypeForPath(original));
     // The file stays as it was; the document is edited against what it holds, or against nothing
     // when it is gone.
     QString onDisk;

@@ -42,8 +42,7 @@ QString megabytes(qint64 bytes)
 FileError notThere(const QString& path)
 {
     struct stat status { };
-    const int systemError
-        = ::stat(QFile::encodeName(path).constData(), &status) == 0 ? ENOENT : errno;
+    const int systemError = ::stat(QFile::encodeName(path).constData(), &status) == 0 ? ENOENT : errno;
     return FileError(FileError::Code::fileReadNoSuchFile, QString(), systemError, path);
 }
 
@@ -57,7 +56,8 @@ QString inFolder(const QString& path, const QString& reason)
 
 FileError openFailure(const QString& name, const QString& reason, FileError::Code code)
 {
-    return FileError(code, QStringLiteral("The document “%1” could not be opened.\n%2").arg(AlertText::shown(name), reason));
+    return FileError(
+        code, QStringLiteral("The document “%1” could not be opened.\n%2").arg(AlertText::shown(name), reason));
 }
 
 QString localPath(const QUrl& url)

@@ -296,7 +296,8 @@ TEST(AppDocumentController, AnAlertShowsANameWithALineBreakOnOneLine)
     ControllerHarness::edit(*document, QStringLiteral("new text"));
 
     EXPECT_FALSE(ControllerHarness::finished([&](auto done) {
-        controller.saveToPath(*document, harness.docs("Gone/Two\nLines"), ContentType::markdown, SaveOperation::saveAs, done);
+        controller.saveToPath(
+            *document, harness.docs("Gone/Two\nLines"), ContentType::markdown, SaveOperation::saveAs, done);
     }));
 
     ASSERT_EQ(messages(harness.alerts.said), QStringList{"The document “Two␤Lines” could not be saved."});
