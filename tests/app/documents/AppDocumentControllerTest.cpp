@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "app/documents/DocumentOpenDialog.h"
 #include "app/documents/DocumentSaveDialog.h"
+#include "app/startup/AlertText.h"
 #include "document/files/MarkdownFileType.h"
 
 #include <QFileSystemModel>
@@ -280,7 +281,7 @@ TEST(AppDocumentController, AFailedSaveKeepsTheDocumentEditedAndTheOldFile)
     // The place the writer chose and why, not the writer's own staging item.
     EXPECT_EQ(harness.alerts.said[0].informative,
         QStringLiteral("“Notes” could not be written in the folder “%1”. A file stands where a folder should be.")
-            .arg(harness.docs("Blocker")));
+            .arg(AlertText::shown(harness.docs("Blocker"))));
     EXPECT_TRUE(document->isEdited());
     EXPECT_EQ(document->filePath(), QFileInfo(harness.docs("Kept.md")).canonicalFilePath());
     EXPECT_EQ(bytesOf(harness.docs("Kept.md")), "old bytes\n");
@@ -303,7 +304,7 @@ TEST(AppDocumentController, AnAlertShowsANameWithALineBreakOnOneLine)
     ASSERT_EQ(messages(harness.alerts.said), QStringList{"The document “Two␤Lines” could not be saved."});
     EXPECT_EQ(harness.alerts.said[0].informative,
         QStringLiteral("“Two␤Lines” could not be written in the folder “%1”. The file or its folder was not found.")
-            .arg(harness.docs("Gone")));
+            .arg(AlertText::shown(harness.docs("Gone"))));
 }
 
 TEST(AppDocumentController, AnUneditedDocumentFollowsAnotherProgramsChange)

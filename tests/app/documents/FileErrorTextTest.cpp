@@ -68,13 +68,18 @@ protected:
         QDir().mkpath(path("readOnly"));
         QFile::setPermissions(
             path("readOnly"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        // A folder no one may enter, with a file inside; as root the tests meet it as nobody.
         QDir().mkpath(path("closed"));
-        QFile::setPermissions(path("closed"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile inside(path("closed/Inside.md"));
+        ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+        inside.close();
+        QFile::setPermissions(path("closed"), QFileDevice::Permissions());
         ASSERT_TRUE(QFile::link(path("loop"), path("loop")));
     }
     void TearDown() override
     {
-        QFile::setPermissions(path("readOnly"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const char* folder : {"readOnly", "closed"})
+            QFile::setPermissions(path(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     QString path(const QString& name) const { return m_root.filePath(name); }
@@ -121,9 +126,6 @@ TEST_F(FileErrorText, AFailedOpenNamesTheDocumentItsFolderAndTheCause)
     unreadable.write("secret");
     unreadable.close();
     unreadable.setPermissions(QFile::WriteOwner);
-    QFile hidden(path("closed/Inside.md"));
-    ASSERT_TRUE(hidden.open(QIODevice::WriteOnly));
-    hidden.close();
 
     const struct {
         const char* what;
