@@ -20,10 +20,21 @@ namespace {
 
 constexpr qint64 kCopyChunk = 1 << 20;
 
+// Called right after the call that failed, whose errno it keeps.
 [[noreturn]] void failWrite(const QString& what, const QString& path, const QString& reason = {})
 {
+    const int systemError = errno;
     throw FileError(FileError::Code::fileWriteUnknown,
-        what + QStringLiteral(": ") + path + (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)));
+        what + QStringLiteral(": ") + path + (reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)),
+        systemError, path);
+}
+
+// Why an item cannot be looked at: missing, or behind a folder that may not be entered or a loop
+// of links.
+int lookupError(const QString& path)
+{
+    struct stat status { };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? 0 : errno;
 }
 
 QString systemReason()
@@ -107,7 +118,7 @@ QByteArray readLink(const QString& path)
     for (;;) {
         const ssize_t length = ::readlink(native.constData(), destination.data(), size_t(destination.size()));
         if (length < 0)
-            throw FileError(FileError::Code::fileReadUnknown, QStringLiteral("Cannot read link: ") + path);
+            throw FileError(FileError::Code::fileReadUnknown, QStringLiteral("Cannot read link: ") + path, errno, path);
         if (length < destination.size()) {
             destination.truncate(length);
             return destination;
@@ -176,7 +187,8 @@ FileWrapper FileWrapper::read(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        throw FileError(FileError::Code::fileReadNoSuchFile, QStringLiteral("No such file: ") + path);
+        throw FileError(
+            FileError::Code::fileReadNoSuchFile, QStringLiteral("No such file: ") + path, lookupError(path), path);
     FileWrapper wrapper;
     wrapper.m_fileName = info.fileName();
     if (info.isDir()) {
@@ -213,8 +225,11 @@ QByteArray FileWrapper::contents() const
     if (m_sourcePath.isEmpty())
         return {};
     QFile file;
-    if (!openSource(file, m_sourcePath))
-        throw FileError(FileError::Code::fileReadUnknown, QStringLiteral("Cannot read ") + m_sourcePath);
+    errno = 0;
+    if (!openSource(file, m_sourcePath)) {
+        throw FileError(
+            FileError::Code::fileReadUnknown, QStringLiteral("Cannot read ") + m_sourcePath, errno, m_sourcePath);
+    }
     return file.readAll();
 }
 

@@ -80,6 +80,13 @@ void AppDocument::noteReloaded(MarkdownFile file)
     announceEdited(wasEdited);
 }
 
+void AppDocument::noteSavedText(const QString& text)
+{
+    const bool wasEdited = isEdited();
+    m_savedText = text;
+    announceEdited(wasEdited);
+}
+
 void AppDocument::announceEdited(bool wasEdited)
 {
     if (isEdited() != wasEdited)

@@ -64,6 +64,8 @@ public:
     void noteWritten(const QString& path, const ContentType& type, const QString& text);
     // The file was read again from disk; the text becomes what it holds.
     void noteReloaded(MarkdownFile file);
+    // The text is a draft's, restored over what the file holds.
+    void noteSavedText(const QString& text);
 
 signals:
     // The text changed, by an edit or a reload.

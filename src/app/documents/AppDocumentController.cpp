@@ -4,8 +4,10 @@
 #include "app/documents/DocumentOpenDialog.h"
 #include "app/documents/DocumentSaveDialog.h"
 #include "app/documents/DocumentWriter.h"
+#include "app/documents/FileErrorText.h"
 #include "app/documents/NewDocument.h"
 #include "app/documents/SaveTypes.h"
+#include "app/startup/AlertText.h"
 #include "app/startup/Questions.h"
 #include "app/window/DocumentWindowFactory.h"
 #include "app/window/WindowFrameMemory.h"
@@ -31,20 +33,16 @@ QString canonical(const QString& path)
     return resolved.isEmpty() ? QFileInfo(path).absoluteFilePath() : resolved;
 }
 
-void removeItem(const QString& path)
-{
-    if (path.isEmpty())
-        return;
-    const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink())
-        QDir(path).removeRecursively();
-    else
-        QFile::remove(path);
-}
-
 QString quoted(const AppDocument& document)
 {
-    return QStringLiteral("“%1”").arg(document.displayName());
+    return QStringLiteral("“%1”").arg(AlertText::shown(document.displayName()));
+}
+
+// Where the document's own text failed to be written: its file, else its draft.
+QString failureDetails(const AppDocument& document, const FileError& error)
+{
+    return document.hasFile() ? FileErrorText::notWritten(error, document.filePath())
+                              : FileErrorText::draftNotWritten(error, document.draftPath());
 }
 
 WindowToken activeWindow()
@@ -153,6 +151,11 @@ void AppDocumentController::restoreDrafts()
     for (const QString& path : DraftDocuments::draftPaths(m_settings.draftsFolder)) {
         try {
             DocumentReading::Opened opened = DocumentReading::read(path, m_settings.sizeCap);
+            const QString original = DraftDocuments::originalPath(path);
+            if (!original.isEmpty() && !entryForPath(canonical(original))) {
+                restoreDraftOfFile(std::move(opened.file), path, original);
+                continue;
+            }
             const ContentType type
                 = opened.file.document.screenplay() ? MarkdownFileType::fountain() : MarkdownFileType::textBundle();
             addDocument(std::move(opened.file), type, QString(), path);
@@ -161,6 +164,21 @@ void AppDocumentController::restoreDrafts()
             qWarning().noquote() << error.message();
         }
     }
+}
+
+void AppDocumentController::restoreDraftOfFile(MarkdownFile file, const QString& draftPath, const QString& original)
+{
+    const ContentType type
+        = DraftDocuments::originalType(draftPath).value_or(MarkdownFile::contentTypeForPath(original));
+    // The file stays as it was; the document is edited against what it holds, or against nothing
+    // when it is gone.
+    QString onDisk;
+    try {
+        onDisk = MarkdownFile::read(original, type).document.text();
+    } catch (const FileError&) {
+    }
+    AppDocument* document = addDocument(std::move(file), type, original, draftPath);
+    document->noteSavedText(onDisk);
 }
 
 // Documents and windows
@@ -447,8 +465,10 @@ void AppDocumentController::writeInPlace(Entry& entry, SaveOperation operation, 
     entry.writer->write({document.file(), path, type, true, [this, guard, path, type, text, completion](const auto& error) {
                              if (guard && !error) {
                                  guard->noteWritten(path, type, text);
-                                 if (Entry* done = entryOf(guard))
+                                 if (Entry* done = entryOf(guard)) {
+                                     deleteDraft(*done);
                                      watch(*done);
+                                 }
                              }
                              completion(error);
                          }});
@@ -533,7 +553,7 @@ void AppDocumentController::saveToPath(AppDocument& document, const QString& cho
                 return;
             }
             if (error) {
-                presentSaveFailure(*guard, *error);
+                presentSaveFailure(*guard, *error, path);
                 completion(false);
                 return;
             }
@@ -547,9 +567,10 @@ void AppDocumentController::saveToPath(AppDocument& document, const QString& cho
         }});
 }
 
-void AppDocumentController::presentSaveFailure(const AppDocument& document, const FileError& error)
+void AppDocumentController::presentSaveFailure(const AppDocument& document, const FileError& error, const QString& path)
 {
-    Questions::tell(QStringLiteral("The document %1 could not be saved.").arg(quoted(document)), error.message(),
+    const QString details = path.isEmpty() ? failureDetails(document, error) : FileErrorText::notWritten(error, path);
+    Questions::tell(QStringLiteral("The document %1 could not be saved.").arg(quoted(document)), details,
         WindowToken{windowOf(document)});
 }
 
@@ -680,8 +701,12 @@ void AppDocumentController::close(AppDocument& document, CloseCompletion complet
     }
     QPointer<AppDocument> guard(&document);
     saveForClosing(document, [this, guard, completion](bool mayClose) {
-        if (mayClose && guard)
+        Entry* entry = guard ? entryOf(guard) : nullptr;
+        if (mayClose && entry) {
+            // Saved, or closed anyway: either way its draft is no longer the writer's text.
+            deleteDraft(*entry);
             finishClose(*guard);
+        }
         completion(mayClose && guard);
     });
 }
@@ -719,7 +744,7 @@ void AppDocumentController::saveForClosing(AppDocument& document, CloseCompletio
 
 void AppDocumentController::askCloseAnyway(AppDocument& document, const FileError& error, CloseCompletion completion)
 {
-    Questions::ask(QStringLiteral("%1 could not be saved.").arg(quoted(document)), error.message(),
+    Questions::ask(QStringLiteral("%1 could not be saved.").arg(quoted(document)), failureDetails(document, error),
         {QStringLiteral("Cancel"), QStringLiteral("Close Anyway")}, WindowToken{windowOf(document)},
         [completion](int button) { completion(button == 1); });
 }
@@ -792,9 +817,22 @@ void AppDocumentController::saveEverythingNow()
         AppDocument& document = *entry.document;
         entry.pause->stop();
         entry.latest->stop();
-        if (document.hasFile() && (!document.isEdited() || writeInPlaceNow(document)))
+        if (document.hasFile() && (!document.isEdited() || writeInPlaceNow(document))) {
+            deleteDraft(entry);
             continue;
+        }
         writeDraftNow(entry);
+    }
+}
+
+void AppDocumentController::writeDraftsNow()
+{
+    m_writers.waitForDone();
+    for (Entry& entry : m_entries) {
+        entry.pause->stop();
+        entry.latest->stop();
+        if (!entry.document->hasFile() || entry.document->isEdited())
+            writeDraftNow(entry);
     }
 }
 
@@ -831,6 +869,8 @@ void AppDocumentController::writeDraftNow(Entry& entry)
     if (!DocumentWriter::perform({document.file(), path, type, true, {}, FileWrapper::Access::ownerOnly})) {
         document.setDraftPath(path);
         document.setDraftText(document.text());
+        if (document.hasFile())
+            DraftDocuments::rememberOriginal(path, document.filePath(), document.fileType());
     }
 }
 
@@ -842,7 +882,7 @@ void AppDocumentController::deleteDraft(Entry& entry)
     // A draft write in flight ends first, so that it cannot bring the draft back.
     if (entry.writer->isWriting())
         m_writers.waitForDone();
-    removeItem(document.draftPath());
+    DraftDocuments::remove(document.draftPath());
     document.setDraftPath(QString());
     document.setDraftText(QString());
 }

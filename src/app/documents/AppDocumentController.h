@@ -83,6 +83,9 @@ public:
     // At a session's end, before returning: every edit written, and a document whose own file
     // cannot take it written to the drafts folder instead, to reopen at the next launch.
     void saveEverythingNow();
+    // When the display is gone and the process is ending: every edited document written to the
+    // drafts folder at once, touching no window. A titled document's draft remembers its file.
+    void writeDraftsNow();
 
     QList<AppDocument*> documents() const;
     QWidget* windowOf(const AppDocument& document) const;
@@ -104,6 +107,8 @@ private:
     using WriteCompletion = std::function<void(const std::optional<FileError>& error)>;
 
     AppDocument* addDocument(MarkdownFile file, const ContentType& type, const QString& path, const QString& draftPath);
+    // A draft a titled document left reopens as that document, edited, its file untouched.
+    void restoreDraftOfFile(MarkdownFile file, const QString& draftPath, const QString& original);
     void showWindow(Entry& entry);
     void updateTitle(const Entry& entry);
     QString nextUntitledName() const;
@@ -124,7 +129,8 @@ private:
     void writeInPlace(Entry& entry, SaveOperation operation, WriteCompletion completion);
     ContentType typeFor(const AppDocument& document, SaveOperation operation) const;
     void showSaveDialog(AppDocument& document, SaveOperation operation, SaveCompletion completion);
-    void presentSaveFailure(const AppDocument& document, const FileError& error);
+    // The path is where the text was to go; without one, the document's file or draft.
+    void presentSaveFailure(const AppDocument& document, const FileError& error, const QString& path = QString());
     // Another program changed the file since it was last read or written.
     bool changedOnDisk(AppDocument& document);
     // Asks whose version wins; the completion learns whether to go on writing ours.

@@ -1,7 +1,14 @@
 #include "app/documents/DocumentReading.h"
 
+#include "app/documents/FileErrorText.h"
+#include "app/startup/AlertText.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace bw::DocumentReading {
 
@@ -30,11 +37,27 @@ QString megabytes(qint64 bytes)
     return QString::number(bytes / (1024 * 1024));
 }
 
+// An item that does not show may be missing, behind a folder that may not be entered, or behind
+// a loop of links: the system says which.
+FileError notThere(const QString& path)
+{
+    struct stat status { };
+    const int systemError = ::stat(QFile::encodeName(path).constData(), &status) == 0 ? ENOENT : errno;
+    return FileError(FileError::Code::fileReadNoSuchFile, QString(), systemError, path);
+}
+
+QString inFolder(const QString& path, const QString& reason)
+{
+    return QStringLiteral("It is in the folder “%1”. %2")
+        .arg(AlertText::shown(QDir::toNativeSeparators(QFileInfo(path).absolutePath())), reason);
+}
+
 } // namespace
 
 FileError openFailure(const QString& name, const QString& reason, FileError::Code code)
 {
-    return FileError(code, QStringLiteral("The document “%1” could not be opened.\n%2").arg(name, reason));
+    return FileError(
+        code, QStringLiteral("The document “%1” could not be opened.\n%2").arg(AlertText::shown(name), reason));
 }
 
 QString localPath(const QUrl& url)
@@ -52,7 +75,7 @@ Opened read(const QString& path, qint64 sizeCap)
     const QFileInfo info(path);
     const QString name = info.fileName();
     if (!info.exists())
-        throw openFailure(name, QStringLiteral("There is no such file."), FileError::Code::fileReadNoSuchFile);
+        throw openFailure(name, inFolder(path, notThere(path).cause()), FileError::Code::fileReadNoSuchFile);
     if (info.isDir() && !isBundlePath(path))
         throw openFailure(name, QStringLiteral("It is a folder, not a document."), FileError::Code::fileReadCorruptFile);
     if (textSize(info) > sizeCap) {
@@ -63,7 +86,7 @@ Opened read(const QString& path, qint64 sizeCap)
     try {
         return {MarkdownFile::read(path, type), type};
     } catch (const FileError& error) {
-        throw openFailure(name, error.message(), error.code());
+        throw openFailure(name, inFolder(path, FileErrorText::reason(error)), error.code());
     }
 }
 

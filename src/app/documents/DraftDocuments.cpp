@@ -5,10 +5,31 @@
 #include "platform/PrivateFolder.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 
 namespace bw::DraftDocuments {
+
+namespace {
+
+// Its extension is no document type's, so the record is never taken for a draft itself.
+QString originalRecordPath(const QString& draftPath)
+{
+    return draftPath + QStringLiteral(".original");
+}
+
+QJsonObject originalRecord(const QString& draftPath)
+{
+    QFile file(originalRecordPath(draftPath));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+} // namespace
 
 QString defaultFolder()
 {
@@ -45,6 +66,38 @@ QStringList draftPaths(const QString& folder)
             paths.append(entry.filePath());
     }
     return paths;
+}
+
+void rememberOriginal(const QString& draftPath, const QString& filePath, const ContentType& type)
+{
+    QSaveFile file(originalRecordPath(draftPath));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    const QJsonObject record{{QStringLiteral("path"), filePath}, {QStringLiteral("type"), type.identifier()}};
+    file.write(QJsonDocument(record).toJson(QJsonDocument::Compact));
+    file.commit();
+}
+
+QString originalPath(const QString& draftPath)
+{
+    return originalRecord(draftPath).value(QStringLiteral("path")).toString();
+}
+
+std::optional<ContentType> originalType(const QString& draftPath)
+{
+    return ContentType::withIdentifier(originalRecord(draftPath).value(QStringLiteral("type")).toString());
+}
+
+void remove(const QString& draftPath)
+{
+    if (draftPath.isEmpty())
+        return;
+    const QFileInfo info(draftPath);
+    if (info.isDir() && !info.isSymLink())
+        QDir(draftPath).removeRecursively();
+    else
+        QFile::remove(draftPath);
+    QFile::remove(originalRecordPath(draftPath));
 }
 
 } // namespace bw::DraftDocuments

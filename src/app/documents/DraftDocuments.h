@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace bw {
 
 class AppDocument;
@@ -26,6 +28,15 @@ bool makeFolder(const QString& folder);
 QString newDraftPath(const QString& folder, const ContentType& type);
 // The drafts in the folder, oldest first.
 QStringList draftPaths(const QString& folder);
+
+// A draft of a titled document keeps the document's path and type beside it, so that it reopens
+// as that document and not as a new one.
+void rememberOriginal(const QString& draftPath, const QString& filePath, const ContentType& type);
+// Empty for a draft of an untitled document.
+QString originalPath(const QString& draftPath);
+std::optional<ContentType> originalType(const QString& draftPath);
+// Removes the draft with what it remembers.
+void remove(const QString& draftPath);
 
 } // namespace DraftDocuments
 } // namespace bw

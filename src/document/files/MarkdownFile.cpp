@@ -31,7 +31,7 @@ QString decodeText(const FileWrapper& file)
     try {
         bytes = file.contents();
     } catch (const FileError& error) {
-        corrupt(error.message());
+        throw FileError(FileError::Code::fileReadCorruptFile, error.message(), error.systemError(), error.item());
     }
     QStringDecoder decoder(
         QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);

@@ -7,6 +7,7 @@
 #include "app/documents/AppDocumentWindows.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/startup/AppDelegate.h"
+#include "app/startup/DisplayLoss.h"
 #include "app/startup/HandOver.h"
 #include "app/startup/LaunchArguments.h"
 #include "app/startup/MessageBoxAlerts.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv)
     QObject::connect(instance, &bw::SingleInstance::handOverReceived, delegate.get(), &bw::AppDelegate::receive);
     bw::TerminationSignals termination;
     delegate->watch(termination);
+    bw::DisplayLoss displayLoss([&controller] { controller.writeDraftsNow(); });
 
     controller.restoreDrafts();
     QTimer::singleShot(0, delegate.get(), &bw::AppDelegate::didFinishLaunching);

@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "app/documents/DocumentOpenDialog.h"
 #include "app/documents/DocumentSaveDialog.h"
+#include "app/startup/AlertText.h"
 #include "document/files/MarkdownFileType.h"
 #include "support/ScopedUmask.h"
 
@@ -278,11 +279,33 @@ TEST(AppDocumentController, AFailedSaveKeepsTheDocumentEditedAndTheOldFile)
     }));
 
     ASSERT_EQ(messages(harness.alerts.said), QStringList{"The document “Kept” could not be saved."});
-    EXPECT_FALSE(harness.alerts.said[0].informative.isEmpty());
+    // The place the writer chose and why, not the writer's own staging item.
+    EXPECT_EQ(harness.alerts.said[0].informative,
+        QStringLiteral("“Notes” could not be written in the folder “%1”. A file stands where a folder should be.")
+            .arg(AlertText::shown(harness.docs("Blocker"))));
     EXPECT_TRUE(document->isEdited());
     EXPECT_EQ(document->filePath(), QFileInfo(harness.docs("Kept.md")).canonicalFilePath());
     EXPECT_EQ(bytesOf(harness.docs("Kept.md")), "old bytes\n");
     EXPECT_EQ(bytesOf(harness.docs("Blocker")), "a plain file where a folder should be");
+}
+
+TEST(AppDocumentController, AnAlertShowsANameWithALineBreakOnOneLine)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    writeBytes(harness.docs("Two\nLines.md"), "text");
+    AppDocument* document = harness.open(harness.docs("Two\nLines.md"));
+    ControllerHarness::edit(*document, QStringLiteral("new text"));
+
+    EXPECT_FALSE(ControllerHarness::finished([&](auto done) {
+        controller.saveToPath(
+            *document, harness.docs("Gone/Two\nLines"), ContentType::markdown, SaveOperation::saveAs, done);
+    }));
+
+    ASSERT_EQ(messages(harness.alerts.said), QStringList{"The document “Two␤Lines” could not be saved."});
+    EXPECT_EQ(harness.alerts.said[0].informative,
+        QStringLiteral("“Two␤Lines” could not be written in the folder “%1”. The file or its folder was not found.")
+            .arg(AlertText::shown(harness.docs("Gone"))));
 }
 
 TEST(AppDocumentController, AnUneditedDocumentFollowsAnotherProgramsChange)
@@ -506,11 +529,54 @@ TEST(AppDocumentController, AtTheSessionsEndEveryEditIsWrittenBeforeReturning)
     EXPECT_EQ(bytesOf(harness.docs("Open.md")), "session text");
     EXPECT_EQ(bytesOf(harness.docs("Shared.md")), "theirs");
     QStringList drafts;
-    for (const QString& name : harness.draftFiles())
-        drafts << MarkdownFile::read(harness.drafts() + "/" + name).document.text();
+    for (const QString& path : DraftDocuments::draftPaths(harness.drafts()))
+        drafts << MarkdownFile::read(path).document.text();
     drafts.sort();
     EXPECT_EQ(drafts, (QStringList{"our version", "unsaved draft"}));
     EXPECT_TRUE(harness.alerts.asked.empty());
+}
+
+TEST(AppDocumentController, ATitledDocumentsDraftFromTheSessionsEndReopensAsThatDocument)
+{
+    const struct {
+        const char* name;
+        const char* textMember;
+        ContentType type;
+    } cases[] = {
+        {"Shared.md", "", ContentType::markdown},
+        {"Shared.textbundle", "/text.markdown", ContentType::textBundle},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        ControllerHarness harness;
+        AppDocumentController& controller = harness.start();
+        const QString path = harness.docs(testCase.name);
+        const QString textFile = path + testCase.textMember;
+        writeBytes(textFile, "shared");
+        ControllerHarness::edit(*harness.open(path), QStringLiteral("our version"));
+        // Another program's change keeps ours out of the file.
+        QFile::remove(textFile);
+        writeBytes(textFile, "theirs");
+        controller.saveEverythingNow();
+        harness.controller.reset();
+
+        AppDocumentController& next = harness.start();
+        next.restoreDrafts();
+        ASSERT_EQ(next.documents().size(), 1);
+        AppDocument* restored = next.documents()[0];
+        EXPECT_EQ(restored->text(), "our version");
+        EXPECT_EQ(restored->filePath(), QFileInfo(path).canonicalFilePath());
+        EXPECT_EQ(restored->fileType(), testCase.type);
+        EXPECT_TRUE(restored->isEdited());
+        EXPECT_EQ(next.windowOf(*restored)->windowTitle(), "Shared[*]");
+        EXPECT_TRUE(next.windowOf(*restored)->isWindowModified());
+        EXPECT_EQ(bytesOf(textFile), "theirs");
+
+        // Saved in place, it leaves no draft to come back a second time.
+        EXPECT_TRUE(ControllerHarness::finished([&](auto done) { next.save(*restored, done); }));
+        EXPECT_EQ(bytesOf(textFile), "our version");
+        EXPECT_TRUE(harness.draftFiles().isEmpty()) << harness.draftFiles().join(", ").toStdString();
+    }
 }
 
 TEST(AppDocumentController, TheOpenDialogTreatsABundleAsOneDocument)
