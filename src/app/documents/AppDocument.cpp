@@ -1,5 +1,7 @@
 #include "app/documents/AppDocument.h"
 
+#include "platform/FileError.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -14,6 +16,7 @@ AppDocument::AppDocument(MarkdownFile file, const ContentType& type, const QStri
     if (hasFile()) {
         m_savedText = text();
         m_diskStamp = currentDiskStamp();
+        m_followed.hold(m_path);
     }
 }
 
@@ -47,6 +50,28 @@ AppDocument::DiskStamp AppDocument::currentDiskStamp() const
     return {info.lastModified(), info.size()};
 }
 
+bool AppDocument::followFile()
+{
+    if (!hasFile())
+        return true;
+    const FollowedFile::Found found = m_followed.locate(m_path);
+    if (found.whereabouts == FollowedFile::Whereabouts::moved) {
+        m_path = found.path;
+        emit nameChanged();
+    }
+    if (found.whereabouts != FollowedFile::Whereabouts::deleted)
+        return true;
+    const bool wasEdited = isEdited();
+    m_untitledName = displayName();
+    m_path.clear();
+    m_savedText.clear();
+    m_diskStamp = {};
+    m_followed.hold(QString());
+    emit nameChanged();
+    announceEdited(wasEdited);
+    return false;
+}
+
 void AppDocument::noteWritten(const QString& path, const ContentType& type, const QString& written)
 {
     const bool wasEdited = isEdited();
@@ -56,6 +81,14 @@ void AppDocument::noteWritten(const QString& path, const ContentType& type, cons
     m_savedText = written;
     m_isDraft = false;
     m_diskStamp = currentDiskStamp();
+    m_followed.hold(m_path);
+    // The bundle written replaced the folder the kept members were read from.
+    if (QFileInfo(m_path).isDir()) {
+        try {
+            m_file.keepMembersOf(FileWrapper::read(m_path));
+        } catch (const FileError&) {
+        }
+    }
     if (renamed)
         emit nameChanged();
     announceEdited(wasEdited);
@@ -76,6 +109,7 @@ void AppDocument::noteReloaded(MarkdownFile file)
     m_file = std::move(file);
     m_savedText = text();
     m_diskStamp = currentDiskStamp();
+    m_followed.hold(m_path);
     emit documentChanged();
     announceEdited(wasEdited);
 }

@@ -10,6 +10,7 @@
 #include "app/window/DocumentWindowFactory.h"
 #include "app/window/WindowFrameMemory.h"
 #include "document/files/MarkdownFileType.h"
+#include "platform/StagingNames.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -62,6 +63,8 @@ AppDocumentController::AppDocumentController(
     , m_recents(defaults)
     , m_settings(std::move(settings))
 {
+    // What a killed run was writing when it ended is no draft.
+    StagingNames::removeAbandoned(m_settings.draftsFolder);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &AppDocumentController::fileChangedOnDisk);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &AppDocumentController::fileChangedOnDisk);
 }
@@ -364,6 +367,7 @@ void AppDocumentController::autosaveOnTimer(AppDocument& document)
     Entry* entry = entryOf(&document);
     if (!entry)
         return;
+    followFile(*entry, Telling::tell);
     // A file changed by another program waits for the writer's next save, which asks.
     if (document.hasFile() && document.isEdited() && changedOnDisk(document)) {
         entry->pause->stop();
@@ -390,6 +394,7 @@ void AppDocumentController::autosave(DocumentToken token, AutosaveCompletion com
         completion(FileError(FileError::Code::fileWriteUnknown, QStringLiteral("The document is not open.")));
         return;
     }
+    followFile(*entry, Telling::tell);
     if (document->hasFile() && document->isEdited() && changedOnDisk(*document)) {
         completion(FileError(FileError::Code::fileWriteUnknown,
             QStringLiteral("%1 was changed by another application.").arg(quoted(*document))));
@@ -428,11 +433,13 @@ void AppDocumentController::writeDraft(Entry& entry, WriteCompletion completion)
     document.setDraftPath(path);
     const QString text = document.text();
     QPointer<AppDocument> guard(&document);
-    entry.writer->write({document.file(), path, type, true, [guard, text, completion](const auto& error) {
-                             if (guard && !error)
-                                 guard->setDraftText(text);
-                             completion(error);
-                         }});
+    entry.writer->write({document.file(), path, type, true,
+        [guard, text, completion](const auto& error) {
+            if (guard && !error)
+                guard->setDraftText(text);
+            completion(error);
+        },
+        leftOutReporter(document)});
 }
 
 void AppDocumentController::writeInPlace(Entry& entry, SaveOperation operation, WriteCompletion completion)
@@ -442,20 +449,24 @@ void AppDocumentController::writeInPlace(Entry& entry, SaveOperation operation, 
     const ContentType type = typeFor(document, operation);
     const QString text = document.text();
     QPointer<AppDocument> guard(&document);
-    entry.writer->write({document.file(), path, type, true, [this, guard, path, type, text, completion](const auto& error) {
-                             if (guard && !error) {
-                                 guard->noteWritten(path, type, text);
-                                 if (Entry* done = entryOf(guard))
-                                     watch(*done);
-                             }
-                             completion(error);
-                         }});
+    entry.writer->write({document.file(), path, type, true,
+        [this, guard, path, type, text, completion](const auto& error) {
+            if (guard && !error) {
+                guard->noteWritten(path, type, text);
+                if (Entry* done = entryOf(guard))
+                    watch(*done);
+            }
+            completion(error);
+        },
+        leftOutReporter(document)});
 }
 
 void AppDocumentController::save(AppDocument& document, SaveCompletion completion)
 {
     if (!completion)
         completion = [](bool) {};
+    if (Entry* entry = entryOf(&document))
+        followFile(*entry, Telling::tell);
     if (!document.hasFile()) {
         saveAs(document, std::move(completion));
         return;
@@ -490,6 +501,8 @@ void AppDocumentController::showSaveDialog(AppDocument& document, SaveOperation 
 {
     if (!completion)
         completion = [](bool) {};
+    if (Entry* entry = entryOf(&document))
+        followFile(*entry, Telling::tell);
     const QList<ContentType> types = SaveTypes::writableTypes(
         operation, document.fileType(), document.hasFile(), MarkdownFile::writableContentTypes());
     const QString folder = document.hasFile() ? QFileInfo(document.filePath()).path() : QDir::homePath();
@@ -542,7 +555,40 @@ void AppDocumentController::saveToPath(AppDocument& document, const QString& cho
             }
             m_recents.noteNewRecentDocument(QUrl::fromLocalFile(path));
             completion(true);
-        }});
+        },
+        leftOutReporter(document)});
+}
+
+std::function<void(const QStringList&)> AppDocumentController::leftOutReporter(AppDocument& document)
+{
+    QPointer<AppDocument> guard(&document);
+    return [this, guard](const QStringList& paths) {
+        if (guard)
+            presentLeftOut(*guard, paths);
+    };
+}
+
+void AppDocumentController::presentLeftOut(const AppDocument& document, const QStringList& paths)
+{
+    Questions::tell(QStringLiteral("Some items of %1 could not be saved.").arg(quoted(document)),
+        QStringLiteral("They could no longer be read and were left out: %1. The text was saved.")
+            .arg(paths.join(QStringLiteral(", "))),
+        WindowToken{windowOf(document)});
+}
+
+bool AppDocumentController::followFile(Entry& entry, Telling telling)
+{
+    AppDocument& document = *entry.document;
+    const QString before = document.filePath();
+    const bool present = document.followFile();
+    if (document.filePath() != before)
+        watch(entry);
+    if (!present && telling == Telling::tell) {
+        Questions::tell(QStringLiteral("The file of %1 was deleted by another application.").arg(quoted(document)),
+            QStringLiteral("Its text stays open here. Save it to keep it as a new file."),
+            WindowToken{windowOf(document)});
+    }
+    return present;
 }
 
 void AppDocumentController::presentSaveFailure(const AppDocument& document, const FileError& error)
@@ -659,6 +705,8 @@ void AppDocumentController::externalChange(AppDocument& document)
     if (!entry)
         return;
     // A replaced file is a new one to watch; our own writes are noted when they end.
+    if (!followFile(*entry, Telling::tell))
+        return;
     watch(*entry);
     if (entry->writer->isWriting() || !changedOnDisk(document))
         return;
@@ -672,6 +720,8 @@ void AppDocumentController::close(AppDocument& document, CloseCompletion complet
 {
     if (!completion)
         completion = [](bool) {};
+    if (Entry* entry = entryOf(&document))
+        followFile(*entry, Telling::tell);
     if (!document.hasFile()) {
         closeUntitled(document, std::move(completion));
         return;
@@ -691,6 +741,7 @@ void AppDocumentController::saveForClosing(AppDocument& document, CloseCompletio
         completion(false);
         return;
     }
+    followFile(*entry, Telling::tell);
     if (document.hasFile() && !document.isEdited()) {
         completion(true);
         return;
@@ -790,6 +841,8 @@ void AppDocumentController::saveEverythingNow()
         AppDocument& document = *entry.document;
         entry.pause->stop();
         entry.latest->stop();
+        // Nobody is left to read an alert.
+        followFile(entry, Telling::keepQuiet);
         if (document.hasFile() && (!document.isEdited() || writeInPlaceNow(document)))
             continue;
         writeDraftNow(entry);
@@ -802,8 +855,10 @@ bool AppDocumentController::writeInPlaceNow(AppDocument& document)
         return false;
     const QString path = document.filePath();
     const ContentType type = typeFor(document, SaveOperation::autosaveInPlace);
-    if (DocumentWriter::perform({document.file(), path, type, true, {}}))
+    QStringList leftOut;
+    if (DocumentWriter::perform({document.file(), path, type, true, {}, {}}, &leftOut))
         return false;
+    warnLeftOut(document, leftOut);
     document.noteWritten(path, type, document.text());
     return true;
 }
@@ -826,10 +881,18 @@ void AppDocumentController::writeDraftNow(Entry& entry)
         return;
     const ContentType type = typeFor(document, SaveOperation::autosaveElsewhere);
     const QString path = draftPathFor(entry, type);
-    if (!DocumentWriter::perform({document.file(), path, type, true, {}})) {
+    QStringList leftOut;
+    if (!DocumentWriter::perform({document.file(), path, type, true, {}, {}}, &leftOut)) {
+        warnLeftOut(document, leftOut);
         document.setDraftPath(path);
         document.setDraftText(document.text());
     }
+}
+
+void AppDocumentController::warnLeftOut(const AppDocument& document, const QStringList& paths)
+{
+    if (!paths.isEmpty())
+        qWarning().noquote() << QStringLiteral("Left out of %1: %2").arg(quoted(document), paths.join(QStringLiteral(", ")));
 }
 
 void AppDocumentController::deleteDraft(Entry& entry)
