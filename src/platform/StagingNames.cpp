@@ -20,7 +20,7 @@ const QString kPrefix = QStringLiteral(".brellonwick-");
 const QRegularExpression& pattern()
 {
     static const QRegularExpression expression(
-        QStringLiteral(R"(^\.brellonwick-([1-9][0-9]{0,9})-[0-9a-z]{1,13}\.(saving|replaced)$)"));
+        QStringLiteral(R"(^\.brellonwick-([1-9][0-9]{0,9})-[0-9a-z]{1,13}\.saving$)"));
     return expression;
 }
 

@@ -10,7 +10,9 @@ namespace bw::StagingNames {
 // A free-to-use path in the folder for the purpose ("saving", "replaced").
 QString next(const QString& folder, const QString& purpose);
 
-// Whether the name is one of ours, and the process that made it has ended.
+// Whether the name is one of our items being written, and the process that made it has ended. An
+// item moved aside may be the only copy left of a document whose replacement never came in: it is
+// never taken as abandoned.
 bool isAbandoned(const QString& name);
 
 // Removes the abandoned staging items in the folder; those of running processes stay.

@@ -72,6 +72,17 @@ bool AppDocument::followFile()
     return false;
 }
 
+void AppDocument::keepMembersOf(const QString& path)
+{
+    if (!QFileInfo(path).isDir())
+        return;
+    try {
+        m_file.keepMembersOf(FileWrapper::read(path));
+    } catch (const FileError&) {
+        // The members read before stay; the next save reports any that cannot be read.
+    }
+}
+
 void AppDocument::noteWritten(const QString& path, const ContentType& type, const QString& written)
 {
     const bool wasEdited = isEdited();
@@ -82,13 +93,7 @@ void AppDocument::noteWritten(const QString& path, const ContentType& type, cons
     m_isDraft = false;
     m_diskStamp = currentDiskStamp();
     m_followed.hold(m_path);
-    // The bundle written replaced the folder the kept members were read from.
-    if (QFileInfo(m_path).isDir()) {
-        try {
-            m_file.keepMembersOf(FileWrapper::read(m_path));
-        } catch (const FileError&) {
-        }
-    }
+    keepMembersOf(m_path);
     if (renamed)
         emit nameChanged();
     announceEdited(wasEdited);

@@ -66,6 +66,10 @@ public:
     // its text to be saved as a new file. Answers false when the file was deleted.
     bool followFile();
 
+    // A bundle was written at the path: the members kept for the next save are read from it, as
+    // the folder they were read from was replaced.
+    void keepMembersOf(const QString& path);
+
     // The controller's side: a write of the text has succeeded at the path as the type.
     void noteWritten(const QString& path, const ContentType& type, const QString& text);
     // The file was read again from disk; the text becomes what it holds.

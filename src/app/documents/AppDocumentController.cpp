@@ -434,9 +434,11 @@ void AppDocumentController::writeDraft(Entry& entry, WriteCompletion completion)
     const QString text = document.text();
     QPointer<AppDocument> guard(&document);
     entry.writer->write({document.file(), path, type, true,
-        [guard, text, completion](const auto& error) {
-            if (guard && !error)
+        [guard, path, text, completion](const auto& error) {
+            if (guard && !error) {
                 guard->setDraftText(text);
+                guard->keepMembersOf(path);
+            }
             completion(error);
         },
         leftOutReporter(document)});
@@ -884,6 +886,7 @@ void AppDocumentController::writeDraftNow(Entry& entry)
     QStringList leftOut;
     if (!DocumentWriter::perform({document.file(), path, type, true, {}, {}}, &leftOut)) {
         warnLeftOut(document, leftOut);
+        document.keepMembersOf(path);
         document.setDraftPath(path);
         document.setDraftText(document.text());
     }

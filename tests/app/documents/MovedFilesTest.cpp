@@ -97,6 +97,34 @@ TEST(MovedFiles, ABundleRenamedOrMovedIsSavedWhereItWentAndSavedAsElsewhereWhole
     }
 }
 
+// Every save replaces the bundle folder the members were read from: they are read from the new one.
+TEST(MovedFiles, AfterItsOwnSavesABundleStillCarriesItsAssetsToACopy)
+{
+    ControllerHarness harness;
+    writeBundle(harness.drafts() + "/Untitled 1.textbundle");
+    AppDocumentController& controller = harness.start();
+    controller.restoreDrafts();
+    ASSERT_EQ(controller.documents().size(), 1);
+    AppDocument* draft = controller.documents()[0];
+    AppDocument* titled = harness.open(writeBundle(harness.docs("ren.textbundle")));
+    ControllerHarness::edit(*titled, QStringLiteral("first"));
+    EXPECT_TRUE(ControllerHarness::finished([&](auto done) { controller.save(*titled, done); }));
+    ControllerHarness::edit(*titled, QStringLiteral("second"));
+    ASSERT_TRUE(QDir().rename(harness.docs("ren.textbundle"), harness.docs("renamed.textbundle")));
+    ControllerHarness::edit(*draft, QStringLiteral("draft"));
+    EXPECT_TRUE(harness.autosaved(*draft));
+
+    for (AppDocument* document : {titled, draft}) {
+        const QString copy = harness.docs(document->displayName() + " copy.textbundle");
+        EXPECT_TRUE(ControllerHarness::finished([&](auto done) {
+            controller.saveToPath(*document, copy, ContentType::textBundle, SaveOperation::saveTo, done);
+        }));
+        EXPECT_EQ(bytesOf(copy + "/text.markdown"), document->text().toUtf8());
+        EXPECT_EQ(bytesOf(copy + "/assets/pic.png"), QByteArray(4096, 'p')) << copy.toStdString();
+    }
+    EXPECT_TRUE(harness.alerts.said.empty()) << messages(harness.alerts.said).join(", ").toStdString();
+}
+
 TEST(MovedFiles, ADeletedBundleIsToldAndSavedAsANewOneWithoutWhatWasLost)
 {
     ControllerHarness harness;
