@@ -279,7 +279,8 @@ FileWrapper FileWrapper::readMember(
         if (entry.isDir())
             return readFolder(entry.filePath(), source, relative);
         if (!entry.isFile())
-            throw FileError(FileError::Code::fileReadUnknown, QStringLiteral("Not a regular file: ") + entry.filePath());
+            throw FileError(
+                FileError::Code::fileReadUnknown, QStringLiteral("Not a regular file: ") + entry.filePath());
         FileWrapper file;
         file.m_kind = Kind::regularFile;
         file.m_fileName = entry.fileName();

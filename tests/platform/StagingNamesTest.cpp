@@ -66,8 +66,8 @@ TEST(StagingNames, OnlyLeftoversOfEndedProcessesAreRemoved)
     StagingNames::removeAbandoned(dir.path());
 
     QStringList kept{".brellonwick-" + ended + "-abc.saving.md", ".brellonwick-" + ended + "-xyz.replaced",
-        ".brellonwick-" + own + "-abc.saving",
-        ".brellonwick-" + parent + "-abc.saving", ".brellonwick-notes.saving", "doc.md"};
+        ".brellonwick-" + own + "-abc.saving", ".brellonwick-" + parent + "-abc.saving", ".brellonwick-notes.saving",
+        "doc.md"};
     kept.sort();
     EXPECT_EQ(entries(dir.path()).join('\n').toStdString(), kept.join('\n').toStdString());
 }

@@ -895,7 +895,8 @@ void AppDocumentController::writeDraftNow(Entry& entry)
 void AppDocumentController::warnLeftOut(const AppDocument& document, const QStringList& paths)
 {
     if (!paths.isEmpty())
-        qWarning().noquote() << QStringLiteral("Left out of %1: %2").arg(quoted(document), paths.join(QStringLiteral(", ")));
+        qWarning().noquote() << QStringLiteral("Left out of %1: %2")
+                                    .arg(quoted(document), paths.join(QStringLiteral(", ")));
 }
 
 void AppDocumentController::deleteDraft(Entry& entry)

@@ -166,7 +166,8 @@ TEST(MovedFiles, AFileRenamedIsFollowedAndOneDeletedIsNeverWrittenAgainUnasked)
     QWidget* window = controller.windowOf(*document);
 
     ASSERT_TRUE(QFile::rename(harness.docs("Notes.md"), harness.docs("Renamed.md")));
-    EXPECT_TRUE(waitUntil([&] { return window->windowTitle() == "Renamed[*]"; })) << window->windowTitle().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return window->windowTitle() == "Renamed[*]"; }))
+        << window->windowTitle().toStdString();
     ControllerHarness::edit(*document, QStringLiteral("typed"));
     EXPECT_TRUE(harness.autosaved(*document));
     EXPECT_EQ(bytesOf(harness.docs("Renamed.md")), "typed");
@@ -261,7 +262,8 @@ TEST(MovedFiles, ANameOf255BytesSavesInPlaceAndOneOf256IsRefusedByTheSaveDialog)
     dialog->selectFile(stem);
     dialog->accept();
     ASSERT_EQ(harness.alerts.said.size(), 1u);
-    EXPECT_TRUE(harness.alerts.said[0].message.startsWith("The name “MMM")) << harness.alerts.said[0].message.toStdString();
+    EXPECT_TRUE(harness.alerts.said[0].message.startsWith("The name “MMM"))
+        << harness.alerts.said[0].message.toStdString();
     EXPECT_TRUE(harness.alerts.said[0].informative.contains("256")) << harness.alerts.said[0].informative.toStdString();
     EXPECT_TRUE(dialog->isVisible());
     dialog->reject();
