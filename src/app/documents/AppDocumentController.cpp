@@ -606,7 +606,7 @@ bool AppDocumentController::changedOnDisk(AppDocument& document)
     if (!document.hasFile())
         return false;
     const AppDocument::DiskStamp now = document.currentDiskStamp();
-    // A file that is gone is simply written again.
+    // A file gone in the moment since it was followed is written again rather than lost.
     if (now == document.diskStamp() || now.size < 0)
         return false;
     try {
@@ -706,9 +706,9 @@ void AppDocumentController::externalChange(AppDocument& document)
     Entry* entry = entryOf(&document);
     if (!entry)
         return;
-    // A replaced file is a new one to watch; our own writes are noted when they end.
     if (!followFile(*entry, Telling::tell))
         return;
+    // A replaced file is a new one to watch; our own writes are noted when they end.
     watch(*entry);
     if (entry->writer->isWriting() || !changedOnDisk(document))
         return;
