@@ -1,11 +1,11 @@
 #include "FileWrapper.h"
 
 #include "FileError.h"
+#include "StagingNames.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -44,10 +44,7 @@ QString systemReason()
 
 QString siblingName(const QString& path, const QString& purpose)
 {
-    const QFileInfo info(path);
-    return info.dir().filePath(
-        QStringLiteral(".%1.%2.%3")
-            .arg(info.fileName(), QString::number(QRandomGenerator::global()->generate64(), 36), purpose));
+    return StagingNames::next(QFileInfo(path).absolutePath(), purpose);
 }
 
 // Writes every byte or fails with the reason of the call that came up short, so that a full disk
@@ -95,20 +92,69 @@ void syncParentFolder(const QString& path)
     syncFolder(QFileInfo(path).absolutePath());
 }
 
-// Opens a member's original without following a link that may have taken its place since the
-// folder was read, and without blocking on anything that is not a regular file.
-bool openSource(QFile& file, const QString& path)
+// Takes over an open descriptor, closing it when the file cannot take it.
+bool adopt(QFile& file, int fd)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat status { };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return false;
     }
     return true;
+}
+
+// A hard link to exactly the file that was opened and checked, whatever its name is by now.
+bool linkOpenFile(int fd, const QString& path)
+{
+    const QByteArray descriptor = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, descriptor.constData(), AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_FOLLOW)
+        == 0;
+}
+
+bool copyUnbuffered(int from, int to, const QString& path)
+{
+    QByteArray buffer(kCopyChunk, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t count = ::read(from, buffer.data(), size_t(buffer.size()));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        if (count == 0)
+            return true;
+        for (qint64 done = 0; done < count;) {
+            const ssize_t written = ::write(to, buffer.constData() + done, size_t(count - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                failWrite(QStringLiteral("Cannot write file"), path,
+                    written < 0 ? systemReason() : QStringLiteral("nothing was written"));
+            done += written;
+        }
+    }
+}
+
+// Lets the kernel copy (or share, on file systems that clone) the bytes; falls back to reading
+// and writing where it cannot.
+bool copyFile(int from, int to, const QString& path)
+{
+    for (bool copiedAny = false;;) {
+        const ssize_t count = ::copy_file_range(from, nullptr, to, nullptr, size_t(64) * kCopyChunk, 0);
+        if (count > 0) {
+            copiedAny = true;
+            continue;
+        }
+        if (count == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (!copiedAny && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
+            return copyUnbuffered(from, to, path);
+        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
+            failWrite(QStringLiteral("Cannot write file"), path, systemReason());
+        return false;
+    }
 }
 
 QByteArray readLink(const QString& path)
@@ -165,6 +211,23 @@ bool allNamesValid(const FileWrapper& wrapper)
 
 } // namespace
 
+class FileWrapper::SourceFolder {
+public:
+    explicit SourceFolder(int fd)
+        : fd(fd)
+    {
+        struct stat status { };
+        if (::fstat(fd, &status) == 0)
+            identity = {quint64(status.st_dev), quint64(status.st_ino)};
+    }
+    ~SourceFolder() { ::close(fd); }
+    SourceFolder(const SourceFolder&) = delete;
+    SourceFolder& operator=(const SourceFolder&) = delete;
+
+    const int fd;
+    Identity identity;
+};
+
 FileWrapper::FileWrapper() = default;
 
 FileWrapper FileWrapper::regularFile(const QByteArray& contents)
@@ -189,17 +252,16 @@ FileWrapper FileWrapper::read(const QString& path)
     if (!info.exists())
         throw FileError(
             FileError::Code::fileReadNoSuchFile, QStringLiteral("No such file: ") + path, lookupError(path), path);
-    FileWrapper wrapper;
-    wrapper.m_fileName = info.fileName();
     if (info.isDir()) {
-        wrapper.m_kind = Kind::directory;
-        const QDir dir(path);
-        const auto entries
-            = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo& entry : entries)
-            wrapper.m_members.emplace(entry.fileName(), readMember(entry));
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            throw FileError(FileError::Code::fileReadUnknown, QStringLiteral("Cannot open folder: ") + path, errno, path);
+        FileWrapper wrapper = readFolder(path, std::make_shared<const SourceFolder>(fd), QString());
+        wrapper.m_fileName = info.fileName();
         return wrapper;
     }
+    FileWrapper wrapper;
+    wrapper.m_fileName = info.fileName();
     if (!info.isFile())
         throw FileError(FileError::Code::fileReadUnknown, QStringLiteral("Not a regular file: ") + path);
     wrapper.m_kind = Kind::regularFile;
@@ -207,10 +269,37 @@ FileWrapper FileWrapper::read(const QString& path)
     return wrapper;
 }
 
-FileWrapper FileWrapper::readMember(const QFileInfo& entry)
+FileWrapper FileWrapper::readFolder(
+    const QString& path, const std::shared_ptr<const SourceFolder>& source, const QString& relative)
 {
-    if (!entry.isSymLink())
-        return read(entry.filePath());
+    FileWrapper wrapper;
+    wrapper.m_kind = Kind::directory;
+    wrapper.m_fileName = QFileInfo(path).fileName();
+    const auto entries = QDir(path).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString inside = relative.isEmpty() ? entry.fileName() : relative + QLatin1Char('/') + entry.fileName();
+        wrapper.m_members.emplace(entry.fileName(), readMember(entry, source, inside));
+    }
+    return wrapper;
+}
+
+FileWrapper FileWrapper::readMember(
+    const QFileInfo& entry, const std::shared_ptr<const SourceFolder>& source, const QString& relative)
+{
+    if (!entry.isSymLink()) {
+        if (entry.isDir())
+            return readFolder(entry.filePath(), source, relative);
+        if (!entry.isFile())
+            throw FileError(
+                FileError::Code::fileReadUnknown, QStringLiteral("Not a regular file: ") + entry.filePath());
+        FileWrapper file;
+        file.m_kind = Kind::regularFile;
+        file.m_fileName = entry.fileName();
+        file.m_sourceFolder = source;
+        file.m_sourcePath = relative;
+        return file;
+    }
     FileWrapper link;
     link.m_kind = Kind::symbolicLink;
     link.m_fileName = entry.fileName();
@@ -225,12 +314,71 @@ QByteArray FileWrapper::contents() const
     if (m_sourcePath.isEmpty())
         return {};
     QFile file;
-    errno = 0;
-    if (!openSource(file, m_sourcePath)) {
+    if (!adopt(file, openSource())) {
         throw FileError(
             FileError::Code::fileReadUnknown, QStringLiteral("Cannot read ") + m_sourcePath, errno, m_sourcePath);
     }
     return file.readAll();
+}
+
+// Opens the original without following a link that may have taken its place since the folder was
+// read, and without blocking on anything that is not a regular file. Answers -1 when it cannot.
+int FileWrapper::openSource() const
+{
+    const int folder = m_sourceFolder ? m_sourceFolder->fd : AT_FDCWD;
+    const int fd = ::openat(
+        folder, QFile::encodeName(m_sourcePath).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status { };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void FileWrapper::keepInMemory(qint64 largest)
+{
+    for (auto& member : m_members)
+        member.second.keepInMemory(largest);
+    if (!isRegularFile() || m_contents || m_sourcePath.isEmpty())
+        return;
+    QFile file;
+    if (!adopt(file, openSource()) || file.size() > largest)
+        return;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return;
+    m_contents = std::make_shared<const QByteArray>(bytes);
+    m_sourceFolder.reset();
+    m_sourcePath.clear();
+}
+
+FileWrapper FileWrapper::readablePart(QStringList& leftOut) const
+{
+    FileWrapper part = *this;
+    part.dropUnreadable(leftOut, QString());
+    return part;
+}
+
+void FileWrapper::dropUnreadable(QStringList& leftOut, const QString& prefix)
+{
+    for (auto member = m_members.begin(); member != m_members.end();) {
+        FileWrapper& item = member->second;
+        const QString path = prefix + member->first;
+        item.dropUnreadable(leftOut, path + QLatin1Char('/'));
+        if (item.isRegularFile() && !item.m_contents && !item.m_sourcePath.isEmpty()) {
+            const int fd = item.openSource();
+            if (fd < 0) {
+                leftOut << path;
+                member = m_members.erase(member);
+                continue;
+            }
+            ::close(fd);
+        }
+        ++member;
+    }
 }
 
 bool FileWrapper::isValidMemberName(const QString& name)
@@ -243,6 +391,7 @@ void FileWrapper::write(const QString& path, Access access) const
 {
     if (!allNamesValid(*this))
         throw FileError(FileError::Code::fileWriteInvalidFileName, QStringLiteral("Invalid member name in ") + path);
+    StagingNames::removeAbandonedOnce(QFileInfo(path).absolutePath());
     if (isDirectory())
         writeFolderAtomically(followedPath(path), access);
     else
@@ -252,8 +401,11 @@ void FileWrapper::write(const QString& path, Access access) const
 void FileWrapper::writeFolderAtomically(const QString& path, Access access) const
 {
     const QString staging = siblingName(path, QStringLiteral("saving"));
+    std::optional<Identity> replaced;
+    if (struct stat status { }; ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode))
+        replaced = Identity{quint64(status.st_dev), quint64(status.st_ino)};
     try {
-        writeInto(staging, access);
+        writeInto(staging, access, replaced);
     } catch (...) {
         removeTree(staging);
         throw;
@@ -290,7 +442,7 @@ void FileWrapper::writeItemAtomically(const QString& path, Access access) const
 {
     const QString staging = siblingName(path, QStringLiteral("saving"));
     try {
-        writeInto(staging, access);
+        writeInto(staging, access, std::nullopt);
     } catch (...) {
         QFile::remove(staging);
         throw;
@@ -315,11 +467,11 @@ void FileWrapper::writeItemAtomically(const QString& path, Access access) const
     syncParentFolder(path);
 }
 
-void FileWrapper::writeInto(const QString& path, Access access) const
+void FileWrapper::writeInto(const QString& path, Access access, const std::optional<Identity>& replaced) const
 {
     switch (m_kind) {
     case Kind::regularFile:
-        copyContentsTo(path, access);
+        copyContentsTo(path, access, replaced);
         return;
     case Kind::symbolicLink:
         if (::symlink(m_linkDestination.constData(), QFile::encodeName(path).constData()) != 0)
@@ -329,14 +481,22 @@ void FileWrapper::writeInto(const QString& path, Access access) const
         if (::mkdir(QFile::encodeName(path).constData(), access == Access::ownerOnly ? 0700 : 0777) != 0)
             failWrite(QStringLiteral("Cannot create folder"), path);
         for (const auto& [name, member] : m_members)
-            member.writeInto(QDir(path).filePath(name), access);
+            member.writeInto(QDir(path).filePath(name), access, replaced);
         syncFolder(path);
         return;
     }
 }
 
-void FileWrapper::copyContentsTo(const QString& path, Access access) const
+void FileWrapper::copyContentsTo(const QString& path, Access access, const std::optional<Identity>& replaced) const
 {
+    QFile in;
+    const bool lazy = !m_contents && !m_sourcePath.isEmpty();
+    if (lazy && !adopt(in, openSource()))
+        failWrite(QStringLiteral("Cannot read the original of"), m_sourcePath, systemReason());
+    // A file of the folder being replaced is shared rather than copied: the old folder stays
+    // whole until the swap and goes after it, so nothing else ever sees the two names.
+    if (lazy && replaced && m_sourceFolder && m_sourceFolder->identity == *replaced && linkOpenFile(in.handle(), path))
+        return;
     // Created with its final mode, so no one can open it while it is still readable to others.
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
         access == Access::ownerOnly ? 0600 : 0666);
@@ -347,19 +507,10 @@ void FileWrapper::copyContentsTo(const QString& path, Access access) const
         ::close(descriptor);
         failWrite(QStringLiteral("Cannot create file"), path, out.errorString());
     }
-    if (m_contents || m_sourcePath.isEmpty()) {
+    if (!lazy)
         writeAll(out, m_contents ? *m_contents : QByteArray(), path);
-    } else {
-        QFile in;
-        if (!openSource(in, m_sourcePath))
-            failWrite(QStringLiteral("Cannot read the original of"), path);
-        while (!in.atEnd()) {
-            const QByteArray chunk = in.read(kCopyChunk);
-            if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-                failWrite(QStringLiteral("Cannot read the original of"), path, in.errorString());
-            writeAll(out, chunk, path);
-        }
-    }
+    else if (!copyFile(in.handle(), out.handle(), path))
+        failWrite(QStringLiteral("Cannot read the original of"), m_sourcePath, systemReason());
     finishFile(out, path);
 }
 

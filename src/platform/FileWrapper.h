@@ -2,17 +2,20 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class QFileInfo;
 
 namespace bw {
 
 // A file or folder tree to be read from or written to disk as a whole. Regular files read from
-// disk keep only their path until their bytes are asked for, so a bundle with large media opens
-// without loading them. A symbolic link inside a folder stays a link: it is never followed, so a
+// disk keep only their place until their bytes are asked for, so a bundle with large media opens
+// without loading them; a folder read from disk stays open, so that its members can still be read
+// after another program renames or moves it. A symbolic link inside a folder stays a link: it is never followed, so a
 // folder from anywhere cannot make a save copy or lose what the link points to. Members are kept
 // in name order, which makes every walk over them stable.
 class FileWrapper {
@@ -42,6 +45,12 @@ public:
 
     // The bytes of a regular file; reading a lazily loaded file can fail with FileError.
     QByteArray contents() const;
+    // Reads now the lazily loaded files of at most the size, so that they no longer depend on the
+    // original; a file that cannot be read stays as it is.
+    void keepInMemory(qint64 largest);
+    // The tree without the lazily loaded files whose originals can no longer be read, whose
+    // paths inside the tree are added to the list.
+    FileWrapper readablePart(QStringList& leftOut) const;
     const Members& members() const { return m_members; }
     // What a symbolic link holds, byte for byte as on disk.
     QByteArray linkDestination() const { return m_linkDestination; }
@@ -49,22 +58,38 @@ public:
     // Writes the tree at the path so that a failure at any step leaves what stood there before:
     // a file through a temporary sibling and a rename, a folder built beside and swapped in. Every
     // file is written in full and synced before the swap, and the containing folder after it; a
-    // failure before the swap throws FileError and leaves the old item in place.
+    // failure before the swap throws FileError and leaves the old item in place. Files read from
+    // the folder being replaced are carried over as hard links where the file system allows it,
+    // since the old folder goes once the new one is in place.
     void write(const QString& path, Access access = Access::asUmaskAllows) const;
 
     // A member name must be a plain name inside its folder.
     static bool isValidMemberName(const QString& name);
 
 private:
-    static FileWrapper readMember(const QFileInfo& entry);
-    void writeInto(const QString& path, Access access) const;
+    class SourceFolder;
+    struct Identity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+
+    static FileWrapper readFolder(const QString& path, const std::shared_ptr<const SourceFolder>& source,
+        const QString& relative);
+    static FileWrapper readMember(
+        const QFileInfo& entry, const std::shared_ptr<const SourceFolder>& source, const QString& relative);
+    int openSource() const;
+    void dropUnreadable(QStringList& leftOut, const QString& prefix);
+    void writeInto(const QString& path, Access access, const std::optional<Identity>& replaced) const;
     void writeFolderAtomically(const QString& path, Access access) const;
     void writeItemAtomically(const QString& path, Access access) const;
-    void copyContentsTo(const QString& path, Access access) const;
+    void copyContentsTo(const QString& path, Access access, const std::optional<Identity>& replaced) const;
 
     Kind m_kind = Kind::regularFile;
     QString m_fileName;
     std::shared_ptr<const QByteArray> m_contents;
+    // Where a lazily loaded file is: a path inside its open source folder, or a path of its own.
+    std::shared_ptr<const SourceFolder> m_sourceFolder;
     QString m_sourcePath;
     QByteArray m_linkDestination;
     Members m_members;

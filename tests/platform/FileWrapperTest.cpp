@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace bw;
@@ -146,4 +147,77 @@ TEST(FileWrapper, SavingThroughALinkReplacesWhatItPointsTo)
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("real.textbundle/text.md"))), QByteArray("t"));
     EXPECT_EQ(linkDestination(dir.filePath(QStringLiteral("link.md"))), QByteArray("real.md"));
     EXPECT_EQ(linkDestination(dir.filePath(QStringLiteral("link.textbundle"))), QByteArray("real.textbundle"));
+}
+
+TEST(FileWrapper, AFolderKeepsGivingItsMembersAfterItIsRenamedAndNamesThoseThatAreGone)
+{
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath(QStringLiteral("ren.textbundle"));
+    QDir().mkpath(bundle + QStringLiteral("/assets"));
+    writeFile(bundle + QStringLiteral("/info.json"), "{}");
+    writeFile(bundle + QStringLiteral("/assets/pic.png"), "picture");
+    writeFile(bundle + QStringLiteral("/assets/gone.png"), "gone");
+    FileWrapper wrapper = FileWrapper::read(bundle);
+    wrapper.keepInMemory(2);
+
+    const QString renamed = dir.filePath(QStringLiteral("renamed.textbundle"));
+    ASSERT_TRUE(QDir().rename(bundle, renamed));
+    QFile::remove(renamed + QStringLiteral("/assets/gone.png"));
+    QStringList leftOut;
+    const QString copy = dir.filePath(QStringLiteral("copy.textbundle"));
+    wrapper.readablePart(leftOut).write(copy);
+
+    EXPECT_EQ(leftOut, QStringList{QStringLiteral("assets/gone.png")});
+    EXPECT_EQ(readAll(copy + QStringLiteral("/assets/pic.png")), QByteArray("picture"));
+    EXPECT_EQ(readAll(copy + QStringLiteral("/info.json")), QByteArray("{}"));
+
+    // Small members were read at once; larger ones still need the folder.
+    QDir(renamed).removeRecursively();
+    leftOut.clear();
+    const FileWrapper part = wrapper.readablePart(leftOut);
+    EXPECT_EQ(leftOut, (QStringList{QStringLiteral("assets/gone.png"), QStringLiteral("assets/pic.png")}));
+    EXPECT_EQ(part.members().at(QStringLiteral("info.json")).contents(), QByteArray("{}"));
+}
+
+TEST(FileWrapper, UnchangedFilesAreSharedWithTheFolderTheyReplaceAndCopiedAnywhereElse)
+{
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath(QStringLiteral("doc.textbundle"));
+    QDir().mkpath(bundle + QStringLiteral("/assets"));
+    writeFile(bundle + QStringLiteral("/text.markdown"), "old");
+    writeFile(bundle + QStringLiteral("/assets/pic.png"), "picture");
+    const auto inode = [](const QString& path) {
+        struct stat status { };
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : ino_t(0);
+    };
+    const ino_t original = inode(bundle + QStringLiteral("/assets/pic.png"));
+
+    FileWrapper::Members members = FileWrapper::read(bundle).members();
+    members[QStringLiteral("text.markdown")] = FileWrapper::regularFile("new");
+    const FileWrapper updated = FileWrapper::directory(members);
+    const QString elsewhere = dir.filePath(QStringLiteral("other.textbundle"));
+    updated.write(elsewhere);
+    updated.write(bundle);
+
+    EXPECT_EQ(inode(bundle + QStringLiteral("/assets/pic.png")), original);
+    EXPECT_NE(inode(elsewhere + QStringLiteral("/assets/pic.png")), original);
+    EXPECT_EQ(readAll(elsewhere + QStringLiteral("/assets/pic.png")), QByteArray("picture"));
+    EXPECT_EQ(readAll(bundle + QStringLiteral("/text.markdown")), QByteArray("new"));
+    EXPECT_EQ(entries(dir.path()), (QStringList{QStringLiteral("doc.textbundle"), QStringLiteral("other.textbundle")}));
+}
+
+TEST(FileWrapper, ALongestFileNameIsSavedInPlace)
+{
+    QTemporaryDir dir;
+    const QString name = QString(252, QLatin1Char('L')) + QStringLiteral(".md");
+    const QString path = dir.filePath(name);
+    writeFile(path, "old");
+    FileWrapper::regularFile("new").write(path);
+    const QString bundle = dir.filePath(QString(244, QLatin1Char('B')) + QStringLiteral(".textbundle"));
+    FileWrapper::directory({{QStringLiteral("text.markdown"), FileWrapper::regularFile("text")}}).write(bundle);
+    FileWrapper::directory({{QStringLiteral("text.markdown"), FileWrapper::regularFile("again")}}).write(bundle);
+
+    EXPECT_EQ(readAll(path), QByteArray("new"));
+    EXPECT_EQ(readAll(bundle + QStringLiteral("/text.markdown")), QByteArray("again"));
+    EXPECT_EQ(entries(dir.path()).size(), 2);
 }

@@ -1,5 +1,7 @@
 #include "app/documents/AppDocument.h"
 
+#include "platform/FileError.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -14,6 +16,7 @@ AppDocument::AppDocument(MarkdownFile file, const ContentType& type, const QStri
     if (hasFile()) {
         m_savedText = text();
         m_diskStamp = currentDiskStamp();
+        m_followed.hold(m_path);
     }
 }
 
@@ -47,6 +50,39 @@ AppDocument::DiskStamp AppDocument::currentDiskStamp() const
     return {info.lastModified(), info.size()};
 }
 
+bool AppDocument::followFile()
+{
+    if (!hasFile())
+        return true;
+    const FollowedFile::Found found = m_followed.locate(m_path);
+    if (found.whereabouts == FollowedFile::Whereabouts::moved) {
+        m_path = found.path;
+        emit nameChanged();
+    }
+    if (found.whereabouts != FollowedFile::Whereabouts::deleted)
+        return true;
+    const bool wasEdited = isEdited();
+    m_untitledName = displayName();
+    m_path.clear();
+    m_savedText.clear();
+    m_diskStamp = {};
+    m_followed.hold(QString());
+    emit nameChanged();
+    announceEdited(wasEdited);
+    return false;
+}
+
+void AppDocument::keepMembersOf(const QString& path)
+{
+    if (!QFileInfo(path).isDir())
+        return;
+    try {
+        m_file.keepMembersOf(FileWrapper::read(path));
+    } catch (const FileError&) {
+        // The members read before stay; the next save reports any that cannot be read.
+    }
+}
+
 void AppDocument::noteWritten(const QString& path, const ContentType& type, const QString& written)
 {
     const bool wasEdited = isEdited();
@@ -56,6 +92,8 @@ void AppDocument::noteWritten(const QString& path, const ContentType& type, cons
     m_savedText = written;
     m_isDraft = false;
     m_diskStamp = currentDiskStamp();
+    m_followed.hold(m_path);
+    keepMembersOf(m_path);
     if (renamed)
         emit nameChanged();
     announceEdited(wasEdited);
@@ -76,6 +114,7 @@ void AppDocument::noteReloaded(MarkdownFile file)
     m_file = std::move(file);
     m_savedText = text();
     m_diskStamp = currentDiskStamp();
+    m_followed.hold(m_path);
     emit documentChanged();
     announceEdited(wasEdited);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/documents/FollowedFile.h"
 #include "document/files/MarkdownFile.h"
 #include "platform/ContentType.h"
 
@@ -60,6 +61,15 @@ public:
     // The file on disk was found to hold the saved text after all.
     void noteDiskUnchanged() { m_diskStamp = currentDiskStamp(); }
 
+    // Catches up with another program's rename, move or deletion of the file: a moved file is
+    // followed where it went; a deleted one leaves the document untitled under its old name, with
+    // its text to be saved as a new file. Answers false when the file was deleted.
+    bool followFile();
+
+    // A bundle was written at the path: the members kept for the next save are read from it, as
+    // the folder they were read from was replaced.
+    void keepMembersOf(const QString& path);
+
     // The controller's side: a write of the text has succeeded at the path as the type.
     void noteWritten(const QString& path, const ContentType& type, const QString& text);
     // The file was read again from disk; the text becomes what it holds.
@@ -86,6 +96,7 @@ private:
     QString m_draftPath;
     QString m_draftText;
     DiskStamp m_diskStamp;
+    FollowedFile m_followed;
 };
 
 } // namespace bw

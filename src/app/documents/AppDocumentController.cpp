@@ -12,6 +12,7 @@
 #include "app/window/DocumentWindowFactory.h"
 #include "app/window/WindowFrameMemory.h"
 #include "document/files/MarkdownFileType.h"
+#include "platform/StagingNames.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -60,6 +61,8 @@ AppDocumentController::AppDocumentController(
     , m_recents(defaults)
     , m_settings(std::move(settings))
 {
+    // What a killed run was writing when it ended is no draft.
+    StagingNames::removeAbandoned(m_settings.draftsFolder);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &AppDocumentController::fileChangedOnDisk);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &AppDocumentController::fileChangedOnDisk);
 }
@@ -382,6 +385,7 @@ void AppDocumentController::autosaveOnTimer(AppDocument& document)
     Entry* entry = entryOf(&document);
     if (!entry)
         return;
+    followFile(*entry, Telling::tell);
     // A file changed by another program waits for the writer's next save, which asks.
     if (document.hasFile() && document.isEdited() && changedOnDisk(document)) {
         entry->pause->stop();
@@ -408,6 +412,7 @@ void AppDocumentController::autosave(DocumentToken token, AutosaveCompletion com
         completion(FileError(FileError::Code::fileWriteUnknown, QStringLiteral("The document is not open.")));
         return;
     }
+    followFile(*entry, Telling::tell);
     if (document->hasFile() && document->isEdited() && changedOnDisk(*document)) {
         completion(FileError(FileError::Code::fileWriteUnknown,
             QStringLiteral("%1 was changed by another application.").arg(quoted(*document))));
@@ -447,12 +452,14 @@ void AppDocumentController::writeDraft(Entry& entry, WriteCompletion completion)
     const QString text = document.text();
     QPointer<AppDocument> guard(&document);
     entry.writer->write({document.file(), path, type, true,
-        [guard, text, completion](const auto& error) {
-            if (guard && !error)
+        [guard, path, text, completion](const auto& error) {
+            if (guard && !error) {
                 guard->setDraftText(text);
+                guard->keepMembersOf(path);
+            }
             completion(error);
         },
-        FileWrapper::Access::ownerOnly});
+        leftOutReporter(document), FileWrapper::Access::ownerOnly});
 }
 
 void AppDocumentController::writeInPlace(Entry& entry, SaveOperation operation, WriteCompletion completion)
@@ -462,22 +469,26 @@ void AppDocumentController::writeInPlace(Entry& entry, SaveOperation operation, 
     const ContentType type = typeFor(document, operation);
     const QString text = document.text();
     QPointer<AppDocument> guard(&document);
-    entry.writer->write({document.file(), path, type, true, [this, guard, path, type, text, completion](const auto& error) {
-                             if (guard && !error) {
-                                 guard->noteWritten(path, type, text);
-                                 if (Entry* done = entryOf(guard)) {
-                                     deleteDraft(*done);
-                                     watch(*done);
-                                 }
-                             }
-                             completion(error);
-                         }});
+    entry.writer->write({document.file(), path, type, true,
+        [this, guard, path, type, text, completion](const auto& error) {
+            if (guard && !error) {
+                guard->noteWritten(path, type, text);
+                if (Entry* done = entryOf(guard)) {
+                    deleteDraft(*done);
+                    watch(*done);
+                }
+            }
+            completion(error);
+        },
+        leftOutReporter(document)});
 }
 
 void AppDocumentController::save(AppDocument& document, SaveCompletion completion)
 {
     if (!completion)
         completion = [](bool) {};
+    if (Entry* entry = entryOf(&document))
+        followFile(*entry, Telling::tell);
     if (!document.hasFile()) {
         saveAs(document, std::move(completion));
         return;
@@ -512,6 +523,8 @@ void AppDocumentController::showSaveDialog(AppDocument& document, SaveOperation 
 {
     if (!completion)
         completion = [](bool) {};
+    if (Entry* entry = entryOf(&document))
+        followFile(*entry, Telling::tell);
     const QList<ContentType> types = SaveTypes::writableTypes(
         operation, document.fileType(), document.hasFile(), MarkdownFile::writableContentTypes());
     const QString folder = document.hasFile() ? QFileInfo(document.filePath()).path() : QDir::homePath();
@@ -564,7 +577,40 @@ void AppDocumentController::saveToPath(AppDocument& document, const QString& cho
             }
             m_recents.noteNewRecentDocument(QUrl::fromLocalFile(path));
             completion(true);
-        }});
+        },
+        leftOutReporter(document)});
+}
+
+std::function<void(const QStringList&)> AppDocumentController::leftOutReporter(AppDocument& document)
+{
+    QPointer<AppDocument> guard(&document);
+    return [this, guard](const QStringList& paths) {
+        if (guard)
+            presentLeftOut(*guard, paths);
+    };
+}
+
+void AppDocumentController::presentLeftOut(const AppDocument& document, const QStringList& paths)
+{
+    Questions::tell(QStringLiteral("Some items of %1 could not be saved.").arg(quoted(document)),
+        QStringLiteral("They could no longer be read and were left out: %1. The text was saved.")
+            .arg(paths.join(QStringLiteral(", "))),
+        WindowToken{windowOf(document)});
+}
+
+bool AppDocumentController::followFile(Entry& entry, Telling telling)
+{
+    AppDocument& document = *entry.document;
+    const QString before = document.filePath();
+    const bool present = document.followFile();
+    if (document.filePath() != before)
+        watch(entry);
+    if (!present && telling == Telling::tell) {
+        Questions::tell(QStringLiteral("The file of %1 was deleted by another application.").arg(quoted(document)),
+            QStringLiteral("Its text stays open here. Save it to keep it as a new file."),
+            WindowToken{windowOf(document)});
+    }
+    return present;
 }
 
 void AppDocumentController::presentSaveFailure(const AppDocument& document, const FileError& error, const QString& path)
@@ -581,7 +627,7 @@ bool AppDocumentController::changedOnDisk(AppDocument& document)
     if (!document.hasFile())
         return false;
     const AppDocument::DiskStamp now = document.currentDiskStamp();
-    // A file that is gone is simply written again.
+    // A file gone in the moment since it was followed is written again rather than lost.
     if (now == document.diskStamp() || now.size < 0)
         return false;
     try {
@@ -681,6 +727,8 @@ void AppDocumentController::externalChange(AppDocument& document)
     Entry* entry = entryOf(&document);
     if (!entry)
         return;
+    if (!followFile(*entry, Telling::tell))
+        return;
     // A replaced file is a new one to watch; our own writes are noted when they end.
     watch(*entry);
     if (entry->writer->isWriting() || !changedOnDisk(document))
@@ -695,6 +743,8 @@ void AppDocumentController::close(AppDocument& document, CloseCompletion complet
 {
     if (!completion)
         completion = [](bool) {};
+    if (Entry* entry = entryOf(&document))
+        followFile(*entry, Telling::tell);
     if (!document.hasFile()) {
         closeUntitled(document, std::move(completion));
         return;
@@ -718,6 +768,7 @@ void AppDocumentController::saveForClosing(AppDocument& document, CloseCompletio
         completion(false);
         return;
     }
+    followFile(*entry, Telling::tell);
     if (document.hasFile() && !document.isEdited()) {
         completion(true);
         return;
@@ -817,6 +868,8 @@ void AppDocumentController::saveEverythingNow()
         AppDocument& document = *entry.document;
         entry.pause->stop();
         entry.latest->stop();
+        // Nobody is left to read an alert.
+        followFile(entry, Telling::keepQuiet);
         if (document.hasFile() && (!document.isEdited() || writeInPlaceNow(document))) {
             deleteDraft(entry);
             continue;
@@ -842,8 +895,10 @@ bool AppDocumentController::writeInPlaceNow(AppDocument& document)
         return false;
     const QString path = document.filePath();
     const ContentType type = typeFor(document, SaveOperation::autosaveInPlace);
-    if (DocumentWriter::perform({document.file(), path, type, true, {}}))
+    QStringList leftOut;
+    if (DocumentWriter::perform({document.file(), path, type, true, {}, {}}, &leftOut))
         return false;
+    warnLeftOut(document, leftOut);
     document.noteWritten(path, type, document.text());
     return true;
 }
@@ -866,12 +921,22 @@ void AppDocumentController::writeDraftNow(Entry& entry)
         return;
     const ContentType type = typeFor(document, SaveOperation::autosaveElsewhere);
     const QString path = draftPathFor(entry, type);
-    if (!DocumentWriter::perform({document.file(), path, type, true, {}, FileWrapper::Access::ownerOnly})) {
+    QStringList leftOut;
+    if (!DocumentWriter::perform({document.file(), path, type, true, {}, {}, FileWrapper::Access::ownerOnly}, &leftOut)) {
+        warnLeftOut(document, leftOut);
+        document.keepMembersOf(path);
         document.setDraftPath(path);
         document.setDraftText(document.text());
         if (document.hasFile())
             DraftDocuments::rememberOriginal(path, document.filePath(), document.fileType());
     }
+}
+
+void AppDocumentController::warnLeftOut(const AppDocument& document, const QStringList& paths)
+{
+    if (!paths.isEmpty())
+        qWarning().noquote() << QStringLiteral("Left out of %1: %2")
+                                    .arg(quoted(document), paths.join(QStringLiteral(", ")));
 }
 
 void AppDocumentController::deleteDraft(Entry& entry)

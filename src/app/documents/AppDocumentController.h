@@ -131,6 +131,14 @@ private:
     void showSaveDialog(AppDocument& document, SaveOperation operation, SaveCompletion completion);
     // The path is where the text was to go; without one, the document's file or draft.
     void presentSaveFailure(const AppDocument& document, const FileError& error, const QString& path = QString());
+    // Members of a bundle that could no longer be read were left out of a save.
+    std::function<void(const QStringList&)> leftOutReporter(AppDocument& document);
+    void presentLeftOut(const AppDocument& document, const QStringList& paths);
+    void warnLeftOut(const AppDocument& document, const QStringList& paths);
+    // Catches up with another program's rename, move or deletion of the entry's file; answers
+    // false when it was deleted, which the window is told unless nobody is left to read it.
+    enum class Telling { tell, keepQuiet };
+    bool followFile(Entry& entry, Telling telling);
     // Another program changed the file since it was last read or written.
     bool changedOnDisk(AppDocument& document);
     // Asks whose version wins; the completion learns whether to go on writing ours.

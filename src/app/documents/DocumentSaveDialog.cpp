@@ -57,6 +57,14 @@ void DocumentSaveDialog::accept()
         return;
     }
     const QString path = SaveTypes::withExtension(typed, chosenType());
+    if (const qsizetype bytes = QFile::encodeName(QFileInfo(path).fileName()).size(); bytes > maximumNameBytes) {
+        Questions::tell(tr("The name “%1” is too long.").arg(QFileInfo(path).fileName()),
+            tr("A file name can have at most %1 bytes, and this one has %2. Choose a shorter name.")
+                .arg(maximumNameBytes)
+                .arg(bytes),
+            WindowToken{this});
+        return;
+    }
     if (!QFileInfo::exists(path)) {
         m_chosen = path;
         QDialog::accept();

@@ -9,7 +9,7 @@ namespace bw {
 
 // The Save dialog (Qt's own) offering only the given types. The chosen name gets the type's
 // extension; a name that meets an existing item, a TextBundle folder included, asks to replace it
-// instead of entering it.
+// instead of entering it. A name longer than file systems take is refused with an alert.
 class DocumentSaveDialog : public QFileDialog {
     Q_OBJECT
 
@@ -21,6 +21,8 @@ public:
     ContentType chosenType() const;
 
     static QString filterName(const ContentType& type);
+    // The longest file name, in bytes, that Linux file systems take.
+    static constexpr qsizetype maximumNameBytes = 255;
 
     void accept() override;
 

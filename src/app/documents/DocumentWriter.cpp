@@ -24,13 +24,13 @@ void DocumentWriter::write(Job job)
         startNext();
 }
 
-std::optional<FileError> DocumentWriter::perform(const Job& job)
+std::optional<FileError> DocumentWriter::perform(const Job& job, QStringList* leftOut)
 {
     try {
-        if (job.keepExisting)
-            job.snapshot.save(job.path, job.type, job.access);
-        else
-            job.snapshot.fileWrapper({job.type, std::nullopt}).write(job.path, job.access);
+        const QStringList missing = job.snapshot.save(job.path, job.type,
+            job.keepExisting ? MarkdownFile::Existing::keepMembers : MarkdownFile::Existing::replaceWhole, job.access);
+        if (leftOut)
+            *leftOut << missing;
         return std::nullopt;
     } catch (const FileError& error) {
         return error;
@@ -46,16 +46,19 @@ void DocumentWriter::startNext()
     m_writing = true;
     const Job& job = m_jobs.front();
     m_pool.start([this, job] {
-        const auto error = perform(job);
-        QMetaObject::invokeMethod(this, [this, error] { finish(error); }, Qt::QueuedConnection);
+        QStringList leftOut;
+        const auto error = perform(job, &leftOut);
+        QMetaObject::invokeMethod(this, [this, error, leftOut] { finish(error, leftOut); }, Qt::QueuedConnection);
     });
 }
 
-void DocumentWriter::finish(const std::optional<FileError>& error)
+void DocumentWriter::finish(const std::optional<FileError>& error, const QStringList& leftOut)
 {
     Job job = std::move(m_jobs.front());
     m_jobs.pop_front();
     m_writing = false;
+    if (!leftOut.isEmpty() && job.leftOut)
+        job.leftOut(leftOut);
     if (job.completion)
         job.completion(error);
     if (!m_writing)

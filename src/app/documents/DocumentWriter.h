@@ -31,6 +31,8 @@ public:
         // whatever stands there is replaced whole.
         bool keepExisting = true;
         Completion completion;
+        // Hears, before the completion, of members that could no longer be read and were left out.
+        std::function<void(const QStringList& paths)> leftOut;
         FileWrapper::Access access = FileWrapper::Access::asUmaskAllows;
     };
 
@@ -41,12 +43,12 @@ public:
     void write(Job job);
     bool isWriting() const { return m_writing; }
 
-    // The write itself, on whatever thread calls it.
-    static std::optional<FileError> perform(const Job& job);
+    // The write itself, on whatever thread calls it; the members left out are added to the list.
+    static std::optional<FileError> perform(const Job& job, QStringList* leftOut = nullptr);
 
 private:
     void startNext();
-    void finish(const std::optional<FileError>& error);
+    void finish(const std::optional<FileError>& error, const QStringList& leftOut);
 
     QThreadPool& m_pool;
     std::deque<Job> m_jobs;

@@ -17,6 +17,8 @@ namespace {
 const QString kInfo = QStringLiteral("info.json");
 const QString kAssets = QStringLiteral("assets");
 const QString kQuickLook = QStringLiteral("QuickLook");
+// Members up to this size are read when the bundle opens, so that a save needs no original.
+constexpr qint64 kSmallMember = 1 << 20;
 
 [[noreturn]] void corrupt(const QString& why)
 {
@@ -83,11 +85,23 @@ void MarkdownFile::readBundle(const FileWrapper& folder)
 
     document = MarkdownDocument(decodeText(textMember->second), false);
     textFileName = textMember->first;
-    for (const auto& [name, member] : members)
-        if (name != textFileName)
-            bundleContents.emplace(name, member);
-    if (const auto assetsMember = members.find(kAssets);
-        assetsMember != members.end() && assetsMember->second.isDirectory()) {
+    keepMembersOf(folder);
+}
+
+void MarkdownFile::keepMembersOf(const FileWrapper& folder)
+{
+    // Assets stay where they are, reachable through the open folder however it is renamed.
+    bundleContents.clear();
+    for (const auto& [name, member] : folder.members()) {
+        if (name == textFileName)
+            continue;
+        FileWrapper kept = member;
+        if (name != kAssets)
+            kept.keepInMemory(kSmallMember);
+        bundleContents.emplace(name, std::move(kept));
+    }
+    if (const auto assetsMember = bundleContents.find(kAssets);
+        assetsMember != bundleContents.end() && assetsMember->second.isDirectory()) {
         QStringList names;
         for (const auto& [name, member] : assetsMember->second.members())
             names << name;
@@ -167,12 +181,15 @@ MarkdownFile MarkdownFile::read(const QString& path, const ContentType& contentT
     return MarkdownFile(ReadConfiguration{FileWrapper::read(path), contentType});
 }
 
-void MarkdownFile::save(const QString& path, const ContentType& contentType, FileWrapper::Access access) const
+QStringList MarkdownFile::save(
+    const QString& path, const ContentType& contentType, Existing existingItem, FileWrapper::Access access) const
 {
     std::optional<FileWrapper> existing;
-    if (QFileInfo(path).isDir())
+    if (existingItem == Existing::keepMembers && QFileInfo(path).isDir())
         existing = FileWrapper::read(path);
-    fileWrapper(WriteConfiguration{contentType, existing}).write(path, access);
+    QStringList leftOut;
+    fileWrapper(WriteConfiguration{contentType, existing}).readablePart(leftOut).write(path, access);
+    return leftOut;
 }
 
 } // namespace bw

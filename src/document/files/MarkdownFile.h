@@ -6,6 +6,7 @@
 #include "platform/FileWrapper.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -43,12 +44,18 @@ struct MarkdownFile {
     // What to store for a save as the given type.
     FileWrapper fileWrapper(const WriteConfiguration& configuration) const;
 
-    // The document controller's side: read the item at a path, and save over a path atomically
-    // (a bundle already standing there is the existing file whose members are kept).
+    // The document controller's side: read the item at a path, and save over a path atomically.
+    // A bundle already standing there is the existing file whose members are kept, unless it is
+    // to be replaced whole. Members whose originals can no longer be read are left out and their
+    // paths in the bundle returned; the text is always written.
+    enum class Existing { keepMembers, replaceWhole };
     static MarkdownFile read(const QString& path);
     static MarkdownFile read(const QString& path, const ContentType& contentType);
-    void save(const QString& path, const ContentType& contentType,
+    QStringList save(const QString& path, const ContentType& contentType, Existing existing = Existing::keepMembers,
         FileWrapper::Access access = FileWrapper::Access::asUmaskAllows) const;
+
+    // Takes the members of the bundle as it now stands (after a save), besides the text member.
+    void keepMembersOf(const FileWrapper& folder);
 
     // The type a path is read as when none is given.
     static ContentType contentTypeForPath(const QString& path);

@@ -10,6 +10,9 @@
 #include <QFileSystemModel>
 #include <QListView>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace bw;
 using bw::test::bytesOf;
 using bw::test::ControllerHarness;
@@ -31,6 +34,29 @@ template<typename Dialog> Dialog* openDialog()
     });
     return found;
 }
+
+// Caps the size of every file this process writes, as a full disk would, and lifts the cap again.
+class FileSizeCap {
+public:
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit capped{bytes, m_old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &capped);
+    }
+    ~FileSizeCap()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeCap(const FileSizeCap&) = delete;
+    FileSizeCap& operator=(const FileSizeCap&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
 
 QStringList messages(const std::vector<test::FakeAlerts::Shown>& shown)
 {
@@ -477,12 +503,13 @@ TEST(AppDocumentController, ClosingSavesATitledDocumentAndAsksWhenThatFails)
     EXPECT_TRUE(ControllerHarness::finished([&](auto done) { controller.close(*saved, done); }));
     EXPECT_EQ(bytesOf(harness.docs("sub/Saved.md")), "closing text");
 
-    // Its folder replaced by a plain file: no write can succeed there.
-    QDir(harness.docs("Lost")).removeRecursively();
-    writeBytes(harness.docs("Lost"), "blocker");
+    // No file can grow past a few bytes now: the write fails with the file still in place.
     std::optional<bool> closed;
-    controller.close(*failing, [&](bool result) { closed = result; });
-    ASSERT_TRUE(waitUntil([&] { return !harness.alerts.asked.empty(); }));
+    {
+        const FileSizeCap cap(4);
+        controller.close(*failing, [&](bool result) { closed = result; });
+        ASSERT_TRUE(waitUntil([&] { return !harness.alerts.asked.empty(); }));
+    }
     EXPECT_EQ(messages(harness.alerts.asked), QStringList{"“Gone” could not be saved."});
     EXPECT_EQ(harness.alerts.asked[0].buttons, (QStringList{"Cancel", "Close Anyway"}));
     harness.alerts.answer(0);

@@ -39,7 +39,7 @@ QString writeFailure(const QString& path, off_t sizeLimit)
 {
     return failureText(sizeLimit, [&] {
         MarkdownFile file(MarkdownDocument(QString(2000, QLatin1Char('x')), false));
-        const auto error = DocumentWriter::perform({file, path, ContentType::textBundle, false, {}});
+        const auto error = DocumentWriter::perform({file, path, ContentType::textBundle, false, {}, {}});
         return error ? FileErrorText::notWritten(*error, path) : QStringLiteral("written");
     });
 }
@@ -90,7 +90,7 @@ private:
 
 TEST_F(FileErrorText, AFailedWriteNamesTheDocumentItsFolderAndTheCause)
 {
-    const QString longName(240, QLatin1Char('n'));
+    const QString longName(250, QLatin1Char('n'));
     const struct {
         const char* what;
         QString path;

@@ -275,6 +275,7 @@ TEST_F(MarkdownFileTest, SavesPastTheFileSizeLimitFailAndKeepTheOriginal)
     MarkdownFile bundle = MarkdownFile::read(path(QStringLiteral("Doc.textbundle")));
     bundle.document = MarkdownDocument(large, false);
     const MarkdownFile media = MarkdownFile::read(path(QStringLiteral("Media.textbundle")));
+    // Saved over itself, the bundle's media would be shared, not copied: it is saved elsewhere.
     const struct {
         const char* name;
         const MarkdownFile& file;
@@ -282,7 +283,7 @@ TEST_F(MarkdownFileTest, SavesPastTheFileSizeLimitFailAndKeepTheOriginal)
     } cases[] = {
         {"Doc.md", plain, MarkdownFileType::writable()},
         {"Doc.textbundle", bundle, MarkdownFileType::textBundle()},
-        {"Media.textbundle", media, MarkdownFileType::textBundle()},
+        {"Media copy.textbundle", media, MarkdownFileType::textBundle()},
     };
     const auto before = tree(dir.path());
     for (const auto& c : cases) {

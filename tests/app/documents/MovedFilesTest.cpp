@@ -1,0 +1,273 @@
+#include "app/documents/AppDocumentController.h"
+
+#include "AppTestSupport.h"
+#include "app/documents/AppDocument.h"
+#include "app/documents/DocumentSaveDialog.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace bw;
+using bw::test::bytesOf;
+using bw::test::ControllerHarness;
+using bw::test::membersOf;
+using bw::test::waitUntil;
+using bw::test::writeBytes;
+
+namespace {
+
+DocumentSaveDialog* openSaveDialog()
+{
+    DocumentSaveDialog* found = nullptr;
+    waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<DocumentSaveDialog*>(widget); dialog && dialog->isVisible())
+                found = dialog;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+QStringList messages(const std::vector<test::FakeAlerts::Shown>& shown)
+{
+    QStringList result;
+    for (const auto& alert : shown)
+        result << alert.message;
+    return result;
+}
+
+// A bundle with a small member besides its text and a picture.
+QString writeBundle(const QString& path)
+{
+    writeBytes(path + "/text.markdown", "old");
+    writeBytes(path + "/info.json", R"({"version":2})");
+    writeBytes(path + "/assets/pic.png", QByteArray(4096, 'p'));
+    return path;
+}
+
+// The id of a process that has ended and been reaped.
+QString endedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return QString::number(child);
+}
+
+} // namespace
+
+TEST(MovedFiles, ABundleRenamedOrMovedIsSavedWhereItWentAndSavedAsElsewhereWhole)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    QDir().mkpath(harness.docs("moved"));
+    const struct {
+        const char* to;
+        const char* title;
+    } cases[] = {{"renamed.textbundle", "renamed[*]"}, {"moved/ren.textbundle", "ren[*]"}};
+    for (const auto& c : cases) {
+        AppDocument* document = harness.open(writeBundle(harness.docs("ren.textbundle")));
+        ASSERT_NE(document, nullptr);
+        ControllerHarness::edit(*document, QStringLiteral("typed"));
+        ASSERT_TRUE(QDir().rename(harness.docs("ren.textbundle"), harness.docs(c.to)));
+
+        // Saved as a copy first, while the document still knows only its old path.
+        EXPECT_TRUE(ControllerHarness::finished([&](auto done) {
+            controller.saveToPath(
+                *document, harness.docs("copy.textbundle"), ContentType::textBundle, SaveOperation::saveTo, done);
+        }));
+        EXPECT_TRUE(ControllerHarness::finished([&](auto done) { controller.save(*document, done); }));
+
+        const QString moved = harness.docs(c.to);
+        for (const QString& bundle : {moved, harness.docs("copy.textbundle")}) {
+            EXPECT_EQ(bytesOf(bundle + "/text.markdown"), "typed") << c.to;
+            EXPECT_EQ(bytesOf(bundle + "/info.json"), R"({"version":2})") << c.to;
+            EXPECT_EQ(bytesOf(bundle + "/assets/pic.png"), QByteArray(4096, 'p')) << c.to;
+        }
+        EXPECT_EQ(document->filePath(), moved) << c.to;
+        EXPECT_EQ(controller.windowOf(*document)->windowTitle(), c.title);
+        EXPECT_FALSE(QFileInfo::exists(harness.docs("ren.textbundle"))) << c.to;
+        EXPECT_TRUE(harness.alerts.said.empty()) << messages(harness.alerts.said).join(", ").toStdString();
+
+        controller.closeWithoutAsking(WindowToken{controller.windowOf(*document)});
+        QDir(moved).removeRecursively();
+        QDir(harness.docs("copy.textbundle")).removeRecursively();
+    }
+}
+
+// Every save replaces the bundle folder the members were read from: they are read from the new one.
+TEST(MovedFiles, AfterItsOwnSavesABundleStillCarriesItsAssetsToACopy)
+{
+    ControllerHarness harness;
+    writeBundle(harness.drafts() + "/Untitled 1.textbundle");
+    AppDocumentController& controller = harness.start();
+    controller.restoreDrafts();
+    ASSERT_EQ(controller.documents().size(), 1);
+    AppDocument* draft = controller.documents()[0];
+    AppDocument* titled = harness.open(writeBundle(harness.docs("ren.textbundle")));
+    ControllerHarness::edit(*titled, QStringLiteral("first"));
+    EXPECT_TRUE(ControllerHarness::finished([&](auto done) { controller.save(*titled, done); }));
+    ControllerHarness::edit(*titled, QStringLiteral("second"));
+    ASSERT_TRUE(QDir().rename(harness.docs("ren.textbundle"), harness.docs("renamed.textbundle")));
+    ControllerHarness::edit(*draft, QStringLiteral("draft"));
+    EXPECT_TRUE(harness.autosaved(*draft));
+
+    for (AppDocument* document : {titled, draft}) {
+        const QString copy = harness.docs(document->displayName() + " copy.textbundle");
+        EXPECT_TRUE(ControllerHarness::finished([&](auto done) {
+            controller.saveToPath(*document, copy, ContentType::textBundle, SaveOperation::saveTo, done);
+        }));
+        EXPECT_EQ(bytesOf(copy + "/text.markdown"), document->text().toUtf8());
+        EXPECT_EQ(bytesOf(copy + "/assets/pic.png"), QByteArray(4096, 'p')) << copy.toStdString();
+    }
+    EXPECT_TRUE(harness.alerts.said.empty()) << messages(harness.alerts.said).join(", ").toStdString();
+}
+
+TEST(MovedFiles, ADeletedBundleIsToldAndSavedAsANewOneWithoutWhatWasLost)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    AppDocument* document = harness.open(writeBundle(harness.docs("ren.textbundle")));
+    ControllerHarness::edit(*document, QStringLiteral("typed"));
+    QDir(harness.docs("ren.textbundle")).removeRecursively();
+
+    std::optional<bool> saved;
+    controller.save(*document, [&](bool result) { saved = result; });
+    EXPECT_EQ(messages(harness.alerts.said), QStringList{"The file of “ren” was deleted by another application."});
+    EXPECT_FALSE(document->hasFile());
+    EXPECT_TRUE(document->isEdited());
+    auto* dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(harness.docs());
+    dialog->selectFile(QStringLiteral("kept"));
+    dialog->accept();
+    ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
+
+    EXPECT_TRUE(*saved);
+    const QString kept = harness.docs("kept.textbundle");
+    EXPECT_EQ(membersOf(kept), (QStringList{"assets", "info.json", "text.markdown"}));
+    EXPECT_TRUE(membersOf(kept + "/assets").isEmpty());
+    EXPECT_EQ(bytesOf(kept + "/text.markdown"), "typed");
+    EXPECT_EQ(bytesOf(kept + "/info.json"), R"({"version":2})");
+    EXPECT_FALSE(QFileInfo::exists(harness.docs("ren.textbundle")));
+    ASSERT_EQ(harness.alerts.said.size(), 2u);
+    EXPECT_EQ(harness.alerts.said[1].message, "Some items of “ren” could not be saved.");
+    EXPECT_TRUE(harness.alerts.said[1].informative.contains("assets/pic.png"));
+}
+
+TEST(MovedFiles, AFileRenamedIsFollowedAndOneDeletedIsNeverWrittenAgainUnasked)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    writeBytes(harness.docs("Notes.md"), "old");
+    AppDocument* document = harness.open(harness.docs("Notes.md"));
+    QWidget* window = controller.windowOf(*document);
+
+    ASSERT_TRUE(QFile::rename(harness.docs("Notes.md"), harness.docs("Renamed.md")));
+    EXPECT_TRUE(waitUntil([&] { return window->windowTitle() == "Renamed[*]"; }))
+        << window->windowTitle().toStdString();
+    ControllerHarness::edit(*document, QStringLiteral("typed"));
+    EXPECT_TRUE(harness.autosaved(*document));
+    EXPECT_EQ(bytesOf(harness.docs("Renamed.md")), "typed");
+    EXPECT_EQ(membersOf(harness.docs()), QStringList{"Renamed.md"});
+
+    ControllerHarness::edit(*document, QStringLiteral("typed again"));
+    QFile::remove(harness.docs("Renamed.md"));
+    EXPECT_TRUE(harness.autosaved(*document));
+    EXPECT_TRUE(membersOf(harness.docs()).isEmpty());
+    EXPECT_EQ(messages(harness.alerts.said), QStringList{"The file of “Renamed” was deleted by another application."});
+    EXPECT_EQ(window->windowTitle(), "Renamed[*]");
+    EXPECT_TRUE(document->isEdited());
+    // Until the writer saves it, the text lives on as a draft.
+    ASSERT_EQ(harness.draftFiles().size(), 1);
+    EXPECT_EQ(MarkdownFile::read(harness.drafts() + "/" + harness.draftFiles()[0]).document.text(), "typed again");
+}
+
+TEST(MovedFiles, AtTheSessionsEndTheTypedTextOfMovedAndDeletedFilesIsOnDisk)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    writeBytes(harness.docs("Moved.md"), "old");
+    writeBytes(harness.docs("Deleted.md"), "old");
+    AppDocument* moved = harness.open(harness.docs("Moved.md"));
+    AppDocument* deleted = harness.open(harness.docs("Deleted.md"));
+    AppDocument* bundle = harness.open(writeBundle(harness.docs("ren.textbundle")));
+    AppDocument* renamedBundle = harness.open(writeBundle(harness.docs("other.textbundle")));
+    ControllerHarness::edit(*moved, QStringLiteral("moved text"));
+    ControllerHarness::edit(*deleted, QStringLiteral("deleted text"));
+    ControllerHarness::edit(*bundle, QStringLiteral("bundle text"));
+    ControllerHarness::edit(*renamedBundle, QStringLiteral("renamed bundle text"));
+    QFile::rename(harness.docs("Moved.md"), harness.docs("Elsewhere.md"));
+    QFile::remove(harness.docs("Deleted.md"));
+    QDir(harness.docs("ren.textbundle")).removeRecursively();
+    QDir().rename(harness.docs("other.textbundle"), harness.docs("new name.textbundle"));
+
+    controller.saveEverythingNow();
+
+    EXPECT_EQ(bytesOf(harness.docs("Elsewhere.md")), "moved text");
+    EXPECT_EQ(bytesOf(harness.docs("new name.textbundle/text.markdown")), "renamed bundle text");
+    EXPECT_EQ(bytesOf(harness.docs("new name.textbundle/assets/pic.png")), QByteArray(4096, 'p'));
+    EXPECT_EQ(membersOf(harness.docs()), (QStringList{"Elsewhere.md", "new name.textbundle"}));
+    QStringList drafts;
+    for (const QString& name : harness.draftFiles())
+        drafts << MarkdownFile::read(harness.drafts() + "/" + name).document.text();
+    drafts.sort();
+    EXPECT_EQ(drafts, (QStringList{"bundle text", "deleted text"}));
+    EXPECT_TRUE(harness.alerts.said.empty());
+    EXPECT_TRUE(harness.alerts.asked.empty());
+}
+
+TEST(MovedFiles, LeftoversOfAKilledRunGoAtStartAndAtTheNextSaveWhileARunningOnesStay)
+{
+    ControllerHarness harness;
+    const QString ended = endedProcess();
+    const QString running = QString::number(::getpid());
+    writeBytes(harness.drafts() + "/.brellonwick-" + ended + "-1s3w812k.saving/text.markdown", "half");
+    writeBytes(harness.drafts() + "/.brellonwick-" + running + "-1s3w812k.saving/text.markdown", "in flight");
+    writeBytes(harness.docs(".brellonwick-" + ended + "-2b.saving"), QByteArray(4096, 'x'));
+    writeBytes(harness.docs("Doc.md"), "old");
+    AppDocumentController& controller = harness.start();
+
+    EXPECT_EQ(membersOf(harness.drafts()), QStringList{".brellonwick-" + running + "-1s3w812k.saving"});
+    EXPECT_TRUE(controller.documents().isEmpty());
+    AppDocument* document = harness.open(harness.docs("Doc.md"));
+    ControllerHarness::edit(*document, QStringLiteral("new"));
+    EXPECT_TRUE(ControllerHarness::finished([&](auto done) { controller.save(*document, done); }));
+    EXPECT_EQ(membersOf(harness.docs()), QStringList{"Doc.md"});
+}
+
+TEST(MovedFiles, ANameOf255BytesSavesInPlaceAndOneOf256IsRefusedByTheSaveDialog)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    const QString longest = QString(252, QLatin1Char('L')) + ".md";
+    writeBytes(harness.docs(longest), "old");
+    AppDocument* document = harness.open(harness.docs(longest));
+    ControllerHarness::edit(*document, QStringLiteral("typed"));
+
+    EXPECT_TRUE(ControllerHarness::finished([&](auto done) { controller.save(*document, done); }));
+    EXPECT_EQ(bytesOf(harness.docs(longest)), "typed");
+    EXPECT_EQ(membersOf(harness.docs()), QStringList{longest});
+
+    std::optional<bool> saved;
+    controller.saveAs(*document, [&](bool result) { saved = result; });
+    auto* dialog = openSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    // The "é" takes two bytes: with its extension the name is one byte too long.
+    const QString extension = "." + dialog->chosenType().preferredExtension();
+    const QString stem = QString(254 - extension.size(), QLatin1Char('M')) + QStringLiteral("é");
+    ASSERT_EQ(QFile::encodeName(stem + extension).size(), 256);
+    dialog->selectFile(stem);
+    dialog->accept();
+    ASSERT_EQ(harness.alerts.said.size(), 1u);
+    EXPECT_TRUE(harness.alerts.said[0].message.startsWith("The name “MMM"))
+        << harness.alerts.said[0].message.toStdString();
+    EXPECT_TRUE(harness.alerts.said[0].informative.contains("256")) << harness.alerts.said[0].informative.toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->reject();
+    ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
+    EXPECT_FALSE(*saved);
+    EXPECT_EQ(membersOf(harness.docs()), QStringList{longest});
+}
