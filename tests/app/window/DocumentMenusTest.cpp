@@ -1,3 +1,4 @@
+#include "AppTestSupport.h"
 #include "WindowTestSupport.h"
 #include "app/documents/AppDocumentController.h"
 #include "app/documents/AppDocumentWindows.h"
@@ -5,6 +6,7 @@
 #include "app/window/MenuWindowFactory.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
+#include "shell/DocumentController.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -22,7 +24,9 @@ protected:
         settings.autosavePause = std::chrono::hours(1);
         settings.autosaveLatest = std::chrono::hours(1);
         factory.attach(controller, windows);
+        DocumentController::setShared(&controller);
     }
+    ~DocumentMenusTest() override { DocumentController::setShared(nullptr); }
 
     DocumentWindow& newWindow()
     {
@@ -46,6 +50,25 @@ protected:
         return nullptr;
     }
 
+    // The window the controller brought forward, as the writer gets it: no click, no focus set.
+    DocumentWindow* frontWindow()
+    {
+        auto* window = qobject_cast<DocumentWindow*>(windows.windows().value(0));
+        EXPECT_NE(window, nullptr);
+        if (window) {
+            QApplication::setActiveWindow(window);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        return window;
+    }
+
+    static QString typedInto(DocumentWindow& window, const QString& keys)
+    {
+        for (const QChar key : keys)
+            QTest::keyClick(window.windowHandle(), key.toLatin1());
+        return window.editorView().textView().text();
+    }
+
     QTemporaryDir folder;
     DocumentSettings settings;
     UserDefaults updaterDefaults{folder.filePath(QStringLiteral("updates.json"))};
@@ -54,7 +77,7 @@ protected:
     int openQuicklyShown = 0;
     int settingsShown = 0;
     MenuWindowFactory factory{DocumentWindow::Services{stores.context(), usage},
-        ShellCommands{.newDocument = [] {},
+        ShellCommands{.newDocument = [this] { controller.newDocument(); },
             .newScreenplay = {},
             .openDocument = [] {},
             .openQuickly = [this] { ++openQuicklyShown; },
@@ -65,6 +88,61 @@ protected:
     AppDocumentController controller{factory, controllerDefaults, settings};
     AppDocumentWindows windows{controller};
 };
+
+TEST_F(DocumentMenusTest, TheFirstKeysInANewOrOpenedWindowReachTheText)
+{
+    DocumentWindow& first = newWindow();
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        QString before;
+    } ways[] = {
+        {"Ctrl+N", [&] { QTest::keyClick(first.windowHandle(), Qt::Key_N, Qt::ControlModifier); }, QString()},
+        {"New Screenplay", [&] { QTest::keyClick(first.windowHandle(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier); },
+            QString()},
+        {"open",
+            [&] {
+                test::writeBytes(folder.filePath(QStringLiteral("Opened.md")), "Opened");
+                controller.openDocument(
+                    QUrl::fromLocalFile(folder.filePath(QStringLiteral("Opened.md"))), [](const auto&) {});
+            },
+            QStringLiteral("Opened")},
+    };
+    for (const auto& way : ways) {
+        const qsizetype before = windows.windows().size();
+        way.open();
+        ASSERT_EQ(windows.windows().size(), before + 1) << way.name;
+        DocumentWindow* window = frontWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window, &first) << way.name;
+        MarkdownTextView& text = window->editorView().textView();
+        text.setSelectedRange({text.text().size(), 0});
+        EXPECT_TRUE(typedInto(*window, QStringLiteral("ab cd")).endsWith(way.before + QStringLiteral("ab cd")))
+            << way.name << ": " << text.text().toStdString();
+        EXPECT_FALSE(window->toolbar().showsTextFormat()) << way.name;
+    }
+}
+
+TEST_F(DocumentMenusTest, AReactivatedWindowTypesIntoItsTextAndTheToolbarNeverTakesTheKeys)
+{
+    controller.newDocument();
+    DocumentWindow* front = frontWindow();
+    ASSERT_NE(front, nullptr);
+    DocumentWindow& first = *front;
+    controller.newDocument();
+    ASSERT_NE(frontWindow(), &first);
+    QApplication::setActiveWindow(&first);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&first));
+    EXPECT_EQ(typedInto(first, QStringLiteral("ab")), "ab");
+
+    // A click on a toolbar item leaves the keys with the text.
+    QToolButton* writingHelp = test::WindowFixture::item(first.toolbar(), QStringLiteral("Writing Help"));
+    ASSERT_NE(writingHelp, nullptr);
+    QTest::mouseClick(writingHelp, Qt::LeftButton);
+    EXPECT_EQ(typedInto(first, QStringLiteral(" cd")), "ab cd");
+    for (const QWidget* widget : first.toolbar().findChildren<QWidget*>())
+        EXPECT_FALSE(widget->focusPolicy() & Qt::TabFocus) << widget->metaObject()->className();
+}
 
 TEST_F(DocumentMenusTest, CtrlOOpensOpenQuicklyAndCtrlCommaTheSettings)
 {
