@@ -7,6 +7,7 @@
 #include "editor/completion/CompletionSource.h"
 #include "editor/completion/ScreenplayCompletion.h"
 #include "editor/find/FindBar.h"
+#include "editor/input/KeyText.h"
 #include "editor/media/ClipboardMedia.h"
 #include "editor/media/MediaViews.h"
 #include "editor/popups/BubbleWindow.h"
@@ -57,19 +58,6 @@ bool hasLocalFiles(const QMimeData& data)
 {
     const QList<QUrl> urls = data.urls();
     return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
-}
-
-bool isTypedText(const QKeyEvent* event)
-{
-    const QString text = event->text();
-    if (text.isEmpty())
-        return false;
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    // Ctrl and Alt make shortcuts; AltGr (Ctrl+Alt on some systems) types.
-    if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier))
-        return false;
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c == u'\t'; })
-        && text != QStringLiteral("\t");
 }
 
 bool isPlainPasteKey(const QKeyEvent* event)
@@ -688,7 +676,7 @@ bool MarkdownTextView::handleEditKey(QKeyEvent* event)
             typeText(QStringLiteral("\t"));
     } else if (event->key() == Qt::Key_Backtab && !(event->modifiers() & Qt::ControlModifier)) {
         runCommand(QStringLiteral("insertBacktab"));
-    } else if (isTypedText(event)) {
+    } else if (KeyText::types(*event)) {
         typeText(event->text());
     } else {
         return false;
@@ -726,7 +714,7 @@ bool MarkdownTextView::event(QEvent* event)
         if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) || key->matches(QKeySequence::SelectAll)
             || key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste)
             || isPlainPasteKey(key)
-            || isTypedText(key) || (isShowingCompletions() && isCompletionListKey(key))) {
+            || KeyText::types(*key) || (isShowingCompletions() && isCompletionListKey(key))) {
             event->accept();
             return true;
         }

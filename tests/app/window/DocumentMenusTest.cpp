@@ -4,12 +4,14 @@
 #include "app/documents/AppDocumentWindows.h"
 #include "app/updates/Updater.h"
 #include "app/window/MenuWindowFactory.h"
+#include "app/window/MenuMnemonics.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
 #include "shell/DocumentController.h"
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -40,10 +42,10 @@ protected:
     static QAction* item(DocumentWindow& window, const QString& menuTitle, const QString& title)
     {
         for (QAction* menuAction : window.menuBar()->actions()) {
-            if (menuAction->text() != menuTitle || !menuAction->menu())
+            if (MenuMnemonics::visibleText(menuAction->text()) != menuTitle || !menuAction->menu())
                 continue;
             for (QAction* action : menuAction->menu()->actions()) {
-                if (action->text() == title)
+                if (MenuMnemonics::visibleText(action->text()) == title)
                     return action;
             }
         }
@@ -142,6 +144,61 @@ TEST_F(DocumentMenusTest, AReactivatedWindowTypesIntoItsTextAndTheToolbarNeverTa
     EXPECT_EQ(typedInto(first, QStringLiteral(" cd")), "ab cd");
     for (const QWidget* widget : first.toolbar().findChildren<QWidget*>())
         EXPECT_FALSE(widget->focusPolicy() & Qt::TabFocus) << widget->metaObject()->className();
+}
+
+TEST_F(DocumentMenusTest, EveryMenuAndItemHasAnAccessKeyOfItsOwnAndTheTitlesReadAsBefore)
+{
+    DocumentWindow& window = newWindow();
+    QStringList titles;
+    std::function<void(const QList<QAction*>&, const QString&)> check = [&](const QList<QAction*>& actions,
+                                                                            const QString& where) {
+        QSet<QChar> keys;
+        for (QAction* action : actions) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            const QString key = QKeySequence::mnemonic(action->text()).toString();
+            EXPECT_FALSE(key.isEmpty()) << where.toStdString() << ": " << action->text().toStdString();
+            EXPECT_FALSE(keys.contains(key.back())) << where.toStdString() << ": " << action->text().toStdString();
+            keys.insert(key.back());
+            if (QMenu* menu = action->menu()) {
+                // Opening runs the menu's own filling and retitling first.
+                menu->popup(QPoint());
+                check(menu->actions(), MenuMnemonics::visibleText(action->text()));
+                menu->close();
+            }
+        }
+    };
+    check(window.menuBar()->actions(), QStringLiteral("menu bar"));
+    for (QAction* menu : window.menuBar()->actions())
+        titles << MenuMnemonics::visibleText(menu->text());
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "Format", "View", "Help"}));
+    EXPECT_EQ(window.menuBar()->actions().value(0)->text(), "&File");
+}
+
+TEST_F(DocumentMenusTest, AltWithALetterOpensItsMenuAndF10TheMenuBarWithoutTyping)
+{
+    DocumentWindow& window = newWindow();
+    MarkdownTextView& text = window.editorView().textView();
+    text.replaceAllText(QStringLiteral("river map"));
+    text.setSelectedRange({0, 5});
+    QMenu* file = window.menuBar()->actions().value(0)->menu();
+    QMenu* edit = window.menuBar()->actions().value(1)->menu();
+    ASSERT_TRUE(file && edit);
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
+    file->close();
+    QTest::keyClick(window.windowHandle(), Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit->isVisible(); }));
+    edit->close();
+    EXPECT_EQ(text.text(), "river map");
+    EXPECT_EQ(text.selectedRange(), (TextRange{0, 5}));
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_F10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
+    EXPECT_EQ(window.menuBar()->activeAction(), file->menuAction());
+    file->close();
+    EXPECT_EQ(text.text(), "river map");
 }
 
 TEST_F(DocumentMenusTest, CtrlOOpensOpenQuicklyAndCtrlCommaTheSettings)

@@ -2,6 +2,7 @@
 #include "app/documents/AppDocumentController.h"
 #include "app/window/DocumentMenus.h"
 #include "app/window/EditorWindowFactory.h"
+#include "app/window/MenuMnemonics.h"
 #include "app/window/OutlineButton.h"
 #include "app/window/WindowScheme.h"
 #include "editor/coordinator/EditorController.h"
@@ -25,7 +26,7 @@ QAction* menuItem(const DocumentWindow& window, const QString& title)
 {
     for (const QMenu* menu : window.menuBar()->findChildren<QMenu*>())
         for (QAction* action : menu->actions())
-            if (action->text() == title)
+            if (MenuMnemonics::visibleText(action->text()) == title)
                 return action;
     return nullptr;
 }
