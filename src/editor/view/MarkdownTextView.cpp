@@ -924,7 +924,7 @@ void MarkdownTextView::mouseDoubleClickEvent(QMouseEvent* event)
     m_lastClickPoint = event->position();
     m_selectingByMouse = true;
     m_granularity = Granularity::word;
-    m_dragOrigin = TextNavigation::wordAt(text(), pointToPosition(event->position()));
+    m_dragOrigin = wordAtViewport(event->position());
     select(m_dragOrigin.location, {m_dragOrigin.max(), false});
 }
 
@@ -933,7 +933,7 @@ void MarkdownTextView::extendByMouse(QPointF viewportPoint)
     const TextCaret caret = caretAtViewport(viewportPoint);
     TextRange unit{caret.position, 0};
     if (m_granularity == Granularity::word)
-        unit = TextNavigation::wordAt(text(), caret.position);
+        unit = wordAtViewport(viewportPoint);
     else if (m_granularity == Granularity::paragraph)
         unit = LineRule::paragraphRange(text(), {caret.position, 0});
     if (unit.location < m_dragOrigin.location)
@@ -1020,6 +1020,16 @@ bool MarkdownTextView::handleSpecialPress(QMouseEvent* event)
 }
 
 // Hit tests
+
+TextRange MarkdownTextView::wordAtViewport(QPointF viewportPoint) const
+{
+    // The word of the character under the pointer: the nearest caret place lies after the word
+    // on its last letter's trailing half, where the space begins.
+    if (text().isEmpty())
+        return {0, 0};
+    const QPointF point = canvasPoint(viewportPoint) - textContainerOrigin();
+    return TextNavigation::wordAt(text(), m_canvas->layout().characterIndexAt(point));
+}
 
 std::optional<qsizetype> MarkdownTextView::characterIndex(QPointF viewportPoint) const
 {
