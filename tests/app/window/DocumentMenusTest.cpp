@@ -22,9 +22,6 @@ class DocumentMenusTest : public ::testing::Test, public test::WindowFixture {
 protected:
     DocumentMenusTest()
     {
-        settings.draftsFolder = folder.filePath(QStringLiteral("Drafts"));
-        settings.autosavePause = std::chrono::hours(1);
-        settings.autosaveLatest = std::chrono::hours(1);
         factory.attach(controller, windows);
         DocumentController::setShared(&controller);
     }
@@ -71,8 +68,19 @@ protected:
         return window.editorView().textView().text();
     }
 
+    // Drafts stay in the test's folder and the autosave timers out of the way; the controller
+    // takes the settings when it is made.
+    static DocumentSettings settingsIn(const QTemporaryDir& folder)
+    {
+        DocumentSettings settings;
+        settings.draftsFolder = folder.filePath(QStringLiteral("Drafts"));
+        settings.autosavePause = std::chrono::hours(1);
+        settings.autosaveLatest = std::chrono::hours(1);
+        return settings;
+    }
+
     QTemporaryDir folder;
-    DocumentSettings settings;
+    DocumentSettings settings = settingsIn(folder);
     UserDefaults updaterDefaults{folder.filePath(QStringLiteral("updates.json"))};
     Updater updater{Updater::Settings{.builtInFeed = {}, .currentVersion = QStringLiteral("1.0"),
         .defaults = &updaterDefaults, .isOffline = {}, .now = {}, .present = {}, .firstLook = std::chrono::milliseconds(0)}};
