@@ -8,8 +8,8 @@ namespace bw {
 // AltGr types, however the platform reports it.
 namespace KeyText {
 
-// The press types its text: printable characters (tabs among others, not a lone tab) without a
-// shortcut modifier, or made with AltGr.
+// The press types its text: printable characters (a lone tab is the Tab key's, not text) with no
+// shortcut modifier held, or made with AltGr.
 bool types(const QKeyEvent& event);
 
 // The press's text comes from AltGr's shift level. X marks that level (GroupSwitch, and Mod5 in the
