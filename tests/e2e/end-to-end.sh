@@ -47,25 +47,27 @@ until_true() {
 has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 title_marked() { case "$(xdotool getwindowname "$1")" in *"*"*) return 0 ;; *) return 1 ;; esac; }
 title_unmarked() { ! title_marked "$1"; }
-offer_gone() { ! xdotool search --name "Welcome to Brellonwick" >/dev/null; }
+offer_gone() { ! xdotool search --onlyvisible --name "^Brellonwick$" >/dev/null; }
 running() { kill -0 "$pid" 2>/dev/null; }
 stopped() { ! running; }
 
 "$app" 2>"$work/stderr" &
 pid=$!
 
-# 1. The first-launch offer comes first; Escape answers "Not now". Then the untitled document.
-offer=$(timeout 30 xdotool search --sync --name "Welcome to Brellonwick" | head -n1) || fail "no first-launch offer"
-xdotool windowactivate --sync "$offer" 2>/dev/null || xdotool windowfocus --sync "$offer"
+# 1. The untitled document comes forward with the first-launch offer on top of it, holding the
+# keyboard; Escape answers "Not now" and hands the keyboard back to the document.
+first=$(timeout 30 xdotool search --sync --name "Untitled" | head -n1) || fail "no Untitled window"
+offer=$(timeout 30 xdotool search --sync --onlyvisible --name "^Brellonwick$" | head -n1) || fail "no first-launch offer"
+until_true 30 has_keyboard "$offer" || fail "the first-launch offer does not have the keyboard"
 xdotool key Escape
 until_true 30 offer_gone || fail "the first-launch offer did not close"
-window=$(timeout 30 xdotool search --sync --name "Untitled" | head -n1) || fail "no Untitled window"
+until_true 30 has_keyboard "$first" || fail "the document did not get the keyboard back from the offer"
 
-# 2. Write, after a click into the page: with no window manager nothing hands the keyboard back
-# to the document once the offer is gone. A space typed after bold text carries the bold on to the
-# next word; Ctrl+B ends it.
-xdotool mousemove --window "$window" 400 300 click 1
-until_true 30 has_keyboard "$window" || fail "the click did not give the document the keyboard"
+# 2. Ctrl+N, then write at once, with no click: the new window's text has the keyboard. A space
+# typed after bold text carries the bold on to the next word; Ctrl+B ends it.
+xdotool key ctrl+n
+window=$(timeout 30 xdotool search --sync --name "Untitled 2" | head -n1) || fail "Ctrl+N opened no window"
+until_true 30 has_keyboard "$window" || fail "the new window did not take the keyboard"
 type_text "# Hello from Xvfb"
 xdotool key Return
 type_text "A **bold**"

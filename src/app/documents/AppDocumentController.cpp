@@ -46,6 +46,17 @@ QString failureDetails(const AppDocument& document, const FileError& error)
                               : FileErrorText::draftNotWritten(error, document.draftPath());
 }
 
+// What a failed write met, without the file it was writing: the system's reason in the trailing
+// parentheses, else the step that failed. Each attempt stages under a new random name.
+QString failureCause(const FileError& error)
+{
+    const QString message = error.message();
+    const qsizetype reason = message.lastIndexOf(QStringLiteral(" ("));
+    if (message.endsWith(u')') && reason >= 0)
+        return message.mid(reason + 2, message.size() - reason - 3);
+    return message.section(QStringLiteral(": "), 0, 0);
+}
+
 WindowToken activeWindow()
 {
     return WindowToken{QApplication::activeWindow()};
@@ -202,13 +213,15 @@ AppDocument* AppDocumentController::addDocument(
     entry.document = document;
     entry.writer = new DocumentWriter(m_writers, document);
     entry.pause = new QTimer(document);
+    entry.pause->setObjectName(autosavePauseTimerName);
     entry.pause->setSingleShot(true);
     entry.pause->setInterval(m_settings.autosavePause);
     entry.latest = new QTimer(document);
+    entry.latest->setObjectName(autosaveLatestTimerName);
     entry.latest->setSingleShot(true);
     entry.latest->setInterval(m_settings.autosaveLatest);
-    connect(entry.pause, &QTimer::timeout, document, [this, document] { autosaveOnTimer(*document); });
-    connect(entry.latest, &QTimer::timeout, document, [this, document] { autosaveOnTimer(*document); });
+    connect(entry.pause, &QTimer::timeout, document, [this, document] { autosaveOnTimer(*document, true); });
+    connect(entry.latest, &QTimer::timeout, document, [this, document] { autosaveOnTimer(*document, false); });
 
     QWidget* window = m_windowFactory.makeWindow(*document);
     entry.window = window;
@@ -380,7 +393,7 @@ void AppDocumentController::scheduleAutosave(Entry& entry)
         entry.latest->start();
 }
 
-void AppDocumentController::autosaveOnTimer(AppDocument& document)
+void AppDocumentController::autosaveOnTimer(AppDocument& document, bool writerPaused)
 {
     Entry* entry = entryOf(&document);
     if (!entry)
@@ -393,14 +406,26 @@ void AppDocumentController::autosaveOnTimer(AppDocument& document)
         return;
     }
     QPointer<AppDocument> guard(&document);
-    autosaveEntry(*entry, [this, guard](const std::optional<FileError>& error) {
+    autosaveEntry(*entry, [this, guard, writerPaused](const std::optional<FileError>& error) {
         Entry* done = guard ? entryOf(guard) : nullptr;
         if (!done)
             return;
-        // One alert per kind of failure, not one every few seconds while it lasts.
-        if (error && error->message() != done->lastAutosaveFailure)
-            presentSaveFailure(*guard, *error);
-        done->lastAutosaveFailure = error ? error->message() : QString();
+        if (!error) {
+            done->alertedAutosaveFailure.clear();
+            return;
+        }
+        // One alert per cause, not one every few seconds while it lasts.
+        const QString cause = failureCause(*error);
+        if (cause == done->alertedAutosaveFailure)
+            return;
+        // An alert takes the keyboard: while the writer types, it waits for the autosave after
+        // the next pause, which meets the same failure.
+        if (!writerPaused || done->pause->isActive()) {
+            done->pause->start();
+            return;
+        }
+        done->alertedAutosaveFailure = cause;
+        presentSaveFailure(*guard, *error);
     });
 }
 

@@ -40,6 +40,10 @@ public:
     using CloseCompletion = std::function<void(bool closed)>;
 
     static inline const QSize minimumContentSize{600, 300};
+    // Each document's autosave timers, children of the document: one after the writer pauses, one
+    // at the latest while typing goes on.
+    static inline const QString autosavePauseTimerName = QStringLiteral("autosavePause");
+    static inline const QString autosaveLatestTimerName = QStringLiteral("autosaveLatest");
 
     AppDocumentController(DocumentWindowFactory& windows, UserDefaults& defaults, Settings settings = {},
         QObject* parent = nullptr);
@@ -102,7 +106,8 @@ private:
         QTimer* pause = nullptr;
         QTimer* latest = nullptr;
         QStringList watched;
-        QString lastAutosaveFailure;
+        // The cause of autosave failure last shown, until an autosave succeeds.
+        QString alertedAutosaveFailure;
     };
     using WriteCompletion = std::function<void(const std::optional<FileError>& error)>;
 
@@ -118,7 +123,8 @@ private:
     Entry* entryForPath(const QString& path);
 
     void scheduleAutosave(Entry& entry);
-    void autosaveOnTimer(AppDocument& document);
+    // The pause timer runs it once the writer stops typing, the latest timer while typing goes on.
+    void autosaveOnTimer(AppDocument& document, bool writerPaused);
     void autosaveEntry(Entry& entry, WriteCompletion completion);
     void writeDraft(Entry& entry, WriteCompletion completion);
     bool writeInPlaceNow(AppDocument& document);

@@ -35,6 +35,10 @@ QMessageBox* makeBox(const QString& message, const QString& informative, const Q
     box->setDefaultButton(added.first());
     box->setEscapeButton(added.last());
     QObject::connect(box, &QMessageBox::finished, box, [box, added, completion] {
+        // Without a window manager nothing hands the keyboard back to the window; what the
+        // completion opens comes forward after it.
+        if (QWidget* owner = box->parentWidget(); owner && owner->isVisible())
+            owner->activateWindow();
         const int chosen = static_cast<int>(added.indexOf(qobject_cast<QPushButton*>(box->clickedButton())));
         if (completion)
             completion(*box, chosen < 0 ? static_cast<int>(added.size()) - 1 : chosen);

@@ -5,8 +5,8 @@
 namespace bw {
 
 // Alerts as message boxes: window-modal on the window they concern (the active window when they
-// name none), application-modal when there is no window. The last of several buttons answers
-// Escape, so it should be the one that cancels.
+// name none), application-modal when there is no window; once answered, the window has the
+// keyboard again. The last of several buttons answers Escape, so it should be the one that cancels.
 class MessageBoxAlerts final : public Alerts {
 public:
     void say(const QString& message, const QString& informative, WindowToken window) override;

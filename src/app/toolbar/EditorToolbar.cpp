@@ -80,6 +80,10 @@ EditorToolbar::EditorToolbar(
     addShare();
     addFind();
 
+    // The keys belong to the text: a click on an item or a window coming forward leaves them there.
+    for (QWidget* item : findChildren<QWidget*>())
+        item->setFocusPolicy(Qt::NoFocus);
+
     connect(&m_editor, &EditorController::isReadyChanged, this, &EditorToolbar::updateItems);
     // The writer started typing: the popovers step aside.
     connect(&WritingStarted::shared(), &WritingStarted::brellonwickWritingStarted, this, &EditorToolbar::closePopovers);

@@ -1,5 +1,6 @@
 #include "app/welcome/WelcomeScreen.h"
 
+#include "app/documents/DocumentWindows.h"
 #include "platform/UserDefaults.h"
 #include "sessions/HelperRegistration.h"
 #include "sessions/OfflineController.h"
@@ -8,15 +9,16 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
 namespace bw {
 
-void WelcomeScreen::showIfFirstLaunch()
+void WelcomeScreen::showIfFirstLaunch(DocumentWindows& windows)
 {
-    showIfFirstLaunch(
-        {QCoreApplication::arguments(), &OfflineController::shared(), &OfflineDialogs::shared(), Alerts::shared()});
+    showIfFirstLaunch({QCoreApplication::arguments(), &OfflineController::shared(), &OfflineDialogs::shared(),
+        Alerts::shared(), &windows});
 }
 
 void WelcomeScreen::showIfFirstLaunch(const Environment& environment)
@@ -49,8 +51,28 @@ QString WelcomeScreen::informativeText()
 
 void WelcomeScreen::show(const Environment& environment)
 {
+    DocumentWindows* windows = environment.windows;
+    if (!windows) {
+        ask(environment, nullptr);
+        return;
+    }
+    if (QWidget* front = windows->windows().value(0); front && front->isVisible()) {
+        ask(environment, front);
+        return;
+    }
+    // Shown before its window, the alert would end up behind it.
+    auto* waiting = new QObject(windows);
+    QObject::connect(windows, &DocumentWindows::windowActivated, waiting, [environment, waiting](QWidget* window) {
+        waiting->deleteLater();
+        QObject::disconnect(environment.windows, nullptr, waiting, nullptr);
+        ask(environment, window);
+    });
+}
+
+void WelcomeScreen::ask(const Environment& environment, QWidget* window)
+{
     environment.alerts->ask(QStringLiteral("Welcome to Brellonwick"), informativeText(),
-        {QStringLiteral("Set Up Offline"), QStringLiteral("Not now")}, WindowToken{}, [environment](int button) {
+        {QStringLiteral("Set Up Offline"), QStringLiteral("Not now")}, WindowToken{window}, [environment](int button) {
             // Set before any set-up work, so quitting during set-up does not bring the alert back.
             environment.controller->defaults().setBool(true, hasSeenWelcomeKey);
             if (button != 0)

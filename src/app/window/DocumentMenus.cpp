@@ -8,6 +8,7 @@
 #include "app/export/ExportCommands.h"
 #include "app/updates/UpdateCommands.h"
 #include "app/window/DocumentWindow.h"
+#include "app/window/MenuMnemonics.h"
 #include "app/window/SprintPermissions.h"
 #include "editor/actions/PasteCommands.h"
 #include "editor/format/FormatMenu.h"
@@ -60,6 +61,8 @@ DocumentMenus::DocumentMenus(
     addViewMenu();
     addHelpMenu(commands);
     RecentDocuments::moveOpenShortcut(*this);
+    MenuMnemonics::mark(*window.menuBar());
+    addMenuBarKey();
 }
 
 QAction* DocumentMenus::fileMenuItem(const QString& objectName) const
@@ -102,6 +105,14 @@ void DocumentMenus::addFileMenu(const ShellCommands& commands)
     ExportCommands::addPrintItem(*m_file, focusedExports);
     m_file->addSeparator();
     addItem(*m_file, QStringLiteral("Quit"), QKeySequence::Quit, commands.quit)->setMenuRole(QAction::QuitRole);
+}
+
+void DocumentMenus::addMenuBarKey()
+{
+    auto* key = new QAction(&m_window);
+    key->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(key, &QAction::triggered, this, [this] { m_window.menuBar()->setActiveAction(m_file->menuAction()); });
+    m_window.addAction(key);
 }
 
 void DocumentMenus::fillOpenRecent(QMenu& menu)

@@ -31,6 +31,8 @@ private:
     void addFindItems(QMenu& edit);
     void addViewMenu();
     void addHelpMenu(const ShellCommands& commands);
+    // F10 opens the menu bar at its first menu, as on every Linux desktop.
+    void addMenuBarKey();
     void fillOpenRecent(QMenu& menu);
 
     DocumentWindow& m_window;

@@ -85,6 +85,8 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     m_outlineButton->raise();
     m_outlineButton->setVisible(m_editor->hasHeadings());
     setFocusProxy(m_editorView);
+    // The window's first keys go to the text, whatever comes first in the focus chain.
+    m_editorView->setFocus();
 
     m_styler->attach(this, m_toolbar, {m_statusLine, m_outlineButton});
     m_styler->setEnabled(boolOr(m_defaults, fadeoutKey, true));

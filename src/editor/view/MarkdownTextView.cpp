@@ -7,6 +7,7 @@
 #include "editor/completion/CompletionSource.h"
 #include "editor/completion/ScreenplayCompletion.h"
 #include "editor/find/FindBar.h"
+#include "editor/input/KeyText.h"
 #include "editor/media/ClipboardMedia.h"
 #include "editor/media/MediaViews.h"
 #include "editor/popups/BubbleWindow.h"
@@ -57,19 +58,6 @@ bool hasLocalFiles(const QMimeData& data)
 {
     const QList<QUrl> urls = data.urls();
     return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
-}
-
-bool isTypedText(const QKeyEvent* event)
-{
-    const QString text = event->text();
-    if (text.isEmpty())
-        return false;
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    // Ctrl and Alt make shortcuts; AltGr (Ctrl+Alt on some systems) types.
-    if ((modifiers & Qt::ControlModifier) && !(modifiers & Qt::AltModifier))
-        return false;
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c == u'\t'; })
-        && text != QStringLiteral("\t");
 }
 
 bool isPlainPasteKey(const QKeyEvent* event)
@@ -688,7 +676,7 @@ bool MarkdownTextView::handleEditKey(QKeyEvent* event)
             typeText(QStringLiteral("\t"));
     } else if (event->key() == Qt::Key_Backtab && !(event->modifiers() & Qt::ControlModifier)) {
         runCommand(QStringLiteral("insertBacktab"));
-    } else if (isTypedText(event)) {
+    } else if (KeyText::types(*event)) {
         typeText(event->text());
     } else {
         return false;
@@ -726,7 +714,7 @@ bool MarkdownTextView::event(QEvent* event)
         if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) || key->matches(QKeySequence::SelectAll)
             || key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste)
             || isPlainPasteKey(key)
-            || isTypedText(key) || (isShowingCompletions() && isCompletionListKey(key))) {
+            || KeyText::types(*key) || (isShowingCompletions() && isCompletionListKey(key))) {
             event->accept();
             return true;
         }
@@ -936,7 +924,7 @@ void MarkdownTextView::mouseDoubleClickEvent(QMouseEvent* event)
     m_lastClickPoint = event->position();
     m_selectingByMouse = true;
     m_granularity = Granularity::word;
-    m_dragOrigin = TextNavigation::wordAt(text(), pointToPosition(event->position()));
+    m_dragOrigin = wordAtViewport(event->position());
     select(m_dragOrigin.location, {m_dragOrigin.max(), false});
 }
 
@@ -945,7 +933,7 @@ void MarkdownTextView::extendByMouse(QPointF viewportPoint)
     const TextCaret caret = caretAtViewport(viewportPoint);
     TextRange unit{caret.position, 0};
     if (m_granularity == Granularity::word)
-        unit = TextNavigation::wordAt(text(), caret.position);
+        unit = wordAtViewport(viewportPoint);
     else if (m_granularity == Granularity::paragraph)
         unit = LineRule::paragraphRange(text(), {caret.position, 0});
     if (unit.location < m_dragOrigin.location)
@@ -1032,6 +1020,16 @@ bool MarkdownTextView::handleSpecialPress(QMouseEvent* event)
 }
 
 // Hit tests
+
+TextRange MarkdownTextView::wordAtViewport(QPointF viewportPoint) const
+{
+    // The word of the character under the pointer: the nearest caret place lies after the word
+    // on its last letter's trailing half, where the space begins.
+    if (text().isEmpty())
+        return {0, 0};
+    const QPointF point = canvasPoint(viewportPoint) - textContainerOrigin();
+    return TextNavigation::wordAt(text(), m_canvas->layout().characterIndexAt(point));
+}
 
 std::optional<qsizetype> MarkdownTextView::characterIndex(QPointF viewportPoint) const
 {

@@ -330,6 +330,8 @@ private:
     void holdText(const ScrollAnchor& anchor);
     qsizetype pointToPosition(QPointF viewportPoint) const;
     TextCaret caretAtViewport(QPointF viewportPoint) const;
+    // The word a double-click on the point selects.
+    TextRange wordAtViewport(QPointF viewportPoint) const;
     void extendByMouse(QPointF viewportPoint);
     qsizetype caretParagraphStart() const;
     void beep();

@@ -138,7 +138,7 @@ int main(int argc, char** argv)
         bw::AppDelegate::LaunchDuties{
             .startLookSharing = bw::LookSettings::startSharing,
             .offlineDuties = runOfflineLaunchDuties,
-            .firstLaunchOffer = [] { bw::WelcomeScreen::showIfFirstLaunch(); },
+            .firstLaunchOffer = [&windows] { bw::WelcomeScreen::showIfFirstLaunch(windows); },
         });
     QObject::connect(instance, &bw::SingleInstance::handOverReceived, delegate.get(), &bw::AppDelegate::receive);
     bw::TerminationSignals termination;

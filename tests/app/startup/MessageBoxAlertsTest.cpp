@@ -1,7 +1,9 @@
 #include "app/startup/MessageBoxAlerts.h"
+#include "support/RequiredTools.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -48,6 +50,50 @@ TEST(MessageBoxAlerts, AnAlertOfADocumentWindowKeepsTheApplicationsName)
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Brellonwick"));
     EXPECT_EQ(box->parentWidget(), &window);
     box->close();
+}
+
+// Nothing but the alert hands the keyboard back on X without a window manager; the offscreen
+// platform does it by itself. The test runs itself again under Xvfb.
+TEST(MessageBoxAlerts, OnX11AnAlertOfAWindowIsOnTopOfItAndHandsItTheKeyboardBackWhenItCloses)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        BW_REQUIRE(test::hasProgram(QStringLiteral("Xvfb")), "Xvfb");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral(BW_WITH_XVFB),
+            {QCoreApplication::applicationFilePath(),
+                QStringLiteral("--gtest_filter=MessageBoxAlerts.OnX11AnAlertOfAWindowIsOnTopOfItAndHandsItTheKeyboardBackWhenItCloses")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+
+    QWidget window;
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    MessageBoxAlerts alerts;
+    std::optional<int> answer;
+    alerts.ask(QStringLiteral("Welcome to Brellonwick"), QString(),
+        {QStringLiteral("Set Up Offline"), QStringLiteral("Not now")}, WindowToken{&window},
+        [&answer](int button) { answer = button; });
+    QMessageBox* box = openBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->parentWidget(), &window);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+
+    QTest::keyClick(box, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, 1);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/welcome/WelcomeScreen.h"
 #include "AppTestSupport.h"
+#include "FakeShell.h"
 #include "support/OfflineRig.h"
 #include "support/QtPrinting.h"
 
@@ -12,10 +13,11 @@ namespace {
 
 const QString hasSeenWelcome = QStringLiteral("hasSeenWelcome");
 
-WelcomeScreen::Environment environmentOf(OfflineRig& rig, const QStringList& arguments)
+WelcomeScreen::Environment environmentOf(
+    OfflineRig& rig, const QStringList& arguments, DocumentWindows* windows = nullptr)
 {
     return {QStringList{QStringLiteral("/usr/bin/brellonwick")} + arguments, rig.controller.get(), &rig.dialogs,
-        &rig.alerts};
+        &rig.alerts, windows};
 }
 
 TEST(WelcomeScreenTest, ShowsNothingWhenNotDue)
@@ -77,6 +79,28 @@ TEST(WelcomeScreenTest, AsksOnceAndSetsUpOnlyAfterTheAlertHasClosed)
             EXPECT_TRUE(rig.pkexec.calls().isEmpty());
             EXPECT_EQ(rig.alerts.shown.size(), 1u);
         }
+    }
+}
+
+TEST(WelcomeScreenTest, TheOfferIsTheAlertOfTheFrontDocumentWindowAndWaitsForOne)
+{
+    for (const bool windowFirst : {true, false}) {
+        SCOPED_TRACE(windowFirst);
+        OfflineRig rig;
+        rig.setStatus("disabled\n");
+        FakeShell shell;
+        QWidget* window = windowFirst ? shell.openWindow(QUrl()) : nullptr;
+        WelcomeScreen::showIfFirstLaunch(environmentOf(rig, {}, &shell));
+        if (!windowFirst) {
+            ASSERT_TRUE(waitForToolsOf(rig.registration));
+            EXPECT_TRUE(rig.alerts.shown.empty());
+            window = shell.openWindow(QUrl());
+            shell.openWindow(QUrl());
+        }
+        ASSERT_TRUE(rig.alerts.waitFor(1));
+        EXPECT_EQ(rig.alerts.shown.size(), 1u);
+        EXPECT_EQ(rig.alerts.shown[0].message, QStringLiteral("Welcome to Brellonwick"));
+        EXPECT_EQ(rig.alerts.shown[0].window.window, window);
     }
 }
 

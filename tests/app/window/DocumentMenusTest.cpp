@@ -1,13 +1,17 @@
+#include "AppTestSupport.h"
 #include "WindowTestSupport.h"
 #include "app/documents/AppDocumentController.h"
 #include "app/documents/AppDocumentWindows.h"
 #include "app/updates/Updater.h"
 #include "app/window/MenuWindowFactory.h"
+#include "app/window/MenuMnemonics.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
+#include "shell/DocumentController.h"
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -18,11 +22,10 @@ class DocumentMenusTest : public ::testing::Test, public test::WindowFixture {
 protected:
     DocumentMenusTest()
     {
-        settings.draftsFolder = folder.filePath(QStringLiteral("Drafts"));
-        settings.autosavePause = std::chrono::hours(1);
-        settings.autosaveLatest = std::chrono::hours(1);
         factory.attach(controller, windows);
+        DocumentController::setShared(&controller);
     }
+    ~DocumentMenusTest() override { DocumentController::setShared(nullptr); }
 
     DocumentWindow& newWindow()
     {
@@ -36,25 +39,55 @@ protected:
     static QAction* item(DocumentWindow& window, const QString& menuTitle, const QString& title)
     {
         for (QAction* menuAction : window.menuBar()->actions()) {
-            if (menuAction->text() != menuTitle || !menuAction->menu())
+            if (MenuMnemonics::visibleText(menuAction->text()) != menuTitle || !menuAction->menu())
                 continue;
             for (QAction* action : menuAction->menu()->actions()) {
-                if (action->text() == title)
+                if (MenuMnemonics::visibleText(action->text()) == title)
                     return action;
             }
         }
         return nullptr;
     }
 
+    // The window the controller brought forward, as the writer gets it: no click, no focus set.
+    DocumentWindow* frontWindow()
+    {
+        auto* window = qobject_cast<DocumentWindow*>(windows.windows().value(0));
+        EXPECT_NE(window, nullptr);
+        if (window) {
+            QApplication::setActiveWindow(window);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        }
+        return window;
+    }
+
+    static QString typedInto(DocumentWindow& window, const QString& keys)
+    {
+        for (const QChar key : keys)
+            QTest::keyClick(window.windowHandle(), key.toLatin1());
+        return window.editorView().textView().text();
+    }
+
+    // Drafts stay in the test's folder and the autosave timers out of the way; the controller
+    // takes the settings when it is made.
+    static DocumentSettings settingsIn(const QTemporaryDir& folder)
+    {
+        DocumentSettings settings;
+        settings.draftsFolder = folder.filePath(QStringLiteral("Drafts"));
+        settings.autosavePause = std::chrono::hours(1);
+        settings.autosaveLatest = std::chrono::hours(1);
+        return settings;
+    }
+
     QTemporaryDir folder;
-    DocumentSettings settings;
+    DocumentSettings settings = settingsIn(folder);
     UserDefaults updaterDefaults{folder.filePath(QStringLiteral("updates.json"))};
     Updater updater{Updater::Settings{.builtInFeed = {}, .currentVersion = QStringLiteral("1.0"),
         .defaults = &updaterDefaults, .isOffline = {}, .now = {}, .present = {}, .firstLook = std::chrono::milliseconds(0)}};
     int openQuicklyShown = 0;
     int settingsShown = 0;
     MenuWindowFactory factory{DocumentWindow::Services{stores.context(), usage},
-        ShellCommands{.newDocument = [] {},
+        ShellCommands{.newDocument = [this] { controller.newDocument(); },
             .newScreenplay = {},
             .openDocument = [] {},
             .openQuickly = [this] { ++openQuicklyShown; },
@@ -65,6 +98,116 @@ protected:
     AppDocumentController controller{factory, controllerDefaults, settings};
     AppDocumentWindows windows{controller};
 };
+
+TEST_F(DocumentMenusTest, TheFirstKeysInANewOrOpenedWindowReachTheText)
+{
+    DocumentWindow& first = newWindow();
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        QString before;
+    } ways[] = {
+        {"Ctrl+N", [&] { QTest::keyClick(first.windowHandle(), Qt::Key_N, Qt::ControlModifier); }, QString()},
+        {"New Screenplay", [&] { QTest::keyClick(first.windowHandle(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier); },
+            QString()},
+        {"open",
+            [&] {
+                test::writeBytes(folder.filePath(QStringLiteral("Opened.md")), "Opened");
+                controller.openDocument(
+                    QUrl::fromLocalFile(folder.filePath(QStringLiteral("Opened.md"))), [](const auto&) {});
+            },
+            QStringLiteral("Opened")},
+    };
+    for (const auto& way : ways) {
+        const qsizetype before = windows.windows().size();
+        way.open();
+        ASSERT_EQ(windows.windows().size(), before + 1) << way.name;
+        DocumentWindow* window = frontWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window, &first) << way.name;
+        MarkdownTextView& text = window->editorView().textView();
+        text.setSelectedRange({text.text().size(), 0});
+        EXPECT_TRUE(typedInto(*window, QStringLiteral("ab cd")).endsWith(way.before + QStringLiteral("ab cd")))
+            << way.name << ": " << text.text().toStdString();
+        EXPECT_FALSE(window->toolbar().showsTextFormat()) << way.name;
+    }
+}
+
+TEST_F(DocumentMenusTest, AReactivatedWindowTypesIntoItsTextAndTheToolbarNeverTakesTheKeys)
+{
+    controller.newDocument();
+    DocumentWindow* front = frontWindow();
+    ASSERT_NE(front, nullptr);
+    DocumentWindow& first = *front;
+    controller.newDocument();
+    ASSERT_NE(frontWindow(), &first);
+    QApplication::setActiveWindow(&first);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&first));
+    EXPECT_EQ(typedInto(first, QStringLiteral("ab")), "ab");
+
+    // A click on a toolbar item leaves the keys with the text.
+    QToolButton* writingHelp = test::WindowFixture::item(first.toolbar(), QStringLiteral("Writing Help"));
+    ASSERT_NE(writingHelp, nullptr);
+    QTest::mouseClick(writingHelp, Qt::LeftButton);
+    EXPECT_EQ(typedInto(first, QStringLiteral(" cd")), "ab cd");
+    for (const QWidget* widget : first.toolbar().findChildren<QWidget*>())
+        EXPECT_FALSE(widget->focusPolicy() & Qt::TabFocus) << widget->metaObject()->className();
+}
+
+TEST_F(DocumentMenusTest, EveryMenuAndItemHasAnAccessKeyOfItsOwnAndTheTitlesReadAsBefore)
+{
+    DocumentWindow& window = newWindow();
+    QStringList titles;
+    std::function<void(const QList<QAction*>&, const QString&)> check = [&](const QList<QAction*>& actions,
+                                                                            const QString& where) {
+        QSet<QChar> keys;
+        for (QAction* action : actions) {
+            if (action->isSeparator() || !action->isVisible())
+                continue;
+            const QString key = QKeySequence::mnemonic(action->text()).toString();
+            EXPECT_FALSE(key.isEmpty()) << where.toStdString() << ": " << action->text().toStdString();
+            EXPECT_FALSE(keys.contains(key.back())) << where.toStdString() << ": " << action->text().toStdString();
+            keys.insert(key.back());
+            if (QMenu* menu = action->menu()) {
+                // Opening runs the menu's own filling and retitling first.
+                menu->popup(QPoint());
+                check(menu->actions(), MenuMnemonics::visibleText(action->text()));
+                menu->close();
+            }
+        }
+    };
+    check(window.menuBar()->actions(), QStringLiteral("menu bar"));
+    for (QAction* menu : window.menuBar()->actions())
+        titles << MenuMnemonics::visibleText(menu->text());
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "Format", "View", "Help"}));
+    EXPECT_EQ(window.menuBar()->actions().value(0)->text(), "&File");
+}
+
+TEST_F(DocumentMenusTest, AltWithALetterOpensItsMenuAndF10TheMenuBarWithoutTyping)
+{
+    DocumentWindow& window = newWindow();
+    MarkdownTextView& text = window.editorView().textView();
+    text.replaceAllText(QStringLiteral("river map"));
+    text.setSelectedRange({0, 5});
+    QMenu* file = window.menuBar()->actions().value(0)->menu();
+    QMenu* edit = window.menuBar()->actions().value(1)->menu();
+    ASSERT_TRUE(file && edit);
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
+    file->close();
+    QTest::keyClick(window.windowHandle(), Qt::Key_E, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit->isVisible(); }));
+    edit->close();
+    EXPECT_EQ(text.text(), "river map");
+    EXPECT_EQ(text.selectedRange(), (TextRange{0, 5}));
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_F10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
+    EXPECT_EQ(window.menuBar()->activeAction(), file->menuAction());
+    file->close();
+    EXPECT_EQ(text.text(), "river map");
+}
 
 TEST_F(DocumentMenusTest, CtrlOOpensOpenQuicklyAndCtrlCommaTheSettings)
 {

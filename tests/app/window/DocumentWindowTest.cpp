@@ -1,7 +1,11 @@
+#include "AppTestSupport.h"
 #include "WindowTestSupport.h"
 #include "app/documents/AppDocumentController.h"
+#include "app/documents/DocumentWriter.h"
+#include "app/startup/MessageBoxAlerts.h"
 #include "app/window/DocumentMenus.h"
 #include "app/window/EditorWindowFactory.h"
+#include "app/window/MenuMnemonics.h"
 #include "app/window/OutlineButton.h"
 #include "app/window/WindowScheme.h"
 #include "editor/coordinator/EditorController.h"
@@ -11,6 +15,9 @@
 #include "styling/theme/ColorTheme.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -25,7 +32,7 @@ QAction* menuItem(const DocumentWindow& window, const QString& title)
 {
     for (const QMenu* menu : window.menuBar()->findChildren<QMenu*>())
         for (QAction* action : menu->actions())
-            if (action->text() == title)
+            if (MenuMnemonics::visibleText(action->text()) == title)
                 return action;
     return nullptr;
 }
@@ -240,6 +247,77 @@ TEST_F(DocumentWindowTest, TheControllersWindowsAreEditorWindowsOnTheirDocuments
     EXPECT_EQ(document->text(), QStringLiteral("Draft"));
     EXPECT_TRUE(window->isWindowModified());
     EXPECT_TRUE(window->toolbar().state().fileURL.isEmpty());
+}
+
+TEST_F(DocumentWindowTest, AnAutosaveFailureWaitsForAPauseAndAlertsOncePerCauseWhileEveryKeyReachesTheText)
+{
+    QTemporaryDir folder;
+    EditorWindowFactory factory({stores.context(), usage});
+    DocumentSettings settings;
+    // Every draft write fails the same way: a plain file stands where the drafts folder goes.
+    test::writeBytes(folder.filePath(QStringLiteral("Blocker")), "not a folder");
+    settings.draftsFolder = folder.filePath(QStringLiteral("Blocker/Drafts"));
+    settings.autosavePause = std::chrono::hours(1);
+    settings.autosaveLatest = std::chrono::hours(1);
+    UserDefaults controllerDefaults(folder.filePath(QStringLiteral("settings.json")));
+    AppDocumentController controller(factory, controllerDefaults, settings);
+    MessageBoxAlerts alerts;
+    Alerts* const previousAlerts = Alerts::shared();
+    Alerts::setShared(&alerts);
+    const auto restoreAlerts = qScopeGuard([previousAlerts] { Alerts::setShared(previousAlerts); });
+
+    AppDocument* document = controller.newDocument();
+    auto* window = qobject_cast<DocumentWindow*>(controller.windowOf(*document));
+    ASSERT_NE(window, nullptr);
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    auto* writer = document->findChild<DocumentWriter*>();
+    auto* pause = document->findChild<QTimer*>(AppDocumentController::autosavePauseTimerName);
+    auto* latest = document->findChild<QTimer*>(AppDocumentController::autosaveLatestTimerName);
+    ASSERT_TRUE(writer && pause && latest);
+    const auto alertsShown = [&] {
+        QList<QMessageBox*> shown;
+        for (QMessageBox* box : window->findChildren<QMessageBox*>())
+            if (box->isVisible())
+                shown.append(box);
+        return shown;
+    };
+    // The timer's autosave, run to its end.
+    const auto autosaveBy = [&](QTimer* timer) {
+        QMetaObject::invokeMethod(timer, "timeout");
+        ASSERT_TRUE(test::waitUntil([&] { return !writer->isWriting(); }));
+        QApplication::processEvents();
+    };
+    QString typed;
+    const auto type = [&](const char* keys) {
+        for (const char* key = keys; *key; ++key)
+            QTest::keyClick(window->windowHandle(), *key);
+        typed += QString::fromLatin1(keys);
+    };
+
+    // Typing goes on through failures of the autosave that comes at the latest.
+    for (const char* words : {"Keys ", "keep ", "coming "}) {
+        type(words);
+        autosaveBy(latest);
+        EXPECT_TRUE(alertsShown().isEmpty()) << words;
+    }
+    type("in.");
+    EXPECT_EQ(document->text(), typed);
+
+    // The writer pauses: the failure is told once.
+    autosaveBy(pause);
+    const QList<QMessageBox*> shown = alertsShown();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]->text(), "The document “Untitled” could not be saved.");
+    shown[0]->done(0);
+    EXPECT_TRUE(test::waitUntil([&] { return alertsShown().isEmpty(); }));
+
+    // The same cause, under a new staging name each time, is not told again.
+    type(" More");
+    autosaveBy(latest);
+    autosaveBy(pause);
+    EXPECT_TRUE(alertsShown().isEmpty());
+    EXPECT_EQ(document->text(), typed);
 }
 
 TEST_F(DocumentWindowTest, FindItemsDriveTheFindBarUnlessASprintWithdrawsTheToolbar)

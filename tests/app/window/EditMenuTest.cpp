@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "WindowTestSupport.h"
 #include "app/window/DocumentMenus.h"
+#include "app/window/MenuMnemonics.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -22,7 +23,7 @@ public:
     static QMenu* menu(const DocumentWindow& window, const QString& title)
     {
         for (QAction* action : window.menuBar()->actions()) {
-            if (action->text() == title)
+            if (MenuMnemonics::visibleText(action->text()) == title)
                 return action->menu();
         }
         return nullptr;
@@ -31,7 +32,7 @@ public:
     static QAction* item(const QMenu& menu, const QString& title)
     {
         for (QAction* action : menu.actions()) {
-            if (action->text() == title)
+            if (MenuMnemonics::visibleText(action->text()) == title)
                 return action;
         }
         return nullptr;
@@ -47,7 +48,7 @@ TEST_F(EditMenuTest, TheEditMenuCarriesPasteAndMatchStyleTheSpellingMenuAndWriti
     ASSERT_TRUE(edit);
     QStringList titles;
     for (const QAction* action : edit->actions())
-        titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        titles << (action->isSeparator() ? QStringLiteral("-") : MenuMnemonics::visibleText(action->text()));
     EXPECT_EQ(titles.mid(titles.indexOf(QStringLiteral("Paste"))),
         (QStringList{"Paste", "Paste and Match Style", "Select All", "-", "Copy as Plain Text", "Copy as HTML", "-",
             "Find…", "Find Next", "Find Previous", "-", "Spelling and Grammar", "Writing Help", "-", "Settings…"}));
@@ -85,6 +86,39 @@ TEST_F(EditMenuTest, WritingHelpCountsFromTheMenuOnlyAndShowsOnInTheToolbar)
     window.setWritingHelp(false);
     EXPECT_FALSE(writingHelp->isChecked());
     EXPECT_EQ(counted(UsageFeature::writingHelpToggle), 1);
+}
+
+TEST_F(EditMenuTest, CtrlAltSemicolonTogglesWritingHelpAndOnlyAltGrTypesWithAlt)
+{
+    DocumentWindow& window = openWithMenus(QStringLiteral("Text"));
+    MarkdownTextView& view = window.editorView().textView();
+    const struct {
+        const char* name;
+        Qt::Key key;
+        QString text;
+        Qt::KeyboardModifiers modifiers;
+        QString typed;
+    } presses[] = {
+        {"Ctrl+Alt+;", Qt::Key_Semicolon, QStringLiteral(";"), Qt::ControlModifier | Qt::AltModifier, QString()},
+        {"Alt+Q", Qt::Key_Q, QStringLiteral("q"), Qt::AltModifier, QString()},
+        {"Alt+Shift+1", Qt::Key_Exclam, QStringLiteral("!"), Qt::AltModifier | Qt::ShiftModifier, QString()},
+        // AltGr+Q on a German layout, as X reports it: the third level's group switch.
+        {"AltGr+Q", Qt::Key_At, QStringLiteral("@"), Qt::GroupSwitchModifier, QStringLiteral("@")},
+        // The same where AltGr arrives as Ctrl+Alt: the key's own character is q, not @.
+        {"AltGr+Q as Ctrl+Alt", Qt::Key_Q, QStringLiteral("@"), Qt::ControlModifier | Qt::AltModifier,
+            QStringLiteral("@")},
+        {"AltGr+E as Alt", Qt::Key_E, QStringLiteral("€"), Qt::AltModifier, QStringLiteral("€")},
+    };
+    bool writingHelp = window.writingHelp();
+    for (const auto& press : presses) {
+        view.setSelectedRange({view.text().size(), 0});
+        const QString before = view.text();
+        QTest::sendKeyEvent(QTest::Click, window.windowHandle(), press.key, press.text, press.modifiers);
+        EXPECT_EQ(view.text(), before + press.typed) << press.name;
+        if (press.key == Qt::Key_Semicolon)
+            writingHelp = !writingHelp;
+        EXPECT_EQ(window.writingHelp(), writingHelp) << press.name;
+    }
 }
 
 } // namespace

@@ -315,6 +315,38 @@ TEST_F(MarkdownTextViewTest, MouseSelectsByCharacterWordAndParagraph)
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, point(20));
 }
 
+TEST_F(MarkdownTextViewTest, ADoubleClickSelectsTheWordAloneAndADragAddsWhatItReaches)
+{
+    load("river map");
+    // A point a fraction of the way across the character at the index.
+    const auto across = [&](qsizetype index, qreal fraction) {
+        const QPointF from = view.viewportRect(view.canvas().caretRect({index, false})).center();
+        const QPointF to = view.viewportRect(view.canvas().caretRect({index + 1, false})).center();
+        return (from + (to - from) * fraction).toPoint();
+    };
+    const auto dragTo = [&](QPoint point) {
+        QMouseEvent move(QEvent::MouseMove, point, view.viewport()->mapToGlobal(point), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &move);
+    };
+    // Anywhere on the word, its last letter's trailing half too, and the pointer trembling there.
+    for (const qreal fraction : {0.25, 0.75}) {
+        const QPoint on = across(4, fraction);
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, on);
+        EXPECT_EQ(view.selectedRange(), (TextRange{0, 5})) << fraction;
+        dragTo(on);
+        EXPECT_EQ(view.selectedRange(), (TextRange{0, 5})) << fraction;
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, on);
+    }
+
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, across(2, 0.5));
+    dragTo(across(5, 0.75));
+    EXPECT_EQ(view.selectedRange(), (TextRange{0, 6}));
+    dragTo(across(7, 0.5));
+    EXPECT_EQ(view.selectedRange(), (TextRange{0, 9}));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, across(7, 0.5));
+}
+
 TEST_F(MarkdownTextViewTest, WritingStartsWithEveryTypingKeyButNotWithMoves)
 {
     QSignalSpy started(&view, &MarkdownTextView::writingStarted);
