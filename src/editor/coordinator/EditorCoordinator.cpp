@@ -310,7 +310,8 @@ bool EditorCoordinator::shouldChange(const std::vector<TextReplacement>& replace
             [](const TextReplacement& r) { return !r.range.isEmpty() || !r.replacement.isEmpty(); }))
         m_textChangePending = true;
     m_passing = replacements;
-    m_replayingHistory = kind == TextChangeKind::undo || kind == TextChangeKind::redo;
+    m_changeSelectionStands = kind == TextChangeKind::undo || kind == TextChangeKind::redo
+        || kind == TextChangeKind::typing || kind == TextChangeKind::inputMethod;
     return true;
 }
 
@@ -367,10 +368,12 @@ TextRange EditorCoordinator::willChangeSelection(TextRange old, TextRange propos
 {
     if (!m_view)
         return proposed;
-    // An undo or a redo puts back a selection the writer had, mapped when it was made; mapping it
-    // again, coming from a place in the text before the step, would move it.
-    const bool replayed = !m_isUpdating && std::exchange(m_replayingHistory, false);
-    const bool ours = m_isUpdating || m_isRewriting || replayed;
+    // The selection a change places once it is made: an undo or a redo puts back one mapped when
+    // it was made, which mapping again, coming from a place in the text before the step, would
+    // move; typed text leaves the caret after it, where mapping would put it back before closing
+    // markers just typed, inside the span.
+    const bool placedByChange = !m_isUpdating && std::exchange(m_changeSelectionStands, false);
+    const bool ours = m_isUpdating || m_isRewriting || placedByChange;
     return SelectionMapping::map({old, proposed, ours ? nullptr : currentHiddenMarkdown(), m_view->isExtendingByCharacter(),
         m_view->editingFloor()});
 }
