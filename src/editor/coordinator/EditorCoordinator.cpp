@@ -448,7 +448,7 @@ bool EditorCoordinator::follow(const KeyRouting::Route& route)
         return true;
     }
     case Action::moveCaret:
-        m_view->setSelectedRange(route.change.selection);
+        select(route.change.selection);
         m_view->scrollRangeToVisible(m_view->selectedRange());
         return true;
     case Action::apply:
@@ -489,12 +489,17 @@ bool EditorCoordinator::write(const ProposedChange& edit, TextChangeKind kind)
 void EditorCoordinator::rewrite(const ProposedChange& edit, TextChangeKind kind)
 {
     if (edit.movesOnly()) {
-        const bool wasRewriting = std::exchange(m_isRewriting, true);
-        m_view->setSelectedRange(edit.selection);
-        m_isRewriting = wasRewriting;
+        select(edit.selection);
         return;
     }
     write(edit, kind);
+}
+
+void EditorCoordinator::select(TextRange selection)
+{
+    const bool wasRewriting = std::exchange(m_isRewriting, true);
+    m_view->setSelectedRange(selection);
+    m_isRewriting = wasRewriting;
 }
 
 void EditorCoordinator::apply(const ProposedChange& edit)
@@ -519,7 +524,7 @@ void EditorCoordinator::applyTableEdit(const ProposedChange& edit)
     if (!m_view)
         return;
     if (edit.movesOnly())
-        m_view->setSelectedRange(edit.selection);
+        select(edit.selection);
     else
         applyCommand(edit);
     m_view->scrollRangeToVisible(m_view->selectedRange());

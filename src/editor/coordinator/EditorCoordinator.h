@@ -168,6 +168,9 @@ private:
     bool fitsText(const ProposedChange& edit) const;
     bool write(const ProposedChange& edit, TextChangeKind kind);
     void rewrite(const ProposedChange& edit, TextChangeKind kind);
+    // Sets a selection an editing command chose: it is the command's, and hidden markup does not
+    // move it.
+    void select(TextRange selection);
     bool follow(const KeyRouting::Route& route);
     void applyCurrentStyling();
     // Tells the engine which characters the view shows, and answers them; nothing while hidden.
