@@ -25,6 +25,11 @@ bool beginsLine(const QString& text, qsizetype position)
     return position <= 0 || text[position - 1] == u'\n';
 }
 
+bool endsLine(const QString& text, qsizetype position)
+{
+    return position >= text.size() || text[position] == u'\n';
+}
+
 qsizetype lineStartOf(const QString& text, qsizetype position)
 {
     while (position > 0 && text[position - 1] != u'\n')
@@ -325,10 +330,18 @@ std::optional<ProposedChange> HiddenMarkdown::typedBeside(
     return std::nullopt;
 }
 
-qsizetype HiddenMarkdown::newlinePoint(qsizetype position) const
+std::optional<qsizetype> HiddenMarkdown::hiddenLineEnd(qsizetype position) const
 {
-    if (literal)
-        return position;
+    if (beginsLine(text, position) || endsLine(text, position))
+        return std::nullopt;
+    const auto hidden = runContaining(position);
+    if (!hidden || hidden->location != position || !endsLine(text, hidden->max()))
+        return std::nullopt;
+    return hidden->max();
+}
+
+qsizetype HiddenMarkdown::pastClosingMarkers(qsizetype position) const
+{
     for (bool moved = true; moved;) {
         moved = false;
         for (const InlineElement& pair : pairs) {
@@ -343,13 +356,21 @@ qsizetype HiddenMarkdown::newlinePoint(qsizetype position) const
     return position;
 }
 
+qsizetype HiddenMarkdown::newlinePoint(qsizetype position) const
+{
+    if (literal)
+        return position;
+    position = pastClosingMarkers(position);
+    return hiddenLineEnd(position).value_or(position);
+}
+
 std::optional<std::pair<ProposedChange, HiddenMarkdown::PendingStyle>> HiddenMarkdown::leavingStyle(
     const QString& typing, TextRange at, TextRange selection) const
 {
     if (literal || !at.isEmpty() || !selection.isEmpty() || typing.isEmpty()
         || !std::all_of(typing.begin(), typing.end(), [](QChar c) { return c == u' '; }))
         return std::nullopt;
-    const qsizetype p = newlinePoint(at.location);
+    const qsizetype p = pastClosingMarkers(at.location);
     if (p <= at.location)
         return std::nullopt;
     const qsizetype end = p + typing.size();

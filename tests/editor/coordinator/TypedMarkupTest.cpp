@@ -150,5 +150,19 @@ TEST(TypedMarkup, APipeTableIsTypedRowByRow)
         expectTyped(c);
 }
 
+// Return after a callout's header passes its hidden bracket, and an empty quote line ends the quote.
+TEST(TypedMarkup, ACalloutHeaderKeepsItsBracket)
+{
+    const TypedCase cases[] = {
+        {"header and a line", {}, {}, "> [!NOTE]⏎Bridge closed.", "> [!NOTE]\n> Bridge closed."},
+        {"the quote ended by Return on an empty line", {}, {}, "> [!NOTE]⏎Bridge closed.⏎⏎After.",
+            "> [!NOTE]\n> Bridge closed.\n\nAfter."},
+        {"Return after a click at the end of the header", "> [!NOTE]", {}, "⏎Bridge closed.",
+            "> [!NOTE]\n> Bridge closed."},
+    };
+    for (const TypedCase& c : cases)
+        expectTyped(c);
+}
+
 } // namespace
 } // namespace bw
