@@ -164,5 +164,19 @@ TEST(TypedMarkup, ACalloutHeaderKeepsItsBracket)
         expectTyped(c);
 }
 
+// In a screenplay, Return after a styled word or a boneyard puts the newline after its markers.
+TEST(TypedMarkup, ScreenplayReturnPassesClosingMarkers)
+{
+    const TypedCase cases[] = {
+        {"emphasis in dialogue", {}, {}, "BOB⏎I said *no*⏎Ann walks out.", "BOB\nI said *no*\n\nAnn walks out.",
+            true},
+        {"emphasis clicked at the end of a line", "BOB\nI said *no*", {}, "⏎Ann walks out.",
+            "BOB\nI said *no*\n\nAnn walks out.", true},
+        {"a boneyard", {}, {}, "/* old idea */⏎EXT. YARD - NIGHT", "/* old idea */\n\nEXT. YARD - NIGHT", true},
+    };
+    for (const TypedCase& c : cases)
+        expectTyped(c);
+}
+
 } // namespace
 } // namespace bw
