@@ -25,6 +25,13 @@ bool beginsLine(const QString& text, qsizetype position)
     return position <= 0 || text[position - 1] == u'\n';
 }
 
+// A footnote reference that starts a line, followed by a colon, begins its definition.
+bool startsFootnoteDefinition(const QString& text, TextRange atom, const QString& typed)
+{
+    return beginsLine(text, atom.location) && QStringView(text).mid(atom.location).startsWith(u"[^")
+        && typed.startsWith(u':');
+}
+
 bool endsLine(const QString& text, qsizetype position)
 {
     return position >= text.size() || text[position] == u'\n';
@@ -322,7 +329,8 @@ std::optional<ProposedChange> HiddenMarkdown::typedBeside(
         return std::nullopt;
     const qsizetype p = at.location;
     const auto ending = std::find_if(atoms.begin(), atoms.end(), [&](TextRange a) { return a.max() == p; });
-    if (ending != atoms.end() && isBlock(*ending) && !string.startsWith(u'\n'))
+    if (ending != atoms.end() && isBlock(*ending) && !string.startsWith(u'\n')
+        && !startsFootnoteDefinition(text, *ending, string))
         return caretEdit({p, 0}, QStringLiteral("\n") + string, p + string.size() + 1);
     const auto beginning = std::find_if(atoms.begin(), atoms.end(), [&](TextRange a) { return a.location == p; });
     if (beginning != atoms.end() && isBlock(*beginning) && !string.endsWith(u'\n'))

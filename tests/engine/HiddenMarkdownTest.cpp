@@ -249,6 +249,14 @@ TEST(HiddenMarkdown, ANewlineGoesPastHiddenMarkupThatEndsItsLine)
     EXPECT_EQ(followed.newlinePoint(2), 2);
 }
 
+TEST(HiddenMarkdown, AColonAfterAFootnoteReferenceAtALineStartStaysOnItsLine)
+{
+    const HiddenMarkdown map = styledMap(QStringLiteral("[^1]"));
+    ASSERT_EQ(map.atoms, (std::vector<TextRange>{{0, 4}}));
+    EXPECT_EQ(map.edit({4, 0}, QStringLiteral(":"), {4, 0}), std::nullopt);
+    EXPECT_EQ(map.edit({4, 0}, QStringLiteral("x"), {4, 0}), at(4, 0, QStringLiteral("\nx"), 6));
+}
+
 TEST(HiddenMarkdown, HeldMarkersMoveBehindTheNextWord)
 {
     // "**b**": a space at 3 goes after the asterisks, a second extends the hold, a letter moves them.

@@ -75,8 +75,7 @@ TEST(TypedMarkup, ClosingMarkersStayWhereTheyWereTyped)
 {
     const TypedCase cases[] = {
         {"emphasis", {}, {}, "Say *hi* there.", "Say *hi* there."},
-        {"bold, emphasis and code in one sentence", {}, {},
-            "Some **bold** text and *italic* words with `code` here.",
+        {"bold, emphasis and code in one sentence", {}, {}, "Some **bold** text and *italic* words with `code` here.",
             "Some **bold** text and *italic* words with `code` here."},
         {"strikethrough", {}, {}, "~~old~~ new", "~~old~~ new"},
         {"highlight", {}, {}, "x ==hi== y", "x ==hi== y"},
@@ -168,11 +167,22 @@ TEST(TypedMarkup, ACalloutHeaderKeepsItsBracket)
 TEST(TypedMarkup, ScreenplayReturnPassesClosingMarkers)
 {
     const TypedCase cases[] = {
-        {"emphasis in dialogue", {}, {}, "BOB⏎I said *no*⏎Ann walks out.", "BOB\nI said *no*\n\nAnn walks out.",
-            true},
+        {"emphasis in dialogue", {}, {}, "BOB⏎I said *no*⏎Ann walks out.", "BOB\nI said *no*\n\nAnn walks out.", true},
         {"emphasis clicked at the end of a line", "BOB\nI said *no*", {}, "⏎Ann walks out.",
             "BOB\nI said *no*\n\nAnn walks out.", true},
         {"a boneyard", {}, {}, "/* old idea */⏎EXT. YARD - NIGHT", "/* old idea */\n\nEXT. YARD - NIGHT", true},
+    };
+    for (const TypedCase& c : cases)
+        expectTyped(c);
+}
+
+// A footnote reference at a line start followed by a colon begins its definition on that line.
+TEST(TypedMarkup, AFootnoteDefinitionIsTypedOnOneLine)
+{
+    const TypedCase cases[] = {
+        {"alone", {}, {}, "[^1]: The note.", "[^1]: The note."},
+        {"after a paragraph that cites it", "A claim.[^1]\n\n", {}, "[^1]: The note.",
+            "A claim.[^1]\n\n[^1]: The note."},
     };
     for (const TypedCase& c : cases)
         expectTyped(c);
