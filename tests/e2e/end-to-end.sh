@@ -62,13 +62,15 @@ until_true 30 offer_gone || fail "the first-launch offer did not close"
 window=$(timeout 30 xdotool search --sync --name "Untitled" | head -n1) || fail "no Untitled window"
 
 # 2. Write, after a click into the page: with no window manager nothing hands the keyboard back
-# to the document once the offer is gone. A space typed after bold text carries the bold on to the
-# next word; Ctrl+B ends it.
+# to the document once the offer is gone. Bold switched on with Ctrl+B carries on past a space to
+# the next word; Ctrl+B again ends it.
 xdotool mousemove --window "$window" 400 300 click 1
 until_true 30 has_keyboard "$window" || fail "the click did not give the document the keyboard"
 type_text "# Hello from Xvfb"
 xdotool key Return
-type_text "A **bold**"
+type_text "A "
+xdotool key ctrl+b
+type_text "bold"
 xdotool key space ctrl+b
 type_text "word."
 until_true 30 title_marked "$window" \
