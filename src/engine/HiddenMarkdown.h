@@ -69,6 +69,8 @@ struct HiddenMarkdown {
     // Typing past a styled span.
     std::optional<std::pair<ProposedChange, PendingStyle>> leavingStyle(
         const QString& typing, TextRange at, TextRange selection) const;
+    // Where a newline typed at the position goes: past the hidden closing markers of the spans
+    // whose content ends there, and past hidden markup that ends the line.
     qsizetype newlinePoint(qsizetype position) const;
     static std::optional<std::pair<ProposedChange, std::optional<PendingStyle>>> continuing(
         const PendingStyle& held, const QString& typing, TextRange at, const QString& text);
@@ -82,6 +84,12 @@ private:
 
     std::optional<ProposedChange> rewrite(TextRange replacing, const QString& string, TextRange selection) const;
     std::optional<ProposedChange> typedBeside(TextRange at, const QString& string, TextRange selection) const;
+    // The end of the line when hidden markup starts at the position and runs to it, as a callout
+    // header's bracket does: a newline there goes after that markup and leaves it on its line.
+    std::optional<qsizetype> hiddenLineEnd(qsizetype position) const;
+    // Past the hidden closing markers of the spans whose content ends at the position, nested
+    // ones too.
+    qsizetype pastClosingMarkers(qsizetype position) const;
     std::optional<TextRange> deleteKeyTarget(TextRange asked, qsizetype caret, bool backward) const;
     TextRange joiningLineTakesBlockAtom(TextRange target, bool backward) const;
     std::optional<TextRange> paragraphBreak(TextRange target, bool backward) const;

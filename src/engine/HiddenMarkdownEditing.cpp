@@ -25,6 +25,18 @@ bool beginsLine(const QString& text, qsizetype position)
     return position <= 0 || text[position - 1] == u'\n';
 }
 
+// A footnote reference that starts a line, followed by a colon, begins its definition.
+bool startsFootnoteDefinition(const QString& text, TextRange atom, const QString& typed)
+{
+    return beginsLine(text, atom.location) && QStringView(text).mid(atom.location).startsWith(u"[^")
+        && typed.startsWith(u':');
+}
+
+bool endsLine(const QString& text, qsizetype position)
+{
+    return position >= text.size() || text[position] == u'\n';
+}
+
 qsizetype lineStartOf(const QString& text, qsizetype position)
 {
     while (position > 0 && text[position - 1] != u'\n')
@@ -317,7 +329,8 @@ std::optional<ProposedChange> HiddenMarkdown::typedBeside(
         return std::nullopt;
     const qsizetype p = at.location;
     const auto ending = std::find_if(atoms.begin(), atoms.end(), [&](TextRange a) { return a.max() == p; });
-    if (ending != atoms.end() && isBlock(*ending) && !string.startsWith(u'\n'))
+    if (ending != atoms.end() && isBlock(*ending) && !string.startsWith(u'\n')
+        && !startsFootnoteDefinition(text, *ending, string))
         return caretEdit({p, 0}, QStringLiteral("\n") + string, p + string.size() + 1);
     const auto beginning = std::find_if(atoms.begin(), atoms.end(), [&](TextRange a) { return a.location == p; });
     if (beginning != atoms.end() && isBlock(*beginning) && !string.endsWith(u'\n'))
@@ -325,10 +338,18 @@ std::optional<ProposedChange> HiddenMarkdown::typedBeside(
     return std::nullopt;
 }
 
-qsizetype HiddenMarkdown::newlinePoint(qsizetype position) const
+std::optional<qsizetype> HiddenMarkdown::hiddenLineEnd(qsizetype position) const
 {
-    if (literal)
-        return position;
+    if (beginsLine(text, position) || endsLine(text, position))
+        return std::nullopt;
+    const auto hidden = runContaining(position);
+    if (!hidden || hidden->location != position || !endsLine(text, hidden->max()))
+        return std::nullopt;
+    return hidden->max();
+}
+
+qsizetype HiddenMarkdown::pastClosingMarkers(qsizetype position) const
+{
     for (bool moved = true; moved;) {
         moved = false;
         for (const InlineElement& pair : pairs) {
@@ -343,13 +364,21 @@ qsizetype HiddenMarkdown::newlinePoint(qsizetype position) const
     return position;
 }
 
+qsizetype HiddenMarkdown::newlinePoint(qsizetype position) const
+{
+    if (literal)
+        return position;
+    position = pastClosingMarkers(position);
+    return hiddenLineEnd(position).value_or(position);
+}
+
 std::optional<std::pair<ProposedChange, HiddenMarkdown::PendingStyle>> HiddenMarkdown::leavingStyle(
     const QString& typing, TextRange at, TextRange selection) const
 {
     if (literal || !at.isEmpty() || !selection.isEmpty() || typing.isEmpty()
         || !std::all_of(typing.begin(), typing.end(), [](QChar c) { return c == u' '; }))
         return std::nullopt;
-    const qsizetype p = newlinePoint(at.location);
+    const qsizetype p = pastClosingMarkers(at.location);
     if (p <= at.location)
         return std::nullopt;
     const qsizetype end = p + typing.size();

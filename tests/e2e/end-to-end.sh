@@ -63,16 +63,14 @@ xdotool key Escape
 until_true 30 offer_gone || fail "the first-launch offer did not close"
 until_true 30 has_keyboard "$first" || fail "the document did not get the keyboard back from the offer"
 
-# 2. Ctrl+N, then write at once, with no click: the new window's text has the keyboard. A space
-# typed after bold text carries the bold on to the next word; Ctrl+B ends it.
+# 2. Ctrl+N, then write at once, with no click: the new window's text has the keyboard. Markers
+# typed by hand stay exactly where they were typed.
 xdotool key ctrl+n
 window=$(timeout 30 xdotool search --sync --name "Untitled 2" | head -n1) || fail "Ctrl+N opened no window"
 until_true 30 has_keyboard "$window" || fail "the new window did not take the keyboard"
 type_text "# Hello from Xvfb"
 xdotool key Return
-type_text "A **bold**"
-xdotool key space ctrl+b
-type_text "word."
+type_text "A **bold** word."
 until_true 30 title_marked "$window" \
   || fail "the window title does not show the unsaved edit: $(xdotool getwindowname "$window")"
 

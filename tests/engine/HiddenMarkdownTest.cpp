@@ -235,6 +235,28 @@ TEST(HiddenMarkdown, SpacesAtTheEndOfAStyledSpanGoBehindItsMarkers)
     EXPECT_FALSE(literal.leavingStyle(QStringLiteral(" "), {6, 0}, {6, 0}));
 }
 
+TEST(HiddenMarkdown, ANewlineGoesPastHiddenMarkupThatEndsItsLine)
+{
+    // A callout header's closing bracket is hidden at the end of its line.
+    const HiddenMarkdown callout = styledMap(QStringLiteral("> [!NOTE]\n> Bridge closed."));
+    EXPECT_EQ(callout.newlinePoint(8), 9);
+    // A space there is no space at the end of a styled span.
+    EXPECT_FALSE(callout.leavingStyle(QStringLiteral(" "), {8, 0}, {8, 0}));
+
+    const HiddenMarkdown ending(ResultBuilder().hidden(4, 2).result, QStringLiteral("abcd{}\nef"));
+    EXPECT_EQ(ending.newlinePoint(4), 6);
+    const HiddenMarkdown followed(ResultBuilder().hidden(2, 2).result, QStringLiteral("ab{}cd"));
+    EXPECT_EQ(followed.newlinePoint(2), 2);
+}
+
+TEST(HiddenMarkdown, AColonAfterAFootnoteReferenceAtALineStartStaysOnItsLine)
+{
+    const HiddenMarkdown map = styledMap(QStringLiteral("[^1]"));
+    ASSERT_EQ(map.atoms, (std::vector<TextRange>{{0, 4}}));
+    EXPECT_EQ(map.edit({4, 0}, QStringLiteral(":"), {4, 0}), std::nullopt);
+    EXPECT_EQ(map.edit({4, 0}, QStringLiteral("x"), {4, 0}), at(4, 0, QStringLiteral("\nx"), 6));
+}
+
 TEST(HiddenMarkdown, HeldMarkersMoveBehindTheNextWord)
 {
     // "**b**": a space at 3 goes after the asterisks, a second extends the hold, a letter moves them.

@@ -310,7 +310,8 @@ bool EditorCoordinator::shouldChange(const std::vector<TextReplacement>& replace
             [](const TextReplacement& r) { return !r.range.isEmpty() || !r.replacement.isEmpty(); }))
         m_textChangePending = true;
     m_passing = replacements;
-    m_replayingHistory = kind == TextChangeKind::undo || kind == TextChangeKind::redo;
+    m_changeSelectionStands = kind == TextChangeKind::undo || kind == TextChangeKind::redo
+        || kind == TextChangeKind::typing || kind == TextChangeKind::inputMethod;
     return true;
 }
 
@@ -367,10 +368,12 @@ TextRange EditorCoordinator::willChangeSelection(TextRange old, TextRange propos
 {
     if (!m_view)
         return proposed;
-    // An undo or a redo puts back a selection the writer had, mapped when it was made; mapping it
-    // again, coming from a place in the text before the step, would move it.
-    const bool replayed = !m_isUpdating && std::exchange(m_replayingHistory, false);
-    const bool ours = m_isUpdating || m_isRewriting || replayed;
+    // The selection a change places once it is made: an undo or a redo puts back one mapped when
+    // it was made, which mapping again, coming from a place in the text before the step, would
+    // move; typed text leaves the caret after it, where mapping would put it back before closing
+    // markers just typed, inside the span.
+    const bool placedByChange = !m_isUpdating && std::exchange(m_changeSelectionStands, false);
+    const bool ours = m_isUpdating || m_isRewriting || placedByChange;
     return SelectionMapping::map({old, proposed, ours ? nullptr : currentHiddenMarkdown(), m_view->isExtendingByCharacter(),
         m_view->editingFloor()});
 }
@@ -445,7 +448,7 @@ bool EditorCoordinator::follow(const KeyRouting::Route& route)
         return true;
     }
     case Action::moveCaret:
-        m_view->setSelectedRange(route.change.selection);
+        select(route.change.selection);
         m_view->scrollRangeToVisible(m_view->selectedRange());
         return true;
     case Action::apply:
@@ -486,12 +489,17 @@ bool EditorCoordinator::write(const ProposedChange& edit, TextChangeKind kind)
 void EditorCoordinator::rewrite(const ProposedChange& edit, TextChangeKind kind)
 {
     if (edit.movesOnly()) {
-        const bool wasRewriting = std::exchange(m_isRewriting, true);
-        m_view->setSelectedRange(edit.selection);
-        m_isRewriting = wasRewriting;
+        select(edit.selection);
         return;
     }
     write(edit, kind);
+}
+
+void EditorCoordinator::select(TextRange selection)
+{
+    const bool wasRewriting = std::exchange(m_isRewriting, true);
+    m_view->setSelectedRange(selection);
+    m_isRewriting = wasRewriting;
 }
 
 void EditorCoordinator::apply(const ProposedChange& edit)
@@ -516,7 +524,7 @@ void EditorCoordinator::applyTableEdit(const ProposedChange& edit)
     if (!m_view)
         return;
     if (edit.movesOnly())
-        m_view->setSelectedRange(edit.selection);
+        select(edit.selection);
     else
         applyCommand(edit);
     m_view->scrollRangeToVisible(m_view->selectedRange());

@@ -168,6 +168,9 @@ private:
     bool fitsText(const ProposedChange& edit) const;
     bool write(const ProposedChange& edit, TextChangeKind kind);
     void rewrite(const ProposedChange& edit, TextChangeKind kind);
+    // Sets a selection an editing command chose: it is the command's, and hidden markup does not
+    // move it.
+    void select(TextRange selection);
     bool follow(const KeyRouting::Route& route);
     void applyCurrentStyling();
     // Tells the engine which characters the view shows, and answers them; nothing while hidden.
@@ -205,8 +208,10 @@ private:
     bool m_isUpdating = false;
     bool m_isRewriting = false;
     bool m_textChangePending = false;
-    // An undo or a redo was let through; its selection is put back as it was.
-    bool m_replayingHistory = false;
+    // A change was let through whose selection after it is its own and not mapped: an undo or a
+    // redo puts back a selection the writer had, and typed text leaves the caret after what was
+    // typed, also when that ends in markup the restyle has just hidden.
+    bool m_changeSelectionStands = false;
     qsizetype m_lastCursorPosition = 0;
     // The change let through and not yet seen made, reported to the pending style once made.
     std::vector<TextReplacement> m_passing;

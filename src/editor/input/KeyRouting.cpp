@@ -33,7 +33,7 @@ std::optional<ProposedChange> tableAnswer(const Input& input, const InputHandler
 
 Route screenplayNewline(const Input& input, const InputHandlers& handlers)
 {
-    auto edit = handlers.screenplayNewline(input.text, input.selection);
+    auto edit = handlers.screenplayNewline(input.text, newlinePoint(input.selection, input.map, input.showsMarkdown));
     if (!edit)
         return {};
     if (edit->movesOnly()) {

@@ -1,0 +1,192 @@
+#include "EditorFixture.h"
+
+#include "commands/InlineStyleCommands.h"
+#include "editor/coordinator/EditorController.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace bw {
+namespace {
+
+using test::EditorFixture;
+
+// Keys as the writer presses them, each sent to the widget that has the focus: characters as
+// typed, ⏎ Return, ⇥ Tab, ⇧ Shift held for the next key.
+void press(const QString& keys)
+{
+    Qt::KeyboardModifiers modifiers;
+    for (const QChar key : keys) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (key == u'⇧') {
+            modifiers = Qt::ShiftModifier;
+            continue;
+        }
+        if (key == u'⏎')
+            QTest::keyClick(focus, Qt::Key_Return, modifiers);
+        else if (key == u'⇥')
+            QTest::keyClick(focus, Qt::Key_Tab, modifiers);
+        else
+            QTest::keyClick(focus, key.toLatin1(), modifiers);
+        modifiers = {};
+    }
+}
+
+// An editor with the editor's own rules, shown, active and focused as the writer finds it.
+struct TypingEditor : EditorFixture {
+    explicit TypingEditor(const QString& text, bool screenplay = false)
+        : EditorFixture(text, screenplay, {}, Rules::own)
+    {
+        editor->activateWindow();
+        QApplication::setActiveWindow(editor.get());
+        view().setFocus();
+        focused = QTest::qWaitForWindowActive(editor.get()) && QApplication::focusWidget() == &view();
+    }
+
+    bool focused = false;
+};
+
+struct TypedCase {
+    const char* name;
+    QString before;
+    // Where the caret is put before the keys, as a click puts it; the end of the text when absent.
+    std::optional<qsizetype> caret;
+    QString keys;
+    QString after;
+    bool screenplay = false;
+};
+
+void expectTyped(const TypedCase& c)
+{
+    TypingEditor f(c.before, c.screenplay);
+    ASSERT_TRUE(f.focused) << c.name;
+    f.select(c.caret.value_or(c.before.size()));
+    press(c.keys);
+    EXPECT_EQ(f.text().toStdString(), c.after.toStdString()) << c.name;
+    EXPECT_EQ(f.binding.bound.text(), f.text()) << c.name;
+}
+
+// Markup typed by hand stays where it was typed: a closing marker just typed is not jumped back
+// over, so the words after it stay outside the span.
+TEST(TypedMarkup, ClosingMarkersStayWhereTheyWereTyped)
+{
+    const TypedCase cases[] = {
+        {"emphasis", {}, {}, "Say *hi* there.", "Say *hi* there."},
+        {"bold, emphasis and code in one sentence", {}, {}, "Some **bold** text and *italic* words with `code` here.",
+            "Some **bold** text and *italic* words with `code` here."},
+        {"strikethrough", {}, {}, "~~old~~ new", "~~old~~ new"},
+        {"highlight", {}, {}, "x ==hi== y", "x ==hi== y"},
+        {"emphasis between two words", "Start  end.", 6, "*hi* now", "Start *hi* now end."},
+        {"an autolink", {}, {}, "See <https://example.com>.", "See <https://example.com>."},
+        {"a comment", {}, {}, "Before %% note %% after", "Before %% note %% after"},
+        {"an HTML comment", {}, {}, "Before <!-- note --> after", "Before <!-- note --> after"},
+        {"a checked task", {}, {}, "- [x] done", "- [x] done"},
+        {"a boneyard in a screenplay", {}, {}, "He waits /* cut */ and goes.", "He waits /* cut */ and goes.", true},
+    };
+    for (const TypedCase& c : cases)
+        expectTyped(c);
+}
+
+// A space typed with the caret already resting before hidden closing markers, as a click at the
+// end of a styled word leaves it, holds the markers, and the next word takes them along.
+TEST(TypedMarkup, ASpaceAfterAClickAtTheEndOfAStyledWordCarriesTheStyleOn)
+{
+    const TypedCase cases[] = {
+        {"bold", "Say **hi**", 8, " there", "Say **hi there**"},
+        {"emphasis inside a paragraph", "Say *hi* and more.", 7, " you", "Say *hi you* and more."},
+        {"strikethrough", "~~old~~", 5, " new", "~~old new~~"},
+    };
+    for (const TypedCase& c : cases)
+        expectTyped(c);
+}
+
+// Bold switched on with the Format menu's Bold (Ctrl+B, written Ⓑ) and a word typed: the caret
+// rests before the closing markers the command wrote, a space holds them and the next word takes
+// them along, unless Bold is pressed again.
+TEST(TypedMarkup, BoldSwitchedOnCarriesOnPastASpaceUntilSwitchedOff)
+{
+    const struct {
+        const char* name;
+        QString keys;
+        QString after;
+    } cases[] = {
+        {"bold carried on", "Ⓑhi there", "Say **hi there**"},
+        {"bold switched off after the space", "Ⓑhi Ⓑthere", "Say **hi** there"},
+        {"bold switched off at the end of the word", "ⒷhiⒷ there", "Say **hi** there"},
+    };
+    for (const auto& c : cases) {
+        TypingEditor f(QStringLiteral("Say "));
+        ASSERT_TRUE(f.focused) << c.name;
+        EditorController controller([](UsageFeature) {});
+        f.coordinator().setController(&controller);
+        f.select(4);
+        const QStringList typed = c.keys.split(u'Ⓑ');
+        press(typed.front());
+        for (const QString& keys : typed.mid(1)) {
+            controller.toggle(MarkdownCommands::InlineStyle::bold);
+            press(keys);
+        }
+        EXPECT_EQ(f.text().toStdString(), c.after.toStdString()) << c.name;
+        f.coordinator().setController(nullptr);
+    }
+}
+
+// Rows typed line by line become a table that the caret never leaves, and Tab walks its cells: into
+// an empty cell it puts the caret before the cell's closing pipe.
+TEST(TypedMarkup, APipeTableIsTypedRowByRow)
+{
+    const TypedCase cases[] = {
+        {"header and delimiter row", {}, {}, "| Place | Miles |⇧⏎| --- | --- |", "| Place | Miles |\n| --- | --- |"},
+        {"Return adds a row and Tab moves to its next cell", "| Place | Miles |\n| --- | --- |", {}, "⏎Ford⇥7",
+            "| Place | Miles |\n| --- | --- |\n| Ford |  7|"},
+        {"typed whole", {}, {}, "| Place | Miles |⇧⏎| --- | --- |⏎Ford⇥7⇥Leeds⇥9",
+            "| Place | Miles |\n| --- | --- |\n| Ford |  7|\n| Leeds |  9|"},
+    };
+    for (const TypedCase& c : cases)
+        expectTyped(c);
+}
+
+// Return after a callout's header passes its hidden bracket, and an empty quote line ends the quote.
+TEST(TypedMarkup, ACalloutHeaderKeepsItsBracket)
+{
+    const TypedCase cases[] = {
+        {"header and a line", {}, {}, "> [!NOTE]⏎Bridge closed.", "> [!NOTE]\n> Bridge closed."},
+        {"the quote ended by Return on an empty line", {}, {}, "> [!NOTE]⏎Bridge closed.⏎⏎After.",
+            "> [!NOTE]\n> Bridge closed.\n\nAfter."},
+        {"Return after a click at the end of the header", "> [!NOTE]", {}, "⏎Bridge closed.",
+            "> [!NOTE]\n> Bridge closed."},
+    };
+    for (const TypedCase& c : cases)
+        expectTyped(c);
+}
+
+// In a screenplay, Return after a styled word or a boneyard puts the newline after its markers.
+TEST(TypedMarkup, ScreenplayReturnPassesClosingMarkers)
+{
+    const TypedCase cases[] = {
+        {"emphasis in dialogue", {}, {}, "BOB⏎I said *no*⏎Ann walks out.", "BOB\nI said *no*\n\nAnn walks out.", true},
+        {"emphasis clicked at the end of a line", "BOB\nI said *no*", {}, "⏎Ann walks out.",
+            "BOB\nI said *no*\n\nAnn walks out.", true},
+        {"a boneyard", {}, {}, "/* old idea */⏎EXT. YARD - NIGHT", "/* old idea */\n\nEXT. YARD - NIGHT", true},
+    };
+    for (const TypedCase& c : cases)
+        expectTyped(c);
+}
+
+// A footnote reference at a line start followed by a colon begins its definition on that line.
+TEST(TypedMarkup, AFootnoteDefinitionIsTypedOnOneLine)
+{
+    const TypedCase cases[] = {
+        {"alone", {}, {}, "[^1]: The note.", "[^1]: The note."},
+        {"after a paragraph that cites it", "A claim.[^1]\n\n", {}, "[^1]: The note.",
+            "A claim.[^1]\n\n[^1]: The note."},
+    };
+    for (const TypedCase& c : cases)
+        expectTyped(c);
+}
+
+} // namespace
+} // namespace bw
