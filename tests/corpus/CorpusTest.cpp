@@ -43,6 +43,23 @@ TEST(Corpus, GivesTheSameDocumentsOnEveryRunAndMachine)
     EXPECT_EQ(digest(FountainCorpus::generated(3)), "cc3887d3f29742b1") << "fountain 3";
 }
 
+TEST(Corpus, AnotherSeedDrawsAnotherDocumentOfTheSameKind)
+{
+    EXPECT_EQ(MarkdownCorpus::generated(10'000, MarkdownCorpus::defaultSeed), MarkdownCorpus::generated(10'000));
+    EXPECT_EQ(FountainCorpus::generated(3, FountainCorpus::defaultSeed), FountainCorpus::generated(3));
+    const QString markdown = MarkdownCorpus::generated(10'000, 7);
+    EXPECT_EQ(markdown, MarkdownCorpus::generated(10'000, 7));
+    EXPECT_NE(markdown, MarkdownCorpus::generated(10'000, 8));
+    EXPECT_NE(markdown, MarkdownCorpus::generated(10'000));
+    EXPECT_LE(markdown.toUtf8().size(), 10'000);
+    EXPECT_GE(markdown.toUtf8().size(), 10'000 - 24);
+    EXPECT_TRUE(markdown.startsWith(u"---\ntitle: Benchmark corpus\n"));
+    const QString screenplay = FountainCorpus::generated(3, 7);
+    EXPECT_NE(screenplay, FountainCorpus::generated(3, 8));
+    EXPECT_NE(screenplay, FountainCorpus::generated(3));
+    EXPECT_TRUE(screenplay.startsWith(u"Title:\n"));
+}
+
 TEST(Corpus, MarkdownIsTheAskedSizeInUtf8Bytes)
 {
     for (const qint64 bytes : {1'000, 4'000, 10'000, 100'000, 1'000'000}) {

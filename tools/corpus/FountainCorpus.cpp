@@ -10,7 +10,6 @@ namespace bw::FountainCorpus {
 
 namespace {
 
-constexpr std::uint64_t seed = 1817;
 constexpr int linesPerPage = 55;
 constexpr int linesPerElement = 4;
 
@@ -60,7 +59,7 @@ QString element(CorpusProse& prose)
 
 } // namespace
 
-QString generated(int pages)
+QString generated(int pages, std::uint64_t seed)
 {
     CorpusProse prose(seed);
     CorpusRandom& random = prose.random();

@@ -11,7 +11,6 @@ namespace bw::MarkdownCorpus {
 
 namespace {
 
-constexpr std::uint64_t seed = 1729;
 constexpr QStringView separator = u"\n\n";
 
 qint64 utf8Length(QStringView text)
@@ -169,7 +168,7 @@ QString filler(CorpusProse& prose, qint64 bytes)
 
 } // namespace
 
-QString generated(qint64 bytes)
+QString generated(qint64 bytes, std::uint64_t seed)
 {
     CorpusProse prose(seed);
     QStringList blocks{QStringLiteral("---\ntitle: Benchmark corpus\ntags: [bench]\n---"),
