@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# end-to-end.sh BUILD_DIR PREFIX GRABBER OUTPUT_DIR: installs the build into a stage, then, on the X
-# server that with-xvfb gives, starts the installed application in a fresh home, writes and saves a
-# document with the keyboard, hands files to the running instance and quits. On failure the
-# screenshot, the application's standard error and its settings stay in OUTPUT_DIR.
+# end-to-end.sh BUILD_DIR PREFIX GRABBER OUTPUT_DIR [WINDOW_MANAGER]: installs the build into a
+# stage, then, on the X server that with-xvfb gives (under the window manager when one is named),
+# starts the installed application in a fresh home, writes and saves a document with the keyboard,
+# hands files to the running instance and quits. On failure the screenshot, the application's
+# standard error and its settings stay in OUTPUT_DIR.
 set -euo pipefail
 build=$1
 prefix=$2
 grabber=$3
 out=$4
+window_manager=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$out"
 mkdir -p "$out"
 work=$(mktemp -d)
 pid=
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+manager_pid=
+trap 'kill "$pid" $manager_pid 2>/dev/null || true; rm -rf "$work"' EXIT
 
 DESTDIR="$work/stage" cmake --install "$build" >"$work/install.log"
 app="$work/stage$prefix/bin/brellonwick"
@@ -50,6 +53,13 @@ title_unmarked() { ! title_marked "$1"; }
 offer_gone() { ! xdotool search --onlyvisible --name "^Brellonwick$" >/dev/null; }
 running() { kill -0 "$pid" 2>/dev/null; }
 stopped() { ! running; }
+
+manager_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+if [ -n "$window_manager" ]; then
+  "$window_manager" >"$work/manager.log" 2>&1 &
+  manager_pid=$!
+  until_true 30 manager_ready || fail "$window_manager did not start"
+fi
 
 "$app" 2>"$work/stderr" &
 pid=$!
