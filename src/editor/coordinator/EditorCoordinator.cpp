@@ -572,7 +572,7 @@ void EditorCoordinator::restyle(bool full)
 
 void EditorCoordinator::applyCurrentStyling()
 {
-    if (!m_view || m_view->hasMarkedText() || m_engine->string().isEmpty())
+    if (!m_view || m_view->hasMarkedText())
         return;
     const TextRange selection = m_view->selectedRange();
     const qreal scrollY = m_view->scrollY();

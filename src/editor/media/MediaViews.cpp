@@ -55,10 +55,11 @@ void MediaViews::update(const std::vector<ImagePlacement>& placements, QWidget* 
         if (!needsLiveView(placement.url))
             continue;
         const QString key = MediaViews::key(placement.url, occurrences[placement.url]++);
-        seen.insert(key);
+        // A placement with no place is one the text no longer holds: its view goes.
         const std::optional<QRectF> rect = frame(placement);
         if (!rect)
             continue;
+        seen.insert(key);
         auto found = m_views.find(key);
         if (found == m_views.end()) {
             std::optional<LiveView> made = make(placement.url, key, host);

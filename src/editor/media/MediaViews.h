@@ -34,7 +34,7 @@ class ScrollPassThrough;
 // it is tried again only when its file changes or appears, never on every keystroke.
 class MediaViews final {
 public:
-    // The rectangle of a placement in the host's coordinates; none when it has no place now.
+    // The rectangle of a placement in the host's coordinates; none when the text no longer holds it.
     using Frame = std::function<std::optional<QRectF>(const ImagePlacement&)>;
 
     static constexpr qint64 animationRecheckMs = 1000;

@@ -199,9 +199,12 @@ void MarkdownTextView::replaceAllText(const QString& newText)
     m_undo.clear();
     updateActions();
     didChangeText();
+    // The floor belongs to the old text: kept, it would hold the caret away from the new start.
+    m_editingFloor.reset();
     m_applying = true;
     select(0, {0, false}, false);
     m_applying = false;
+    resetEditingFloor();
     updateScrollBars();
     viewport()->update();
 }

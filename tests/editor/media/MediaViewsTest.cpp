@@ -1,5 +1,6 @@
 #include "editor/media/MediaViews.h"
 
+#include "EditorFixture.h"
 #include "editor/media/MediaPlayerView.h"
 #include "editor/media/PdfLiveView.h"
 #include "editor/media/ScrollPassThrough.h"
@@ -174,15 +175,17 @@ TEST_F(MediaViewsTest, KindsGetTheirOwnMakers)
     EXPECT_EQ(fakes.kinds, QStringList({"player", "player", "animation", "pdf"}));
 }
 
-TEST_F(MediaViewsTest, AViewWithoutAPlaceNowStaysWhereItWas)
+TEST_F(MediaViewsTest, AViewWhosePlacementHasNoPlaceIsPausedAndRemoved)
 {
-    update({at("clip.mp4", 10)});
-    QWidget* made = views.view(key("clip.mp4", 0));
-    views.update({at("clip.mp4", 90)}, &host, [](const ImagePlacement&) { return std::optional<QRectF>(); });
+    update({at("clip.mp4", 10), at("moving.gif", 100)});
+    ASSERT_EQ(views.keys().size(), 2);
+    views.update({at("clip.mp4", 90), at("moving.gif", 100)}, &host, [](const ImagePlacement& placement) {
+        return placement.range.location == 100 ? frameAtLocation(placement) : std::nullopt;
+    });
     settle();
-    EXPECT_EQ(views.view(key("clip.mp4", 0)), made);
-    EXPECT_EQ(made->geometry().top(), 10);
-    EXPECT_EQ(fakes.destroyed, 0);
+    EXPECT_EQ(views.keys(), QStringList{key("moving.gif", 0)});
+    EXPECT_EQ(fakes.paused, 1);
+    EXPECT_EQ(fakes.destroyed, 1);
 }
 
 TEST_F(MediaViewsTest, AMissingPdfIsNotTriedAgainUntilItsFileAppears)
@@ -279,6 +282,103 @@ TEST_F(MediaViewsTest, DestroyingTheViewsDestroysTheirWidgets)
     owned.reset();
     EXPECT_EQ(fakes.destroyed, 2);
     EXPECT_TRUE(host.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
+}
+
+
+// A video, an animated picture and a PDF in a whole editor: their views live exactly as long as
+// their links do, whatever the text becomes.
+class MediaViewsInEditorTest : public ::testing::Test {
+protected:
+    MediaViewsInEditorTest()
+    {
+        written = test::writeVideo(folder.filePath(QStringLiteral("clip.mp4")), {64, 48}, 0, 75)
+            && test::writeFile(folder.filePath(QStringLiteral("moving.gif")), test::gif(3))
+            && test::writePdf(folder.filePath(QStringLiteral("page.pdf")), {200, 200});
+    }
+
+    std::unique_ptr<test::EditorFixture> open(const QString& text) const
+    {
+        EditorInputs inputs;
+        inputs.fileURL = QUrl::fromLocalFile(folder.filePath(QStringLiteral("notes.md")));
+        return std::make_unique<test::EditorFixture>(text, false, inputs);
+    }
+
+    static QList<MediaPlayerView*> players(const test::EditorFixture& editor)
+    {
+        return editor.view().viewport()->findChildren<MediaPlayerView*>();
+    }
+
+    // Starts the one video, waits until it has played a little and answers it.
+    static MediaPlayerView* play(const test::EditorFixture& editor)
+    {
+        settle();
+        const QList<MediaPlayerView*> found = players(editor);
+        if (found.size() != 1)
+            return nullptr;
+        found.front()->play();
+        const bool played = QTest::qWaitFor([&] { return found.front()->position() > 0; }, 10000);
+        return played ? found.front() : nullptr;
+    }
+
+    static QStringList viewKeys(const test::EditorFixture& editor) { return editor.view().mediaViews().keys(); }
+
+    QTemporaryDir folder;
+    bool written = false;
+};
+
+TEST_F(MediaViewsInEditorTest, DeletingEverythingRemovesEveryViewAndStopsThePlayer)
+{
+    ASSERT_TRUE(written);
+    auto editor = open(QStringLiteral("Intro\n\n![](clip.mp4)\n\n![](moving.gif)\n\n![](page.pdf)\n\nEnd"));
+    QPointer<MediaPlayerView> player = play(*editor);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->isPlaying());
+    EXPECT_EQ(viewKeys(*editor).size(), 3);
+
+    editor->view().selectAll();
+    QTest::keyClick(&editor->view(), Qt::Key_Backspace);
+    settle();
+    ASSERT_TRUE(editor->text().isEmpty());
+    EXPECT_TRUE(viewKeys(*editor).isEmpty());
+    EXPECT_TRUE(player.isNull() || !player->isPlaying());
+    EXPECT_TRUE(players(*editor).isEmpty());
+}
+
+TEST_F(MediaViewsInEditorTest, UndoingAVideosInsertionIntoAnEmptyDocumentRemovesItsView)
+{
+    ASSERT_TRUE(written);
+    auto editor = open(QString());
+    editor->type(QStringLiteral("![](clip.mp4)"));
+    QPointer<MediaPlayerView> player = play(*editor);
+    ASSERT_NE(player, nullptr);
+
+    while (!editor->text().isEmpty() && editor->view().canUndo())
+        editor->view().undo();
+    settle();
+    ASSERT_TRUE(editor->text().isEmpty());
+    EXPECT_TRUE(viewKeys(*editor).isEmpty());
+    EXPECT_TRUE(player.isNull() || !player->isPlaying());
+    EXPECT_TRUE(players(*editor).isEmpty());
+}
+
+TEST_F(MediaViewsInEditorTest, CuttingAPlayingVideosLineRemovesOnlyItsView)
+{
+    ASSERT_TRUE(written);
+    const QString text = QStringLiteral("Intro\n\n![](clip.mp4)\n\n![](moving.gif)");
+    auto editor = open(text);
+    QPointer<MediaPlayerView> player = play(*editor);
+    ASSERT_NE(player, nullptr);
+
+    const QString line = QStringLiteral("![](clip.mp4)\n\n");
+    editor->select(text.indexOf(line), line.size());
+    editor->view().cut();
+    settle();
+    ASSERT_EQ(editor->text(), QStringLiteral("Intro\n\n![](moving.gif)"));
+    const QStringList left = viewKeys(*editor);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(left.front().contains(u"moving.gif")) << left.front().toStdString();
+    EXPECT_TRUE(player.isNull() || !player->isPlaying());
+    EXPECT_TRUE(players(*editor).isEmpty());
 }
 
 } // namespace
