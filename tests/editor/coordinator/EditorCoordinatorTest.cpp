@@ -151,6 +151,20 @@ TEST(EditorCoordinator, TheFloorRefusesEditsUndoAndClicksBeforeIt)
     EXPECT_EQ(beeps.count(), 1);
 }
 
+TEST(EditorCoordinator, AnOutsideReplacementStartsTheFloorAfreshAtTheTop)
+{
+    EditorInputs inputs;
+    inputs.allowsEarlierParagraphs = false;
+    EditorFixture f(QStringLiteral("one\n\ntwo\n\nthree"), false, inputs);
+    f.select(12);
+    f.view().advanceEditingFloor();
+    ASSERT_EQ(f.view().editingFloor(), 10);
+    f.replaceFromOutside(QStringLiteral("alpha\n\nbeta"));
+    EXPECT_EQ(f.text(), QStringLiteral("alpha\n\nbeta"));
+    EXPECT_EQ(f.view().selectedRange(), (TextRange{0, 0}));
+    EXPECT_EQ(f.view().editingFloor(), 0);
+}
+
 TEST(EditorCoordinator, EditsThatNoLongerFitTheTextAreRefused)
 {
     EditorFixture f(QStringLiteral("a \U0001F600 b"));
