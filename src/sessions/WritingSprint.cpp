@@ -160,17 +160,26 @@ void WritingSprint::enterFullScreenIfWanted()
 
 void WritingSprint::goOfflineIfWanted()
 {
-    if (!m_environment.offline || !SprintKeys::flag(defaults(), SprintKeys::offline, SprintKeys::offlineWhenAbsent))
+    OfflineController* controller = m_environment.offline;
+    if (!controller || !controller->servesThisCopy()
+        || !SprintKeys::flag(defaults(), SprintKeys::offline, SprintKeys::offlineWhenAbsent))
         return;
     const qint64 seconds = qint64(SprintKeys::sprintMinutes(defaults())) * 60;
-    OfflineController* controller = m_environment.offline;
-    // Nothing here is awaited: the countdown starts at once whatever the helper answers.
+    // Nothing here is awaited: the countdown starts at once whatever the helper answers, and the
+    // sprint may have ended by the time it does.
     controller->registration().readStatus(
         [controller, dialogs = m_environment.dialogs, seconds, sprint = QPointer(this)](HelperStatus status) {
-            if (!sprint || status != HelperStatus::enabled)
+            if (!sprint || !sprint->isActive() || status != HelperStatus::enabled)
                 return;
-            controller->goOffline(seconds, [dialogs, sprint](const OfflineController::CommandResult& result) {
-                if (!sprint || !dialogs)
+            controller->goOffline(seconds, [controller, dialogs, sprint](const OfflineController::CommandResult& result) {
+                if (!sprint)
+                    return;
+                if (!sprint->isActive()) {
+                    // The end's go-online may have reached the helper before this cut did.
+                    controller->goOnline([](const OfflineController::CommandResult&) {});
+                    return;
+                }
+                if (!dialogs)
                     return;
                 if (const std::optional<QString> detail = goOfflineFailure(result))
                     dialogs->tell(failedOfflineTitle, *detail);

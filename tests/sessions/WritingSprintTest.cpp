@@ -2,6 +2,7 @@
 #include "settings/SprintKeys.h"
 #include "support/QtPrinting.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -272,6 +273,57 @@ TEST_F(SprintOfflineTest, RefusedCutTellsTheHelpersWordsAndThatTheSprintRunsOnli
     ASSERT_EQ(rig.offline.helper.calls.size(), 1);
     EXPECT_EQ(rig.offline.helper.calls[0].seconds, 45 * 60);
     EXPECT_EQ(rig.timer().state(), State::running);
+}
+
+TEST_F(SprintOfflineTest, ASprintEndedWhileSystemdIsAskedLeavesTheNetworkOnline)
+{
+    rig.offline.setStatus("enabled\n");
+    // systemctl answers only once the test lets it, well after the sprint has ended.
+    const QString gate = rig.offline.folder.filePath(QStringLiteral("answer-now"));
+    rig.offline.systemctl.alsoRun(QStringLiteral("while [ ! -e '%1' ]; do sleep 0.01; done").arg(gate));
+    startAndExpectTheTimerAtOnce();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.offline.systemctl.calls().isEmpty(); }, 10000));
+    sprint().end();
+    QFile opened(gate);
+    ASSERT_TRUE(opened.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.offline.toolRunning(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.offline.registration.lastStatus() == HelperStatus::enabled; }, 10000));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(rig.offline.helperHasReadEveryCall());
+
+    QList<OfflineMethod> sent;
+    for (const OfflineCall& call : rig.offline.helper.calls)
+        sent.append(call.method);
+    const qsizetype online = sent.lastIndexOf(OfflineMethod::goOnline);
+    ASSERT_GE(online, 0);
+    EXPECT_EQ(sent.lastIndexOf(OfflineMethod::goOffline), -1) << "went offline after the sprint had ended";
+    EXPECT_FALSE(rig.offline.controller->isOffline());
+    EXPECT_TRUE(rig.offline.alerts.shown.empty());
+}
+
+TEST_F(SprintOfflineTest, ACutAnsweredAfterTheSprintEndedIsFollowedByGoingOnline)
+{
+    rig.offline.setStatus("enabled\n");
+    // The helper's cut lands only when it answers, after the sprint's go-online was served.
+    bool cut = false;
+    rig.offline.helper.respond = [&cut](const OfflineCall& call) {
+        if (call.method == OfflineMethod::report)
+            return ScriptedHelper::report(cut);
+        if (call.method == OfflineMethod::goOnline)
+            cut = false;
+        const ScriptedHelper::Answer done = ScriptedHelper::command(true, {});
+        return call.method == OfflineMethod::goOffline ? ScriptedHelper::held(done) : done;
+    };
+    startAndExpectTheTimerAtOnce();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rig.offline.helper.callsOf(OfflineMethod::goOffline) == 1; }, 10000));
+    sprint().end();
+    ASSERT_TRUE(rig.offline.helperHasReadEveryCall());
+    ASSERT_EQ(rig.offline.helper.callsOf(OfflineMethod::goOnline), 1);
+
+    cut = true;
+    rig.offline.helper.releaseHeld();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !cut && !rig.offline.controller->isOffline(); }, 10000));
+    EXPECT_TRUE(rig.offline.alerts.shown.empty());
 }
 
 TEST(SprintOfflineTimeOut, LateAnswerFollowedByAnOfflineReportIsSuccess)
