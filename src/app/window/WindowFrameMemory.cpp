@@ -64,31 +64,37 @@ QPoint WindowFrameMemory::cascaded(QPoint origin, const QList<QRect>& windows)
     return origin;
 }
 
-QRect WindowFrameMemory::fitted(const QRect& r, const QRect& area)
+QRect WindowFrameMemory::fitted(const QRect& r, const QRect& area, QSize decoration)
 {
-    const int width = std::min(r.width(), area.width());
-    const int height = std::min(r.height(), area.height());
-    const int x = std::max(area.x(), std::min(area.x() + area.width() - width, r.x()));
-    const int y = std::max(area.y(), std::min(area.y() + area.height() - height, r.y()));
+    const int width = std::max(1, std::min(r.width() + decoration.width(), area.width()) - decoration.width());
+    const int height = std::max(1, std::min(r.height() + decoration.height(), area.height()) - decoration.height());
+    const int x = std::max(area.x(), std::min(area.x() + area.width() - width - decoration.width(), r.x()));
+    const int y = std::max(area.y(), std::min(area.y() + area.height() - height - decoration.height(), r.y()));
     return QRect(x, y, width, height);
 }
 
 QRect WindowFrameMemory::nextPlacement(
-    const std::optional<QRect>& remembered, const QList<QRect>& windows, const QRect& area)
+    const std::optional<QRect>& remembered, const QList<QRect>& windows, const QRect& area, QSize decoration)
 {
-    QRect frame = startingFrame(remembered, area);
+    QRect frame = fitted(startingFrame(remembered, area), area, decoration);
     frame.moveTopLeft(cascaded(frame.topLeft(), windows));
-    return fitted(frame, area);
+    const QRect placed = fitted(frame, area, decoration);
+    if (placed == frame)
+        return placed;
+    // Fitting would put it back on a window already there.
+    frame.moveTopLeft(cascaded(area.topLeft(), windows));
+    return fitted(frame, area, decoration);
 }
 
-std::optional<QRect> WindowFrameMemory::restoredFrame(
-    const QRect& window, const std::optional<QRect>& remembered, const QList<QRect>& others, const QRect& area)
+std::optional<QRect> WindowFrameMemory::restoredFrame(const QRect& window, const std::optional<QRect>& remembered,
+    const QList<QRect>& others, const QRect& area, QSize decoration)
 {
-    const QRect target = nextPlacement(remembered, others, area);
+    const QRect target = nextPlacement(remembered, others, area, decoration);
     const bool sizeFits = window.size() == target.size();
+    const bool inside = fitted(window, area, decoration) == window;
     const bool stacked = std::any_of(
         others.begin(), others.end(), [&](const QRect& other) { return other.topLeft() == window.topLeft(); });
-    if (sizeFits && !stacked)
+    if (sizeFits && inside && !stacked)
         return std::nullopt;
     return target;
 }
@@ -103,6 +109,11 @@ QRect WindowFrameMemory::visibleArea()
 QRect WindowFrameMemory::frameOf(const QWidget& window)
 {
     return QRect(window.pos(), window.size());
+}
+
+QSize WindowFrameMemory::decorationOf(const QWidget& window)
+{
+    return (window.frameGeometry().size() - window.size()).expandedTo(QSize(0, 0));
 }
 
 bool WindowFrameMemory::positionsWork()
@@ -132,7 +143,12 @@ std::optional<QRect> storedFrame(const UserDefaults& defaults)
 QRect WindowFrameMemory::nextPlacement(const UserDefaults& defaults, const QList<QWidget*>& windows)
 {
     const QList<QRect> frames = positionsWork() ? visibleFrames(windows, nullptr) : QList<QRect>();
-    return nextPlacement(storedFrame(defaults), frames, visibleArea());
+    // A window not shown yet has no decoration; its siblings show what it will get.
+    QSize decoration(0, 0);
+    for (const QWidget* window : windows)
+        if (window && window->isVisible())
+            decoration = decoration.expandedTo(decorationOf(*window));
+    return nextPlacement(storedFrame(defaults), frames, visibleArea(), decoration);
 }
 
 WindowFrameMemory::WindowFrameMemory(
@@ -156,7 +172,8 @@ void WindowFrameMemory::restore()
     if (!m_window)
         return;
     const QList<QRect> others = positionsWork() ? visibleFrames(m_windows(), m_window) : QList<QRect>();
-    const auto frame = restoredFrame(frameOf(*m_window), storedFrame(m_defaults), others, visibleArea());
+    const auto frame
+        = restoredFrame(frameOf(*m_window), storedFrame(m_defaults), others, visibleArea(), decorationOf(*m_window));
     if (!frame)
         return;
     m_window->resize(frame->size());

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -37,20 +38,26 @@ public:
     static QRect startingFrame(const std::optional<QRect>& remembered, const QRect& area);
     // The origin moved 24 right and 24 down while one of the windows stands exactly there.
     static QPoint cascaded(QPoint origin, const QList<QRect>& windows);
-    // The rectangle shrunk to the area and moved inside it; one already inside is unchanged.
-    static QRect fitted(const QRect& r, const QRect& area);
-    // Where a new window goes among the windows already open.
-    static QRect nextPlacement(const std::optional<QRect>& remembered, const QList<QRect>& windows, const QRect& area);
+    // The rectangle shrunk to the area and moved inside it; one already inside is unchanged. The
+    // decoration is what the window manager draws beyond the content below and right of the frame
+    // position: the title bar and borders count as part of the window.
+    static QRect fitted(const QRect& r, const QRect& area, QSize decoration = QSize(0, 0));
+    // Where a new window goes among the windows already open. A cascade that would leave the area
+    // starts again at its top-left corner.
+    static QRect nextPlacement(const std::optional<QRect>& remembered, const QList<QRect>& windows, const QRect& area,
+        QSize decoration = QSize(0, 0));
     // Where an opened window should go, or nothing when it is already at the fitted size and no
     // other window stands on its top-left corner.
-    static std::optional<QRect> restoredFrame(
-        const QRect& window, const std::optional<QRect>& remembered, const QList<QRect>& others, const QRect& area);
+    static std::optional<QRect> restoredFrame(const QRect& window, const std::optional<QRect>& remembered,
+        const QList<QRect>& others, const QRect& area, QSize decoration = QSize(0, 0));
     // The available geometry of the active window's screen, else of the primary screen.
     static QRect visibleArea();
 
     // The placement of the next document window from the stored frame and the visible windows.
     static QRect nextPlacement(const UserDefaults& defaults, const QList<QWidget*>& windows);
     static QRect frameOf(const QWidget& window);
+    // How much larger than its content the window manager makes the window.
+    static QSize decorationOf(const QWidget& window);
 
     // Keeps the window's frame: corrects it on the next event-loop turn, then stores it on every
     // move and resize. Owned by the window; `windows` lists the other document windows.

@@ -75,6 +75,29 @@ TEST(WindowFrameMemory, ThreeWindowsInARowStep24RightAndDown)
     EXPECT_EQ(open, (QList<QRect>{QRect(200, 100, 800, 600), QRect(224, 124, 800, 600), QRect(248, 148, 800, 600)}));
 }
 
+TEST(WindowFrameMemory, FramesOfFiveSessionsInARowStayOnTheScreenWithTheirDecoration)
+{
+    const QRect screen(0, 0, 1440, 900);
+    // A title bar and thin borders, drawn by the window manager around the content.
+    const QSize decoration(2, 32);
+    std::optional<QRect> remembered = QRect(270, 40, 900, 820);
+    for (int session = 0; session < 5; ++session) {
+        SCOPED_TRACE(session);
+        QList<QRect> open;
+        for (int window = 0; window < 3; ++window) {
+            const QRect placed = WindowFrameMemory::nextPlacement(remembered, open, screen, decoration);
+            const QRect outer(placed.topLeft(), placed.size() + decoration);
+            EXPECT_TRUE(screen.contains(outer)) << window;
+            EXPECT_FALSE(std::any_of(open.begin(), open.end(), [&](const QRect& other) {
+                return other.topLeft() == placed.topLeft();
+            })) << "stacked on another window: " << window;
+            open << placed;
+        }
+        // The session ends with the last window's frame stored, as its moves store it.
+        remembered = open.back();
+    }
+}
+
 TEST(WindowFrameMemory, MovesAStackedOrMisfittedWindowOnly)
 {
     const QRect remembered(100, 100, 800, 600);
