@@ -11,6 +11,7 @@
 #include "editor/coordinator/EditorController.h"
 #include "editor/coordinator/WritingHelp.h"
 #include "editor/outline/OutlineMenu.h"
+#include "editor/screenplay/ScreenplayEditingCommands.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
 #include "export/DocumentRenderer.h"
@@ -23,6 +24,8 @@
 #include <QEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace bw {
 
@@ -68,6 +71,7 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     , m_thumbnail(new ThumbnailTask(document.assets(), DocumentRenderer::thumbnail, this))
     , m_sprint(SprintPermissions::read(m_defaults))
 {
+    m_editor->setScreenplayEditing(std::make_shared<ScreenplayEditingCommands>());
     m_theme = theme();
     addToolBar(Qt::TopToolBarArea, m_toolbar);
     m_page->setAutoFillBackground(true);

@@ -6,6 +6,7 @@
 #include "app/documents/AppDocumentController.h"
 #include "app/documents/AppDocumentWindows.h"
 #include "app/settings/SettingsWindow.h"
+#include "app/startup/AppIcon.h"
 #include "app/startup/AppDelegate.h"
 #include "app/startup/DisplayLoss.h"
 #include "app/startup/HandOver.h"
@@ -23,6 +24,7 @@
 #include "app/welcome/WelcomeView.h"
 #include "app/welcome/WelcomeWindow.h"
 #include "app/window/MenuWindowFactory.h"
+#include "editor/screenplay/NewScreenplay.h"
 #include "platform/BundledFonts.h"
 #include "platform/UserDefaults.h"
 #include "sessions/OfflineController.h"
@@ -79,6 +81,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationDomain(QStringLiteral("osterlaine.com"));
     QApplication::setApplicationVersion(bw::UsageIdentity::appVersion());
     QGuiApplication::setDesktopFileName(QStringLiteral("com.osterlaine.brellonwick"));
+    bw::AppIcon::install();
     // The welcome window follows the last document window, and closing it quits.
     QApplication::setQuitOnLastWindowClosed(false);
     bw::BundledFonts::registerAll();
@@ -111,7 +114,7 @@ int main(int argc, char** argv)
     bw::AppDocumentController* controllerReached = nullptr;
     const bw::ShellCommands commands{
         .newDocument = [&delegate] { delegate->newDocument(); },
-        .newScreenplay = {},
+        .newScreenplay = [] { bw::NewScreenplay::open(); },
         .openDocument = [&controllerReached] { controllerReached->showOpenDialog(); },
         .openQuickly = [&openQuickly] { openQuickly->show(); },
         .showSettings = [] { bw::SettingsWindow::present(); },
