@@ -145,6 +145,7 @@ WordBodyWriter::WordBodyWriter(const PreparedExport& prepared, ExportStores& sto
     : m_prepared(prepared)
     , m_stores(stores)
     , m_assets(inNote ? nullptr : assets)
+    , m_sources(prepared.document)
     , m_inNote(inNote)
     , m_claimedComments(claimedComments)
 {
@@ -498,7 +499,7 @@ void WordBodyWriter::writePicture(const MarkdownNode& node)
         ? std::nullopt
         : ImageStore::resolve(
             source, m_prepared.document.isEmpty() ? std::nullopt : std::optional<QUrl>(m_prepared.document));
-    if (!url) {
+    if (!url || !m_sources.admits(*url)) {
         visitChildren(node);
         return;
     }
