@@ -2,6 +2,7 @@
 
 #include "document/markdown/MarkdownNode.h"
 #include "export/ExportAssets.h"
+#include "export/LinkSafety.h"
 #include "export/ExportStores.h"
 #include "export/word/WordNamespaces.h"
 #include "export/word/WordParagraphProperties.h"
@@ -477,7 +478,8 @@ QString WordBodyWriter::addLink(const QString& target)
 void WordBodyWriter::writeLink(const MarkdownNode& node)
 {
     const QString destination = node.destination().toString();
-    if (destination.isEmpty() || m_inLink || m_inNote) {
+    // A script link keeps its words and loses its target.
+    if (destination.isEmpty() || m_inLink || m_inNote || LinkSafety::runsScript(destination)) {
         visitChildren(node);
         return;
     }
