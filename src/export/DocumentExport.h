@@ -5,6 +5,7 @@
 #include "text/TextRange.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <vector>
@@ -46,12 +47,14 @@ inline constexpr qint64 maximumInlineMediaBytes = qint64(20) * 1024 * 1024;
 // The body HTML of a document: prepared for the target, formatted with soft breaks kept as line
 // breaks, task items, captions, callouts and quotes styled, and every picture, formula and media
 // link replaced by what shows it. With assets, media go into the assets folder; without, they are
-// inlined as data: URLs. A step that fails leaves its part as the formatter wrote it.
-QString html(const QString& text, const QUrl& document, ExportTarget target, ExportAssets* assets, ExportStores& stores);
+// inlined as data: URLs. A step that fails leaves its part as the formatter wrote it. Only files
+// that ExportSources admits are read; the links it refused go into leftOut.
+QString html(const QString& text, const QUrl& document, ExportTarget target, ExportAssets* assets, ExportStores& stores,
+    QStringList* leftOut = nullptr);
 
 // The HTML for the clipboard: everything inline, highlights as styled spans and task boxes as signs,
 // so that programs without our style sheet show them.
-QString pasteableHTML(const QString& text, const QUrl& document, ExportStores& stores);
+QString pasteableHTML(const QString& text, const QUrl& document, ExportStores& stores, QStringList* leftOut = nullptr);
 
 // A whole HTML file around a body, with its own style sheet.
 QString htmlPage(const QString& title, const QString& body);

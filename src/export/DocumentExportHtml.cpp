@@ -5,6 +5,7 @@
 #include "export/ExportAssets.h"
 #include "export/ExportImages.h"
 #include "export/ExportPreparation.h"
+#include "export/ExportSources.h"
 #include "export/HtmlFormatter.h"
 #include "platform/RegularFile.h"
 #include "rendering/ImageStore.h"
@@ -138,6 +139,7 @@ struct PictureContext {
     ExportTarget target;
     ExportAssets* assets;
     ExportStores& stores;
+    ExportSources& sources;
 };
 
 std::optional<QString> formulaElement(const QString& source, const PictureContext& context)
@@ -261,7 +263,7 @@ std::optional<QString> element(const QString& escapedSource, const QString& titl
     const QUrl& document = context.prepared.document;
     const std::optional<QUrl> url
         = ImageStore::resolve(source, document.isEmpty() ? std::nullopt : std::optional<QUrl>(document));
-    if (!url)
+    if (!url || !context.sources.admits(*url))
         return std::nullopt;
     if (MediaStore::isLive(*url))
         return mediaElement(*url, titleAttribute, context);
@@ -288,7 +290,8 @@ QString formatted(const QString& markdown)
 
 } // namespace
 
-QString html(const QString& text, const QUrl& document, ExportTarget target, ExportAssets* assets, ExportStores& stores)
+QString html(const QString& text, const QUrl& document, ExportTarget target, ExportAssets* assets, ExportStores& stores,
+    QStringList* leftOut)
 {
     const PreparedExport prepared = ExportPreparation::prepare(text, target, document);
     QString out = formatted(prepared.markdown);
@@ -300,12 +303,16 @@ QString html(const QString& text, const QUrl& document, ExportTarget target, Exp
     out = styledCallouts(out);
     out.replace(QStringLiteral("<blockquote>"),
         QStringLiteral("<blockquote style=\"border-left: 3px solid #ccc; margin: 1em 0; padding: 0 1em; color: #444;\">"));
-    return replacingPictures(out, {prepared, target, assets, stores});
+    ExportSources sources(document);
+    out = replacingPictures(out, {prepared, target, assets, stores, sources});
+    if (leftOut)
+        *leftOut = sources.leftOut();
+    return out;
 }
 
-QString pasteableHTML(const QString& text, const QUrl& document, ExportStores& stores)
+QString pasteableHTML(const QString& text, const QUrl& document, ExportStores& stores, QStringList* leftOut)
 {
-    return html(text, document, ExportTarget::pasteableHTML, nullptr, stores)
+    return html(text, document, ExportTarget::pasteableHTML, nullptr, stores, leftOut)
         .replace(QStringLiteral("<mark>"), QStringLiteral("<span style=\"background-color: #FFE270\">"))
         .replace(QStringLiteral("<mark style="), QStringLiteral("<span style="))
         .replace(QStringLiteral("</mark>"), QStringLiteral("</span>"))

@@ -1,6 +1,7 @@
 #include "export/HtmlFormatter.h"
 
 #include "document/markdown/MarkdownNode.h"
+#include "export/LinkSafety.h"
 
 namespace bw {
 
@@ -251,7 +252,10 @@ void HtmlFormatter::writeTableRow(const MarkdownNode& row, const MarkdownNode& t
 void HtmlFormatter::writeLink(const MarkdownNode& link)
 {
     output += QStringLiteral("<a");
-    if (!link.destination().isEmpty())
+    // A script link stays a link, without its target, as cmark-gfm's safe mode writes it.
+    if (LinkSafety::runsScript(link.destination()))
+        output += QStringLiteral(" href=\"\"");
+    else if (!link.destination().isEmpty())
         output += QStringLiteral(" href=\"") + escapedAttribute(link.destination()) + u'"';
     output += u'>';
     visitChildren(link);
@@ -261,7 +265,9 @@ void HtmlFormatter::writeLink(const MarkdownNode& link)
 void HtmlFormatter::writePicture(const MarkdownNode& picture)
 {
     output += QStringLiteral("<img");
-    if (!picture.destination().isEmpty())
+    if (LinkSafety::runsScript(picture.destination()))
+        output += QStringLiteral(" src=\"\"");
+    else if (!picture.destination().isEmpty())
         output += QStringLiteral(" src=\"") + escapedAttribute(picture.destination()) + u'"';
     if (!picture.title().isEmpty())
         output += QStringLiteral(" title=\"") + escapedAttribute(picture.title()) + u'"';

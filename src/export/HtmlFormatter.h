@@ -13,8 +13,9 @@ enum class LineBreaks { asWritten, hard };
 
 // Writes a Markdown tree as HTML, with the same tags for every node kind as the tree's formatter
 // of the original platform. Unlike that formatter it escapes what it writes: text, code and
-// heading text as character data, destinations, titles and languages as attribute values. Raw
-// HTML (blocks and inline) passes through as it stands.
+// heading text as character data, destinations, titles and languages as attribute values; a
+// target that would run script is written empty (LinkSafety). Raw HTML (blocks and inline) passes
+// through as it stands.
 struct HtmlFormatter {
     LineBreaks lineBreaks = LineBreaks::asWritten;
     QString output;

@@ -26,15 +26,16 @@ Text failure(const QString& message)
     return {QString(), message};
 }
 
-// A bundle's text member as the application picks it.
+// A bundle's text member as the application picks it: a symbolic link is never one, so a bundle
+// cannot show a file from elsewhere.
 std::optional<QString> bundleTextMember(const QString& folder)
 {
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     std::sort(names.begin(), names.end());
     for (const QString& name : names) {
-        const QString path = QDir(folder).filePath(name);
-        if (name.toLower().startsWith(QLatin1String("text.")) && QFileInfo(path).isFile())
-            return path;
+        const QFileInfo member(QDir(folder).filePath(name));
+        if (name.toLower().startsWith(QLatin1String("text.")) && member.isFile() && !member.isSymLink())
+            return member.filePath();
     }
     return std::nullopt;
 }
@@ -68,14 +69,17 @@ std::unique_ptr<UserDefaults> adoptedSettings()
 Text text(const QString& path, std::optional<qint64> headBytes, qint64 maximumBytes)
 {
     QString filePath = path;
+    RegularFile::Links links = RegularFile::Links::follow;
     if (QFileInfo(path).isDir()) {
         const auto member = bundleTextMember(path);
         if (!member)
             return failure(QStringLiteral("The bundle %1 holds no text").arg(path));
         filePath = *member;
+        // The member may have been swapped for a link since it was picked.
+        links = RegularFile::Links::refuse;
     }
     QFile file(filePath);
-    if (!RegularFile::open(file))
+    if (!RegularFile::open(file, links))
         return failure(QStringLiteral("Cannot read %1: not a readable regular file").arg(filePath));
     if (!headBytes && file.size() > maximumBytes)
         return failure(QStringLiteral("%1 is too large to preview (more than %2 MB)")

@@ -34,7 +34,7 @@ std::unique_ptr<UserDefaults> adoptedSettings();
 
 // The Markdown or Fountain text of a file or TextBundle folder. A bundle's text member is the
 // first regular file, in name order, whose lower-cased name starts with "text.", as the
-// application opens it. Only regular files are read: a FIFO or a device is refused. With a head
+// application opens it: a symbolic link is never the text member. Only regular files are read: a FIFO or a device is refused. With a head
 // limit only that many bytes are read, cut back to a whole character; otherwise a file over
 // maximumBytes is refused. UTF-8, else ISO Latin 1.
 Text text(const QString& path, std::optional<qint64> headBytes, qint64 maximumBytes = previewMaximumBytes);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace bw {
 namespace {
@@ -46,6 +47,23 @@ TEST_F(QuickLookSupportTest, BundleTextIsTheFirstRegularTextMemberByName)
     const auto none = QuickLookSupport::text(folder.filePath(QStringLiteral("b.textbundle")), std::nullopt);
     EXPECT_FALSE(none.error.isEmpty());
     EXPECT_TRUE(none.text.isEmpty());
+}
+
+// As in the application, a text member that is a symbolic link is never read, wherever it points.
+TEST_F(QuickLookSupportTest, BundleTextIsNeverASymbolicLink)
+{
+    const QString outside = write(QStringLiteral("private.md"), "private words");
+    write(QStringLiteral("a.textbundle/info.json"), "{}");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(),
+                  QFile::encodeName(folder.filePath(QStringLiteral("a.textbundle/text.markdown"))).constData()),
+        0);
+    const auto refused = QuickLookSupport::text(folder.filePath(QStringLiteral("a.textbundle")), std::nullopt);
+    EXPECT_FALSE(refused.error.isEmpty());
+    EXPECT_TRUE(refused.text.isEmpty());
+
+    write(QStringLiteral("a.textbundle/text.md"), "own words");
+    EXPECT_EQ(QuickLookSupport::text(folder.filePath(QStringLiteral("a.textbundle")), QuickLookSupport::thumbnailHeadBytes).text,
+        QStringLiteral("own words"));
 }
 
 TEST_F(QuickLookSupportTest, TextDecodesUtf8ElseLatin1AndRefusesWhatIsNoRegularFile)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace bw {
 namespace {
@@ -152,6 +153,36 @@ TEST_F(ThumbnailerProgram, RunsWithoutAnyEnvironmentToTheSameResult)
         QProcessEnvironment::systemEnvironment());
     ASSERT_EQ(bare.exitCode, 0) << bare.errors.toStdString();
     EXPECT_EQ(image(QStringLiteral("bare.png")), image(QStringLiteral("plain.png")));
+}
+
+// The file manager may run it with no runtime folder; it leaves nothing behind in the temporary one.
+TEST_F(ThumbnailerProgram, LeavesNoRuntimeFolderBehind)
+{
+    const QString temporary = path(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    const ProcessResult result = start(thumbnailer,
+        {QStringLiteral("-s"), QStringLiteral("64"), path(QStringLiteral("notes.md")), path(QStringLiteral("t.png"))},
+        environment);
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList());
+}
+
+// A bundle whose text is a link to a file elsewhere is refused, as the application refuses it.
+TEST_F(ThumbnailerProgram, RefusesABundleWhoseTextIsALinkOut)
+{
+    write(QStringLiteral("private.md"), "# Private\n");
+    write(QStringLiteral("linked.textbundle/info.json"), "{}");
+    ASSERT_EQ(::symlink(QFile::encodeName(path(QStringLiteral("private.md"))).constData(),
+                  QFile::encodeName(path(QStringLiteral("linked.textbundle/text.markdown"))).constData()),
+        0);
+    const ProcessResult result = run(QStringLiteral("linked.textbundle"), QStringLiteral("linked.png"));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_FALSE(result.errors.trimmed().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("linked.png"))));
 }
 
 bool bubblewrapWorks()

@@ -170,8 +170,11 @@ void ExportActions::exportAsHTML()
         [this, text, document, name](const QString& path) {
             guarded([&] {
                 ExportAssets assets(path);
-                const QString body = DocumentExport::html(text, document, ExportTarget::html, &assets, m_services.stores);
+                QStringList left;
+                const QString body
+                    = DocumentExport::html(text, document, ExportTarget::html, &assets, m_services.stores, &left);
                 assets.save(DocumentExport::htmlPage(name, body).toUtf8(), path);
+                reportLeftOut(left);
             });
         });
 }
@@ -185,7 +188,9 @@ void ExportActions::exportAsWord()
         [this, text, document](const QString& path) {
             guarded([&] {
                 ExportAssets assets(path);
-                assets.save(WordExport::docx(m_services.stores, text, document, &assets), path);
+                QStringList left;
+                assets.save(WordExport::docx(m_services.stores, text, document, &assets, &left), path);
+                reportLeftOut(left);
             });
         });
 }
@@ -254,6 +259,13 @@ void ExportActions::reportNotCopied(const ExportFiles::NotCopied& left)
     say(QStringLiteral("Some images were not copied"), reasons.join(u'\n'));
 }
 
+void ExportActions::reportLeftOut(const QStringList& left)
+{
+    if (!left.isEmpty())
+        say(QStringLiteral("Some linked files were left out"),
+            QStringLiteral("These are not ordinary files inside the document's folder: ") + listed(left));
+}
+
 void ExportActions::guarded(const std::function<void()>& write)
 {
     try {
@@ -313,12 +325,14 @@ void ExportActions::copyAsHTML()
     if (!selection)
         return;
     m_services.count(UsageFeature::copyHTML);
-    putFormatted(*selection, fileURL(), m_services.stores, *QGuiApplication::clipboard());
+    reportLeftOut(putFormatted(*selection, fileURL(), m_services.stores, *QGuiApplication::clipboard()));
 }
 
-void ExportActions::putFormatted(const QString& text, const QUrl& document, ExportStores& stores, QClipboard& clipboard)
+QStringList ExportActions::putFormatted(
+    const QString& text, const QUrl& document, ExportStores& stores, QClipboard& clipboard)
 {
-    const QString html = DocumentExport::pasteableHTML(text, document, stores);
+    QStringList left;
+    const QString html = DocumentExport::pasteableHTML(text, document, stores, &left);
     auto* data = new QMimeData;
     data->setHtml(html);
     if (const std::optional<QByteArray> rtf = RichText::rtf(html)) {
@@ -328,6 +342,7 @@ void ExportActions::putFormatted(const QString& text, const QUrl& document, Expo
     // Pasted into a plain-text field, the HTML source arrives.
     data->setText(html);
     clipboard.setMimeData(data);
+    return left;
 }
 
 void ExportActions::exportToGoogleDocs()
@@ -370,7 +385,7 @@ void ExportActions::sendToGoogleDocs(const QString& text, const QString& what)
 void ExportActions::handOff(const QString& text)
 {
     m_services.count(UsageFeature::exportGoogleDocs);
-    putFormatted(text, fileURL(), m_services.stores, *QGuiApplication::clipboard());
+    reportLeftOut(putFormatted(text, fileURL(), m_services.stores, *QGuiApplication::clipboard()));
     if (m_services.openUrl)
         m_services.openUrl(newOnlineDocument);
 }

@@ -81,8 +81,9 @@ public:
     // The selected ranges with something in them, joined by line feeds in selection order.
     static std::optional<QString> selectedMarkdown(const QString& text, const std::vector<TextRange>& ranges);
     // The pasteable HTML on the clipboard as HTML, as RTF when it converts, and as its source
-    // for plain-text fields.
-    static void putFormatted(const QString& text, const QUrl& document, ExportStores& stores, QClipboard& clipboard);
+    // for plain-text fields. Answers the linked files left out (see ExportSources).
+    static QStringList putFormatted(
+        const QString& text, const QUrl& document, ExportStores& stores, QClipboard& clipboard);
 
 signals:
     // A Markdown or ZIP export has reported back from its worker.
@@ -102,6 +103,8 @@ private:
     // Runs the work off the GUI thread and reports its result or error back on it.
     template <typename T> void onWorker(std::function<T()> work, std::function<void(const T&)> report);
     void reportNotCopied(const ExportFiles::NotCopied& left);
+    // Tells the writer which linked files an HTML or Word export or a copy did not read.
+    void reportLeftOut(const QStringList& left);
     // Runs a write, showing its error.
     void guarded(const std::function<void()>& write);
     void sendToGoogleDocs(const QString& text, const QString& what);

@@ -2,6 +2,7 @@
 
 #include "document/markdown/MarkdownNode.h"
 #include "export/ExportAssets.h"
+#include "export/LinkSafety.h"
 #include "export/ExportStores.h"
 #include "export/word/WordNamespaces.h"
 #include "export/word/WordParagraphProperties.h"
@@ -145,6 +146,7 @@ WordBodyWriter::WordBodyWriter(const PreparedExport& prepared, ExportStores& sto
     : m_prepared(prepared)
     , m_stores(stores)
     , m_assets(inNote ? nullptr : assets)
+    , m_sources(prepared.document)
     , m_inNote(inNote)
     , m_claimedComments(claimedComments)
 {
@@ -476,7 +478,8 @@ QString WordBodyWriter::addLink(const QString& target)
 void WordBodyWriter::writeLink(const MarkdownNode& node)
 {
     const QString destination = node.destination().toString();
-    if (destination.isEmpty() || m_inLink || m_inNote) {
+    // A script link keeps its words and loses its target.
+    if (destination.isEmpty() || m_inLink || m_inNote || LinkSafety::runsScript(destination)) {
         visitChildren(node);
         return;
     }
@@ -498,7 +501,7 @@ void WordBodyWriter::writePicture(const MarkdownNode& node)
         ? std::nullopt
         : ImageStore::resolve(
             source, m_prepared.document.isEmpty() ? std::nullopt : std::optional<QUrl>(m_prepared.document));
-    if (!url) {
+    if (!url || !m_sources.admits(*url)) {
         visitChildren(node);
         return;
     }

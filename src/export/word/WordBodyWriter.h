@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ExportImages.h"
+#include "export/ExportSources.h"
 #include "export/PreparedExport.h"
 
 #include <QByteArray>
@@ -66,6 +67,8 @@ public:
     // Runs not yet closed into a paragraph; in note mode, every run of the note.
     const QString& runs() const { return m_runs; }
     const std::vector<Image>& images() const { return m_images; }
+    // The linked files that were not read: see ExportSources.
+    QStringList leftOut() const { return m_sources.leftOut(); }
 
     // Markup characters as entities; control characters but tab, line feed and carriage return,
     // U+FFFE, U+FFFF and unpaired surrogates dropped: none of them may stand in XML.
@@ -95,6 +98,7 @@ private:
     const PreparedExport& m_prepared;
     ExportStores& m_stores;
     ExportAssets* m_assets;
+    ExportSources m_sources;
     bool m_inNote;
     ClaimedComments& m_claimedComments;
 

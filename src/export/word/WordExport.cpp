@@ -247,13 +247,16 @@ QString WordExport::footnoteXML(int number, const QString& runs)
         + runs + QStringLiteral("</w:p></w:footnote>");
 }
 
-QByteArray WordExport::docx(ExportStores& stores, const QString& text, const QUrl& document, ExportAssets* assets)
+QByteArray WordExport::docx(
+    ExportStores& stores, const QString& text, const QUrl& document, ExportAssets* assets, QStringList* leftOut)
 {
     const PreparedExport prepared = ExportPreparation::prepare(text, ExportTarget::word, document);
     WordBodyWriter::ClaimedComments claimed;
     WordBodyWriter body(prepared, stores, assets, false, claimed);
     body.visit(*MarkdownParser::parse(prepared.markdown));
     body.finish();
+    if (leftOut)
+        *leftOut = body.leftOut();
 
     QString notes;
     for (const PreparedExport::Note& note : prepared.notes) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <vector>
@@ -18,8 +19,10 @@ struct ExportStores;
 namespace WordExport {
 
 // The package bytes; nothing is written to disk. Linked media files go into the assets; pictures
-// never do. Throws FileError.
-QByteArray docx(ExportStores& stores, const QString& text, const QUrl& document, ExportAssets* assets);
+// never do. Only files that ExportSources admits are read; the links it refused go into leftOut.
+// Throws FileError.
+QByteArray docx(ExportStores& stores, const QString& text, const QUrl& document, ExportAssets* assets,
+    QStringList* leftOut = nullptr);
 
 const QString& styles();
 QString contentTypes(bool footnotes, bool comments);
