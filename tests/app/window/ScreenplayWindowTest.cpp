@@ -161,7 +161,7 @@ TEST_F(ScreenplayWindowTest, TitlePageOpensTheScriptWithTheTemplateOnceWithUntit
     EXPECT_TRUE(text.startsWith(u"Title: Untitled\nCredit: Written by\nAuthor: "_qs)) << text.toStdString();
     EXPECT_TRUE(text.endsWith(u"\n\nINT. HOUSE - DAY\n"_qs)) << text.toStdString();
     EXPECT_EQ(text.count(u"Title: "_qs), 1);
-    EXPECT_EQ(textView().selectedRange(), TextRange(7, 8));
+    EXPECT_EQ(textView().selectedRange(), (TextRange{7, 8}));
     EXPECT_FALSE(titlePage->isEnabled());
 }
 
