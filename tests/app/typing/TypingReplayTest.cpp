@@ -103,6 +103,10 @@ const Replay replays[] = {
     {"BoldByShortcut", "a.md", u"", u"A ⟨Ctrl+B⟩bold⟨Ctrl+B⟩ word", u"A **bold** word"},
     {"ItalicByShortcut", "a.md", u"", u"An ⟨Ctrl+I⟩italic⟨Ctrl+I⟩ word", u"An *italic* word"},
     {"BoldItalicByShortcut", "a.md", u"", u"⟨Ctrl+B⟩⟨Ctrl+I⟩both⟨Ctrl+I⟩⟨Ctrl+B⟩ after", u"***both*** after"},
+    {"BoldGoesOnAfterItalicByShortcut", "a.md", u"", u"⟨Ctrl+B⟩⟨Ctrl+I⟩both⟨Ctrl+I⟩ more⟨Ctrl+B⟩ after",
+        u"***both* more** after"},
+    {"ItalicGoesOnAfterBoldByShortcut", "a.md", u"", u"⟨Ctrl+B⟩⟨Ctrl+I⟩both⟨Ctrl+B⟩ more⟨Ctrl+I⟩ after",
+        u"***both** more* after"},
     {"BoldOnASelection", "a.md", u"Make this loud.\n", u"⟨Right*5⟩⟨Shift+Right*4⟩⟨Ctrl+B⟩", u"Make **this** loud.\n"},
     {"ItalicOnASelectionThenTyping", "a.md", u"Say it.\n", u"⟨Shift+Right*3⟩⟨Ctrl+I⟩⟨End⟩ Now.", u"*Say* it. Now.\n"},
 
