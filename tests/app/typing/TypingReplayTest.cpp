@@ -80,6 +80,8 @@ const Replay replays[] = {
     {"FencedCodeWithTildes", "a.md", u"", u"~~~\n**not bold**\n~~~", u"~~~\n**not bold**\n~~~"},
     {"TableTypedWithTabs", "a.md", u"", u"| A | B |⟨Shift+Return⟩|---|---|\n1\t2\t3\t4\n\nAfter",
         u"| A | B |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n\nAfter"},
+    {"TableRowsEndedWithReturn", "a.md", u"", u"| A | B |⟨Shift+Return⟩|---|---|\n1⟨Tab⟩2\n3⟨Tab⟩4\n\nAfter",
+        u"| A | B |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n\nAfter"},
     {"TableCellRetypedAfterShiftTab", "a.md", u"", u"| A | B |⟨Shift+Return⟩|---|---|\n1\t2⟨Shift+Tab⟩one",
         u"| A | B |\n|---|---|\n| one | 2 |"},
     {"BlockMath", "a.md", u"", u"$$\nx^2 + y^2\n$$\n\nAfter", u"$$\nx^2 + y^2\n$$\n\nAfter"},
