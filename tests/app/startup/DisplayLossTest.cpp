@@ -62,7 +62,7 @@ until_true() {
 }
 has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 title_marked() { case "$(xdotool getwindowname "$1")" in *"*"*) return 0 ;; *) return 1 ;; esac; }
-offer_gone() { ! xdotool search --name "Welcome to Brellonwick" >/dev/null; }
+offer_gone() { ! xdotool search --onlyvisible --name "^Brellonwick$" >/dev/null; }
 # With no window manager a click goes to the window on top, so the window is raised first.
 type_into() {
   xdotool windowraise "$1"
@@ -75,7 +75,8 @@ type_into() {
 "$app" "$work/files/Titled.md" 2>"$work/stderr" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
-offer=$(timeout 30 xdotool search --sync --name "Welcome to Brellonwick" | head -n1) || fail "no first-launch offer"
+# The offer is the titled window's alert, titled after the application.
+offer=$(timeout 30 xdotool search --sync --onlyvisible --name "^Brellonwick$" | head -n1) || fail "no first-launch offer"
 xdotool windowactivate --sync "$offer" 2>/dev/null || xdotool windowfocus --sync "$offer"
 xdotool key Escape
 until_true 30 offer_gone || fail "the first-launch offer did not close"
