@@ -28,7 +28,7 @@ public:
     const MarkdownDocument& document() const override { return m_document; }
     const std::vector<TextRange>& codeRanges() const override { return m_code; }
     void applyCommand(const ProposedChange&) override {}
-    bool dropPendingStyle(const QString&) override { return false; }
+    bool endTypingStyle(const QString&) override { return false; }
     bool hasHeadings() const override { return true; }
     void editComment() override {}
     void editLink() override {}

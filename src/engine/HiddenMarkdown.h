@@ -74,6 +74,10 @@ struct HiddenMarkdown {
     qsizetype newlinePoint(qsizetype position) const;
     static std::optional<std::pair<ProposedChange, std::optional<PendingStyle>>> continuing(
         const PendingStyle& held, const QString& typing, TextRange at, const QString& text);
+    // Ending the marker's style at a caret before a closing run that holds it and more, as "***"
+    // holds "*" and "**": the run does not say which closes first, so the caret goes past the
+    // whole run and the markers of the style still on are held.
+    std::optional<PendingStyle> closingStyle(const QString& marker, TextRange selection) const;
 
 private:
     std::optional<TextRange> runContaining(qsizetype position) const;

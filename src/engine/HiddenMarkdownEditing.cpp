@@ -385,6 +385,19 @@ std::optional<std::pair<ProposedChange, HiddenMarkdown::PendingStyle>> HiddenMar
     return std::pair{caretEdit({p, 0}, typing, end), PendingStyle{{at.location, p - at.location}, end}};
 }
 
+std::optional<HiddenMarkdown::PendingStyle> HiddenMarkdown::closingStyle(
+    const QString& marker, TextRange selection) const
+{
+    if (!selection.isEmpty())
+        return std::nullopt;
+    const qsizetype end = pastClosingMarkers(selection.location);
+    const QString run = text.mid(selection.location, end - selection.location);
+    if (run.size() <= marker.size() || !PendingStyle::holds(run, marker))
+        return std::nullopt;
+    const qsizetype rest = run.size() - marker.size();
+    return PendingStyle{{end - rest, rest}, end};
+}
+
 std::optional<std::pair<ProposedChange, std::optional<HiddenMarkdown::PendingStyle>>> HiddenMarkdown::continuing(
     const PendingStyle& held, const QString& typing, TextRange at, const QString& text)
 {

@@ -38,11 +38,28 @@ void TypingPast::selectionChanged(TextRange selection)
 
 bool TypingPast::releases(const QString& marker, const QString& text)
 {
-    if (!m_pending
-        || !HiddenMarkdown::PendingStyle::holds(text.mid(m_pending->marks.location, m_pending->marks.length), marker))
+    if (!m_pending)
         return false;
-    drop();
+    const TextRange marks = m_pending->marks;
+    if (!HiddenMarkdown::PendingStyle::holds(text.mid(marks.location, marks.length), marker))
+        return false;
+    // The styles that close after the released one stay held: "***" without "*" holds "**".
+    const qsizetype rest = marks.length - marker.size();
+    if (rest > 0)
+        m_pending->marks = {marks.max() - rest, rest};
+    else
+        drop();
     return true;
+}
+
+std::optional<qsizetype> TypingPast::closes(const HiddenMarkdown& map, const QString& marker, TextRange selection)
+{
+    auto closing = map.closingStyle(marker, selection);
+    if (!closing)
+        return std::nullopt;
+    drop();
+    m_pending = closing;
+    return closing->end;
 }
 
 void TypingPast::drop()

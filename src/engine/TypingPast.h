@@ -22,8 +22,11 @@ public:
     // Every change of the selection.
     void selectionChanged(TextRange selection);
     // Asked by a formatting command before it styles: true when the held markers hold the marker,
-    // in which case the hold ends and the command does nothing else.
+    // in which case the marker leaves the hold and the command does nothing else.
     bool releases(const QString& marker, const QString& text);
+    // Asked next: the caret a formatting command moves to, past closing markers that run together
+    // with the marker among them, holding the markers of the styles still on.
+    std::optional<qsizetype> closes(const HiddenMarkdown& map, const QString& marker, TextRange selection);
 
     const std::optional<HiddenMarkdown::PendingStyle>& pending() const { return m_pending; }
 

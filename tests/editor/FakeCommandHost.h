@@ -45,7 +45,7 @@ public:
         parsed = parsed.updated(current.text);
         code = CodeRangeCollector::codeRanges(current.text);
     }
-    bool dropPendingStyle(const QString& marker) override
+    bool endTypingStyle(const QString& marker) override
     {
         if (pendingMarker != marker)
             return false;

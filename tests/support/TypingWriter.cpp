@@ -22,9 +22,14 @@ std::optional<QString> TypingWriter::write(const QString& meant)
             return QStringLiteral("text stands after the end of what was meant: ") + where(meant);
         const QChar next = meant[caret];
         const qsizetype after = text.size() - caret;
+        if (after > 0 && after <= m_ahead && endsLineAsMeant(meant)) {
+            if (!breakLine(meant))
+                return QStringLiteral("no key gives the line break after the row: ") + where(meant);
+            continue;
+        }
         if (after > 0 && after <= m_ahead && text[caret] == next) {
-            pressNamed(u"Right");
-            --m_ahead;
+            if (!passWritten(meant))
+                return QStringLiteral("no widget has the focus: ") + where(meant);
             continue;
         }
         if (next == u'\n') {
@@ -37,6 +42,37 @@ std::optional<QString> TypingWriter::write(const QString& meant)
             return QStringLiteral("no widget has the focus: ") + where(meant);
     }
     return QStringLiteral("gave up after %1 keys: ").arg(m_keys) + where(meant);
+}
+
+bool TypingWriter::endsLineAsMeant(const QString& meant) const
+{
+    const QString text = m_editor.text();
+    const qsizetype caret = m_editor.caret();
+    const qsizetype lineEnd = text.indexOf(u'\n', caret);
+    const QStringView rest = QStringView(text).mid(caret, (lineEnd < 0 ? text.size() : lineEnd) - caret);
+    return caret + rest.size() < meant.size() && meant[caret + rest.size()] == u'\n'
+        && QStringView(meant).mid(caret, rest.size()) == rest;
+}
+
+bool TypingWriter::passWritten(const QString& meant)
+{
+    const qsizetype caret = m_editor.caret();
+    pressNamed(u"Right");
+    if (m_editor.caret() != caret) {
+        --m_ahead;
+        return true;
+    }
+    // Through the next pipe the writer means what the editor wrote: the end of this cell.
+    const QString text = m_editor.text();
+    const qsizetype pipe = text.indexOf(u'|', caret);
+    const qsizetype lineEnd = text.indexOf(u'\n', caret);
+    if (pipe >= 0 && (lineEnd < 0 || pipe < lineEnd)
+        && QStringView(text).mid(caret, pipe + 1 - caret) == QStringView(meant).mid(caret, pipe + 1 - caret)) {
+        pressNamed(u"Tab");
+        m_ahead = m_editor.text().size() - m_editor.caret();
+        return true;
+    }
+    return press(KeyScript::character(meant.mid(caret, 1)));
 }
 
 bool TypingWriter::press(const KeyScript::Stroke& stroke)

@@ -18,7 +18,10 @@ namespace bw::test {
 //    Otherwise press Return once more (a second Return ends a list, a quote or a table); when that
 //    does not give it either, undo both and press Shift+Return for a bare line break there.
 // 3. Text the editor put after the caret with a Return (a new table row) is passed over with Right
-//    where it is what the writer means, and typed before where it is not.
+//    where it is what the writer means, and typed before where it is not. Where Right stays, as
+//    it does before a table's hidden cell markup, Tab goes to the next cell at a cell's end and
+//    the character is typed inside a cell; where the rest of the line is already what the writer
+//    means, Return is pressed there.
 // 4. An open completion list is closed with Escape before Return.
 // The writer gives up when the text before the caret stops being the start of the text meant, or
 // after more keys than the text could need.
@@ -43,6 +46,11 @@ private:
     // Return where the text needs a line break; false when no key gave it.
     bool breakLine(const QString& meant);
     bool isOnCourse(const QString& meant) const;
+    // Whether the text from the caret to the end of its line is what is meant before a line break.
+    bool endsLineAsMeant(const QString& meant) const;
+    // Right over one character the editor wrote; where Right does not move, Tab at the end of a
+    // cell and the character typed inside one.
+    bool passWritten(const QString& meant);
     QString where(const QString& meant) const;
 
     Editor m_editor;

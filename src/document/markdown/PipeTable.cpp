@@ -12,13 +12,18 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
-TextRange trimmed(const QString& text, qsizetype start, qsizetype end)
+// The cell's text without the blanks around it. An all-blank cell is typed into where Return puts
+// the caret in a new row's "|  |": after its first blank when it has two or more.
+TextRange cellContent(const QString& text, qsizetype start, qsizetype end)
 {
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
+    qsizetype from = start;
+    while (from < end && isBlank(text[from]))
+        ++from;
+    if (from == end)
+        return {end - start >= 2 ? start + 1 : start, 0};
+    while (end > from && isBlank(text[end - 1]))
         --end;
-    return {start, end - start};
+    return {from, end - from};
 }
 
 // The line at a position without its trailing CR and LF characters.
@@ -65,7 +70,7 @@ std::vector<Segment> segments(TextRange line, const QString& text)
     std::vector<Segment> result;
     for (size_t i = 0; i + 1 < boundaries.size(); ++i) {
         const qsizetype start = boundaries[i] + 1;
-        result.push_back({trimmed(text, start, boundaries[i + 1]), start});
+        result.push_back({cellContent(text, start, boundaries[i + 1]), start});
     }
     const bool several = result.size() > 1;
     if (several && result.back().content.isEmpty())

@@ -15,7 +15,7 @@ namespace TableInputHandler {
 
 // One cell of a row: its text without the blanks around it, and the position just after the
 // pipe that opens it (the line start for a cell before the first pipe). An all-blank cell has an
-// empty content at the pipe (or line end) that closes it.
+// empty content after its first blank when it holds two or more, at its start otherwise.
 struct Segment {
     TextRange content;
     qsizetype start = 0;

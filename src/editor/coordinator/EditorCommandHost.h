@@ -31,8 +31,10 @@ public:
     virtual const std::vector<TextRange>& codeRanges() const = 0;
     // One undoable change; an edit that no longer fits the text is refused with a beep.
     virtual void applyCommand(const ProposedChange& edit) = 0;
-    // Forgets a pending typing style that holds the marker, and answers whether there was one.
-    virtual bool dropPendingStyle(const QString& marker) = 0;
+    // Ends the marker's style for the typing at the caret without changing the text, where that
+    // takes no command: a pending typing style that holds the marker forgets it, and a caret at
+    // the end of a span whose closing markers run together moves past them. Answers whether it did.
+    virtual bool endTypingStyle(const QString& marker) = 0;
     virtual bool hasHeadings() const = 0;
     virtual void editComment() = 0;
     virtual void editLink() = 0;

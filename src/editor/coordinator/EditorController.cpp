@@ -208,7 +208,7 @@ ProposedChange EditorController::caretAfterHighlight(ProposedChange edit, const 
 void EditorController::toggle(InlineStyle style)
 {
     m_count(featureOf(style));
-    if (!host() || host()->dropPendingStyle(MarkdownCommands::marker(style)))
+    if (!host() || host()->endTypingStyle(MarkdownCommands::marker(style)))
         return;
     const Reading reading = read();
     if (style != InlineStyle::highlight) {

@@ -547,9 +547,18 @@ const std::vector<TextRange>& EditorCoordinator::codeRanges() const
     return m_engine->result().codeRanges;
 }
 
-bool EditorCoordinator::dropPendingStyle(const QString& marker)
+bool EditorCoordinator::endTypingStyle(const QString& marker)
 {
-    return m_typing.releases(marker, m_engine->string());
+    if (m_typing.releases(marker, m_engine->string()))
+        return true;
+    const HiddenMarkdown* map = currentHiddenMarkdown();
+    if (!m_view || !map)
+        return false;
+    const auto caret = m_typing.closes(*map, marker, m_view->selectedRange());
+    if (!caret)
+        return false;
+    select({*caret, 0});
+    return true;
 }
 
 // Restyling

@@ -112,7 +112,7 @@ public:
     const MarkdownDocument& document() const override;
     const std::vector<TextRange>& codeRanges() const override;
     void applyCommand(const ProposedChange& edit) override;
-    bool dropPendingStyle(const QString& marker) override;
+    bool endTypingStyle(const QString& marker) override;
     bool hasHeadings() const override;
     void editComment() override;
     void editLink() override;

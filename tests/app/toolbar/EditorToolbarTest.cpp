@@ -22,7 +22,7 @@ public:
     const MarkdownDocument& document() const override { return m_document; }
     const std::vector<TextRange>& codeRanges() const override { return m_code; }
     void applyCommand(const ProposedChange&) override {}
-    bool dropPendingStyle(const QString&) override { return false; }
+    bool endTypingStyle(const QString&) override { return false; }
     bool hasHeadings() const override { return false; }
     void editComment() override {}
     void editLink() override {}

@@ -42,12 +42,16 @@ TEST(TableInputHandler, CellsOfARow)
         EXPECT_EQ(cellTexts(c.line), c.cells) << c.line.toStdString();
 }
 
-TEST(TableInputHandler, SegmentsStartAfterTheirPipeAndBlankCellsSitAtTheClosingPipe)
+TEST(TableInputHandler, SegmentsStartAfterTheirPipeAndBlankCellsSitAfterTheirFirstBlank)
 {
     const QString text = "x\n| a |   | b";
-    const std::vector<TableInputHandler::Segment> expected{{{4, 1}, 3}, {{10, 0}, 7}, {{12, 1}, 11}};
+    const std::vector<TableInputHandler::Segment> expected{{{4, 1}, 3}, {{8, 0}, 7}, {{12, 1}, 11}};
     EXPECT_EQ(TableInputHandler::segments({2, text.size() - 2}, text), expected);
     EXPECT_EQ(TableInputHandler::pipes({2, text.size() - 2}, text), (std::vector<qsizetype>{2, 6, 10}));
+    // One blank or none: the cell's start.
+    const QString narrow = "| a | |x||";
+    const std::vector<TableInputHandler::Segment> narrowCells{{{2, 1}, 1}, {{5, 0}, 5}, {{7, 1}, 7}, {{9, 0}, 9}};
+    EXPECT_EQ(TableInputHandler::segments({0, narrow.size()}, narrow), narrowCells);
 }
 
 TEST(TableInputHandler, TableAroundALocation)

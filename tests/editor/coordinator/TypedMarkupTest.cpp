@@ -135,15 +135,15 @@ TEST(TypedMarkup, BoldSwitchedOnCarriesOnPastASpaceUntilSwitchedOff)
 }
 
 // Rows typed line by line become a table that the caret never leaves, and Tab walks its cells: into
-// an empty cell it puts the caret before the cell's closing pipe.
+// an empty cell it puts the caret after the cell's first blank, where Return leaves it in a new row.
 TEST(TypedMarkup, APipeTableIsTypedRowByRow)
 {
     const TypedCase cases[] = {
         {"header and delimiter row", {}, {}, "| Place | Miles |⇧⏎| --- | --- |", "| Place | Miles |\n| --- | --- |"},
         {"Return adds a row and Tab moves to its next cell", "| Place | Miles |\n| --- | --- |", {}, "⏎Ford⇥7",
-            "| Place | Miles |\n| --- | --- |\n| Ford |  7|"},
+            "| Place | Miles |\n| --- | --- |\n| Ford | 7 |"},
         {"typed whole", {}, {}, "| Place | Miles |⇧⏎| --- | --- |⏎Ford⇥7⇥Leeds⇥9",
-            "| Place | Miles |\n| --- | --- |\n| Ford |  7|\n| Leeds |  9|"},
+            "| Place | Miles |\n| --- | --- |\n| Ford | 7 |\n| Leeds | 9 |"},
     };
     for (const TypedCase& c : cases)
         expectTyped(c);
