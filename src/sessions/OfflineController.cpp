@@ -59,6 +59,11 @@ bool OfflineController::servesThisCopy() const
     return canonical(m_settings.runningExecutable) == canonical(m_settings.servedExecutable);
 }
 
+QString OfflineController::anotherCopyText(const QString& servedExecutable)
+{
+    return QStringLiteral("The helper only answers the installed Brellonwick (%1).").arg(servedExecutable);
+}
+
 void OfflineController::countUsage(UsageFeature feature) const
 {
     if (m_settings.countUsage)

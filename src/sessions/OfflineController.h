@@ -84,6 +84,8 @@ public:
     // False when this copy is not the executable the helper serves: the helper hangs up on it.
     bool servesThisCopy() const;
     const QString& servedExecutable() const { return m_settings.servedExecutable; }
+    // What a copy the helper does not serve tells the writer wherever Offline is offered.
+    static QString anotherCopyText(const QString& servedExecutable);
     HelperRegistration& registration() const { return *m_settings.registration; }
     UserDefaults& defaults() const { return *m_settings.defaults; }
     void countUsage(UsageFeature feature) const;

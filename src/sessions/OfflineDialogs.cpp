@@ -15,11 +15,10 @@ std::function<WindowToken()>& windowSource()
 
 QString noAnswerText(const QString& served)
 {
-    return QStringLiteral("The helper was installed but did not answer, so Offline would not work.\n\n"
-                          "The helper only answers the installed Brellonwick (%1). If this copy runs from "
-                          "somewhere else, start the installed one; otherwise "
-                          "`journalctl -u com.osterlaine.brellonwick.offline.service` shows what went wrong.")
-        .arg(served);
+    return QStringLiteral("The helper was installed but did not answer, so Offline would not work.\n\n")
+        + OfflineController::anotherCopyText(served)
+        + QStringLiteral(" If this copy runs from somewhere else, start the installed one; otherwise "
+                         "`journalctl -u com.osterlaine.brellonwick.offline.service` shows what went wrong.");
 }
 
 } // namespace
@@ -132,6 +131,11 @@ void OfflineDialogs::askToRetry(
 void OfflineDialogs::tell(const QString& title, const QString& detail)
 {
     alerts().say(title, detail, window());
+}
+
+void OfflineDialogs::tellAnotherCopy(const QString& title)
+{
+    tell(title, OfflineController::anotherCopyText(m_settings.controller->servedExecutable()));
 }
 
 } // namespace bw

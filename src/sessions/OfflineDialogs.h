@@ -35,6 +35,8 @@ public:
     void reportSetUp(const OfflineController::SetUpOutcome& outcome, std::function<void(bool)> then = {});
     // A message with the single button "OK".
     void tell(const QString& title, const QString& detail);
+    // Says, under `title`, that the helper serves another copy than this one.
+    void tellAnotherCopy(const QString& title);
 
 private:
     void reportHelperAnswer(std::function<void(bool)> then);

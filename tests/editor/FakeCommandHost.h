@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace bw::test {
@@ -38,6 +39,15 @@ public:
     }
     const MarkdownDocument& document() const override { return parsed; }
     const std::vector<TextRange>& codeRanges() const override { return code; }
+    // An input method commits what it composed over the selection.
+    void endComposition() override
+    {
+        const QString committed = std::exchange(composing, {});
+        if (!committed.isEmpty())
+            set({ProposedChange::replacing(current.selection, committed, current.selection.location + committed.size())
+                    .applied(current.text),
+                TextRange{current.selection.location + committed.size(), 0}});
+    }
     void applyCommand(const ProposedChange& edit) override
     {
         applied.push_back(edit);
@@ -66,6 +76,7 @@ public:
     bool headings = false;
     QString pendingMarker;
     std::vector<ProposedChange> applied;
+    QString composing;
     QStringList requests;
 };
 

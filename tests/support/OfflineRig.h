@@ -107,6 +107,7 @@ struct OfflineWaits {
 // polling ten times a second.
 struct OfflineRig {
     static inline const QString script = QStringLiteral("/opt/brellonwick/libexec/brellonwick-offline-setup");
+    static inline const QString installed = QStringLiteral("/usr/bin/brellonwick");
 
     explicit OfflineRig(OfflineWaits waits = {})
         : waits(waits)
@@ -125,10 +126,23 @@ struct OfflineRig {
     RecordingAlerts alerts;
     QObject window;
     bool hasWindow = false;
-    OfflineDialogs dialogs{{controller.get(), &alerts,
-        [this] { return hasWindow ? WindowToken{&window} : WindowToken{}; }, waits.setUpReport}};
+    OfflineDialogs dialogs = makeDialogs();
 
     QString socketPath() const { return folder.filePath(QStringLiteral("helper.sock")); }
+
+    // Makes the controller and dialogs those of a copy the helper does not serve: it answers only
+    // the installed one.
+    void serveOnlyTheInstalledCopy()
+    {
+        controller = makeController(installed, {}, waits);
+        dialogs = makeDialogs();
+    }
+
+    OfflineDialogs makeDialogs()
+    {
+        return OfflineDialogs({controller.get(), &alerts,
+            [this] { return hasWindow ? WindowToken{&window} : WindowToken{}; }, waits.setUpReport});
+    }
 
     std::unique_ptr<OfflineController> makeController(
         const QString& served, const QString& socket = {}, OfflineWaits timing = {})

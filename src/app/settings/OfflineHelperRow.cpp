@@ -24,7 +24,7 @@ OfflineHelperRow::Content OfflineHelperRow::contentFor(
 {
     if (!servesThisCopy)
         return {QStringLiteral("serves another copy"), {}, Action::none,
-            QStringLiteral("The helper only answers the installed Brellonwick (%1).").arg(servedExecutable)};
+            OfflineController::anotherCopyText(servedExecutable)};
     switch (status) {
     case HelperStatus::enabled:
         if (reachable == false)

@@ -124,11 +124,16 @@ void SprintSettingsSection::step(int minutes)
 }
 
 // Going offline in a sprint needs the helper: offer to set it up, and take the choice back when
-// that ends without a helper that works.
+// that ends without a helper that works. A copy the helper does not serve cannot have it.
 void SprintSettingsSection::offlineChanged(bool on)
 {
     if (!on)
         return;
+    if (!m_offline.servesThisCopy()) {
+        m_defaults.setBool(false, SprintKeys::offline);
+        m_dialogs.tellAnotherCopy(anotherCopyTitle);
+        return;
+    }
     // The store and the dialogs outlive the window, and the answer must land even after it closed.
     UserDefaults* defaults = &m_defaults;
     OfflineDialogs* dialogs = &m_dialogs;

@@ -17,6 +17,8 @@ class UserDefaults;
 class SprintSettingsSection : public QWidget {
     Q_OBJECT
 public:
+    static inline const QString anotherCopyTitle = QStringLiteral("Writing sprints cannot go offline in this copy.");
+
     SprintSettingsSection(UserDefaults& defaults, OfflineController& offline, OfflineDialogs& dialogs,
         QWidget* parent = nullptr);
 

@@ -1,5 +1,8 @@
 #include "app/startup/LaunchArguments.h"
 
+#include "app/welcome/WelcomeScreen.h"
+#include "platform/UserDefaults.h"
+
 namespace bw {
 
 LaunchArguments LaunchArguments::parse(const QStringList& arguments)
@@ -27,6 +30,11 @@ bool LaunchArguments::welcomeWindowInCharge(bool hasSeenWelcome) const
     if (!options.isEmpty())
         return false;
     return hasSeenWelcome;
+}
+
+bool LaunchArguments::welcomeWindowInCharge(const UserDefaults& defaults) const
+{
+    return welcomeWindowInCharge(defaults.boolForKey(WelcomeScreen::hasSeenWelcomeKey));
 }
 
 } // namespace bw

@@ -5,6 +5,8 @@
 
 namespace bw {
 
+class UserDefaults;
+
 // What a launch asks for, read from the arguments Qt leaves after taking its own options (the
 // program path first). Before a lone "--", an argument that begins with "-" is an option; after
 // it, every argument is a file, whatever it begins with.
@@ -27,6 +29,8 @@ struct LaunchArguments {
     // "-welcome-window" puts the welcome window in charge and any other option takes it out;
     // without options the stored "hasSeenWelcome" decides.
     bool welcomeWindowInCharge(bool hasSeenWelcome) const;
+    // As above, with "hasSeenWelcome" as stored now: the first-launch alert sets it while running.
+    bool welcomeWindowInCharge(const UserDefaults& defaults) const;
 
     bool operator==(const LaunchArguments&) const = default;
 };

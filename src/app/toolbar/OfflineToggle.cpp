@@ -66,6 +66,12 @@ void OfflineToggle::toggle()
         m_services.controller.goOnline([this](const OfflineController::CommandResult&) { setBusy(false); });
         return;
     }
+    // The helper hangs up on another copy: setting it up again from here would not help.
+    if (!m_services.controller.servesThisCopy()) {
+        setBusy(false);
+        m_services.dialogs.tellAnotherCopy(failureTitle);
+        return;
+    }
     m_services.controller.registration().readStatus([this](HelperStatus status) {
         const auto cutIf = [this](bool goOn) {
             if (goOn)

@@ -38,15 +38,33 @@ void WelcomeScreen::showIfFirstLaunch(const Environment& environment)
     });
 }
 
+namespace {
+
+const QString offlineParagraph = QStringLiteral(
+    "To provide the best distraction-free environment, Brellonwick includes the ability to take your computer "
+    "offline.");
+const QString setUpParagraphs = QStringLiteral(
+    "To do that, it installs a small system service, which asks for an administrator's password once.\n\n"
+    "You can always set this up later or remove it in Settings.");
+const QString usageParagraph = QStringLiteral(
+    "Brellonwick also sends anonymous counts of the features you use and how well it runs \u2014 never your "
+    "writing. You can turn this off in Settings.");
+
+QString paragraphs(std::initializer_list<QString> parts)
+{
+    return QStringList(parts).join(QStringLiteral("\n\n"));
+}
+
+} // namespace
+
 QString WelcomeScreen::informativeText()
 {
-    return QStringLiteral(
-        "To provide the best distraction-free environment, Brellonwick includes the ability to take your computer "
-        "offline.\n\n"
-        "To do that, it installs a small system service, which asks for an administrator's password once.\n\n"
-        "You can always set this up later or remove it in Settings.\n\n"
-        "Brellonwick also sends anonymous counts of the features you use and how well it runs \u2014 never your "
-        "writing. You can turn this off in Settings.");
+    return paragraphs({offlineParagraph, setUpParagraphs, usageParagraph});
+}
+
+QString WelcomeScreen::informativeTextForAnotherCopy(const QString& servedExecutable)
+{
+    return paragraphs({offlineParagraph, OfflineController::anotherCopyText(servedExecutable), usageParagraph});
 }
 
 void WelcomeScreen::show(const Environment& environment)
@@ -71,11 +89,17 @@ void WelcomeScreen::show(const Environment& environment)
 
 void WelcomeScreen::ask(const Environment& environment, QWidget* window)
 {
-    environment.alerts->ask(QStringLiteral("Welcome to Brellonwick"), informativeText(),
-        {QStringLiteral("Set Up Offline"), QStringLiteral("Not now")}, WindowToken{window}, [environment](int button) {
+    // Set-up from a copy the helper does not serve would leave it serving the installed one still.
+    const bool offers = environment.controller->servesThisCopy();
+    const QString text
+        = offers ? informativeText() : informativeTextForAnotherCopy(environment.controller->servedExecutable());
+    const QStringList buttons = offers ? QStringList{QStringLiteral("Set Up Offline"), QStringLiteral("Not now")}
+                                       : QStringList{QStringLiteral("OK")};
+    environment.alerts->ask(QStringLiteral("Welcome to Brellonwick"), text, buttons, WindowToken{window},
+        [environment, offers](int button) {
             // Set before any set-up work, so quitting during set-up does not bring the alert back.
             environment.controller->defaults().setBool(true, hasSeenWelcomeKey);
-            if (button != 0)
+            if (!offers || button != 0)
                 return;
             QTimer::singleShot(0, environment.controller, [environment] {
                 environment.controller->setUp([dialogs = environment.dialogs](

@@ -12,9 +12,10 @@ class DocumentWindows;
 class OfflineController;
 class OfflineDialogs;
 
-// The first-launch alert: welcomes the writer once per account and offers to set up Offline. It is
-// the alert of the document window the writer is about to type in, on top of it; it waits for one
-// to come forward when there is none yet.
+// The first-launch alert: welcomes the writer once per account and offers to set up Offline, or
+// tells a copy the helper does not serve that it only answers the installed one. It is the alert of
+// the document window the writer is about to type in, on top of it; it waits for one to come
+// forward when there is none yet.
 class WelcomeScreen {
 public:
     struct Environment {
@@ -33,6 +34,8 @@ public:
     static void showIfFirstLaunch(const Environment& environment);
 
     static QString informativeText();
+    // In a copy the helper does not serve, which is offered no set-up.
+    static QString informativeTextForAnotherCopy(const QString& servedExecutable);
 
 private:
     static void show(const Environment& environment);

@@ -9,10 +9,11 @@
 
 namespace bw {
 
-WelcomeWindow::WelcomeWindow(DocumentWindows& windows, bool inCharge, ShellCommands commands, QObject* parent)
+WelcomeWindow::WelcomeWindow(
+    DocumentWindows& windows, std::function<bool()> inCharge, ShellCommands commands, QObject* parent)
     : QObject(parent)
     , m_windows(windows)
-    , m_inCharge(inCharge)
+    , m_inCharge(std::move(inCharge))
     , m_commands(std::move(commands))
 {
 }

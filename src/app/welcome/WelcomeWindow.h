@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -27,12 +28,13 @@ public:
     // document replacing the closed one keeps it away.
     static constexpr int closingPauseMilliseconds = 300;
 
-    WelcomeWindow(DocumentWindows& windows, bool inCharge, ShellCommands commands, QObject* parent = nullptr);
+    WelcomeWindow(DocumentWindows& windows, std::function<bool()> inCharge, ShellCommands commands,
+        QObject* parent = nullptr);
     ~WelcomeWindow() override;
 
     // Whether launches without documents and reopening show this window instead of an untitled
-    // document; fixed at launch by the arguments and "hasSeenWelcome".
-    bool isInCharge() const { return m_inCharge; }
+    // document; asked afresh each time, as the first-launch alert may have been answered since.
+    bool isInCharge() const { return m_inCharge(); }
 
     // Set while a quit is in progress: the window is not shown then.
     bool isTerminating() const { return m_isTerminating; }
@@ -62,7 +64,7 @@ private:
     void closingPauseEnded(QTimer* pause);
 
     DocumentWindows& m_windows;
-    bool m_inCharge;
+    std::function<bool()> m_inCharge;
     ShellCommands m_commands;
     bool m_isTerminating = false;
     bool m_isWatching = false;

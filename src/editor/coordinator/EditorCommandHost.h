@@ -29,6 +29,8 @@ public:
     virtual const MarkdownDocument& document() const = 0;
     // The code blocks and code spans the last styling found, in text order.
     virtual const std::vector<TextRange>& codeRanges() const = 0;
+    // Commits what an input method is composing, or drops it when the method sends nothing.
+    virtual void endComposition() = 0;
     // One undoable change; an edit that no longer fits the text is refused with a beep.
     virtual void applyCommand(const ProposedChange& edit) = 0;
     // Ends the marker's style for the typing at the caret without changing the text, where that

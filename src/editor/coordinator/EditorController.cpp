@@ -111,6 +111,14 @@ EditorController::Reading EditorController::read() const
     return {view->string, view->selectedRange.clampedTo(view->string.size())};
 }
 
+EditorController::Reading EditorController::readForEdit()
+{
+    // Nothing is written to the document while an input method composes: a command made then would
+    // be lost to the next reload of the view.
+    host()->endComposition();
+    return read();
+}
+
 void EditorController::apply(const ProposedChange& edit)
 {
     host()->applyCommand(edit);
@@ -210,7 +218,7 @@ void EditorController::toggle(InlineStyle style)
     m_count(featureOf(style));
     if (!host() || host()->endTypingStyle(MarkdownCommands::marker(style)))
         return;
-    const Reading reading = read();
+    const Reading reading = readForEdit();
     if (style != InlineStyle::highlight) {
         apply(MarkdownCommands::toggleInline(style, reading.text, reading.selection));
         return;
@@ -229,7 +237,7 @@ void EditorController::setHighlightColour(HighlightColour colour)
     setPenColour(colour);
     if (!host() || !host()->textView())
         return;
-    const Reading reading = read();
+    const Reading reading = readForEdit();
     if (!m_highlightColour && reading.selection.isEmpty())
         return;
     m_count(UsageFeature::highlight);
@@ -241,7 +249,7 @@ void EditorController::setBlockStyle(BlockStyle style)
     m_count(featureOf(style));
     if (!host())
         return;
-    const Reading reading = read();
+    const Reading reading = readForEdit();
     apply(MarkdownCommands::applyBlock(style, reading.text, reading.selection));
 }
 
@@ -250,7 +258,7 @@ void EditorController::setScreenplayElement(ScreenplayElementStyle style)
     m_count(UsageFeature::screenplayElement);
     if (!host() || !m_screenplayEditing)
         return;
-    const Reading reading = read();
+    const Reading reading = readForEdit();
     apply(m_screenplayEditing->apply(style, reading.text, {reading.selection.location, 0}));
 }
 
@@ -259,7 +267,7 @@ void EditorController::toggleScreenplay(ScreenplayExtra extra)
     m_count(UsageFeature::screenplayElement);
     if (!host() || !m_screenplayEditing)
         return;
-    const Reading reading = read();
+    const Reading reading = readForEdit();
     apply(m_screenplayEditing->toggle(extra, reading.text, reading.selection));
 }
 
@@ -267,7 +275,7 @@ void EditorController::insertTitlePage()
 {
     if (!host() || !m_screenplayEditing)
         return;
-    const Reading reading = read();
+    const Reading reading = readForEdit();
     const auto edit = m_screenplayEditing->titlePage(
         reading.text, CommentAuthor::current().value_or(QString()), QDateTime::currentDateTime());
     if (!edit)
@@ -281,7 +289,7 @@ void EditorController::toggleUnderline()
     m_count(UsageFeature::screenplayElement);
     if (!host() || !m_screenplayEditing)
         return;
-    const Reading reading = read();
+    const Reading reading = readForEdit();
     apply(m_screenplayEditing->toggleUnderline(reading.text, reading.selection));
 }
 
@@ -290,7 +298,7 @@ void EditorController::insertFootnote()
     m_count(UsageFeature::footnote);
     if (!host())
         return;
-    const Reading reading = read();
+    const Reading reading = readForEdit();
     apply(MarkdownCommands::footnote(reading.text, reading.selection));
 }
 
@@ -299,7 +307,7 @@ void EditorController::insertCode()
     m_count(UsageFeature::code);
     if (!host())
         return;
-    const Reading reading = read();
+    const Reading reading = readForEdit();
     apply(MarkdownCommands::code(reading.text, reading.selection));
 }
 
@@ -314,7 +322,7 @@ void EditorController::resolveComment()
 {
     if (!host())
         return;
-    const Reading reading = read();
+    const Reading reading = readForEdit();
     const auto thread = CommentThreads::thread(
         reading.selection.location, reading.text, CodeRangeCollector::codeRanges(reading.text));
     const auto edit = thread ? CommentThreads::resolve(*thread, reading.text) : std::nullopt;
@@ -328,7 +336,7 @@ void EditorController::toggleChecked()
 {
     if (!host())
         return;
-    const Reading reading = read();
+    const Reading reading = readForEdit();
     const auto edit = TaskBox::toggled(reading.text, reading.selection.location, {reading.selection.location, 0});
     if (!edit)
         return;
@@ -341,7 +349,7 @@ void EditorController::insertDivider()
     m_count(UsageFeature::divider);
     if (!host())
         return;
-    const Reading reading = read();
+    const Reading reading = readForEdit();
     const qsizetype end = reading.selection.max();
     const QString divider = BundleAssets::ownLine(QStringLiteral("---"), reading.text, end, 0);
     apply(ProposedChange::replacing({end, 0}, divider, end + divider.size()));

@@ -145,6 +145,8 @@ private:
     };
 
     Reading read() const;
+    // What a command edits: read once a composition under way has been committed or dropped.
+    Reading readForEdit();
     void apply(const ProposedChange& edit);
     // A new highlight shows in its colour: a selection inside a highlight after the edit becomes
     // a caret at its end.

@@ -474,6 +474,16 @@ bool EditorCoordinator::write(const ProposedChange& edit, TextChangeKind kind)
 {
     if (!m_view)
         return false;
+    if (m_view->hasMarkedText()) {
+        // Nothing reaches the document while composing, so the composition ends first; what it
+        // commits moves the text under an edit computed before it.
+        const QString before = m_view->text();
+        m_view->commitComposition();
+        if (m_view->text() != before) {
+            refuse();
+            return false;
+        }
+    }
     if (!fitsText(edit)) {
         // Computed on an older text (a popover left open while the text changed): making it
         // would cut the wrong characters or half a character.
@@ -509,6 +519,12 @@ void EditorCoordinator::apply(const ProposedChange& edit)
     m_lastCursorPosition = m_view->selectedRange().location;
     refreshController();
     m_view->centerCaretForTypewriter();
+}
+
+void EditorCoordinator::endComposition()
+{
+    if (m_view)
+        m_view->commitComposition();
 }
 
 void EditorCoordinator::applyCommand(const ProposedChange& edit)

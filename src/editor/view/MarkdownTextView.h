@@ -85,6 +85,8 @@ public:
 
     bool hasMarkedText() const { return !m_preedit.isEmpty(); }
     QString markedText() const { return m_preedit; }
+    // Asks the input method to commit its composition; one that sends nothing has it dropped.
+    void commitComposition();
 
     void undo();
     void redo();
@@ -318,7 +320,6 @@ private:
     bool runCommand(const QString& command);
     void replayStep(bool backwards);
     void showPreedit();
-    void commitComposition();
     void updateActions();
     void updateScrollBars();
     void restartBlink();

@@ -131,9 +131,8 @@ int main(int argc, char** argv)
     windowFactory.attach(controller, windows);
     openQuickly = std::make_unique<bw::OpenQuickly>(windows, usage);
 
-    const bool welcomeInCharge
-        = arguments.welcomeWindowInCharge(defaults.boolForKey(QString(bw::WelcomeScreen::hasSeenWelcomeKey)));
-    bw::WelcomeWindow welcome(windows, welcomeInCharge, commands);
+    bw::WelcomeWindow welcome(
+        windows, [&arguments, &defaults] { return arguments.welcomeWindowInCharge(defaults); }, commands);
 
     delegate = std::make_unique<bw::AppDelegate>(arguments,
         bw::AppDelegate::Services{controller, windows, welcome, usage,

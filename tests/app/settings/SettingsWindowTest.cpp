@@ -2,6 +2,7 @@
 #include "SettingsRig.h"
 
 #include "app/settings/EditorSettingsSection.h"
+#include "app/settings/OfflineHelperRow.h"
 #include "app/settings/InterfaceSettingsSection.h"
 #include "app/settings/OfflineSettingsSection.h"
 #include "app/settings/SprintSettingsSection.h"
@@ -266,6 +267,24 @@ TEST(SprintSettings, OfflineNeedsTheHelper)
         EXPECT_EQ(rig.defaults.objectForKey(QStringLiteral("sprintOffline")), QVariant(false));
         EXPECT_FALSE(offline->isChecked());
     }
+}
+
+TEST(SprintSettings, AnotherCopyIsToldWhatTheHelperRowSaysAndKeepsOfflineOff)
+{
+    test::SettingsRig rig;
+    rig.offline.setStatus("disabled\n");
+    rig.offline.serveOnlyTheInstalledCopy();
+    const auto window = rig.makeWindow();
+    QCheckBox* offline = window->findChild<SprintSettingsSection*>()->row(QStringLiteral("Offline:"))->toggle();
+    ASSERT_FALSE(offline->isChecked());
+    offline->click();
+    ASSERT_EQ(rig.offline.alerts.shown.size(), 1u);
+    EXPECT_EQ(rig.offline.alerts.shown[0].message, SprintSettingsSection::anotherCopyTitle);
+    EXPECT_EQ(rig.offline.alerts.shown[0].informative, window->findChild<OfflineHelperRow*>()->content().caption);
+    EXPECT_EQ(rig.defaults.objectForKey(QStringLiteral("sprintOffline")), QVariant(false));
+    EXPECT_FALSE(offline->isChecked());
+    EXPECT_FALSE(rig.offline.toolRunning());
+    EXPECT_TRUE(rig.offline.pkexec.calls().isEmpty());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/startup/AppDelegate.h"
 #include "app/startup/HandOver.h"
 #include "app/startup/TerminationSignals.h"
+#include "app/welcome/WelcomeScreen.h"
 #include "app/welcome/WelcomeView.h"
 #include "app/welcome/WelcomeWindow.h"
 #include "settings/UsageKeys.h"
@@ -34,10 +35,15 @@ protected:
     std::vector<std::string> duties;
     std::optional<int> exitStatus;
 
+    QTemporaryDir storage;
+    UserDefaults defaults{storage.filePath(QStringLiteral("settings.json"))};
+
     void launch(const QStringList& arguments, bool hasSeenWelcome = false)
     {
         const LaunchArguments parsed = LaunchArguments::parse(QStringList{"brellonwick"} + arguments);
-        welcome = std::make_unique<WelcomeWindow>(shell, parsed.welcomeWindowInCharge(hasSeenWelcome), ShellCommands());
+        defaults.setBool(hasSeenWelcome, WelcomeScreen::hasSeenWelcomeKey);
+        welcome = std::make_unique<WelcomeWindow>(
+            shell, [this, parsed] { return parsed.welcomeWindowInCharge(defaults); }, ShellCommands());
         AppDelegate::LaunchDuties launchDuties;
         launchDuties.startLookSharing = [this] { duties.push_back(note("look sharing")); };
         launchDuties.offlineDuties = [this] { duties.push_back(note("offline")); };
@@ -203,6 +209,19 @@ TEST_F(AppDelegateTest, ALaunchWithoutFilesWhileRunningReopens)
         delegate.reset();
         welcome.reset();
     }
+}
+
+TEST_F(AppDelegateTest, TheWelcomeWindowTakesChargeOnceTheFirstLaunchAlertIsAnswered)
+{
+    launch({});
+    runEmptyLaunchCheck();
+    EXPECT_EQ(shell.newDocuments, 1);
+    // What answering the first-launch alert stores, while the application runs on.
+    defaults.setBool(true, WelcomeScreen::hasSeenWelcomeKey);
+    shell.closeAllWithoutQuestions();
+    delegate->receive(HandOver{});
+    EXPECT_TRUE(welcomeShows());
+    EXPECT_EQ(shell.newDocuments, 1);
 }
 
 TEST_F(AppDelegateTest, AHandOverOpensItsFilesOrANewDocument)

@@ -21,6 +21,7 @@ public:
     std::optional<TextView> textView() const override { return std::nullopt; }
     const MarkdownDocument& document() const override { return m_document; }
     const std::vector<TextRange>& codeRanges() const override { return m_code; }
+    void endComposition() override {}
     void applyCommand(const ProposedChange&) override {}
     bool endTypingStyle(const QString&) override { return false; }
     bool hasHeadings() const override { return false; }

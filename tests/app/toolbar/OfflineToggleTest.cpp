@@ -1,3 +1,4 @@
+#include "app/settings/OfflineHelperRow.h"
 #include "app/toolbar/OfflineToggle.h"
 #include "WindowTestSupport.h"
 #include "editor/coordinator/EditorController.h"
@@ -133,6 +134,27 @@ TEST_F(OfflineToggleTest, WithoutTheHelperItOffersSetUpAndNotNowChangesNothing)
     EXPECT_EQ(busy.count(), 2);
     EXPECT_TRUE(rig.pkexec.calls().isEmpty());
     EXPECT_EQ(rig.helper.callsOf(OfflineMethod::goOffline), 0);
+}
+
+TEST_F(OfflineToggleTest, AnotherCopySaysWhatTheSettingsRowSaysAndSetsNothingUp)
+{
+    for (const QByteArray status : {"disabled\n", "enabled\n"}) {
+        SCOPED_TRACE(status.toStdString());
+        test::OfflineRig other;
+        other.setStatus(status);
+        other.serveOnlyTheInstalledCopy();
+        OfflineToggle offline({*other.controller, other.dialogs, [](std::function<void(bool)> then) { then(true); }});
+        offline.toggle();
+        EXPECT_FALSE(offline.isBusy());
+        EXPECT_FALSE(other.toolRunning());
+        ASSERT_EQ(other.alerts.shown.size(), 1u);
+        EXPECT_EQ(other.alerts.shown[0].message, OfflineToggle::failureTitle);
+        EXPECT_EQ(other.alerts.shown[0].informative,
+            OfflineHelperRow::contentFor(HelperStatus::notRegistered, std::nullopt, false, test::OfflineRig::installed)
+                .caption);
+        EXPECT_TRUE(other.pkexec.calls().isEmpty());
+        EXPECT_EQ(other.helper.callsOf(OfflineMethod::goOffline), 0);
+    }
 }
 
 TEST_F(OfflineToggleTest, TheToolbarItemShowsTheRequestUnderWayAndTheSprint)

@@ -1,3 +1,4 @@
+#include "app/settings/OfflineHelperRow.h"
 #include "app/welcome/WelcomeScreen.h"
 #include "AppTestSupport.h"
 #include "FakeShell.h"
@@ -80,6 +81,28 @@ TEST(WelcomeScreenTest, AsksOnceAndSetsUpOnlyAfterTheAlertHasClosed)
             EXPECT_EQ(rig.alerts.shown.size(), 1u);
         }
     }
+}
+
+TEST(WelcomeScreenTest, AnotherCopyIsToldWhatTheSettingsRowSaysInsteadOfTheOffer)
+{
+    OfflineRig rig;
+    rig.setStatus("disabled\n");
+    rig.serveOnlyTheInstalledCopy();
+    WelcomeScreen::showIfFirstLaunch(environmentOf(rig, {}));
+    ASSERT_TRUE(rig.alerts.waitFor(1));
+    const auto& welcome = rig.alerts.shown[0];
+    EXPECT_EQ(welcome.message, QStringLiteral("Welcome to Brellonwick"));
+    EXPECT_EQ(welcome.buttons, QStringList{QStringLiteral("OK")});
+    const QStringList paragraphs = welcome.informative.split(QStringLiteral("\n\n"));
+    ASSERT_EQ(paragraphs.size(), 3);
+    EXPECT_EQ(paragraphs[1],
+        OfflineHelperRow::contentFor(HelperStatus::notRegistered, std::nullopt, false, OfflineRig::installed).caption);
+
+    rig.alerts.press(0);
+    EXPECT_TRUE(rig.defaults.boolForKey(hasSeenWelcome));
+    ASSERT_TRUE(waitForToolsOf(rig.registration));
+    EXPECT_TRUE(rig.pkexec.calls().isEmpty());
+    EXPECT_EQ(rig.alerts.shown.size(), 1u);
 }
 
 TEST(WelcomeScreenTest, TheOfferIsTheAlertOfTheFrontDocumentWindowAndWaitsForOne)

@@ -24,7 +24,7 @@ protected:
     QTemporaryDir files;
     int newDocuments = 0;
     int quits = 0;
-    WelcomeWindow welcome{shell, true, commands()};
+    WelcomeWindow welcome{shell, [] { return true; }, commands()};
 
     WelcomeWindowTest() { welcome.setClosingPause(1h); }
 

@@ -90,6 +90,14 @@ TEST(EditorController, ActionsEditCountAndPlaceTheCaret)
     }
 }
 
+TEST(EditorController, ACommandEditsTheTextAsTheCompositionLeavesIt)
+{
+    Window window(QStringLiteral("abc ‸"));
+    window.host.composing = QStringLiteral("def");
+    window.controller.setBlockStyle(BlockStyle::quote);
+    EXPECT_EQ(window.host.written(), QStringLiteral("> abc def‸"));
+}
+
 TEST(EditorController, APendingStyleIsDroppedWithoutAnEditOrARefresh)
 {
     Window window(u"plain‸"_qs);

@@ -2,7 +2,9 @@
 #include "PaintCounter.h"
 
 #include "canvas/TextCanvas.h"
+#include "commands/InlineStyleCommands.h"
 #include "corpus/MarkdownCorpus.h"
+#include "editor/coordinator/EditorController.h"
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
 #include "rendering/ImageStoreDidLoad.h"
@@ -201,6 +203,43 @@ TEST(EditorCoordinator, AnOutsideReplacementTakesOverAtOnce)
     f.type(QStringLiteral("x"));
     EXPECT_EQ(f.text(), QStringLiteral("newx text here"));
     EXPECT_EQ(f.binding.bound.text(), f.text());
+}
+
+TEST(EditorCoordinator, ACommandEndsACompositionAndReachesTheDocumentBeforeTheNextInputs)
+{
+    const struct {
+        const char* name;
+        std::function<void(EditorController&, EditorCoordinator&)> command;
+    } cases[] = {
+        {"a menu command", [](EditorController& c, EditorCoordinator&) { c.toggle(MarkdownCommands::InlineStyle::bold); }},
+        {"an edit made by the editor", [](EditorController&, EditorCoordinator& c) {
+             c.applyCommand(ProposedChange::replacing({4, 3}, QStringLiteral("**def**"), TextRange{6, 3}));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorController controller{[](UsageFeature) {}};
+        EditorInputs inputs;
+        inputs.editor = &controller;
+        EditorFixture f(QStringLiteral("abc def"), false, inputs);
+        f.select(4, 3);
+        QInputMethodEvent composing(QStringLiteral("ni"), {});
+        QCoreApplication::sendEvent(&f.view(), &composing);
+        ASSERT_TRUE(f.view().hasMarkedText());
+
+        c.command(controller, f.coordinator());
+        EXPECT_FALSE(f.view().hasMarkedText());
+        EXPECT_EQ(f.text(), QStringLiteral("abc **def**"));
+        EXPECT_EQ(f.binding.bound.text(), f.text());
+
+        // A theme, sprint or toggle change pushes the inputs again.
+        f.editor->setInputs(f.editor->inputs());
+        EXPECT_EQ(f.text(), QStringLiteral("abc **def**"));
+        ASSERT_TRUE(f.view().canUndo());
+        f.view().undo();
+        EXPECT_EQ(f.text(), QStringLiteral("abc def"));
+        EXPECT_EQ(f.binding.bound.text(), f.text());
+    }
 }
 
 TEST(EditorCoordinator, ARestyleKeepsTheSelectionAndTheScroll)
