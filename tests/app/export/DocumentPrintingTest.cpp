@@ -191,6 +191,21 @@ TEST_F(DocumentPrintingTest, EveryOfferedPrintFamilyIsEmbedded)
     }
 }
 
+// Ligatures ("fi", "ffl") are drawn as one glyph; the text layer still gives back every letter.
+TEST_F(DocumentPrintingTest, TheTextLayerGivesBackTheWordsWithTheirLigatures)
+{
+    QString text = QStringLiteral("# Field notes\n\n");
+    QStringList words{"Field", "notes"};
+    for (int i = 1; i <= 28; ++i) {
+        const QString paragraph = QStringLiteral("This is the first draft %1 of my field notes, baffled and fluffy.").arg(i);
+        text += paragraph + QStringLiteral("\n\n");
+        words += paragraph.split(u' ');
+    }
+    const QString pdf = print("ligatures.pdf", setup(QLocale::MetricSystem), text);
+    ASSERT_EQ(info(pdf, "Pages"), "2");
+    EXPECT_EQ(run("pdftotext", {pdf, "-"}).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts), words);
+}
+
 TEST_F(DocumentPrintingTest, APrinterThatCannotStartIsReported)
 {
     QPrinter printer(QPrinter::HighResolution);
