@@ -5,7 +5,9 @@
 #include "styling/theme/ColorTheme.h"
 #include "support/OutsideProgram.h"
 
+#include <QLineEdit>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -230,6 +232,32 @@ TEST_F(PrintActionTest, APrintThatFailsSaysSoForDocumentsAndScreenplays)
     }
     EXPECT_EQ(alerts.said.size(), 2u);
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("printed.pdf")));
+}
+
+TEST_F(PrintActionTest, TheDialogProposesTheDocumentsNameBesideIt)
+{
+    QTemporaryDir folder;
+    const QString saved = folder.filePath("Field Notes.md");
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# Notes\n");
+    file.close();
+    const std::pair<QString, QString> cases[] = {
+        {saved, folder.filePath("Field Notes.pdf")},
+        {QString(), QDir::home().filePath("Untitled.pdf")},
+    };
+    for (const auto& [path, proposed] : cases) {
+        DocumentWindow& window = openWith("# Notes\n", false, path);
+        if (path.isEmpty())
+            window.setWindowTitle("Untitled");
+        actions->printDocument();
+        auto* dialog = window.findChild<QPrintDialog*>();
+        ASSERT_TRUE(dialog) << path.toStdString();
+        auto* field = dialog->findChild<QLineEdit*>("filename");
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->text(), proposed);
+        dialog->reject();
+    }
 }
 
 // Paper has no live views: a video draws its still, which the paper view asks for once however
