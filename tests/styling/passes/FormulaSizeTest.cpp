@@ -3,15 +3,13 @@
 #include "settings/TypeKeys.h"
 #include "styling/StylingStores.h"
 #include "styling/theme/ColorTheme.h"
+#include "support/ScreenResolution.h"
 #include "support/StylingHarness.h"
 #include "support/TestOutput.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -79,8 +77,8 @@ Formula formulaX(StylingStores& stores, const MarkdownTheme& theme, bool display
 TEST(FormulaSize, FormulasKeepTheTextsXHeightAtThisResolution)
 {
     const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
-    if (const QString expected = qEnvironmentVariable("BW_EXPECTED_DPI"); !expected.isEmpty()) {
-        ASSERT_EQ(dpi, expected.toDouble()) << "the screen did not take the resolution asked for";
+    if (const int expected = test::expectedResolution()) {
+        ASSERT_EQ(dpi, expected) << "the screen did not take the resolution asked for";
     }
 
     StylingStores stores;
@@ -120,32 +118,12 @@ TEST(FormulaSize, FormulasKeepTheTextsXHeightAtThisResolution)
     sheet.save(test::outputPath(QStringLiteral("formula-size-%1dpi.png").arg(qRound(dpi))));
 }
 
-// Qt's offscreen screen takes its resolution from a configuration file, so each resolution runs
-// the test above in a process of its own.
 TEST(FormulaSize, FormulasKeepTheTextsXHeightAt96And120Dpi)
 {
-    QTemporaryDir folder;
     for (const int dpi : {96, 120}) {
-        const QString config = folder.filePath(QStringLiteral("screen-%1.json").arg(dpi));
-        QFile file(config);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1600, "height": 1000,)"
-                                  R"( "logicalDpi": %1, "logicalBaseDpi": %1, "dpr": 1}]})")
-                       .arg(dpi)
-                       .toUtf8());
-        file.close();
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
-        environment.insert(QStringLiteral("BW_EXPECTED_DPI"), QString::number(dpi));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_filter=FormulaSize.FormulasKeepTheTextsXHeightAtThisResolution")});
-        ASSERT_TRUE(child.waitForFinished(120000)) << dpi;
-        const QByteArray output = child.readAll();
-        EXPECT_EQ(child.exitCode(), 0) << dpi << " dpi:\n" << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        const test::ChildRun run
+            = test::runAtResolution(dpi, QStringLiteral("FormulaSize.FormulasKeepTheTextsXHeightAtThisResolution"));
+        EXPECT_EQ(run.exitCode, 0) << dpi << " dpi:\n" << run.output.toStdString();
     }
 }
 
