@@ -576,10 +576,10 @@ bool MarkdownTextView::handleMoveKey(QKeyEvent* event)
         // caret lands a real page away.
         const QRectF caret = TextNavigation::caretRect(layout, m_active);
         const qreal y = caret.center().y() + direction * pageHeight();
-        m_canvas->layOutDrawnLines(QRectF(0, std::min(caret.top(), y), 1, std::abs(y - caret.top())).translated(
-            0, textContainerOrigin().y()));
-        return TextNavigation::caretAt(layout, QPointF(goal(), TextNavigation::caretRect(layout, m_active).center().y()
-                                                                   + direction * pageHeight()));
+        m_canvas->layOutDrawnLines(
+            QRectF(0, std::min(caret.top(), y), 1, std::abs(y - caret.top())).translated(0, textContainerOrigin().y()));
+        return TextNavigation::caretAt(layout,
+            QPointF(goal(), TextNavigation::caretRect(layout, m_active).center().y() + direction * pageHeight()));
     };
     const std::vector<Move> moves{
         {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar,

@@ -199,7 +199,8 @@ TEST_F(DocumentPrintingTest, TheTextLayerGivesBackTheWordsWithTheirLigatures)
     QString text = QStringLiteral("# Field notes\n\n");
     QStringList words{"Field", "notes"};
     for (int i = 1; i <= 28; ++i) {
-        const QString paragraph = QStringLiteral("This is the first draft %1 of my field notes, baffled and fluffy.").arg(i);
+        const QString paragraph
+            = QStringLiteral("This is the first draft %1 of my field notes, baffled and fluffy.").arg(i);
         text += paragraph + QStringLiteral("\n\n");
         words += paragraph.split(u' ');
     }

@@ -9,10 +9,10 @@
 #include "app/settings/ThemeSettingsSection.h"
 #include "app/settings/TypeSettingsSection.h"
 #include "app/settings/WritingAssistanceSection.h"
-#include "styling/theme/MarkdownTheme.h"
 #include "settings/SprintKeys.h"
 #include "settings/TypeKeys.h"
 #include "settings/TypeSettings.h"
+#include "styling/theme/MarkdownTheme.h"
 #include "support/ScreenResolution.h"
 #include "support/TestOutput.h"
 
@@ -179,7 +179,8 @@ TEST_F(SettingsWindowTest, EveryControlFollowsTheAppearanceInLightAndDark)
         window->show();
         for (const QString& title : {QStringLiteral("General"), QStringLiteral("Editor")}) {
             window->showPage(title);
-            window->grab().save(test::outputPath(QStringLiteral("settings-%1-%2.png").arg(title, dark ? "dark" : "light")));
+            window->grab().save(
+                test::outputPath(QStringLiteral("settings-%1-%2.png").arg(title, dark ? "dark" : "light")));
         }
         QList<QWidget*> widgets = window->findChildren<QWidget*>();
         for (QComboBox* list : window->findChildren<QComboBox*>())
@@ -230,23 +231,25 @@ TEST_F(SettingsWindowTest, ValuesShowWholeAtThisResolution)
             for (QWidget* holder = value->parentWidget(); holder != page; holder = holder->parentWidget()) {
                 const QRect place(value->mapTo(holder, QPoint(0, 0)), value->size());
                 const QRect room = holder == page->viewport() ? shown : holder->rect();
-                EXPECT_TRUE(room.contains(place)) << value->text().toStdString() << " in "
-                                                  << holder->metaObject()->className() << " on "
-                                                  << page->objectName().toStdString();
+                EXPECT_TRUE(room.contains(place))
+                    << value->text().toStdString() << " in " << holder->metaObject()->className() << " on "
+                    << page->objectName().toStdString();
             }
             EXPECT_GE(value->contentsRect().width(), value->fontMetrics().horizontalAdvance(value->text()))
                 << value->text().toStdString();
         }
-        window->grab().save(test::outputPath(QStringLiteral("settings-values-%1-%2dpi.png")
-                                                 .arg(page->objectName())
-                                                 .arg(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()))));
+        window->grab().save(
+            test::outputPath(QStringLiteral("settings-values-%1-%2dpi.png")
+                                 .arg(page->objectName())
+                                 .arg(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()))));
     }
 }
 
 TEST(SettingsWindowScale, ValuesShowWholeAt100And200Percent)
 {
     for (const int dpi : {96, 192}) {
-        const test::ChildRun run = test::runAtResolution(dpi, QStringLiteral("SettingsWindowTest.ValuesShowWholeAtThisResolution"));
+        const test::ChildRun run
+            = test::runAtResolution(dpi, QStringLiteral("SettingsWindowTest.ValuesShowWholeAtThisResolution"));
         EXPECT_EQ(run.exitCode, 0) << dpi << " dpi:\n" << run.output.toStdString();
     }
 }

@@ -293,8 +293,9 @@ TEST_F(MarkdownTextViewTest, PageDownFromTheTopScrollsAboutAPage)
 {
     QString text;
     for (int i = 0; i < 200; ++i)
-        text += (i % 3 == 0 ? QStringLiteral("Short.\n\n")
-                            : QStringLiteral("A long paragraph that wraps over several lines of the column. ").repeated(6)
+        text += (i % 3 == 0
+                ? QStringLiteral("Short.\n\n")
+                : QStringLiteral("A long paragraph that wraps over several lines of the column. ").repeated(6)
                     + QStringLiteral("\n\n"));
     load(text);
     press(Qt::Key_Home, Qt::ControlModifier);
