@@ -568,6 +568,10 @@ const StylingResult& IncrementalStyler::stylePartially(AttributedText& storage, 
     const std::vector<TextRange> none;
     const StylingResult before = placementsOf(result, Carrier::across(edit, none));
     StylingResult carried = carriedAcross(std::move(result), edit, scopes);
+    // Scopes styled without focus highlighting bring no focus of their own, so the one carried
+    // from before it was turned off would keep fading whatever lies outside it.
+    if (!styler->dimsUnfocusedBlocks)
+        carried.focusRange.reset();
     for (const TextRange scope : scopes)
         carried.merge(styler->applyStyles(storage, document, cursor, scope));
     carried.sortByLocation();

@@ -141,6 +141,14 @@ void TextLayout::setLineFragmentPadding(qreal padding)
     rescaleEstimates(oldLineWidth);
 }
 
+void TextLayout::setJoinsLigatures(bool joins)
+{
+    if (joins == m_joinsLigatures)
+        return;
+    m_joinsLigatures = joins;
+    invalidateAll();
+}
+
 void TextLayout::setDefaultFont(const QFont& font)
 {
     // A theme change that keeps the fonts must not lay a long text out again from scratch.
@@ -465,6 +473,10 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
         if (attributes.kern && *attributes.kern != 0) {
             format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
             format.setFontLetterSpacing(*attributes.kern);
+        } else if (!m_joinsLigatures) {
+            // Qt shapes any spaced text without ligatures; spacing of 100 % adds nothing.
+            format.setFontLetterSpacingType(QFont::PercentageSpacing);
+            format.setFontLetterSpacing(100);
         }
         formats.append({int(range.location - content.location), int(range.length), format});
         if (attributes.baselineOffset && *attributes.baselineOffset != 0)

@@ -90,6 +90,9 @@ public:
     // read when a paragraph is laid out, so after changing it the caller invalidates where it
     // changed. A substitution is drawn only when the character's font has a glyph for it.
     void setGlyphSubstitutions(const GlyphSubstitutions* substitutions);
+    // Off for paper: a PDF's text layer has no letters for a ligature's glyph, so "fi" would be
+    // found, copied and read aloud as nothing. Kerning and every advance stay as they are.
+    void setJoinsLigatures(bool joins);
     void setLineRoom(LineRoom room);
 
     // Lays the paragraphs touching the range out again (for changes the text does not record).
@@ -200,6 +203,7 @@ private:
     std::optional<Preedit> m_preedit;
     qreal m_containerWidth = 10000;
     qreal m_padding = defaultLineFragmentPadding;
+    bool m_joinsLigatures = true;
     QFont m_defaultFont;
     qreal m_defaultLineHeight = 0;
     qreal m_averageCharacterWidth = 0;

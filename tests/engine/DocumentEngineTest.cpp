@@ -162,6 +162,33 @@ TEST(DocumentEngine, RandomEditsCaretMovesAndSettingChangesMatchAFullStyle)
     }
 }
 
+// The view paints callouts and code blocks faded outside the focus it is given; with focus
+// highlighting turned off, the pass over the visible text leaves no focus behind.
+TEST(DocumentEngine, TurningFocusHighlightingOffTakesTheFocusAwayAtOnce)
+{
+    QString text = QStringLiteral("Intro line.\n\n```\ncode\n```\n\n> [!note]\n> A callout\n\n");
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("Paragraph %1 with **bold** words.\n\n").arg(i);
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    styler->dimsUnfocusedBlocks = true;
+    DocumentEngine engine(text, false, styler, TextRange{0, 0});
+    engine.setVisibleRange(TextRange{0, 200});
+    const qsizetype code = text.indexOf(u"code");
+    ASSERT_TRUE(engine.result().focusRange);
+    ASSERT_FALSE(engine.result().focusRange->contains(code));
+    const QColor faded = *engine.text().attributesAt(code).foregroundColor;
+
+    styler->dimsUnfocusedBlocks = false;
+    engine.restyle();
+    ASSERT_FALSE(engine.isFullyStyled());
+    EXPECT_EQ(engine.result().focusRange, std::nullopt);
+    EXPECT_NE(*engine.text().attributesAt(code).foregroundColor, faded);
+    while (!engine.isFullyStyled())
+        engine.styleSlice(1000);
+    expectSameAsFullStyle(engine, QStringLiteral("focus highlighting off"));
+}
+
 // A writer who scrolls while a pass goes on has what the screen shows styled next.
 TEST(DocumentEngine, ASliceStylesWhatIsVisibleFirst)
 {

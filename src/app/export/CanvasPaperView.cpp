@@ -22,6 +22,7 @@ CanvasPaperView::CanvasPaperView(
         styler->documentURL = document;
     m_engine = std::make_unique<DocumentEngine>(text, false, styler, std::nullopt);
     TextLayout& layout = m_engine->layout();
+    layout.setJoinsLigatures(false);
     m_canvas = std::make_unique<TextCanvas>(layout);
     m_canvas->theme = theme;
     // The paper is the background.

@@ -22,8 +22,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -87,6 +89,12 @@ QString ExportActions::documentName() const
         return QFileInfo(m_document.filePath()).completeBaseName();
     const QString title = QString(m_window.windowTitle()).remove(QStringLiteral("[*]"));
     return title.isEmpty() ? QStringLiteral("Untitled") : title;
+}
+
+QString ExportActions::proposedPdfPath() const
+{
+    const QString folder = m_document.hasFile() ? QFileInfo(m_document.filePath()).absolutePath() : QDir::homePath();
+    return QDir(folder).filePath(documentName() + QStringLiteral(".pdf"));
 }
 
 QString ExportActions::text() const
@@ -397,6 +405,10 @@ void ExportActions::printDocument()
     PrintSetup::shared().applyTo(*printer);
     auto* dialog = new QPrintDialog(printer.get(), &m_window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Qt's dialog offers ~/print.pdf for printing to a file. Setting the printer's file name
+    // instead would switch it from the writer's printer to the file, so only the field changes.
+    if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+        file->setText(proposedPdfPath());
     connect(dialog, &QDialog::accepted, this, [this, printer] {
         PrintSetup::shared().remember(*printer);
         printOn(*printer);

@@ -58,6 +58,8 @@ public:
     bool isScreenplay() const;
     // The file name without its last extension, else the window's title, else "Untitled".
     QString documentName() const;
+    // Name.pdf beside the document; in the home folder for one never saved.
+    QString proposedPdfPath() const;
 
     void exportAsMarkdown();
     void exportAsZip();

@@ -1,6 +1,7 @@
 #include "app/settings/SettingsWindow.h"
 
 #include "analytics/UsageData.h"
+#include "app/settings/AppPalette.h"
 #include "app/settings/Divider.h"
 #include "app/settings/EditorSettingsSection.h"
 #include "app/settings/InterfaceSettingsSection.h"
@@ -15,16 +16,16 @@
 #include "platform/UserDefaults.h"
 #include "sessions/OfflineController.h"
 #include "sessions/OfflineDialogs.h"
-#include "settings/AppTheme.h"
 #include "settings/CommentAuthor.h"
 #include "settings/InterfaceKeys.h"
-#include "styling/theme/MarkdownTheme.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTabWidget>
@@ -37,27 +38,6 @@ namespace {
 constexpr int screenAllowance = 110;
 constexpr int heightWithoutScreen = 790;
 constexpr int pageMargin = 20;
-
-QPalette darkPalette()
-{
-    QPalette palette;
-    const QColor text(0xEC, 0xEC, 0xEC);
-    const QColor dim(0x8A, 0x8A, 0x8A);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::BrightText, Qt::white);
-    palette.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-    palette.setColor(QPalette::AlternateBase, QColor(0x2A, 0x2A, 0x2A));
-    palette.setColor(QPalette::Button, QColor(0x3A, 0x3A, 0x3A));
-    palette.setColor(QPalette::ToolTipBase, QColor(0x2A, 0x2A, 0x2A));
-    palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::PlaceholderText, dim);
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, dim);
-    return palette;
-}
 
 } // namespace
 
@@ -115,9 +95,19 @@ SettingsWindow::SettingsWindow(Services services, QWidget* parent)
         {new OfflineSettingsSection(*m_services.offline, *m_services.dialogs)});
     addPage(QStringLiteral("Writing Sprint"), QStringLiteral("media-playback-start"),
         {new SprintSettingsSection(defaults, *m_services.offline, *m_services.dialogs)});
+    // Every page as tall as the tallest, so that a short page's ground fills the window instead
+    // of leaving the tab frame's colour showing below it.
+    int tallest = 0;
+    for (int i = 0; i < m_tabs->count(); ++i)
+        tallest = std::max(tallest, m_tabs->widget(i)->maximumHeight());
+    for (int i = 0; i < m_tabs->count(); ++i)
+        m_tabs->widget(i)->setFixedHeight(tallest);
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(m_tabs);
+
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
 
     SettingsBinding::follow(this, defaults, {InterfaceKeys::appTheme}, [this] { applyLook(); });
     connect(&SystemAppearance::Watcher::shared(), &SystemAppearance::Watcher::isDarkChanged, this,
@@ -148,12 +138,20 @@ void SettingsWindow::addPage(const QString& title, const QString& icon, const QL
     page->setWidgetResizable(true);
     page->setFrameShape(QFrame::NoFrame);
     page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    page->setFixedWidth(pageWidth);
     const QScreen* screen = QGuiApplication::primaryScreen();
+    // Text scaled up on the screen takes the page with it.
+    const qreal textScale = screen ? std::max(screen->logicalDotsPerInchY() / 96.0, 1.0) : 1.0;
+    const int width = qRound(pageWidth * textScale);
+    page->setFixedWidth(width);
     const int limit
         = maximumPageHeight(screen ? std::optional<int>(screen->availableGeometry().height()) : std::nullopt);
-    // As tall as the content up to the limit; beyond it the page scrolls.
+    // Measured as shown: the style's fonts and margins come with polishing.
+    content->ensurePolished();
+    // As tall as the content up to the limit; beyond it the page scrolls, and its scroll bar
+    // takes its width from the content rather than covering the values at the right.
     page->setFixedHeight(std::min(content->sizeHint().height(), limit));
+    if (content->sizeHint().height() > limit)
+        content->setMaximumWidth(width - page->verticalScrollBar()->sizeHint().width());
     m_tabs->addTab(page, QIcon::fromTheme(icon), title);
 }
 
@@ -179,18 +177,13 @@ void SettingsWindow::showEvent(QShowEvent* event)
         m_services.countUsage(UsageFeature::settingsOpened);
 }
 
-// A chosen theme brings its own scheme; "auto" and unknown names follow the desktop.
+// A chosen theme brings its own scheme; "auto" and unknown names follow the desktop. The window
+// takes the application's palette, which its drop-down lists share; Qt passes a new one on only
+// to windows on screen, so a hidden window is given it too.
 void SettingsWindow::applyLook()
 {
-    const bool systemDark = m_services.systemIsDark && m_services.systemIsDark();
-    const MarkdownTheme theme = MarkdownTheme::current(systemDark);
-    m_dark = AppThemes::stored(*m_services.defaults) == AppTheme::automatic ? systemDark : theme.prefersDarkAppearance;
-    QPalette palette = m_dark ? darkPalette() : QApplication::style()->standardPalette();
-    palette.setColor(QPalette::Window, theme.backgroundColor);
-    const QColor accent = theme.accentColor.value_or(QApplication::style()->standardPalette().color(QPalette::Highlight));
-    palette.setColor(QPalette::Highlight, accent);
-    palette.setColor(QPalette::Link, accent);
-    setPalette(palette);
+    m_dark = AppPalette::apply(*m_services.defaults, m_services.systemIsDark && m_services.systemIsDark());
+    setPalette(QApplication::palette());
 }
 
 } // namespace bw

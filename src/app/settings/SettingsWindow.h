@@ -23,6 +23,7 @@ class UserDefaults;
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
+    // At 96 dots per inch; wider where the screen scales text up.
     static constexpr int pageWidth = 500;
 
     struct Services {

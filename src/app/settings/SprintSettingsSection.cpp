@@ -47,9 +47,10 @@ SprintSettingsSection::SprintSettingsSection(
     using namespace SprintKeys;
     auto* form = new QFormLayout(this);
 
-    m_length->setFixedWidth(90);
     QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     m_length->setFont(digits);
+    // Room for the longest length in the font as the screen scales it.
+    m_length->setFixedWidth(std::max(90, QFontMetrics(digits).horizontalAdvance(lengthText(longestMinutes)) + 2));
     m_shorter->setText(QStringLiteral("\u2212"));
     m_shorter->setAccessibleName(QStringLiteral("Shorter"));
     m_longer->setText(QStringLiteral("+"));

@@ -20,6 +20,9 @@ namespace bw {
 
 namespace {
 
+// The width the readouts line up at.
+constexpr int readoutColumn = 90;
+
 const std::array<std::pair<QString, QString>, 3> typefaces{{
     {QStringLiteral("Serif"), QStringLiteral("Gelasio")},
     {QStringLiteral("Sans-Serif"), QStringLiteral("Inter")},
@@ -113,9 +116,14 @@ void TypeSettingsSection::addSlider(int index, QFormLayout* form)
     slider->setRange(0, steps);
     slider->setAccessibleName(QString(spec.title).remove(u':'));
     auto* readout = new QLabel(this);
-    readout->setFixedWidth(90);
     readout->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     readout->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Room for the longest value in the font as the screen scales it, never less than the column.
+    const QFontMetrics metrics(readout->font());
+    int widest = readoutColumn;
+    for (const double value : {spec.minimum, spec.maximum})
+        widest = std::max(widest, metrics.horizontalAdvance(spec.readout(value)) + 2 * readout->margin() + 2);
+    readout->setFixedWidth(widest);
     readout->setForegroundRole(QPalette::PlaceholderText);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);

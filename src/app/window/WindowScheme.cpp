@@ -16,7 +16,8 @@ bool isDark(const QString& appThemeName, const MarkdownTheme& theme, bool system
 QPalette palette(bool dark, const MarkdownTheme& theme)
 {
     const QColor text = dark ? QColor(235, 235, 235) : QColor(30, 30, 30);
-    const QColor base = dark ? QColor(40, 40, 42) : QColor(255, 255, 255);
+    // Fields and check boxes are filled with it: in dark it stands out from the page.
+    const QColor base = dark ? QColor(68, 68, 72) : QColor(255, 255, 255);
     const QColor button = dark ? QColor(58, 58, 60) : QColor(240, 240, 240);
     const QColor disabledText = dark ? QColor(120, 120, 122) : QColor(160, 160, 160);
     const QColor highlight = theme.accentColor.value_or(dark ? QColor(10, 132, 255) : QColor(0, 122, 255));

@@ -575,8 +575,14 @@ bool MarkdownTextView::handleMoveKey(QKeyEvent* event)
     const qsizetype active = m_active.position;
     const auto goal = [&] { return m_goalX.value_or(TextNavigation::caretX(layout, m_active)); };
     const auto pageTarget = [&](qreal direction) {
+        // Lines a page away may still stand at estimated heights: laid out first, so that the
+        // caret lands a real page away.
         const QRectF caret = TextNavigation::caretRect(layout, m_active);
-        return TextNavigation::caretAt(layout, QPointF(goal(), caret.center().y() + direction * pageHeight()));
+        const qreal y = caret.center().y() + direction * pageHeight();
+        m_canvas->layOutDrawnLines(
+            QRectF(0, std::min(caret.top(), y), 1, std::abs(y - caret.top())).translated(0, textContainerOrigin().y()));
+        return TextNavigation::caretAt(layout,
+            QPointF(goal(), TextNavigation::caretRect(layout, m_active).center().y() + direction * pageHeight()));
     };
     const std::vector<Move> moves{
         {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar,
@@ -619,6 +625,11 @@ bool MarkdownTextView::handleMoveKey(QKeyEvent* event)
             // An arrow collapses a selection to its edge instead of moving past it.
             const qsizetype edge = move.move == QKeySequence::MoveToNextChar ? selection.max() : selection.location;
             moveTo({edge, false}, false);
+        } else if (move.move == QKeySequence::MoveToNextPage || move.move == QKeySequence::MoveToPreviousPage) {
+            // The view turns the page with the caret, which keeps its place on the screen.
+            const qreal onScreen = caretViewportRect().top();
+            moveTo(move.target(), extend);
+            setScrollY(m_canvas->caretRect(m_active, 1).top() - onScreen);
         } else {
             moveTo(move.target(), extend);
         }

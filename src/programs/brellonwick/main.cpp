@@ -5,6 +5,7 @@
 #include "analytics/UsageIdentity.h"
 #include "app/documents/AppDocumentController.h"
 #include "app/documents/AppDocumentWindows.h"
+#include "app/settings/AppPalette.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/startup/AppIcon.h"
 #include "app/startup/AppDelegate.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv)
     bw::WritingSprint::shared().restoreIfStranded();
     bw::UserDefaults& defaults = bw::UserDefaults::standard();
     bw::TypeSettings::migrateRetiredFamilies(defaults);
+    bw::AppPalette::follow(defaults);
 
     bw::MessageBoxAlerts alerts;
     bw::Alerts::setShared(&alerts);

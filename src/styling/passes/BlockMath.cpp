@@ -1,6 +1,7 @@
 #include "styling/passes/BlockMath.h"
 
 #include "document/markdown/BlockRange.h"
+#include "platform/Font.h"
 #include "rendering/MathRenderer.h"
 #include "styling/LineHelpers.h"
 #include "styling/MarkdownStyler.h"
@@ -77,7 +78,8 @@ bool apply(StylingRun& run, const BlockRange& block)
     if (!formula)
         return false;
     const MarkdownTheme& theme = run.theme();
-    const auto rendered = run.stores().math.render(*formula, theme.bodyFont.pointSizeF() * 1.1, theme.textColor, true);
+    const auto rendered
+        = run.stores().math.render(*formula, Font::pointSize(theme.bodyFont) * 1.1, theme.textColor, true);
     if (!rendered)
         return false;
 

@@ -1,6 +1,7 @@
 #include "styling/passes/InlineMathStyles.h"
 
 #include "document/markdown/BlockRange.h"
+#include "platform/Font.h"
 #include "rendering/MathRenderer.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingResult.h"
@@ -19,7 +20,7 @@ void place(StylingRun& run, const RegexMatch& match)
         return;
     const MarkdownTheme& theme = run.theme();
     const std::optional<QFont>& font = run.storage.attributesAt(range.location).font;
-    const qreal size = (font ? *font : theme.bodyFont).pointSizeF();
+    const qreal size = Font::pointSize(font ? *font : theme.bodyFont);
     const QString& text = run.text();
     const TextRange formula = match.range(1);
     const auto rendered

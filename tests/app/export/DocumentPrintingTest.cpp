@@ -5,7 +5,9 @@
 #include "styling/theme/ColorTheme.h"
 #include "support/OutsideProgram.h"
 
+#include <QLineEdit>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -191,6 +193,22 @@ TEST_F(DocumentPrintingTest, EveryOfferedPrintFamilyIsEmbedded)
     }
 }
 
+// Ligatures ("fi", "ffl") are drawn as one glyph; the text layer still gives back every letter.
+TEST_F(DocumentPrintingTest, TheTextLayerGivesBackTheWordsWithTheirLigatures)
+{
+    QString text = QStringLiteral("# Field notes\n\n");
+    QStringList words{"Field", "notes"};
+    for (int i = 1; i <= 28; ++i) {
+        const QString paragraph
+            = QStringLiteral("This is the first draft %1 of my field notes, baffled and fluffy.").arg(i);
+        text += paragraph + QStringLiteral("\n\n");
+        words += paragraph.split(u' ');
+    }
+    const QString pdf = print("ligatures.pdf", setup(QLocale::MetricSystem), text);
+    ASSERT_EQ(info(pdf, "Pages"), "2");
+    EXPECT_EQ(run("pdftotext", {pdf, "-"}).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts), words);
+}
+
 TEST_F(DocumentPrintingTest, APrinterThatCannotStartIsReported)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -215,6 +233,32 @@ TEST_F(PrintActionTest, APrintThatFailsSaysSoForDocumentsAndScreenplays)
     }
     EXPECT_EQ(alerts.said.size(), 2u);
     EXPECT_TRUE(QFileInfo::exists(folder.filePath("printed.pdf")));
+}
+
+TEST_F(PrintActionTest, TheDialogProposesTheDocumentsNameBesideIt)
+{
+    QTemporaryDir folder;
+    const QString saved = folder.filePath("Field Notes.md");
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# Notes\n");
+    file.close();
+    const std::pair<QString, QString> cases[] = {
+        {saved, folder.filePath("Field Notes.pdf")},
+        {QString(), QDir::home().filePath("Untitled.pdf")},
+    };
+    for (const auto& [path, proposed] : cases) {
+        DocumentWindow& window = openWith("# Notes\n", false, path);
+        if (path.isEmpty())
+            window.setWindowTitle("Untitled");
+        actions->printDocument();
+        auto* dialog = window.findChild<QPrintDialog*>();
+        ASSERT_TRUE(dialog) << path.toStdString();
+        auto* field = dialog->findChild<QLineEdit*>("filename");
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->text(), proposed);
+        dialog->reject();
+    }
 }
 
 // Paper has no live views: a video draws its still, which the paper view asks for once however

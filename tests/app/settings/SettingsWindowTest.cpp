@@ -10,15 +10,24 @@
 #include "app/settings/ThemeSettingsSection.h"
 #include "app/settings/TypeSettingsSection.h"
 #include "app/settings/WritingAssistanceSection.h"
+#include "settings/SprintKeys.h"
+#include "settings/TypeKeys.h"
+#include "settings/TypeSettings.h"
 #include "styling/theme/MarkdownTheme.h"
+#include "support/ScreenResolution.h"
+#include "support/TestOutput.h"
 
+#include <QAbstractItemView>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -142,6 +151,108 @@ TEST_F(SettingsWindowTest, ThemeChoiceSetsTheSchemeAndAnUnknownNameShowsAuto)
     EXPECT_FALSE(window->isDarkScheme());
     rig.defaults.setString(QStringLiteral("auto"), QStringLiteral("appTheme"));
     EXPECT_TRUE(window->isDarkScheme());
+}
+
+TEST_F(SettingsWindowTest, EscapeAndCtrlWCloseTheWindow)
+{
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keySequence(window.get(), keys);
+        EXPECT_FALSE(window->isVisible()) << keys.toString().toStdString();
+    }
+}
+
+// Lightness apart, 0 to 255.
+int contrast(QColor a, QColor b)
+{
+    return std::abs(a.lightness() - b.lightness());
+}
+
+// In either scheme every control, the drop-down lists' popups included, is drawn in it: dark
+// grounds under light text in dark, and a check box's box stands out from the page.
+TEST_F(SettingsWindowTest, EveryControlFollowsTheAppearanceInLightAndDark)
+{
+    for (const bool dark : {false, true}) {
+        rig.defaults.setString(dark ? QStringLiteral("dark") : QStringLiteral("light"), QStringLiteral("appTheme"));
+        ASSERT_EQ(window->isDarkScheme(), dark);
+        window->show();
+        for (const QString& title : {QStringLiteral("General"), QStringLiteral("Editor")}) {
+            window->showPage(title);
+            window->grab().save(
+                test::outputPath(QStringLiteral("settings-%1-%2.png").arg(title, dark ? "dark" : "light")));
+        }
+        QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        for (QComboBox* list : window->findChildren<QComboBox*>())
+            widgets.append(list->view());
+        for (QWidget* widget : widgets) {
+            const QPalette palette = widget->palette();
+            for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base, QPalette::Button})
+                EXPECT_EQ(palette.color(ground).lightness() < 128, dark)
+                    << widget->metaObject()->className() << " role " << int(ground);
+            EXPECT_GT(contrast(palette.color(QPalette::Active, QPalette::Text), palette.color(QPalette::Base)), 128)
+                << widget->metaObject()->className();
+        }
+        for (QCheckBox* box : window->findChildren<QCheckBox*>()) {
+            if (!box->isVisible())
+                continue;
+            const QImage picture = box->grab().toImage();
+            const QColor page = window->palette().color(QPalette::Window);
+            int strongest = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < std::min(picture.width(), picture.height()); ++x)
+                    strongest = std::max(strongest, contrast(picture.pixelColor(x, y), page));
+            EXPECT_GT(strongest, 30) << box->accessibleName().toStdString() << (dark ? " dark" : " light");
+        }
+        window->hide();
+    }
+}
+
+// Run alone, or by the test below at twice the resolution: every value stands whole inside its
+// page, with the longest it can show.
+TEST_F(SettingsWindowTest, ValuesShowWholeAtThisResolution)
+{
+    if (const int expected = test::expectedResolution()) {
+        ASSERT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInchY(), expected);
+    }
+    rig.defaults.setDouble(TypeSettings::maximumMeasure, TypeKeys::screen().measure);
+    rig.defaults.setDouble(TypeSettings::maximumMeasure, TypeKeys::printing().measure);
+    rig.defaults.setInteger(SprintKeys::longestMinutes, SprintKeys::minutes);
+    window->show();
+    for (int i = 0; i < window->tabs()->count(); ++i) {
+        window->tabs()->setCurrentIndex(i);
+        auto* page = qobject_cast<QScrollArea*>(window->tabs()->widget(i));
+        ASSERT_TRUE(page);
+        const QRect shown = page->viewport()->rect();
+        for (QLabel* value : page->findChildren<QLabel*>()) {
+            if (!value->isVisible() || value->font().fixedPitch() != true || value->text().isEmpty())
+                continue;
+            // Whole inside every widget that holds it, up to the page's visible part.
+            for (QWidget* holder = value->parentWidget(); holder != page; holder = holder->parentWidget()) {
+                const QRect place(value->mapTo(holder, QPoint(0, 0)), value->size());
+                const QRect room = holder == page->viewport() ? shown : holder->rect();
+                EXPECT_TRUE(room.contains(place))
+                    << value->text().toStdString() << " in " << holder->metaObject()->className() << " on "
+                    << page->objectName().toStdString();
+            }
+            EXPECT_GE(value->contentsRect().width(), value->fontMetrics().horizontalAdvance(value->text()))
+                << value->text().toStdString();
+        }
+        window->grab().save(
+            test::outputPath(QStringLiteral("settings-values-%1-%2dpi.png")
+                                 .arg(page->objectName())
+                                 .arg(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()))));
+    }
+}
+
+TEST(SettingsWindowScale, ValuesShowWholeAt100And200Percent)
+{
+    for (const int dpi : {96, 192}) {
+        const test::ChildRun run
+            = test::runAtResolution(dpi, QStringLiteral("SettingsWindowTest.ValuesShowWholeAtThisResolution"));
+        EXPECT_EQ(run.exitCode, 0) << dpi << " dpi:\n" << run.output.toStdString();
+    }
 }
 
 TEST_F(SettingsWindowTest, TextFieldsTakeOneShortLine)

@@ -288,6 +288,24 @@ TEST_F(MarkdownTextViewTest, ScrollLockIgnoresTheWheelAndHidesTheScrollBar)
     EXPECT_GT(view.verticalScrollBar()->value(), unlocked);
 }
 
+// Heights below the screen are estimates until laid out; a page down moves by the real page.
+TEST_F(MarkdownTextViewTest, PageDownFromTheTopScrollsAboutAPage)
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += (i % 3 == 0
+                ? QStringLiteral("Short.\n\n")
+                : QStringLiteral("A long paragraph that wraps over several lines of the column. ").repeated(6)
+                    + QStringLiteral("\n\n"));
+    load(text);
+    press(Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(view.verticalScrollBar()->value(), 0);
+    press(Qt::Key_PageDown);
+    const int page = view.viewport()->height();
+    EXPECT_GT(view.verticalScrollBar()->value(), page / 2) << "a page is " << page;
+    EXPECT_LT(view.verticalScrollBar()->value(), page * 3 / 2) << "a page is " << page;
+}
+
 TEST_F(MarkdownTextViewTest, MouseSelectsByCharacterWordAndParagraph)
 {
     load("first words here\nsecond paragraph\nthird");

@@ -1,3 +1,4 @@
+#include "platform/Font.h"
 #include "rendering/MathRenderer.h"
 #include "styling/StylingStores.h"
 #include "support/StylingHarness.h"
@@ -13,7 +14,7 @@ TEST(BlockMath, FormulaWiderThanTheColumnIsScaledToItKeepingItsProportions)
     StylingStores stores;
     MarkdownStyler styler(test::stylingTheme(), stores.context());
     const auto natural
-        = stores.math.render(formula, styler.theme.bodyFont.pointSizeF() * 1.1, styler.theme.textColor, true);
+        = stores.math.render(formula, Font::pointSize(styler.theme.bodyFont) * 1.1, styler.theme.textColor, true);
     ASSERT_TRUE(natural);
     styler.columnWidth = natural->size.width() / 2;
 
