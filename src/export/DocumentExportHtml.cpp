@@ -6,6 +6,7 @@
 #include "export/ExportImages.h"
 #include "export/ExportPreparation.h"
 #include "export/HtmlFormatter.h"
+#include "export/XmlCharacters.h"
 #include "platform/RegularFile.h"
 #include "rendering/ImageStore.h"
 #include "rendering/MediaKind.h"
@@ -300,7 +301,7 @@ QString html(const QString& text, const QUrl& document, ExportTarget target, Exp
     out = styledCallouts(out);
     out.replace(QStringLiteral("<blockquote>"),
         QStringLiteral("<blockquote style=\"border-left: 3px solid #ccc; margin: 1em 0; padding: 0 1em; color: #444;\">"));
-    return replacingPictures(out, {prepared, target, assets, stores});
+    return XmlCharacters::replaced(replacingPictures(out, {prepared, target, assets, stores}));
 }
 
 QString pasteableHTML(const QString& text, const QUrl& document, ExportStores& stores)
@@ -321,7 +322,7 @@ QString htmlPage(const QString& title, const QString& body)
                           "<meta charset=\"utf-8\">\n"
                           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                           "<title>")
-        + HtmlFormatter::escapedAttribute(title)
+        + HtmlFormatter::escapedAttribute(XmlCharacters::replaced(title))
         + QStringLiteral(
             "</title>\n"
             "<style>\n"
