@@ -26,5 +26,10 @@ bool writesFlat(const MarkdownNode& node, int depth);
 // written, the rest as MarkdownNode::plainText. An inline node gives its own plain text.
 std::vector<QString> blockTexts(const MarkdownNode& node);
 
+// The HTML with the tags that open or close an element deeper than deepestLevel left out, their
+// text kept. Qt's HTML reader takes quadratic time in the depth, and raw HTML passes through the
+// export as it stands.
+QString boundedHtml(const QString& html);
+
 } // namespace DeepNesting
 } // namespace bw
