@@ -42,24 +42,8 @@ bool isNameCharacter(QChar c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-';
 }
 
-// The end of a tag's attributes: the first ">" outside quotes.
-qsizetype tagEnd(const QString& html, qsizetype from)
-{
-    QChar quote;
-    for (qsizetype at = from; at < html.size(); ++at) {
-        const QChar c = html[at];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-        } else if (c == u'>') {
-            return at;
-        }
-    }
-    return -1;
-}
-
+// A quoted ">" in an attribute value ends the tag early; the rest reads as text, and the depth
+// stays right.
 Tag tagAt(const QString& html, qsizetype at)
 {
     if (QStringView(html).mid(at).startsWith(u"<!--")) {
@@ -71,11 +55,11 @@ Tag tagAt(const QString& html, qsizetype at)
     qsizetype nameEnd = nameStart;
     while (nameEnd < html.size() && isNameCharacter(html[nameEnd]))
         ++nameEnd;
-    const qsizetype close = tagEnd(html, nameEnd);
+    if (nameEnd == nameStart || !html[nameStart].isLetter())
+        return {TagKind::other, at + 1};
+    const qsizetype close = html.indexOf(u'>', nameEnd);
     if (close < 0)
         return {};
-    if (nameEnd == nameStart || !html[nameStart].isLetter())
-        return {TagKind::other, close + 1};
     const bool selfClosing = html[close - 1] == u'/';
     if (isVoidElement(QStringView(html).mid(nameStart, nameEnd - nameStart)) || (selfClosing && !closing))
         return {TagKind::other, close + 1};

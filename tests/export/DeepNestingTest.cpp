@@ -62,6 +62,7 @@ TEST(DeepNestingTest, BoundedHtmlLeavesShallowHtmlAsItIs)
         QStringLiteral("<!-- <div><div> --><p>a < b and c<d</p>"),
         QStringLiteral("<ul><li>one<li>two</ul><span/>"),
         QStringLiteral("text with an unclosed <tag"),
+        QStringLiteral("a <3 and a < b and don't <span title='x'>y</span>"),
     };
     for (const QString& html : cases)
         EXPECT_EQ(DeepNesting::boundedHtml(html), html) << html.toStdString();
