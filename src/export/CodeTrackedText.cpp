@@ -13,23 +13,29 @@ namespace bw {
 namespace {
 
 // Whether each 0-based line continues the paragraph of the line before it, as the parser reads
-// the text (a setext underline or a line that opens another block does not).
-void markParagraphContinuations(const MarkdownNode& node, std::vector<bool>& continues)
+// the text (a setext underline or a line that opens another block does not). A walk with its own
+// stack: quotes and lists may nest thousands deep.
+void markParagraphContinuations(const MarkdownNode& root, std::vector<bool>& continues)
 {
-    if (node.kind() == MarkdownNodeKind::paragraph) {
+    std::vector<const MarkdownNode*> pending{&root};
+    while (!pending.empty()) {
+        const MarkdownNode& node = *pending.back();
+        pending.pop_back();
+        if (node.kind() != MarkdownNodeKind::paragraph) {
+            for (const MarkdownNode& child : node.children())
+                if (child.isBlock())
+                    pending.push_back(&child);
+            continue;
+        }
         const std::optional<SourceRange> range = node.sourceRange();
         if (!range)
-            return;
+            continue;
         int last = range->end.line;
         if (range->end.column <= 1 && last > range->start.line)
             --last;
         for (int line = range->start.line + 1; line <= last && line <= int(continues.size()); ++line)
             continues[line - 1] = true;
-        return;
     }
-    for (const MarkdownNode& child : node.children())
-        if (child.isBlock())
-            markParagraphContinuations(child, continues);
 }
 
 bool holdsCodeMarks(QStringView part)

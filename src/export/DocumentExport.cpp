@@ -5,6 +5,7 @@
 #include "document/markdown/MarkdownParser.h"
 #include "export/ExportPreparation.h"
 #include "export/PlainTextRenderer.h"
+#include "export/XmlCharacters.h"
 #include "text/ProposedChange.h"
 #include "text/SortedRanges.h"
 
@@ -97,7 +98,7 @@ QString plainText(const QString& text, const QUrl& document)
     const PreparedExport prepared = ExportPreparation::prepare(text, ExportTarget::plainText, document);
     PlainTextRenderer renderer;
     renderer.visit(*MarkdownParser::parse(prepared.markdown));
-    return PlainTextRenderer::trimmedBlockText(renderer.output) + u'\n';
+    return XmlCharacters::replaced(PlainTextRenderer::trimmedBlockText(renderer.output) + u'\n');
 }
 
 } // namespace bw::DocumentExport

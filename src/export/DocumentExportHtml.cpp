@@ -7,6 +7,7 @@
 #include "export/ExportPreparation.h"
 #include "export/ExportSources.h"
 #include "export/HtmlFormatter.h"
+#include "export/XmlCharacters.h"
 #include "platform/RegularFile.h"
 #include "rendering/ImageStore.h"
 #include "rendering/MediaKind.h"
@@ -307,7 +308,7 @@ QString html(const QString& text, const QUrl& document, ExportTarget target, Exp
     out = replacingPictures(out, {prepared, target, assets, stores, sources});
     if (leftOut)
         *leftOut = sources.leftOut();
-    return out;
+    return XmlCharacters::replaced(out);
 }
 
 QString pasteableHTML(const QString& text, const QUrl& document, ExportStores& stores, QStringList* leftOut)
@@ -328,7 +329,7 @@ QString htmlPage(const QString& title, const QString& body)
                           "<meta charset=\"utf-8\">\n"
                           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
                           "<title>")
-        + HtmlFormatter::escapedAttribute(title)
+        + HtmlFormatter::escapedAttribute(XmlCharacters::replaced(title))
         + QStringLiteral(
             "</title>\n"
             "<style>\n"

@@ -1,7 +1,10 @@
 #include "export/HtmlFormatter.h"
 
 #include "document/markdown/MarkdownNode.h"
+#include "export/DeepNesting.h"
 #include "export/LinkSafety.h"
+
+#include <vector>
 
 namespace bw {
 
@@ -61,6 +64,10 @@ QString HtmlFormatter::escapedAttribute(QStringView text)
 
 void HtmlFormatter::visit(const MarkdownNode& node)
 {
+    if (DeepNesting::writesFlat(node, m_depth)) {
+        writeFlat(node);
+        return;
+    }
     switch (node.kind()) {
     case MarkdownNodeKind::paragraph:
         output += QStringLiteral("<p>");
@@ -139,8 +146,20 @@ void HtmlFormatter::visit(const MarkdownNode& node)
 
 void HtmlFormatter::visitChildren(const MarkdownNode& node)
 {
+    ++m_depth;
     for (const MarkdownNode& child : node.children())
         visit(child);
+    --m_depth;
+}
+
+void HtmlFormatter::writeFlat(const MarkdownNode& node)
+{
+    if (!node.isBlock()) {
+        output += escapedText(node.plainText());
+        return;
+    }
+    for (const QString& text : DeepNesting::blockTexts(node))
+        output += QStringLiteral("<p>") + escapedText(text) + QStringLiteral("</p>\n");
 }
 
 void HtmlFormatter::wrapChildren(const MarkdownNode& node, const char* tag)
@@ -160,24 +179,32 @@ void HtmlFormatter::writeHeading(const MarkdownNode& heading)
 }
 
 // Markup inside a heading is not kept, but its inline HTML is: that is where preparation puts
-// footnote references and highlights.
-void HtmlFormatter::writeHeadingText(const MarkdownNode& node)
+// footnote references and highlights. A walk with its own stack: emphasis may nest thousands deep.
+void HtmlFormatter::writeHeadingText(const MarkdownNode& heading)
 {
-    for (const MarkdownNode& child : node.children()) {
-        switch (child.kind()) {
+    std::vector<const MarkdownNode*> pending;
+    const auto pushChildren = [&](const MarkdownNode& node) {
+        for (auto child = node.children().rbegin(); child != node.children().rend(); ++child)
+            pending.push_back(&*child);
+    };
+    pushChildren(heading);
+    while (!pending.empty()) {
+        const MarkdownNode& node = *pending.back();
+        pending.pop_back();
+        switch (node.kind()) {
         case MarkdownNodeKind::text:
         case MarkdownNodeKind::inlineCode:
-            output += escapedText(child.literal());
+            output += escapedText(node.literal());
             break;
         case MarkdownNodeKind::inlineHtml:
-            output += child.literal();
+            output += node.literal();
             break;
         case MarkdownNodeKind::softBreak:
         case MarkdownNodeKind::lineBreak:
             output += u' ';
             break;
         default:
-            writeHeadingText(child);
+            pushChildren(node);
             break;
         }
     }

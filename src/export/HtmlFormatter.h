@@ -15,7 +15,7 @@ enum class LineBreaks { asWritten, hard };
 // of the original platform. Unlike that formatter it escapes what it writes: text, code and
 // heading text as character data, destinations, titles and languages as attribute values; a
 // target that would run script is written empty (LinkSafety). Raw HTML (blocks and inline) passes
-// through as it stands.
+// through as it stands. Nesting past DeepNesting's depth is written as plain paragraphs and text.
 struct HtmlFormatter {
     LineBreaks lineBreaks = LineBreaks::asWritten;
     QString output;
@@ -29,6 +29,7 @@ struct HtmlFormatter {
 
 private:
     void visitChildren(const MarkdownNode& node);
+    void writeFlat(const MarkdownNode& node);
     void writeHeading(const MarkdownNode& heading);
     void writeHeadingText(const MarkdownNode& node);
     void writeCodeBlock(const MarkdownNode& code);
@@ -38,6 +39,9 @@ private:
     void writeLink(const MarkdownNode& link);
     void writePicture(const MarkdownNode& picture);
     void wrapChildren(const MarkdownNode& node, const char* tag);
+
+    // Tree levels above the node being visited.
+    int m_depth = 0;
 };
 
 } // namespace bw

@@ -1,6 +1,7 @@
 #include "export/PlainTextRenderer.h"
 
 #include "document/markdown/MarkdownNode.h"
+#include "export/DeepNesting.h"
 #include "text/CharacterSets.h"
 
 #include <QStringDecoder>
@@ -70,6 +71,10 @@ QString PlainTextRenderer::trimmedBlockText(const QString& text)
 
 void PlainTextRenderer::visit(const MarkdownNode& node)
 {
+    if (DeepNesting::writesFlat(node, depth)) {
+        writeFlat(node);
+        return;
+    }
     switch (node.kind()) {
     case MarkdownNodeKind::paragraph:
     case MarkdownNodeKind::heading:
@@ -125,8 +130,22 @@ void PlainTextRenderer::visit(const MarkdownNode& node)
 
 void PlainTextRenderer::visitChildren(const MarkdownNode& node)
 {
+    ++depth;
     for (const MarkdownNode& child : node.children())
         visit(child);
+    --depth;
+}
+
+void PlainTextRenderer::writeFlat(const MarkdownNode& node)
+{
+    if (!node.isBlock()) {
+        output += node.plainText();
+        return;
+    }
+    for (const QString& text : DeepNesting::blockTexts(node)) {
+        output += text;
+        endBlock();
+    }
 }
 
 // Every block ends with exactly one empty line. Only the end is trimmed: trimming the start too
@@ -157,7 +176,7 @@ void PlainTextRenderer::writeListItem(const MarkdownNode& item)
         marker = QStringLiteral("\u2022 ");
     output += QStringLiteral("    ").repeated(qsizetype(listStack.size()) - 1) + marker;
 
-    PlainTextRenderer children{QString(), listStack};
+    PlainTextRenderer children{QString(), listStack, depth};
     children.visitChildren(item);
     output += trimmedBlockText(children.output).replace(QStringLiteral("\n\n"), QStringLiteral("\n")) + u'\n';
 }

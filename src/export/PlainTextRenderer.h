@@ -10,6 +10,7 @@ class MarkdownNode;
 
 // Writes a Markdown tree as reading text: no markup, list markers as bullets and numbers from 1,
 // task boxes as ☐-like signs, links followed by their address, table rows as tab-separated lines.
+// Nesting past DeepNesting's depth is written as plain blocks and text.
 struct PlainTextRenderer {
     struct List {
         bool ordered = false;
@@ -20,6 +21,8 @@ struct PlainTextRenderer {
     QString output;
     // Innermost last.
     std::vector<List> listStack;
+    // Tree levels above the node being visited.
+    int depth = 0;
 
     void visit(const MarkdownNode& node);
 
@@ -29,6 +32,7 @@ struct PlainTextRenderer {
 
 private:
     void visitChildren(const MarkdownNode& node);
+    void writeFlat(const MarkdownNode& node);
     void endBlock();
     void writeListItem(const MarkdownNode& item);
     void writePicture(const MarkdownNode& picture);

@@ -1,6 +1,7 @@
 #include "export/RichText.h"
 
 #include "export/DataUrlDocument.h"
+#include "export/DeepNesting.h"
 #include "export/RtfWriter.h"
 
 namespace bw::RichText {
@@ -9,7 +10,7 @@ std::optional<QByteArray> rtf(const QString& html)
 {
     DataUrlDocument document;
     // Qt's HTML reader knows strikethrough as <s> only.
-    QString read = html;
+    QString read = DeepNesting::boundedHtml(html);
     read.replace(QStringLiteral("<del>"), QStringLiteral("<s>")).replace(QStringLiteral("</del>"), QStringLiteral("</s>"));
     document.setHtml(QStringLiteral("<!DOCTYPE html><meta charset=\"utf-8\">") + read);
     if (document.isEmpty())

@@ -4,20 +4,27 @@
 
 namespace bw {
 
-void CodeRangeCollector::visit(const MarkdownNode& node)
+// A walk with its own stack: quotes, lists and emphasis may nest thousands deep. Children are
+// taken first to last, so that the ranges come in text order.
+void CodeRangeCollector::visit(const MarkdownNode& root)
 {
-    if (node.kind() != MarkdownNodeKind::codeBlock && node.kind() != MarkdownNodeKind::inlineCode) {
-        for (const MarkdownNode& child : node.children())
-            visit(child);
-        return;
+    std::vector<const MarkdownNode*> pending{&root};
+    while (!pending.empty()) {
+        const MarkdownNode& node = *pending.back();
+        pending.pop_back();
+        if (node.kind() != MarkdownNodeKind::codeBlock && node.kind() != MarkdownNodeKind::inlineCode) {
+            for (auto child = node.children().rbegin(); child != node.children().rend(); ++child)
+                pending.push_back(&*child);
+            continue;
+        }
+        const auto source = node.sourceRange();
+        if (!source)
+            continue;
+        const auto start = lineIndex.offset(source->start.line, source->start.column);
+        const auto end = lineIndex.offset(source->end.line, source->end.column);
+        if (start && end && *start < *end)
+            ranges.push_back({*start, *end - *start});
     }
-    const auto source = node.sourceRange();
-    if (!source)
-        return;
-    const auto start = lineIndex.offset(source->start.line, source->start.column);
-    const auto end = lineIndex.offset(source->end.line, source->end.column);
-    if (start && end && *start < *end)
-        ranges.push_back({*start, *end - *start});
 }
 
 std::vector<TextRange> CodeRangeCollector::codeRanges(const QString& text)

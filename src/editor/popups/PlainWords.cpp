@@ -3,6 +3,7 @@
 #include "document/markdown/MarkdownParser.h"
 #include "export/ExportPreparation.h"
 #include "export/PlainTextRenderer.h"
+#include "export/XmlCharacters.h"
 
 namespace bw::PlainWords {
 
@@ -11,7 +12,7 @@ QString of(const QString& markdown)
     const PreparedExport prepared = ExportPreparation::prepare(markdown, ExportTarget::plainText);
     PlainTextRenderer renderer;
     renderer.visit(*MarkdownParser::parse(prepared.markdown));
-    const QString words = renderer.output.trimmed();
+    const QString words = XmlCharacters::replaced(renderer.output.trimmed());
     return words.isEmpty() ? markdown : words;
 }
 

@@ -1,6 +1,7 @@
 #include "export/word/WordBodyWriter.h"
 
 #include "document/markdown/MarkdownNode.h"
+#include "export/DeepNesting.h"
 #include "export/ExportAssets.h"
 #include "export/LinkSafety.h"
 #include "export/ExportStores.h"
@@ -217,6 +218,10 @@ QString WordBodyWriter::uriReference(const QString& link)
 
 void WordBodyWriter::visit(const MarkdownNode& node)
 {
+    if (DeepNesting::writesFlat(node, m_depth)) {
+        writeFlat(node);
+        return;
+    }
     switch (node.kind()) {
     case MarkdownNodeKind::paragraph:
         visitChildren(node);
@@ -293,8 +298,22 @@ void WordBodyWriter::visit(const MarkdownNode& node)
 
 void WordBodyWriter::visitChildren(const MarkdownNode& node)
 {
+    ++m_depth;
     for (const MarkdownNode& child : node.children())
         visit(child);
+    --m_depth;
+}
+
+void WordBodyWriter::writeFlat(const MarkdownNode& node)
+{
+    if (!node.isBlock()) {
+        appendRun(node.plainText());
+        return;
+    }
+    for (const QString& text : DeepNesting::blockTexts(node)) {
+        appendRun(text);
+        emitParagraph(m_quoteDepth > 0 ? std::optional<QString>(QStringLiteral("Quote")) : std::nullopt);
+    }
 }
 
 void WordBodyWriter::finish()

@@ -24,7 +24,8 @@ struct ExportStores;
 // references and comment ranges. Then renders the main document, the numbering definitions and
 // the document relationships from what it collected. One writer for the body and one per footnote
 // (in note mode: no pictures, no formula images, no hyperlinks, and the note's runs only, for the
-// package to put into the note's single paragraph).
+// package to put into the note's single paragraph). Nesting past DeepNesting's depth is written
+// as plain paragraphs and runs.
 class WordBodyWriter final {
 public:
     enum class ItemMarker { nonePending, noBox, tickedBox, emptyBox };
@@ -79,6 +80,7 @@ public:
 
 private:
     void visitChildren(const MarkdownNode& node);
+    void writeFlat(const MarkdownNode& node);
     void writeCodeBlock(const MarkdownNode& node);
     void writeList(const MarkdownNode& node);
     void writeListItem(const MarkdownNode& node);
@@ -113,6 +115,8 @@ private:
     std::optional<QString> m_highlight;
     bool m_inLink = false;
     int m_quoteDepth = 0;
+    // Tree levels above the node being visited.
+    int m_depth = 0;
     std::vector<int> m_listStack;
     ItemMarker m_itemMarker = ItemMarker::nonePending;
     std::vector<List> m_lists;
