@@ -84,6 +84,10 @@ bool TextCanvas::updateMeasureInset(qreal viewWidth, qreal visibleHeight)
     m_input.viewWidth = viewWidth;
     m_input.visibleHeight = visibleHeight;
     m_input.contentWidth = theme.contentWidth();
+    // A fixed-pitch measure is the text's own: the container holds the line padding besides, and
+    // a point more that centring on whole points may take.
+    if (theme.isFixedPitchMeasure)
+        m_input.contentWidth += 2 * m_layout->lineFragmentPadding() + 1;
     m_input.minimumHorizontalPadding = theme.minimumHorizontalPadding;
     m_input.verticalPadding = theme.verticalPadding;
     m_input.isPrinting = isPrinting;

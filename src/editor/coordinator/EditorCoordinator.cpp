@@ -834,6 +834,12 @@ void EditorCoordinator::refreshFolderIndex(const std::optional<QUrl>& url)
     FolderIndex::shared().refresh(url ? url->adjusted(QUrl::RemoveFilename) : QUrl());
 }
 
+void EditorCoordinator::setPaper(const QPageSize& paper)
+{
+    if (m_pageMarkers->setPaper(paper))
+        m_pageMarkers->update(m_engine->document(), m_view);
+}
+
 void EditorCoordinator::setFocusHighlighting(bool on)
 {
     if (styler().dimsUnfocusedBlocks == on)

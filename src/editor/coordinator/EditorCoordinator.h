@@ -21,6 +21,8 @@
 class QAction;
 class QVariantAnimation;
 
+class QPageSize;
+
 namespace bw {
 
 class BundleAssets;
@@ -134,6 +136,8 @@ public:
     // Wiki links resolve against the folder that holds the document.
     static void refreshFolderIndex(const std::optional<QUrl>& url);
     void setFocusHighlighting(bool on);
+    // A screenplay's page markers count the pages of this paper.
+    void setPaper(const QPageSize& paper);
     // The bound document's text differs from the view's: it was replaced from outside.
     void replaceFromDocument();
     // Restyles (from scratch when full) and copies the result into the view. A full pass styles

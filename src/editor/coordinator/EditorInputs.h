@@ -2,6 +2,7 @@
 
 #include "styling/theme/MarkdownTheme.h"
 
+#include <QPageSize>
 #include <QUrl>
 
 #include <memory>
@@ -28,6 +29,8 @@ struct EditorInputs {
     bool focusHighlighting = false;
     bool showsMarkdown = false;
     std::optional<QUrl> fileURL;
+    // The paper the document prints on, for a screenplay's page markers; the locale's when absent.
+    std::optional<QPageSize> paper;
     std::shared_ptr<BundleAssets> assets;
 };
 

@@ -3,6 +3,7 @@
 #include "document/markdown/MarkdownDocument.h"
 #include "editor/view/MarkdownTextView.h"
 #include "export/screenplay/ScreenplayPages.h"
+#include "export/screenplay/ScreenplayPrinting.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -21,14 +22,29 @@ PageMarkers::PageMarkers(Paginate paginate, QObject* parent)
 // A pagination still running finishes on its own thread with its copies; nothing is stored.
 PageMarkers::~PageMarkers() = default;
 
-std::vector<PageMarker> PageMarkers::paginate(const Screenplay& screenplay, const QString& text)
+std::vector<PageMarker> PageMarkers::paginate(const Screenplay& screenplay, const QString& text, int linesPerPage)
 {
-    // The editor's markers follow the printed pages at the default layout.
-    const ScreenplayPages pages(screenplay, text, ScreenplayPages::Layout{});
+    ScreenplayPages::Layout layout;
+    layout.linesPerPage = linesPerPage;
+    const ScreenplayPages pages(screenplay, text, layout);
     std::vector<PageMarker> markers;
     for (const ScreenplayPages::PageStart& start : pages.pageStarts())
         markers.push_back({start.location, start.number, start.isForced});
     return markers;
+}
+
+QPageSize PageMarkers::localePaper(QLocale::MeasurementSystem measurement)
+{
+    return QPageSize(measurement == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4);
+}
+
+bool PageMarkers::setPaper(const QPageSize& paper)
+{
+    if (paper.isEquivalentTo(m_paper))
+        return false;
+    m_paper = paper;
+    m_pagedText.reset();
+    return true;
 }
 
 void PageMarkers::update(const MarkdownDocument& document, MarkdownTextView* view)
@@ -46,7 +62,8 @@ void PageMarkers::update(const MarkdownDocument& document, MarkdownTextView* vie
         return;
     const bool first = !m_pagedText;
     m_pagedText = document.text();
-    m_waiting = Request{*document.screenplay(), document.text(), ++m_generation};
+    const int lines = ScreenplayPrinting::linesPerPage(m_paper.size(QPageSize::Point).height());
+    m_waiting = Request{*document.screenplay(), document.text(), lines, ++m_generation};
     if (first)
         startIfIdle();
     else
@@ -67,7 +84,7 @@ void PageMarkers::startIfIdle()
     m_waiting.reset();
     m_paginating = true;
     m_running.setFuture(QtConcurrent::run([paginate = m_paginate, request = std::move(request)] {
-        return Result{paginate(request.screenplay, request.text), request.generation};
+        return Result{paginate(request.screenplay, request.text, request.linesPerPage), request.generation};
     }));
 }
 

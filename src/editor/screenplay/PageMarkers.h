@@ -4,7 +4,9 @@
 #include "document/screenplay/Screenplay.h"
 
 #include <QFutureWatcher>
+#include <QLocale>
 #include <QObject>
+#include <QPageSize>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -26,11 +28,12 @@ class PageMarkers final : public QObject {
     Q_OBJECT
 
 public:
-    using Paginate = std::function<std::vector<PageMarker>(const Screenplay& screenplay, const QString& text)>;
+    using Paginate
+        = std::function<std::vector<PageMarker>(const Screenplay& screenplay, const QString& text, int linesPerPage)>;
 
     static constexpr int pauseMilliseconds = 250;
 
-    // By default the screenplay is paged as it prints, on the editor's page layout.
+    // By default the screenplay is paged as it prints, on the locale's paper.
     explicit PageMarkers(Paginate paginate = {}, QObject* parent = nullptr);
     ~PageMarkers() override;
 
@@ -43,6 +46,9 @@ public:
     void setPauseMilliseconds(int milliseconds) { m_pause.setInterval(milliseconds); }
     // Ends the pause after an edit now, as when it runs out.
     void endPause();
+    // The paper the document will print on. True when it changed: the next update pages again.
+    bool setPaper(const QPageSize& paper);
+    const QPageSize& paper() const { return m_paper; }
 
     // The text whose page starts were last asked for.
     const std::optional<QString>& pagedText() const { return m_pagedText; }
@@ -51,7 +57,9 @@ public:
     // A text waits for the pause after an edit, or for the pagination running before it.
     bool isWaiting() const { return m_waiting.has_value(); }
 
-    static std::vector<PageMarker> paginate(const Screenplay& screenplay, const QString& text);
+    static std::vector<PageMarker> paginate(const Screenplay& screenplay, const QString& text, int linesPerPage);
+    // Letter where the measurement system is the US one, A4 elsewhere.
+    static QPageSize localePaper(QLocale::MeasurementSystem measurement = QLocale::system().measurementSystem());
 
 signals:
     // The view's markers changed and it was marked for redisplay.
@@ -61,6 +69,7 @@ private:
     struct Request {
         Screenplay screenplay;
         QString text;
+        int linesPerPage = 0;
         quint64 generation = 0;
     };
     struct Result {
@@ -73,6 +82,7 @@ private:
     void show(const std::vector<PageMarker>& markers);
 
     Paginate m_paginate;
+    QPageSize m_paper = localePaper();
     QPointer<MarkdownTextView> m_view;
     std::optional<QString> m_pagedText;
     std::optional<Request> m_waiting;

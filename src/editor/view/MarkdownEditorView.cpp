@@ -6,6 +6,7 @@
 #include "editor/coordinator/EditorController.h"
 #include "editor/coordinator/EditorCoordinator.h"
 #include "editor/input/MarkdownInputHandlers.h"
+#include "editor/screenplay/PageMarkers.h"
 #include "editor/proofreading/SpellingWorker.h"
 #include "editor/view/MarkdownTextView.h"
 #include "platform/UserDefaults.h"
@@ -55,6 +56,7 @@ MarkdownEditorView::MarkdownEditorView(const EditorInputs& inputs, const Styling
     m_textView->isPasteBlocked = !inputs.allowsPaste;
     m_textView->setLocksEarlierParagraphs(!inputs.allowsEarlierParagraphs);
     m_textView->isScreenplay = inputs.document->document().screenplay().has_value();
+    m_coordinator->setPaper(inputs.paper.value_or(PageMarkers::localePaper()));
     applyWritingAssistance();
     if (isNewScreenplayTemplate() && m_coordinator->hooks.titleSelection) {
         if (const auto title = m_coordinator->hooks.titleSelection(m_textView->text()))
@@ -105,6 +107,7 @@ void MarkdownEditorView::refreshFromInputs()
     m_textView->setTypewriterScrolling(m_inputs.typewriterScrolling);
     applyWritingPrompt();
     m_coordinator->setFocusHighlighting(m_inputs.focusHighlighting);
+    m_coordinator->setPaper(m_inputs.paper.value_or(PageMarkers::localePaper()));
     m_coordinator->setShowsMarkdown(m_inputs.showsMarkdown, true);
     m_coordinator->setDocumentURL(m_inputs.fileURL, true);
     m_coordinator->setAssets(m_inputs.assets);

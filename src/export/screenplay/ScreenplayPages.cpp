@@ -489,8 +489,8 @@ public:
         std::vector<Role> continuationRoles;
         std::vector<Line>* lines = &block.lines;
         const std::vector<Role>* roles = &block.roles;
+        // The first line not yet placed; a speech's roles run parallel to its lines.
         size_t f = 0;
-        size_t s = 0;
         for (;;) {
             const int t = int(lines->size() - f);
             const int needed = keep ? t + 4 : t;
@@ -503,17 +503,20 @@ public:
                 return;
             }
             if (block.role == Role::name) {
-                if (const std::optional<int> j = dialogueSplit(*roles, s, t, room)) {
+                if (const std::optional<int> j = dialogueSplit(*roles, f, t, room)) {
                     placeLines(*lines, f, *j, m_used + gap);
                     placeLine({m_layout.characterIndent, cells(u"(MORE)"), {}}, m_used + gap + *j);
                     newPage();
-                    continuation = continued(block.name, *lines, f + size_t(*j));
-                    const size_t nameLines = continuation.size() - (lines->size() - f - size_t(*j));
-                    continuationRoles.assign(nameLines, Role::name);
-                    continuationRoles.insert(continuationRoles.end(), roles->begin() + qsizetype(s) + *j, roles->end());
+                    const size_t rest = f + size_t(*j);
+                    // Fresh vectors: the lines and roles still to copy may be the last continuation's.
+                    std::vector<Line> nextLines = continued(block.name, *lines, rest);
+                    std::vector<Role> nextRoles(nextLines.size() - (lines->size() - rest), Role::name);
+                    nextRoles.insert(nextRoles.end(), roles->begin() + qsizetype(rest), roles->end());
+                    continuation = std::move(nextLines);
+                    continuationRoles = std::move(nextRoles);
                     lines = &continuation;
                     roles = &continuationRoles;
-                    f = s = 0;
+                    f = 0;
                     m_used = m_carry = 0;
                     continue;
                 }
@@ -536,7 +539,6 @@ public:
                 if (f + size_t(n) < lines->size()) {
                     newPage();
                     f += size_t(n);
-                    s += std::min(roles->size() - std::min(s, roles->size()), size_t(m_lines));
                     m_used = m_carry = 0;
                     continue;
                 }

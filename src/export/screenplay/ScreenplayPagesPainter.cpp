@@ -5,6 +5,9 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
+#include <QSet>
+
+#include <algorithm>
 
 namespace bw {
 
@@ -21,6 +24,32 @@ char32_t singleCodePoint(const ScreenplayPages::Cell& cell)
     if (c.size() == 2 && QChar::isHighSurrogate(c[0]) && QChar::isLowSurrogate(c[1]))
         return QChar::surrogateToUcs4(c[0], c[1]);
     return 0;
+}
+
+const QStringList typewriterFamilies{QStringLiteral("Courier Prime"), QStringLiteral("Nimbus Mono PS")};
+
+// The first typewriter family whose regular face has every character of the pages; the first
+// family when none has.
+QString typewriterFamily(const std::vector<ScreenplayPages::Page>& pages)
+{
+    QSet<char32_t> used;
+    for (const ScreenplayPages::Page& page : pages) {
+        for (const ScreenplayPages::Row& row : page.rows) {
+            for (const ScreenplayPages::Cell& cell : row.line.cells) {
+                if (const char32_t codePoint = singleCodePoint(cell); codePoint > u' ')
+                    used.insert(codePoint);
+            }
+        }
+    }
+    for (const QString& family : typewriterFamilies) {
+        const std::optional<QFont> face = ScreenplayType::firstFace({family}, typeSize, false, false);
+        if (!face)
+            continue;
+        const QRawFont raw = QRawFont::fromFont(*face);
+        if (std::all_of(used.begin(), used.end(), [&](char32_t c) { return raw.supportsCharacter(c); }))
+            return family;
+    }
+    return typewriterFamilies.front();
 }
 
 // Glyphs of one face gathered along a row, drawn as one run at explicit positions.
@@ -61,11 +90,15 @@ private:
 
 } // namespace
 
-ScreenplayPagesPainter::ScreenplayPagesPainter()
+ScreenplayPagesPainter::ScreenplayPagesPainter(const std::vector<ScreenplayPages::Page>& pages)
 {
+    const QString family = typewriterFamily(pages);
     for (size_t i = 0; i < m_faces.size(); ++i) {
+        const bool bold = i & 1;
+        const bool italic = i & 2;
         // Pixel sizes, so that the type is 12 units on any device whose painter counts in points.
-        QFont font = ScreenplayType::font(typeSize, i & 1, i & 2);
+        QFont font = ScreenplayType::firstFace({family}, typeSize, bold, italic)
+                         .value_or(ScreenplayType::font(typeSize, bold, italic));
         font.setPixelSize(typeSize);
         font.setKerning(false);
         QRawFont raw = QRawFont::fromFont(font);

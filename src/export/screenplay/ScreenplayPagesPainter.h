@@ -7,6 +7,7 @@
 #include <QRawFont>
 
 #include <array>
+#include <vector>
 
 class QPainter;
 
@@ -29,7 +30,9 @@ public:
     // The page number ends at this column.
     static constexpr int numberEnd = 60;
 
-    ScreenplayPagesPainter();
+    // In the first typewriter family that prints every character of the pages, so that no word
+    // changes face midway: Courier Prime, else Nimbus Mono PS, of the same ten characters to the inch.
+    explicit ScreenplayPagesPainter(const std::vector<ScreenplayPages::Page>& pages = {});
 
     void paint(QPainter& painter, const ScreenplayPages::Page& page, QPointF inset = {}) const;
 

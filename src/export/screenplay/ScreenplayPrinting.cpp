@@ -43,7 +43,7 @@ bool paint(const QString& text, QPagedPaintDevice& device)
     const QSizeF paper = layout.fullRectPoints().size();
 
     const ScreenplayPages laidOut = pages(text, paper.height());
-    const ScreenplayPagesPainter pagesPainter;
+    const ScreenplayPagesPainter pagesPainter(laidOut.pages);
     QPainter painter;
     if (!painter.begin(&device))
         return false;

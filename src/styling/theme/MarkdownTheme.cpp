@@ -118,6 +118,8 @@ MarkdownTheme MarkdownTheme::current(bool systemIsDark)
 
 qreal MarkdownTheme::contentWidth() const
 {
+    if (isFixedPitchMeasure)
+        return std::ceil(QFontMetricsF(bodyFont).horizontalAdvance(u'0') * contentWidthInCharacters);
     static const QString pangram
         = QStringLiteral("The quick brown fox jumps over the lazy dog. Pack my box with five dozen liquor jugs.");
     const qreal averageWidth = QFontMetricsF(bodyFont).horizontalAdvance(pangram) / pangram.size();
@@ -162,6 +164,7 @@ MarkdownTheme MarkdownTheme::forScreenplay() const
     theme.blankLineScale = 1.0;
     theme.firstLineIndent = 0;
     theme.contentWidthInCharacters = 63;
+    theme.isFixedPitchMeasure = true;
     return theme;
 }
 

@@ -53,6 +53,8 @@ struct MarkdownTheme {
     qreal blockquoteIndent = 20;
     qreal listIndent = 24;
     int contentWidthInCharacters = 65;
+    // The measure counts cells of the fixed-pitch body face, which a line holds exactly (screenplays).
+    bool isFixedPitchMeasure = false;
     // Least horizontal inset of the text column in the editor.
     qreal minimumHorizontalPadding = 20;
     // Least room above and below the text in the editor.
@@ -79,7 +81,8 @@ struct MarkdownTheme {
     // Main thread only.
     static MarkdownTheme current(bool systemIsDark);
 
-    // The width of the text column: the measure times the body font's average character width.
+    // The width of the text column: the measure times the body font's average character width,
+    // or its cell width for a fixed-pitch measure.
     qreal contentWidth() const;
 
     // The background of a coloured highlight.

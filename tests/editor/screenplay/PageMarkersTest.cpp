@@ -1,13 +1,20 @@
 #include "editor/screenplay/PageMarkers.h"
 
 #include "EditorFixture.h"
+#include "corpus/FountainCorpus.h"
 #include "document/markdown/MarkdownDocument.h"
 #include "editor/view/MarkdownTextView.h"
+#include "export/screenplay/ScreenplayPdf.h"
+#include "support/TestOutput.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMutex>
+#include <QPdfDocument>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+#include <QTemporaryDir>
 #include <QWaitCondition>
 
 #include <gtest/gtest.h>
@@ -24,7 +31,7 @@ class FakePaginator {
 public:
     PageMarkers::Paginate function()
     {
-        return [this](const Screenplay&, const QString& text) {
+        return [this](const Screenplay&, const QString& text, int) {
             ++m_calls;
             const int now = ++m_running;
             int most = m_mostAtOnce.load();
@@ -227,6 +234,82 @@ TEST(PageMarkersInTheEditor, OpeningShowsTheRealPagesAndCaretMovesPageNothing)
     f.type("x");
     ASSERT_TRUE(waitUntil([&] { return paginator.calls() == 1 && !f.coordinator().pageMarkers().isPaginating(); }));
     QThreadPool::globalInstance()->waitForDone();
+}
+
+TEST(PageMarkersPaper, TheLocalesPaperIsLetterOnlyWhereTheMeasurementIsTheUsOne)
+{
+    EXPECT_TRUE(PageMarkers::localePaper(QLocale::ImperialUSSystem).isEquivalentTo(QPageSize(QPageSize::Letter)));
+    for (const QLocale::MeasurementSystem system : {QLocale::MetricSystem, QLocale::ImperialUKSystem})
+        EXPECT_TRUE(PageMarkers::localePaper(system).isEquivalentTo(QPageSize(QPageSize::A4))) << system;
+
+    EditorInputs inputs;
+    inputs.paper = QPageSize(QPageSize::Legal);
+    const test::EditorFixture editor("INT. ROOM - DAY\n", true, inputs);
+    EXPECT_TRUE(editor.coordinator().pageMarkers().paper().isEquivalentTo(QPageSize(QPageSize::Legal)));
+}
+
+std::vector<std::pair<QString, QString>> sampleScripts()
+{
+    std::vector<std::pair<QString, QString>> scripts;
+    for (const int pages : {12, 40})
+        scripts.push_back({QStringLiteral("generated %1 pages").arg(pages), FountainCorpus::generated(pages)});
+    for (const QString& folder : {QStringLiteral("fountain"), QStringLiteral("screenplay-pages")}) {
+        const QDir fixtures(test::fixturePath(folder));
+        for (const QString& name : fixtures.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile file(fixtures.filePath(name + "/input.fountain"));
+            if (file.open(QIODevice::ReadOnly))
+                scripts.push_back({folder + u'/' + name, QString::fromUtf8(file.readAll())});
+        }
+    }
+    return scripts;
+}
+
+// The letters and digits of the text in upper case, run together: the PDF's text may split words.
+QString letters(const QString& text)
+{
+    QString found;
+    for (const QChar c : text.toUpper()) {
+        if (c.isLetterOrNumber())
+            found += c;
+    }
+    return found;
+}
+
+// What the editor marks on A4 is what the PDF on A4 prints: as many pages, each beginning with
+// the line its marker stands at.
+TEST(PageMarkersPaper, MarkersOnA4AgreeWithThePdfsPageBreaks)
+{
+    const QPageSize a4(QPageSize::A4);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto scripts = sampleScripts();
+    ASSERT_GT(scripts.size(), 10u);
+    for (const auto& [name, text] : scripts) {
+        const std::string what = name.toStdString();
+        MarkdownTextView view;
+        PageMarkers markers;
+        markers.setPaper(a4);
+        markers.update(MarkdownDocument(text, true), &view);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !markers.isPaginating(); }, 10000)) << what;
+        const std::vector<PageMarker>& shown = view.canvas().pageMarkers;
+
+        const QString path = folder.filePath(QStringLiteral("script.pdf"));
+        ScreenplayPdf::write(text, name, a4, path);
+        QPdfDocument pdf;
+        ASSERT_EQ(pdf.load(path), QPdfDocument::Error::None) << what;
+        const bool hasTitlePage = !shown.empty() && shown.front().number == 1;
+        const int scriptPages = shown.empty() ? 1 : shown.back().number;
+        ASSERT_EQ(pdf.pageCount(), scriptPages + (hasTitlePage ? 1 : 0)) << what;
+        for (const PageMarker& marker : shown) {
+            if (marker.isForced)
+                continue;
+            const QString line = text.mid(marker.location, text.indexOf(u'\n', marker.location) - marker.location);
+            const QString first = letters(line.left(20));
+            const int page = marker.number - 1 + (hasTitlePage ? 1 : 0);
+            EXPECT_TRUE(letters(pdf.getAllText(page).text()).contains(first))
+                << what << ": page " << marker.number << " begins with " << line.toStdString();
+        }
+    }
 }
 
 } // namespace

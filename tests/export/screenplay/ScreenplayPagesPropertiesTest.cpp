@@ -70,6 +70,10 @@ void checkPages(const ScreenplayPages& pages, int linesPerPage, const std::strin
     for (size_t k = first; k < pages.pages.size(); ++k) {
         const ScreenplayPages::Page& page = pages.pages[k];
         EXPECT_TRUE(!page.rows.empty() || pages.pages.size() == first + 1) << what << ": page " << k << " is empty";
+        if (k > first && !page.rows.empty() && text(page.rows.front().line).endsWith(" (CONT'D)")) {
+            const std::vector<ScreenplayPages::Row>& before = pages.pages[k - 1].rows;
+            EXPECT_TRUE(!before.empty() && text(before.back().line) == "(MORE)") << what << ": page " << k;
+        }
         for (const ScreenplayPages::Row& row : page.rows) {
             EXPECT_LT(row.row, linesPerPage) << what << ": page " << k;
             if (text(row.line) == "(MORE)") {

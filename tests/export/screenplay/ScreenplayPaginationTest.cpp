@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace bw {
 namespace {
 
@@ -67,6 +69,71 @@ TEST(ScreenplayPagination, SplitsASpeechBetweenSpeechLinesOnly)
         EXPECT_EQ(test::dump(first.back().line.cells), "(MORE)");
         EXPECT_EQ(test::dump(first[first.size() - 2].line.cells), c.lastKept);
         EXPECT_EQ(test::dump(pages.pages[1].rows.front().line.cells), "BOB (CONT'D)");
+    }
+}
+
+// A speech of that many lines after fill lines of action, every parentheticalEvery-th line a
+// parenthetical (none at 0), each line told apart by its number.
+QString speechAfterFill(int fill, int lines, int parentheticalEvery)
+{
+    QString text = "INT. ROOM - DAY\n\n";
+    for (int i = 1; i <= fill; ++i)
+        text += QStringLiteral("Fill %1.\n").arg(i);
+    text += "\nBOB\n";
+    for (int i = 1; i <= lines; ++i) {
+        const bool parenthetical = parentheticalEvery > 0 && i % parentheticalEvery == 0 && i > 1 && i < lines;
+        text += parenthetical ? QStringLiteral("(beat %1)\n").arg(i) : QStringLiteral("Line %1.\n").arg(i);
+    }
+    return text;
+}
+
+bool isSpeechLine(const QString& line)
+{
+    return line.startsWith("Line ") || line.startsWith("(beat ");
+}
+
+// However many pages a speech runs over, each break inside it ends the page on "(MORE)" and
+// begins the next with the cue again, and every line of it is placed once, in order.
+TEST(ScreenplayPagination, MarksEveryBreakInsideASpeechOnBothSides)
+{
+    for (const int parentheticalEvery : {0, 4}) {
+        for (const int fill : {0, 7, 30}) {
+            for (int lines = 1; lines <= 400; ++lines) {
+                const std::string what = QStringLiteral("%1 lines after %2 of fill, parenthetical every %3")
+                                             .arg(lines)
+                                             .arg(fill)
+                                             .arg(parentheticalEvery)
+                                             .toStdString();
+                const QString text = speechAfterFill(fill, lines, parentheticalEvery);
+                const ScreenplayPages pages = test::laidOut(text, 55);
+                ASSERT_LE(pages.pages.size(), 9u) << what;
+                int next = 1;
+                for (size_t k = 0; k < pages.pages.size(); ++k) {
+                    const std::vector<ScreenplayPages::Row>& rows = pages.pages[k].rows;
+                    ASSERT_FALSE(rows.empty()) << what << ": page " << k;
+                    for (const ScreenplayPages::Row& row : rows) {
+                        const QString line = test::dump(row.line.cells);
+                        if (isSpeechLine(line)) {
+                            EXPECT_TRUE(line == QStringLiteral("Line %1.").arg(next) || line == QStringLiteral("(beat %1)").arg(next))
+                                << what << ": " << line.toStdString() << " in place of line " << next;
+                            ++next;
+                        }
+                        if (line == "(MORE)") {
+                            EXPECT_EQ(&row, &rows.back()) << what << ": page " << k;
+                        }
+                    }
+                    if (k == 0)
+                        continue;
+                    const bool speechBefore = std::any_of(pages.pages[k - 1].rows.begin(), pages.pages[k - 1].rows.end(),
+                        [](const ScreenplayPages::Row& row) { return isSpeechLine(test::dump(row.line.cells)); });
+                    if (!speechBefore)
+                        continue;
+                    EXPECT_EQ(test::dump(pages.pages[k - 1].rows.back().line.cells).toStdString(), "(MORE)") << what << ": page " << k;
+                    EXPECT_EQ(test::dump(rows.front().line.cells).toStdString(), "BOB (CONT'D)") << what << ": page " << k;
+                }
+                EXPECT_EQ(next, lines + 1) << what;
+            }
+        }
     }
 }
 

@@ -113,6 +113,43 @@ TEST(ScreenplayPdf, EmbedsTheTypewriterFaces)
             << face << fonts.toStdString();
 }
 
+// The family of each embedded font, as pdffonts names it without the subset tag.
+QStringList fontFamilies(const QString& pdf)
+{
+    static const QRegularExpression name(R"(^(?:[A-Z]+\+)?([^-\s]+))");
+    QStringList families;
+    for (const QString& line : run("pdffonts", {pdf}).split('\n', Qt::SkipEmptyParts).mid(2)) {
+        const QString family = name.match(line).captured(1);
+        if (!families.contains(family))
+            families << family;
+    }
+    return families;
+}
+
+// A script in a Latin or Cyrillic language prints in one typewriter face throughout, so its words
+// come back whole.
+TEST(ScreenplayPdf, PrintsEachLanguageInOneFamilyWithWordsWhole)
+{
+    const struct {
+        const char* name;
+        QString heading;
+        QString words;
+    } scripts[] = {
+        {"polish", "INT. POKÓJ - DZIEŃ", "Zażółć gęślą jaźń, źdźbło łąki. Ćma śni o żurawiach."},
+        {"russian", "ИНТ. КОМНАТА - ДЕНЬ", "Съешь же ещё этих мягких французских булок, да выпей чаю."},
+    };
+    for (const auto& script : scripts) {
+        const QString text = script.heading + "\n\n" + script.words + "\n\nBOB\n" + script.words + "\n";
+        const QString path = test::outputPath(QStringLiteral("screenplay-%1.pdf").arg(script.name));
+        ScreenplayPdf::write(text, script.name, QPageSize(QPageSize::A4), path);
+        const QStringList families = fontFamilies(path);
+        EXPECT_EQ(families.size(), 1) << script.name << ": " << families.join(", ").toStdString();
+        const QStringList printed = run("pdftotext", {path, "-"}).split(QRegularExpression(R"(\s+)"), Qt::SkipEmptyParts);
+        for (const QString& word : (script.heading + u' ' + script.words).split(u' '))
+            EXPECT_TRUE(printed.contains(word)) << script.name << ": " << word.toStdString() << " is not whole";
+    }
+}
+
 TEST(ScreenplayPdf, PutsEveryWordOnTheGrid)
 {
     const std::vector<Word> all = words(written(QPageSize(QPageSize::Letter), "screenplay-grid.pdf"));

@@ -159,9 +159,11 @@ TEST(MarkdownTheme, ContentWidthIsTheMeasureInAverageCharacters)
     EXPECT_NEAR(theme.contentWidth(), 2 * narrow, 1.0);
     EXPECT_EQ(theme.contentWidth(), std::round(theme.contentWidth()));
 
-    // With a monospaced face every character has the same width.
+    // With a monospaced face every character has the same width, and the measure holds all 63.
     MarkdownTheme screenplay = theme.forScreenplay();
-    EXPECT_NEAR(screenplay.contentWidth(), 63 * QFontMetricsF(screenplay.bodyFont).horizontalAdvance(u'M'), 0.5);
+    const qreal cells = 63 * QFontMetricsF(screenplay.bodyFont).horizontalAdvance(u'M');
+    EXPECT_GE(screenplay.contentWidth(), cells);
+    EXPECT_LT(screenplay.contentWidth(), cells + 1);
 }
 
 TEST(MarkdownTheme, HighlightColours)

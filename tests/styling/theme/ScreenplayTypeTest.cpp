@@ -90,6 +90,7 @@ TEST(ScreenplayType, ScreenplayThemeReplacesFacesSpacingsAndMeasureOnly)
     restored.blankLineScale = markdown.blankLineScale;
     restored.firstLineIndent = markdown.firstLineIndent;
     restored.contentWidthInCharacters = markdown.contentWidthInCharacters;
+    restored.isFixedPitchMeasure = markdown.isFixedPitchMeasure;
     EXPECT_EQ(restored, markdown) << "headings, colours and paddings stay as they were";
 
     EXPECT_DOUBLE_EQ(Font::pointSize(screenplay.forScreenplay().bodyFont), 13) << "applied twice, it shrinks again";
