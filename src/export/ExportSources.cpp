@@ -36,16 +36,18 @@ bool isMissing(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
-bool isRegularFile(const QString& path)
+bool isRegularFileWithin(const QString& path, qint64 bytes)
 {
     struct stat status;
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode)
+        && status.st_size <= bytes;
 }
 
 } // namespace
 
-ExportSources::ExportSources(const QUrl& document)
+ExportSources::ExportSources(const QUrl& document, qint64 mediaBytes)
     : m_shownRoot(documentFolder(document))
+    , m_mediaBytes(mediaBytes)
 {
     if (!m_shownRoot.isEmpty())
         m_root = resolved(m_shownRoot);
@@ -59,7 +61,7 @@ bool ExportSources::admits(const QUrl& url)
     if (isMissing(path))
         return true;
     const QString target = resolved(path);
-    if (!target.isEmpty() && contains(target) && isRegularFile(target))
+    if (!target.isEmpty() && contains(target) && isRegularFileWithin(target, m_mediaBytes))
         return true;
     refuse(path);
     return false;

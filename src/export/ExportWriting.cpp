@@ -5,9 +5,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace bw {
 
@@ -54,6 +57,75 @@ void close(NewFile& target)
     target.finish();
 }
 
+// Copies the bytes from `from` up to `to` of the input to the same place in the output, through
+// the page cache; false with errno set on failure. A file that shrank meanwhile ends the copy.
+bool readWriteRange(int input, int output, off_t from, off_t to)
+{
+    QByteArray buffer(chunkBytes, Qt::Uninitialized);
+    while (from < to) {
+        const ssize_t read = ::pread(input, buffer.data(), size_t(std::min<off_t>(chunkBytes, to - from)), from);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            return read == 0;
+        for (ssize_t written = 0; written < read;) {
+            const ssize_t step = ::pwrite(output, buffer.constData() + written, size_t(read - written), from + written);
+            if (step < 0 && errno == EINTR)
+                continue;
+            if (step <= 0)
+                return false;
+            written += step;
+        }
+        from += read;
+    }
+    return true;
+}
+
+// The same range copied inside the kernel, which may share the blocks instead; file systems and
+// kernels that cannot fall back to reading and writing.
+bool copyRange(int input, int output, off_t from, off_t to)
+{
+    off_t in = from;
+    off_t out = from;
+    while (in < to) {
+        const ssize_t copied = ::copy_file_range(input, &in, output, &out, size_t(to - in), 0);
+        if (copied > 0)
+            continue;
+        if (copied == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM)
+            return readWriteRange(input, output, in, to);
+        return false;
+    }
+    return true;
+}
+
+// Copies only the data of the input, so that its holes stay holes in the output; where the file
+// system cannot tell data from holes the whole file is data.
+bool copyKeepingHoles(int input, int output)
+{
+    struct stat status;
+    if (::fstat(input, &status) != 0)
+        return false;
+    const off_t size = status.st_size;
+    for (off_t at = 0; at < size;) {
+        const off_t data = ::lseek(input, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break;
+        const bool mapped = data >= 0;
+        const off_t start = mapped ? data : at;
+        const off_t hole = mapped ? ::lseek(input, start, SEEK_HOLE) : size;
+        const off_t end = std::min(hole < 0 ? size : hole, size);
+        if (!copyRange(input, output, start, end))
+            return false;
+        at = end;
+    }
+    // A hole at the end has no data to copy; the length makes it.
+    return ::ftruncate(output, size) == 0;
+}
+
 } // namespace
 
 FileError ExportWriting::writeError(const QString& path, const QString& reason)
@@ -88,13 +160,8 @@ void ExportWriting::copyNew(const QString& source, const QString& target, Regula
                 .arg(QFileInfo(source).fileName()));
     NewFile output(target);
     openNew(output);
-    QByteArray chunk;
-    while (!(chunk = input.read(chunkBytes)).isEmpty()) {
-        if (output.file().write(chunk) != chunk.size())
-            throw writeError(target, output.file().errorString());
-    }
-    if (input.error() != QFileDevice::NoError)
-        throw writeError(target, input.errorString());
+    if (!copyKeepingHoles(input.handle(), output.file().handle()))
+        throw writeError(target, systemReason());
     close(output);
 }
 

@@ -16,8 +16,9 @@ namespace ExportWriting {
 void writeAtomically(const QString& path, const QByteArray& bytes);
 // Writes a file that must not exist yet.
 void writeNew(const QString& path, const QByteArray& bytes);
-// Copies a regular file, streamed, into a file that must not exist yet. Anything else at the source
-// (a folder, a FIFO, a device, or a symbolic link when links are refused) is refused.
+// Copies a regular file into a file that must not exist yet, its holes kept as holes. Anything
+// else at the source (a folder, a FIFO, a device, or a symbolic link when links are refused) is
+// refused.
 void copyNew(const QString& source, const QString& target, RegularFile::Links links);
 // True when both paths name regular files with the same bytes; links are not followed.
 bool sameContents(const QString& first, const QString& second);

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,6 +131,90 @@ TEST_F(HostileBundle, MarkdownAndZipExportsCarryOnlyTheBundlesOwnFiles)
     EXPECT_EQ(notArchived, m_refused);
 }
 
+// A TextBundle with two sounds that are nearly all hole: one of a gigabyte, past the media limit,
+// and one of 64 MB within it, holding a page of data in its middle.
+class SparseMedia : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        ASSERT_TRUE(QDir(m_folder.path()).mkpath(QStringLiteral("Notes.textbundle/assets")));
+        sparse(asset("huge.mp3"), qint64(1) << 30);
+        sparse(asset("small.mp3"), m_smallSize);
+        if (blocks(asset("small.mp3")) * 512 >= m_smallSize)
+            GTEST_SKIP() << "this file system does not keep holes";
+    }
+
+    QString path(const char* relative) const { return QDir(m_folder.path()).filePath(QString::fromUtf8(relative)); }
+    QString asset(const char* name) const { return path("Notes.textbundle/assets/") + QString::fromUtf8(name); }
+    QUrl document() const { return QUrl::fromLocalFile(path("Notes.textbundle")); }
+
+    void sparse(const QString& file, qint64 size)
+    {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::ftruncate(fd, size), 0);
+        EXPECT_EQ(::pwrite(fd, m_page.constData(), size_t(m_page.size()), m_dataAt), m_page.size());
+        ::close(fd);
+    }
+
+    static qint64 blocks(const QString& file)
+    {
+        struct stat status;
+        return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? qint64(status.st_blocks) : -1;
+    }
+
+    // The same length, the data in its place, and holes where the source has them: no more than a
+    // megabyte allocated beyond what the source has.
+    void expectSparseCopy(const QString& copy) const
+    {
+        const QString source = asset("small.mp3");
+        EXPECT_EQ(QFileInfo(copy).size(), m_smallSize);
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(file.seek(m_dataAt));
+        EXPECT_EQ(file.read(m_page.size()), m_page);
+        EXPECT_LE(blocks(copy), blocks(source) + 2048) << "blocks of the source: " << blocks(source);
+    }
+
+    const QString m_text = QStringLiteral("![](assets/huge.mp3)\n\n![](assets/small.mp3)\n");
+    const qint64 m_smallSize = qint64(64) << 20;
+    const qint64 m_dataAt = qint64(32) << 20;
+    const QByteArray m_page = QByteArray(4096, 's');
+    QTemporaryDir m_folder;
+    test::ExportTestStores m_stores;
+};
+
+TEST_F(SparseMedia, HtmlExportLeavesOutMediaPastTheLimitAndCopiesTheRestWithTheirHoles)
+{
+    const QString destination = path("Notes.html");
+    ExportAssets assets(destination);
+    QStringList left;
+    const QString body = DocumentExport::html(m_text, document(), ExportTarget::html, &assets, m_stores.stores, &left);
+    assets.save(DocumentExport::htmlPage(QStringLiteral("Notes"), body).toUtf8(), destination);
+
+    EXPECT_EQ(left, QStringList{"assets/huge.mp3"});
+    EXPECT_EQ(test::tree(path("Notes (HTML)")), QStringList({"Notes.html", "assets/", "assets/small.mp3"}));
+    expectSparseCopy(path("Notes (HTML)/assets/small.mp3"));
+
+    QStringList leftByCopy;
+    DocumentExport::pasteableHTML(m_text, document(), m_stores.stores, &leftByCopy);
+    EXPECT_EQ(leftByCopy, QStringList{"assets/huge.mp3"});
+}
+
+TEST_F(SparseMedia, WordExportLeavesOutMediaPastTheLimitAndCopiesTheRestWithTheirHoles)
+{
+    const QString destination = path("Notes.docx");
+    ExportAssets assets(destination);
+    QStringList left;
+    const QByteArray package = WordExport::docx(m_stores.stores, m_text, document(), &assets, &left);
+    assets.save(package, destination);
+
+    EXPECT_EQ(left, QStringList{"assets/huge.mp3"});
+    EXPECT_EQ(test::tree(path("Notes (Word)")), QStringList({"Notes.docx", "assets/", "assets/small.mp3"}));
+    expectSparseCopy(path("Notes (Word)/assets/small.mp3"));
+}
+
 // Links that name files directly, not through the bundle, are held to the same rule.
 TEST(ExportSources, AdmitsOnlyRegularFilesInsideTheDocumentsFolder)
 {
@@ -139,7 +224,8 @@ TEST(ExportSources, AdmitsOnlyRegularFilesInsideTheDocumentsFolder)
     test::put(dir.filePath(QStringLiteral("docs/pictures/a.png")), "a");
     test::put(dir.filePath(QStringLiteral("elsewhere.png")), "b");
     const QUrl notes = QUrl::fromLocalFile(dir.filePath(QStringLiteral("docs/Notes.md")));
-    const auto file = [&](const char* relative) { return QUrl::fromLocalFile(dir.filePath(QString::fromUtf8(relative))); };
+    const auto file
+        = [&](const char* relative) { return QUrl::fromLocalFile(dir.filePath(QString::fromUtf8(relative))); };
 
     ExportSources sources(notes);
     EXPECT_TRUE(sources.admits(file("docs/pictures/a.png")));
@@ -152,7 +238,8 @@ TEST(ExportSources, AdmitsOnlyRegularFilesInsideTheDocumentsFolder)
     EXPECT_FALSE(sources.admits(file("docs/pictures")));
     EXPECT_FALSE(sources.admits(QUrl::fromLocalFile(QStringLiteral("/etc/passwd"))));
     EXPECT_FALSE(sources.admits(file("elsewhere.png")));
-    EXPECT_EQ(sources.leftOut(), QStringList({"/etc/passwd", dir.filePath(QStringLiteral("elsewhere.png")), "pictures"}));
+    EXPECT_EQ(
+        sources.leftOut(), QStringList({"/etc/passwd", dir.filePath(QStringLiteral("elsewhere.png")), "pictures"}));
 
     ExportSources untitled{QUrl()};
     EXPECT_FALSE(untitled.admits(file("docs/pictures/a.png")));

@@ -6,25 +6,57 @@ namespace bw {
 
 namespace {
 
+// What Linux file systems hold in one name, in UTF-8 bytes.
+constexpr qsizetype maximumNameBytes = 255;
+// An extension leaves this much of a name to the stem and a counter.
+constexpr qsizetype stemRoomBytes = 16;
+
 // Names handed out must stay plain names inside the assets folder.
 QString withoutSeparators(QString part)
 {
     return part.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QChar(0), QLatin1Char('-'));
 }
 
+qsizetype utf8Bytes(char32_t scalar)
+{
+    return scalar < 0x80 ? 1 : scalar < 0x800 ? 2 : scalar < 0x10000 ? 3 : 4;
+}
+
+// The longest start of the text that takes at most so many UTF-8 bytes, never splitting a
+// surrogate pair.
+QString leadingPart(const QString& text, qsizetype bytes)
+{
+    qsizetype used = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        used += pair ? 4 : utf8Bytes(text.at(i).unicode());
+        if (used > bytes)
+            return text.left(i);
+        if (pair)
+            ++i;
+    }
+    return text;
+}
+
 } // namespace
+
+QString BundleAssets::fittedName(const QString& stem, const QString& suffix, const QString& ext)
+{
+    const QString tail = suffix + QLatin1Char('.') + leadingPart(ext, maximumNameBytes - stemRoomBytes - 1);
+    return leadingPart(stem, maximumNameBytes - tail.toUtf8().size()) + tail;
+}
 
 QString BundleAssets::add(const QByteArray& data, const QString& base, const QString& ext)
 {
     QString stem = withoutSeparators(base.isEmpty() ? QStringLiteral("image") : base);
     const QString extension = withoutSeparators(ext);
-    if (!FileWrapper::isValidMemberName(stem + QLatin1Char('.') + extension))
+    if (!FileWrapper::isValidMemberName(fittedName(stem, QString(), extension)))
         stem = QStringLiteral("image");
 
     QMutexLocker lock(&m_lock);
-    QString candidate = stem + QLatin1Char('.') + extension;
+    QString candidate = fittedName(stem, QString(), extension);
     for (int n = 2; m_taken.contains(candidate.toLower()); ++n)
-        candidate = stem + QLatin1Char('-') + QString::number(n) + QLatin1Char('.') + extension;
+        candidate = fittedName(stem, QLatin1Char('-') + QString::number(n), extension);
     m_taken.insert(candidate.toLower());
     m_added[candidate] = data;
     return QStringLiteral("assets/") + candidate;

@@ -16,8 +16,8 @@ namespace bw {
 // thread, so every field is read and written under the lock.
 class BundleAssets {
 public:
-    // Stores the media under a free name "<base>.<ext>" (then "<base>-2.<ext>", …) and returns
-    // the link path "assets/<name>".
+    // Stores the media under a free name "<base>.<ext>" (then "<base>-2.<ext>", …), shortened
+    // to fit, and returns the link path "assets/<name>".
     QString add(const QByteArray& data, const QString& base, const QString& ext);
     // Marks names found in the bundle's assets folder as taken.
     void noteExisting(const QStringList& names);
@@ -26,6 +26,10 @@ public:
     std::optional<QByteArray> page() const;
     void setPage(std::optional<QByteArray> page);
 
+    // "<stem><suffix>.<ext>" within the 255 bytes a file name may take: the stem is shortened,
+    // and the extension only when it alone would leave no room. A name that could not be written
+    // would make every later save of the bundle fail.
+    static QString fittedName(const QString& stem, const QString& suffix, const QString& ext);
     // A string usable as the base of a file name.
     static QString fileBase(const QString& text);
     // The snippet with line feeds around it so that, put in place of the range, it stands as a

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/media/CopiedMedia.h"
-#include "editor/media/MediaLimits.h"
+#include "document/files/MediaLimits.h"
 #include "editor/media/PastedPicture.h"
 
 #include <QString>

@@ -8,6 +8,7 @@
 #include "text/Regex.h"
 
 #include <QCborMap>
+#include <QCborStreamReader>
 #include <QCborValue>
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +23,8 @@ const QString mediaKey = QStringLiteral("media");
 const QString sourceKey = QStringLiteral("source");
 // Room for the keys and the source path around the media bytes of an encoded payload.
 constexpr qint64 encodingRoom = 1024 * 1024;
+// A key or the source path: longer than any path or link, far shorter than media.
+constexpr qint64 maximumTextBytes = 64 * 1024;
 
 const Regex& address()
 {
@@ -87,6 +90,90 @@ std::optional<QString> sourceBundle(const std::optional<QString>& source)
     if (!source || !QDir::isAbsolutePath(*source) || !MediaFiles::isBundle(*source) || !QFileInfo(*source).isDir())
         return std::nullopt;
     return source;
+}
+
+// The string or byte string at the reader, each chunk's length checked before its bytes are
+// copied. One longer than the limit is passed over whole and answers nothing, as does a broken
+// one (the reader then holds the error).
+std::optional<QByteArray> boundedString(QCborStreamReader& reader, qint64 limit)
+{
+    QByteArray whole;
+    bool fits = true;
+    while (true) {
+        const qsizetype size = reader.currentStringChunkSize();
+        fits = fits && size <= limit - whole.size();
+        char passedOver;
+        char* into = &passedOver;
+        qsizetype room = 0;
+        if (fits && size > 0) {
+            const qsizetype start = whole.size();
+            whole.resize(start + size);
+            into = whole.data() + start;
+            room = size;
+        }
+        const auto read = reader.readStringChunk(into, room);
+        if (read.status == QCborStreamReader::EndOfString)
+            return fits ? std::optional(whole) : std::nullopt;
+        if (read.status == QCborStreamReader::Error)
+            return std::nullopt;
+    }
+}
+
+std::optional<QString> boundedText(QCborStreamReader& reader)
+{
+    const std::optional<QByteArray> bytes = boundedString(reader, maximumTextBytes);
+    if (!bytes)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(*bytes);
+    return decoder.hasError() ? std::nullopt : std::optional(text);
+}
+
+void skip(QCborStreamReader& reader)
+{
+    if (reader.isString() || reader.isByteArray())
+        boundedString(reader, -1);
+    else
+        reader.next();
+}
+
+// The map key at the reader, read past whatever it is; nothing for anything but a short text.
+std::optional<QString> readKey(QCborStreamReader& reader)
+{
+    if (reader.isString())
+        return boundedText(reader);
+    skip(reader);
+    return std::nullopt;
+}
+
+bool failed(QCborStreamReader& reader)
+{
+    return reader.lastError() != QCborError::NoError;
+}
+
+// The entries of the media map at the reader that the limits allow, read one by one; past the
+// entry limit the rest is passed over unread. Nothing when the map is broken.
+std::optional<QVariantMap> boundedMedia(QCborStreamReader& reader, const MediaLimits& limits)
+{
+    QVariantMap media;
+    Budget budget(limits);
+    if (!reader.enterContainer())
+        return std::nullopt;
+    while (reader.hasNext() && !failed(reader)) {
+        const std::optional<QString> key = readKey(reader);
+        if (failed(reader) || !reader.hasNext())
+            return std::nullopt;
+        if (!key || !reader.isByteArray() || budget.full() || media.contains(*key)) {
+            skip(reader);
+            continue;
+        }
+        const std::optional<QByteArray> bytes = boundedString(reader, budget.room());
+        if (bytes && budget.take(bytes->size()))
+            media.insert(*key, *bytes);
+    }
+    if (failed(reader) || !reader.leaveContainer())
+        return std::nullopt;
+    return media;
 }
 
 QString rewritten(const QString& text, const std::map<QString, QString>& replacements)
@@ -212,23 +299,30 @@ std::optional<QVariantMap> decode(const QByteArray& data, const MediaLimits& lim
 {
     if (data.size() > limits.payloadBytes + encodingRoom)
         return std::nullopt;
-    QCborParserError error;
-    const QCborValue value = QCborValue::fromCbor(data, &error);
-    if (error.error != QCborError::NoError || !value.isMap() || !value.toMap().value(mediaKey).isMap())
+    // A length field may claim more than the payload holds: no entry is given more room than that.
+    MediaLimits within = limits;
+    within.itemBytes = std::min(limits.itemBytes, qint64(data.size()));
+    QCborStreamReader reader(data);
+    if (!reader.isMap() || !reader.enterContainer())
         return std::nullopt;
-    const QCborMap map = value.toMap();
-    QVariantMap media;
-    const QCborMap entries = map.value(mediaKey).toMap();
-    for (auto entry = entries.begin(); entry != entries.end(); ++entry)
-        if (entry.key().isString() && entry.value().isByteArray())
-            media.insert(entry.key().toString(), entry.value().toByteArray());
-    const std::map<QString, QByteArray> usable = usableMedia(media, limits);
-    QVariantMap kept;
-    for (const auto& [destination, bytes] : usable)
-        kept.insert(destination, bytes);
-    QVariantMap payload{{mediaKey, kept}};
-    if (map.value(sourceKey).isString())
-        payload.insert(sourceKey, map.value(sourceKey).toString());
+    std::optional<QVariantMap> media;
+    std::optional<QString> source;
+    while (reader.hasNext() && !failed(reader)) {
+        const std::optional<QString> key = readKey(reader);
+        if (failed(reader) || !reader.hasNext())
+            return std::nullopt;
+        if (key == mediaKey && !media && reader.isMap())
+            media = boundedMedia(reader, within);
+        else if (key == sourceKey && !source && reader.isString())
+            source = boundedText(reader);
+        else
+            skip(reader);
+    }
+    if (failed(reader) || !reader.leaveContainer() || !media)
+        return std::nullopt;
+    QVariantMap payload{{mediaKey, *media}};
+    if (source)
+        payload.insert(sourceKey, *source);
     return payload;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/media/MediaLimits.h"
+#include "document/files/MediaLimits.h"
 #include "text/TextRange.h"
 
 #include <QByteArray>
@@ -53,7 +53,8 @@ std::optional<QString> place(const QString& text, const QVariantMap& payload, co
     const std::shared_ptr<BundleAssets>& assets, const Stores& stores, const MediaLimits& limits = {});
 
 // The payload as the clipboard carries it (CBOR), and back. Reading takes only what the limits
-// allow: an entry too large or past the count is left out.
+// allow, entry by entry: each length is checked before its bytes are copied, and an entry too
+// large or past the count is passed over unread.
 QByteArray encode(const QVariantMap& payload);
 std::optional<QVariantMap> decode(const QByteArray& data, const MediaLimits& limits = {});
 

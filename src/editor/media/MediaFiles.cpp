@@ -16,8 +16,7 @@ constexpr int maximumCandidates = 10000;
 
 QString candidateName(const QString& base, const QString& ext, int number)
 {
-    const QString stem = number < 2 ? base : base + QLatin1Char(' ') + QString::number(number);
-    return stem + QLatin1Char('.') + ext;
+    return BundleAssets::fittedName(base, number < 2 ? QString() : QLatin1Char(' ') + QString::number(number), ext);
 }
 
 QString tooLarge(const QString& name, qint64 limit)

@@ -1,5 +1,7 @@
 #include "document/files/BundleAssets.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 using namespace bw;
@@ -70,4 +72,48 @@ TEST(BundleAssets, OwnLine)
     };
     for (const Case& c : cases)
         EXPECT_EQ(BundleAssets::ownLine(s, c.text, c.location, c.length), c.expected) << c.text.toStdString();
+}
+
+TEST(BundleAssets, NamesAreShortenedToWhatAFileSystemHoldsKeepingTheExtension)
+{
+    const QString long254 = QString(250, u'a');
+    struct Case {
+        QString base, ext;
+        QStringList taken;
+        QString expected;
+    };
+    const Case cases[] = {
+        {long254, QStringLiteral("png"), {}, long254 + QStringLiteral(".png")},
+        // A taken name one byte short of the limit leaves no room for the counter.
+        {long254, QStringLiteral("png"), {long254 + QStringLiteral(".png")},
+            QString(249, u'a') + QStringLiteral("-2.png")},
+        {QString(300, u'b'), QStringLiteral("mov"), {}, QString(251, u'b') + QStringLiteral(".mov")},
+        // Two-byte letters are cut whole.
+        {QString(200, QChar(0xE9)), QStringLiteral("gif"), {}, QString(125, QChar(0xE9)) + QStringLiteral(".gif")},
+        // A character outside the basic plane is never split.
+        {QString(3, u'x') + QString::fromUtf8("\xF0\x9F\x8E\xAC").repeated(70), QStringLiteral("png"), {},
+            QString(3, u'x') + QString::fromUtf8("\xF0\x9F\x8E\xAC").repeated(62) + QStringLiteral(".png")},
+        // An extension that would leave no room is shortened too.
+        {QStringLiteral("clip"), QString(300, u'e'), {}, QStringLiteral("clip.") + QString(238, u'e')},
+    };
+    for (const Case& c : cases) {
+        BundleAssets assets;
+        assets.noteExisting(c.taken);
+        const QString link = assets.add("x", c.base, c.ext);
+        EXPECT_EQ(link, QStringLiteral("assets/") + c.expected) << c.base.size() << " " << c.ext.size();
+        EXPECT_LE(link.mid(7).toUtf8().size(), 255);
+        EXPECT_EQ(assets.added().count(link.mid(7)), 1u);
+    }
+}
+
+TEST(BundleAssets, ShortenedNamesStayUnique)
+{
+    BundleAssets assets;
+    const QString stem(400, u's');
+    QSet<QString> names;
+    for (int i = 0; i < 12; ++i)
+        names.insert(assets.add("x", stem, QStringLiteral("png")));
+    EXPECT_EQ(names.size(), 12);
+    for (const QString& link : names)
+        EXPECT_LE(link.mid(7).toUtf8().size(), 255) << link.size();
 }

@@ -1,8 +1,11 @@
 #include "MediaFakes.h"
 
+#include "document/files/MarkdownFile.h"
+#include "document/files/MarkdownFileType.h"
 #include "editor/coordinator/EditorCoordinator.h"
 #include "editor/media/CopiedMedia.h"
 
+#include <QCborStreamWriter>
 #include <QCborValue>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -10,6 +13,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
 
 namespace bw {
 namespace {
@@ -227,6 +233,125 @@ TEST(CopiedMedia, PayloadRoundTripsThroughCborAndOversizedEntriesAreLeftOut)
     EXPECT_FALSE(CopiedMedia::decode(QCborValue(QStringLiteral("text")).toCbor()));
     const QVariantMap huge = payload({{QStringLiteral("assets/h.png"), QByteArray(2 * 1024 * 1024, 'h')}});
     EXPECT_FALSE(CopiedMedia::decode(CopiedMedia::encode(huge), MediaLimits{10, 10, 1}));
+}
+
+TEST(CopiedMedia, PastedNamesTooLongForTheBundleAreShortenedAndItStillSaves)
+{
+    Media m;
+    const QString bundle = m.path("Target.textbundle");
+    // 254 bytes: one more pasted under the same name would need 256 with its counter.
+    const QString taken = QString(250, u'a') + QStringLiteral(".png");
+    writeFile(bundle + QStringLiteral("/text.markdown"), "Target");
+    writeFile(bundle + QStringLiteral("/assets/") + taken, "kept");
+    MarkdownFile file = MarkdownFile::read(bundle);
+    const QString overLong = QString(300, u'b') + QStringLiteral(".png");
+    const QVariantMap pasted = payload(
+        {{QStringLiteral("assets/") + taken, pngBytes()}, {QStringLiteral("assets/") + overLong, pngBytes(Qt::blue)}});
+
+    const auto text = m.place(QStringLiteral("![](assets/%1) ![](assets/%2)").arg(taken, overLong), pasted,
+        QUrl::fromLocalFile(bundle), file.assets);
+
+    ASSERT_TRUE(text);
+    const QString first = QString(249, u'a') + QStringLiteral("-2.png");
+    const QString second = QString(251, u'b') + QStringLiteral(".png");
+    EXPECT_EQ(*text, QStringLiteral("![](assets/%1) ![](assets/%2)").arg(first, second));
+    EXPECT_NO_THROW(file.save(bundle, MarkdownFileType::textBundle()));
+    EXPECT_EQ(readFile(bundle + QStringLiteral("/assets/") + taken), "kept");
+    EXPECT_EQ(readFile(bundle + QStringLiteral("/assets/") + first), pngBytes());
+    EXPECT_EQ(readFile(bundle + QStringLiteral("/assets/") + second), pngBytes(Qt::blue));
+}
+
+// A payload of many one-byte entries, "assets/0.png" on, and a source path after them.
+QByteArray manyEntries(int count)
+{
+    QByteArray data;
+    QCborStreamWriter writer(&data);
+    writer.startMap(2);
+    writer.append(QStringLiteral("media"));
+    writer.startMap(count);
+    for (int i = 0; i < count; ++i) {
+        writer.append(QStringLiteral("assets/%1.png").arg(i));
+        writer.append(QByteArray(1, 'x'));
+    }
+    writer.endMap();
+    writer.append(QStringLiteral("source"));
+    writer.append(QStringLiteral("/home/a/S.textbundle"));
+    writer.endMap();
+    return data;
+}
+
+TEST(CopiedMedia, DecodingStopsTakingEntriesAtTheLimitsAndStillReadsTheSource)
+{
+    const auto decoded = CopiedMedia::decode(manyEntries(10000), MediaLimits{10, 100, 3});
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(mediaOf(decoded).keys(),
+        (QStringList{QStringLiteral("assets/0.png"), QStringLiteral("assets/1.png"), QStringLiteral("assets/2.png")}));
+    EXPECT_EQ(decoded->value(QStringLiteral("source")), QStringLiteral("/home/a/S.textbundle"));
+}
+
+TEST(CopiedMedia, LengthsAreCheckedBeforeTheBytesAreTaken)
+{
+    const QByteArray head = QByteArray::fromHex("a1") + QCborValue(QStringLiteral("media")).toCbor()
+        + QByteArray::fromHex("a1") + QCborValue(QStringLiteral("assets/a.png")).toCbor();
+    struct Case {
+        const char* name;
+        QByteArray value;
+        std::optional<QByteArray> kept;
+    };
+    const Case cases[] = {
+        {"a length past the end of the payload", QByteArray::fromHex("5a40000000") + "abc", std::nullopt},
+        {"a length that fits", QByteArray::fromHex("43") + "abc", QByteArray("abc")},
+        {"chunks within the item limit",
+            QByteArray::fromHex("5f42") + "ab" + QByteArray::fromHex("41") + "c" + QByteArray::fromHex("ff"),
+            QByteArray("abc")},
+        {"chunks past the item limit",
+            QByteArray::fromHex("5f46") + "abcdef" + QByteArray::fromHex("46") + "ghijkl" + QByteArray::fromHex("ff"),
+            QByteArray()},
+    };
+    for (const Case& c : cases) {
+        const auto decoded = CopiedMedia::decode(head + c.value, MediaLimits{10, 100, 3});
+        if (!c.kept) {
+            EXPECT_FALSE(decoded) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(decoded) << c.name;
+        const QVariantMap media = mediaOf(decoded);
+        if (c.kept->isEmpty())
+            EXPECT_TRUE(media.isEmpty()) << c.name;
+        else
+            EXPECT_EQ(media.value(QStringLiteral("assets/a.png")).toByteArray(), *c.kept) << c.name;
+    }
+}
+
+// The most memory the process has held since the mark was reset, in kB; none where Linux does
+// not tell.
+std::optional<long> peakKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return std::nullopt;
+}
+
+bool resetPeak()
+{
+    std::ofstream refs("/proc/self/clear_refs");
+    return bool(refs << "5" << std::flush);
+}
+
+TEST(CopiedMedia, DecodingAPayloadOfTinyEntriesTakesNoMoreMemoryThanItKeeps)
+{
+    const QByteArray data = manyEntries(400000);
+    if (!resetPeak() || !peakKilobytes())
+        GTEST_SKIP() << "this system does not report peak memory";
+    const long before = *peakKilobytes();
+    const auto decoded = CopiedMedia::decode(data);
+    const long grown = *peakKilobytes() - before;
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(mediaOf(decoded).size(), MediaLimits{}.entries);
+    // Reading every entry into a map first took about twenty-five times the payload.
+    EXPECT_LT(grown * 1024, data.size()) << grown << " kB for a payload of " << data.size() << " bytes";
 }
 
 TEST(CopiedMedia, ClipboardCarriesPendingMediaFromABundleEditorToAPlainFileEditor)
