@@ -95,10 +95,11 @@ HandOver::Parsed HandOver::parse(const QByteArray& line)
 
 QStringList HandOver::absoluteFiles() const
 {
-    const QDir base(workingDirectory);
+    // Joined by hand: QDir takes a name that starts with ':' for one of Qt's resources, while here
+    // it is a file in the working folder.
     QStringList absolute;
     for (const QString& file : files)
-        absolute.append(QDir::cleanPath(base.absoluteFilePath(file)));
+        absolute.append(QDir::cleanPath(file.startsWith(u'/') ? file : workingDirectory + u'/' + file));
     return absolute;
 }
 

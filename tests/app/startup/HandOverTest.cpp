@@ -27,10 +27,11 @@ TEST(HandOverTest, ALaunchTravelsAsOneLineWithAbsoluteFilesAndItsTokens)
 
 TEST(HandOverTest, RelativeFilesResolveAgainstTheSendersWorkingFolder)
 {
-    const HandOver::Parsed parsed = HandOver::parse(R"({"workingDirectory":"/home/w","files":["a/../b.md","/c.md"],)"
+    const HandOver::Parsed parsed = HandOver::parse(R"({"workingDirectory":"/home/w","files":["a/../b.md","/c.md",":notes.md"],)"
                                                     R"("newDocument":false,"startupId":"","activationToken":""})");
     ASSERT_TRUE(parsed.handOver) << qPrintable(parsed.error);
-    EXPECT_EQ(parsed.handOver->absoluteFiles(), (QStringList{"/home/w/b.md", "/c.md"}));
+    // A name starting with ':' is a file like any other, not one of Qt's resources.
+    EXPECT_EQ(parsed.handOver->absoluteFiles(), (QStringList{"/home/w/b.md", "/c.md", "/home/w/:notes.md"}));
 }
 
 TEST(HandOverTest, AnythingButTheExactShapeIsRefused)
