@@ -79,14 +79,16 @@ HandOver::Parsed HandOver::parse(const QByteArray& line)
     handOver.newDocument = object.value(newDocumentKey).toBool();
     handOver.startupId = object.value(startupIdKey).toString();
     handOver.activationToken = object.value(activationTokenKey).toString();
-    const bool hasBase = QDir::isAbsolutePath(handOver.workingDirectory);
+    // Only '/' makes a path absolute here: QDir would also take a name starting with ':' for one of
+    // Qt's resources.
+    const bool hasBase = handOver.workingDirectory.startsWith(u'/');
     if (!handOver.workingDirectory.isEmpty() && !hasBase)
         return refused(QStringLiteral("the working folder is not absolute"));
     for (const QJsonValue& value : object.value(filesKey).toArray()) {
         const QString file = value.toString();
         if (!value.isString() || file.isEmpty() || file.contains(QChar::Null))
             return refused(QStringLiteral("a file is not a usable path"));
-        if (!hasBase && QDir::isRelativePath(file))
+        if (!hasBase && !file.startsWith(u'/'))
             return refused(QStringLiteral("relative file \"%1\" without a working folder").arg(file));
         handOver.files.append(file);
     }

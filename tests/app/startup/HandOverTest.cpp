@@ -48,6 +48,8 @@ TEST(HandOverTest, AnythingButTheExactShapeIsRefused)
         R"({"workingDirectory":"/w","files":[],"newDocument":"yes","startupId":"","activationToken":""})",
         R"({"workingDirectory":"","files":["a.md"],"newDocument":false,"startupId":"","activationToken":""})",
         R"({"workingDirectory":"w","files":["/a.md"],"newDocument":false,"startupId":"","activationToken":""})",
+        R"({"workingDirectory":":/w","files":["a.md"],"newDocument":false,"startupId":"","activationToken":""})",
+        R"({"workingDirectory":"","files":[":/a.md"],"newDocument":false,"startupId":"","activationToken":""})",
     };
     for (const char* line : lines) {
         SCOPED_TRACE(line);
