@@ -342,6 +342,11 @@ bool resetPeak()
 
 TEST(CopiedMedia, DecodingAPayloadOfTinyEntriesTakesNoMoreMemoryThanItKeeps)
 {
+#ifdef __has_feature
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer's own allocations make the peak no measure of the decoder's";
+#endif
+#endif
     const QByteArray data = manyEntries(400000);
     if (!resetPeak() || !peakKilobytes())
         GTEST_SKIP() << "this system does not report peak memory";
