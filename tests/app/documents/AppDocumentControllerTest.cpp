@@ -22,6 +22,17 @@ using bw::test::writeBytes;
 
 namespace {
 
+// Another program replaces the file. It is dated a minute on: made within the file system's clock
+// tick of the open, the change would carry the open's time, and the same size passes unnoticed.
+void replaceLater(const QString& path, const QByteArray& bytes)
+{
+    QFile::remove(path);
+    writeBytes(path, bytes);
+    QFile changed(path);
+    ASSERT_TRUE(changed.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(changed.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+}
+
 template<typename Dialog> Dialog* openDialog()
 {
     Dialog* found = nullptr;
@@ -548,8 +559,7 @@ TEST(AppDocumentController, AtTheSessionsEndEveryEditIsWrittenBeforeReturning)
     AppDocument* untitled = controller.newDocument();
     ControllerHarness::edit(*untitled, QStringLiteral("unsaved draft"));
     // Another program changes a file we hold edits for: ours must not land over theirs.
-    QFile::remove(harness.docs("Shared.md"));
-    writeBytes(harness.docs("Shared.md"), "theirs");
+    replaceLater(harness.docs("Shared.md"), "theirs");
 
     controller.saveEverythingNow();
 
@@ -582,8 +592,7 @@ TEST(AppDocumentController, ATitledDocumentsDraftFromTheSessionsEndReopensAsThat
         writeBytes(textFile, "shared");
         ControllerHarness::edit(*harness.open(path), QStringLiteral("our version"));
         // Another program's change keeps ours out of the file.
-        QFile::remove(textFile);
-        writeBytes(textFile, "theirs");
+        replaceLater(textFile, "theirs");
         controller.saveEverythingNow();
         harness.controller.reset();
 
