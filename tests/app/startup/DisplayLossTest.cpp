@@ -4,6 +4,7 @@
 #include "support/RequiredTools.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,25 +45,14 @@ TEST(DisplayLoss, TheBrokenConnectionRunsTheRescueOnceAndPassesEveryMessageOn)
 // then the server is killed. The script prints the application's exit status.
 const char* const loseTheDisplay = R"sh(
 set -euo pipefail
-app=$1 work=$2
+app=$1 work=$2 helpers=$3
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state"
 export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" "$work/files"
 chmod 700 "$XDG_RUNTIME_DIR"
 printf 'Kept' >"$work/files/Titled.md"
 fail() { echo "display loss: $*" >&2; exit 1; }
-# The waits are long because a loaded machine is slow, never wrong.
-until_true() {
-  local end=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
-has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-title_marked() { case "$(xdotool getwindowname "$1")" in *"*"*) return 0 ;; *) return 1 ;; esac; }
-offer_gone() { ! xdotool search --onlyvisible --name "^Brellonwick$" >/dev/null; }
+. "$helpers"
 # With no window manager a click goes to the window on top, so the window is raised first.
 type_into() {
   xdotool windowraise "$1"
@@ -123,7 +113,8 @@ TEST(DisplayLoss, KillingTheXServerLeavesEveryTypedCharacterInTheDrafts)
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
     QProcess check;
-    check.start(QStringLiteral(BW_WITH_XVFB), {"bash", "-c", loseTheDisplay, "check", BW_APPLICATION, work.path()});
+    const QString helpers = QFileInfo(QStringLiteral(BW_WITH_XVFB)).dir().filePath(QStringLiteral("x-session.sh"));
+    check.start(QStringLiteral(BW_WITH_XVFB), {"bash", "-c", loseTheDisplay, "check", BW_APPLICATION, work.path(), helpers});
     ASSERT_TRUE(check.waitForFinished(180'000));
     const QString output = QString::fromUtf8(check.readAllStandardOutput());
     QFile stderrFile(work.filePath("stderr"));
