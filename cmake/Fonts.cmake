@@ -6,7 +6,7 @@ if(NOT BW_FONT_CACHE)
 endif()
 set(BW_FONT_BUILD_DIR "${PROJECT_BINARY_DIR}/share/brellonwick/fonts")
 
-file(GLOB BW_FETCHED_FONTS "${BW_FONT_CACHE}/fonts/*.woff")
+file(GLOB BW_FETCHED_FONTS "${BW_FONT_CACHE}/fonts/*.ttf" "${BW_FONT_CACHE}/fonts/*.otf")
 set(BW_SYSTEM_FONTS
   /usr/share/fonts/opentype/inter/Inter-Regular.otf
   /usr/share/fonts/opentype/inter/Inter-Italic.otf
@@ -37,5 +37,7 @@ foreach(font IN LISTS BW_SYSTEM_FONTS)
     message(FATAL_ERROR "Font ${font} is missing: run scripts/setup")
   endif()
 endforeach()
+# Emptied first: a font an earlier setup bundled and this one no longer does must not be registered.
+file(REMOVE_RECURSE "${BW_FONT_BUILD_DIR}")
 file(MAKE_DIRECTORY "${BW_FONT_BUILD_DIR}")
 file(COPY ${BW_FETCHED_FONTS} ${BW_SYSTEM_FONTS} DESTINATION "${BW_FONT_BUILD_DIR}")

@@ -27,7 +27,7 @@ static QString firstFontFolder()
 {
     for (const QString& path : searchPaths()) {
         const QDir dir(path);
-        if (dir.exists() && !dir.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf"), QStringLiteral("*.woff")}).isEmpty())
+        if (dir.exists() && !dir.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}).isEmpty())
             return dir.absolutePath();
     }
     return {};
@@ -50,7 +50,7 @@ QStringList registerAll()
     }
     const QDir dir(folder);
     const QStringList files =
-        dir.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf"), QStringLiteral("*.woff")}, QDir::Files, QDir::Name);
+        dir.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
     for (const QString& file : files) {
         const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
         if (id < 0) {

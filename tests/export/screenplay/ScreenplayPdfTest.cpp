@@ -127,25 +127,32 @@ QStringList fontFamilies(const QString& pdf)
 }
 
 // A script in a Latin or Cyrillic language prints in one typewriter face throughout, so its words
-// come back whole.
+// come back whole: Courier Prime for every Latin letter, Nimbus Mono PS for what Courier Prime
+// lacks.
 TEST(ScreenplayPdf, PrintsEachLanguageInOneFamilyWithWordsWhole)
 {
     const struct {
         const char* name;
         QString heading;
         QString words;
+        // In the bold, italic and bold italic faces.
+        QString styled;
+        std::string family;
     } scripts[] = {
-        {"polish", "INT. POKÓJ - DZIEŃ", "Zażółć gęślą jaźń, źdźbło łąki. Ćma śni o żurawiach."},
-        {"russian", "ИНТ. КОМНАТА - ДЕНЬ", "Съешь же ещё этих мягких французских булок, да выпей чаю."},
+        {"polish", "INT. POKÓJ - DZIEŃ", "Zażółć gęślą jaźń, źdźbło łąki. Ćma śni o żurawiach. ĄŁĘŃŹŻŚĆÓ.",
+            "**Żółw** *łąka* ***źdźbło***", "CourierPrime"},
+        {"russian", "ИНТ. КОМНАТА - ДЕНЬ", "Съешь же ещё этих мягких французских булок, да выпей чаю.",
+            "**Съешь** *булок* ***чаю***", "NimbusMonoPS"},
     };
     for (const auto& script : scripts) {
-        const QString text = script.heading + "\n\n" + script.words + "\n\nBOB\n" + script.words + "\n";
+        const QString text = script.heading + "\n\n" + script.words + "\n" + script.styled + "\n\nBOB\n" + script.words + "\n";
         const QString path = test::outputPath(QStringLiteral("screenplay-%1.pdf").arg(script.name));
         ScreenplayPdf::write(text, script.name, QPageSize(QPageSize::A4), path);
         const QStringList families = fontFamilies(path);
-        EXPECT_EQ(families.size(), 1) << script.name << ": " << families.join(", ").toStdString();
+        EXPECT_EQ(families.join(", ").toStdString(), script.family) << script.name;
         const QStringList printed = run("pdftotext", {path, "-"}).split(QRegularExpression(R"(\s+)"), Qt::SkipEmptyParts);
-        for (const QString& word : (script.heading + u' ' + script.words).split(u' '))
+        const QString unstyled = QString(script.styled).remove(u'*');
+        for (const QString& word : (script.heading + u' ' + script.words + u' ' + unstyled).split(u' '))
             EXPECT_TRUE(printed.contains(word)) << script.name << ": " << word.toStdString() << " is not whole";
     }
 }

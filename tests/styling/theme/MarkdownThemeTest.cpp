@@ -203,7 +203,7 @@ public:
     {
         for (const QString& path : BundledFonts::searchPaths()) {
             const QDir dir(path);
-            const QStringList files = dir.entryList({"*.otf", "*.ttf", "*.woff"}, QDir::Files);
+            const QStringList files = dir.entryList({"*.otf", "*.ttf"}, QDir::Files);
             for (const QString& file : files)
                 QFontDatabase::addApplicationFont(dir.filePath(file));
             if (!files.isEmpty())
