@@ -4,8 +4,9 @@
 
 namespace bw {
 
-PrintSetup::PrintSetup(QLocale::MeasurementSystem measurement)
-    : m_layout(QPageSize(measurement == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4),
+PrintSetup::PrintSetup(QLocale::MeasurementSystem measurement, QObject* parent)
+    : QObject(parent)
+    , m_layout(QPageSize(measurement == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4),
           QPageLayout::Portrait, QMarginsF(72, 72, 72, 72), QPageLayout::Point)
 {
 }
@@ -25,9 +26,12 @@ void PrintSetup::applyTo(QPrinter& printer) const
 
 void PrintSetup::remember(const QPrinter& printer)
 {
+    const QPageLayout before = m_layout;
     m_layout = printer.pageLayout();
     if (printer.outputFormat() == QPrinter::NativeFormat)
         m_printerName = printer.printerName();
+    if (!m_layout.isEquivalentTo(before))
+        emit pageLayoutChanged();
 }
 
 } // namespace bw

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLocale>
+#include <QObject>
 #include <QPageLayout>
 #include <QString>
 
@@ -11,9 +12,12 @@ namespace bw {
 // The application's page setup, which printing and PDF export start from: the page layout and
 // the printer last chosen in the print dialog. Until then, Letter where the measurement system is
 // the US one and A4 elsewhere, with one-inch margins. Main thread only.
-class PrintSetup final {
+class PrintSetup final : public QObject {
+    Q_OBJECT
+
 public:
-    explicit PrintSetup(QLocale::MeasurementSystem measurement = QLocale::system().measurementSystem());
+    explicit PrintSetup(
+        QLocale::MeasurementSystem measurement = QLocale::system().measurementSystem(), QObject* parent = nullptr);
 
     static PrintSetup& shared();
 
@@ -24,6 +28,10 @@ public:
     void applyTo(QPrinter& printer) const;
     // Keeps what the print dialog chose on the printer.
     void remember(const QPrinter& printer);
+
+signals:
+    // What was remembered has another paper, orientation or margins.
+    void pageLayoutChanged();
 
 private:
     QPageLayout m_layout;

@@ -3,6 +3,7 @@
 #include "analytics/UsageData.h"
 #include "app/documents/AppDocument.h"
 #include "app/documents/ThumbnailTask.h"
+#include "app/export/PrintSetup.h"
 #include "app/toolbar/EditorToolbar.h"
 #include "app/window/OutlineButton.h"
 #include "app/window/StatusLine.h"
@@ -110,6 +111,7 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
         [this] { m_outlineButton->setVisible(m_editor->hasHeadings()); });
     connect(&m_document, &AppDocument::documentChanged, this, &DocumentWindow::documentChangedOutside);
     connect(&m_document, &AppDocument::nameChanged, this, &DocumentWindow::refresh);
+    connect(&PrintSetup::shared(), &PrintSetup::pageLayoutChanged, this, &DocumentWindow::refresh);
     connect(&m_defaults, &UserDefaults::changed, this, &DocumentWindow::settingChanged);
     connect(&SystemAppearance::Watcher::shared(), &SystemAppearance::Watcher::isDarkChanged, this,
         &DocumentWindow::refresh);
@@ -190,6 +192,9 @@ EditorInputs DocumentWindow::makeInputs() const
     if (m_document.hasFile())
         inputs.fileURL = m_document.fileURL();
     inputs.assets = m_document.assets();
+    // The page markers count the pages of the paper the document prints on.
+    if (const QPageSize paper = PrintSetup::shared().pageLayout().pageSize(); paper.isValid())
+        inputs.paper = paper;
     return inputs;
 }
 
@@ -231,7 +236,7 @@ void DocumentWindow::refresh()
         || inputs.allowsPaste != m_inputs.allowsPaste || inputs.allowsEarlierParagraphs != m_inputs.allowsEarlierParagraphs
         || inputs.typewriterScrolling != m_inputs.typewriterScrolling
         || inputs.focusHighlighting != m_inputs.focusHighlighting || inputs.showsMarkdown != m_inputs.showsMarkdown
-        || inputs.fileURL != m_inputs.fileURL || inputs.assets != m_inputs.assets;
+        || inputs.fileURL != m_inputs.fileURL || inputs.assets != m_inputs.assets || inputs.paper != m_inputs.paper;
     m_inputs = inputs;
     if (changed)
         m_editorView->setInputs(m_inputs);

@@ -2,6 +2,7 @@
 #include "WindowTestSupport.h"
 #include "app/documents/AppDocumentController.h"
 #include "app/documents/DocumentWriter.h"
+#include "app/export/PrintSetup.h"
 #include "app/startup/MessageBoxAlerts.h"
 #include "app/window/DocumentMenus.h"
 #include "app/window/EditorWindowFactory.h"
@@ -9,6 +10,11 @@
 #include "app/window/OutlineButton.h"
 #include "app/window/WindowScheme.h"
 #include "editor/coordinator/EditorController.h"
+#include "editor/coordinator/EditorCoordinator.h"
+#include "editor/screenplay/PageMarkers.h"
+#include "editor/view/MarkdownEditorView.h"
+#include "editor/view/MarkdownTextView.h"
+#include "export/screenplay/ScreenplayPdf.h"
 #include "editor/find/FindBar.h"
 #include "platform/SystemAppearance.h"
 #include "settings/TypeSettings.h"
@@ -16,7 +22,11 @@
 
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPdfDocument>
+#include <QPrinter>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QMenu>
 #include <QMenuBar>
@@ -411,6 +421,83 @@ TEST_F(DocumentWindowTest, RestingOnTheOutlineButtonOpensTheOutlineOnceAndPassin
     EXPECT_FALSE(button.isHovering());
     EXPECT_EQ(shownPopup()->actions().size(), 2);
     shownPopup()->close();
+}
+
+// Remembers the paper as the print dialog does when the writer accepts it.
+void choosePaper(QPageSize::PageSizeId paper)
+{
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageLayout(QPageLayout(QPageSize(paper), QPageLayout::Portrait, QMarginsF(72, 72, 72, 72)));
+    PrintSetup::shared().remember(printer);
+}
+
+// The first line of each page after the first, as the window's page markers show them.
+QStringList markedPageStarts(const DocumentWindow& window)
+{
+    const PageMarkers& markers = window.editorView().coordinator().pageMarkers();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !markers.isPaginating() && !markers.isWaiting(); }, 10000));
+    const QString text = window.editorView().textView().text();
+    QStringList starts;
+    for (const PageMarker& marker : window.editorView().textView().canvas().pageMarkers)
+        starts << text.mid(marker.location, text.indexOf(u'\n', marker.location) - marker.location);
+    return starts;
+}
+
+// The text of each page after the first of the PDF on that paper, its characters run together:
+// the PDF reader gives them one by one.
+QStringList printedPages(const QString& text, QPageSize::PageSizeId paper)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("script.pdf"));
+    ScreenplayPdf::write(text, QStringLiteral("Script"), QPageSize(paper), path);
+    QPdfDocument pdf;
+    EXPECT_EQ(pdf.load(path), QPdfDocument::Error::None);
+    QStringList pages;
+    for (int page = 1; page < pdf.pageCount(); ++page)
+        pages << pdf.getAllText(page).text().remove(QRegularExpression(QStringLiteral("\\s")));
+    return pages;
+}
+
+// The paper chosen in the print dialog is the one every open screenplay window pages on: a page of
+// 55 lines on Letter and 59 on A4, each page beginning where the PDF's does.
+TEST_F(DocumentWindowTest, PageMarkersFollowThePaperChosenForPrinting)
+{
+    const QPageLayout before = PrintSetup::shared().pageLayout();
+    const auto restore = qScopeGuard([&] {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageLayout(before);
+        PrintSetup::shared().remember(printer);
+    });
+    // A heading, then one-line paragraphs a blank line apart: two rows each.
+    QString text = QStringLiteral("INT. HOUSE - DAY\n\n");
+    for (int line = 1; line <= 100; ++line)
+        text += QStringLiteral("Line %1.\n\n").arg(line);
+    DocumentWindow& shown = open(text, true);
+    shown.show();
+    DocumentWindow& hidden = open(text, true);
+
+    const struct {
+        QPageSize::PageSizeId paper;
+        QStringList starts;
+    } papers[] = {
+        {QPageSize::A4, {"Line 30.", "Line 60.", "Line 90."}},
+        {QPageSize::Letter, {"Line 28.", "Line 56.", "Line 84."}},
+        {QPageSize::A4, {"Line 30.", "Line 60.", "Line 90."}},
+    };
+    for (const auto& paper : papers) {
+        choosePaper(paper.paper);
+        for (const DocumentWindow* window : {&shown, &hidden}) {
+            const QStringList marked = markedPageStarts(*window);
+            EXPECT_EQ(marked, paper.starts) << QPageSize(paper.paper).name().toStdString();
+            const QStringList printed = printedPages(text, paper.paper);
+            ASSERT_EQ(printed.size(), marked.size());
+            for (qsizetype page = 0; page < marked.size(); ++page)
+                EXPECT_TRUE(printed[page].startsWith(QString(marked[page]).remove(u' ')))
+                    << marked[page].toStdString() << " does not begin page " << page + 2;
+        }
+    }
 }
 
 } // namespace
