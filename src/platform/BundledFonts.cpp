@@ -49,8 +49,8 @@ QStringList registerAll()
         return registered;
     }
     const QDir dir(folder);
-    const QStringList files =
-        dir.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
+    const QStringList files
+        = dir.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files, QDir::Name);
     for (const QString& file : files) {
         const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
         if (id < 0) {

@@ -1,6 +1,7 @@
 #include "platform/Font.h"
 
 #include <QFontDatabase>
+#include <QRawFont>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -25,6 +26,30 @@ TEST(Font, CourierIsServedByNimbusMono)
     const auto font = Font::named(QStringLiteral("courier"), 12);
     ASSERT_TRUE(font.has_value());
     EXPECT_EQ(font->family(), QStringLiteral("Nimbus Mono PS"));
+}
+
+// Each face of the bundled Courier Prime names itself and has every Latin letter, Polish ones
+// included, 0.6 em wide: ten characters to the inch at 12 points.
+TEST(Font, CourierPrimeIsBundledWholeInEachFace)
+{
+    const QString letters = QStringLiteral("MiąćęłńóśźżĄĆĘŁŃÓŚŹŻ ");
+    const struct {
+        bool bold, italic;
+        const char* style;
+    } faces[]
+        = {{false, false, "Regular"}, {true, false, "Bold"}, {false, true, "Italic"}, {true, true, "Bold Italic"}};
+    for (const auto& face : faces) {
+        QRawFont raw = QRawFont::fromFont(
+            Font::withTraits(*Font::named(QStringLiteral("Courier Prime"), 12), face.bold, face.italic));
+        // In the face's own units: advances at small sizes are rounded.
+        raw.setPixelSize(raw.unitsPerEm());
+        EXPECT_EQ(raw.familyName(), QStringLiteral("Courier Prime")) << face.style;
+        EXPECT_EQ(raw.styleName(), QString::fromLatin1(face.style));
+        for (const QChar c : letters)
+            EXPECT_TRUE(raw.supportsCharacter(c)) << face.style << ": " << QString(c).toStdString();
+        for (const QPointF advance : raw.advancesForGlyphIndexes(raw.glyphIndexesForString(letters)))
+            EXPECT_NEAR(advance.x() / raw.unitsPerEm(), 0.6, 0.001) << face.style;
+    }
 }
 
 TEST(Font, ItalicFaces)

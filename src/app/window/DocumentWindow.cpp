@@ -233,7 +233,8 @@ void DocumentWindow::refresh()
     applyAppearance();
     const EditorInputs inputs = makeInputs();
     const bool changed = inputs.theme != m_inputs.theme || inputs.allowsScrolling != m_inputs.allowsScrolling
-        || inputs.allowsPaste != m_inputs.allowsPaste || inputs.allowsEarlierParagraphs != m_inputs.allowsEarlierParagraphs
+        || inputs.allowsPaste != m_inputs.allowsPaste
+        || inputs.allowsEarlierParagraphs != m_inputs.allowsEarlierParagraphs
         || inputs.typewriterScrolling != m_inputs.typewriterScrolling
         || inputs.focusHighlighting != m_inputs.focusHighlighting || inputs.showsMarkdown != m_inputs.showsMarkdown
         || inputs.fileURL != m_inputs.fileURL || inputs.assets != m_inputs.assets || inputs.paper != m_inputs.paper;

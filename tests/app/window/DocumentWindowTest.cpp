@@ -11,16 +11,18 @@
 #include "app/window/WindowScheme.h"
 #include "editor/coordinator/EditorController.h"
 #include "editor/coordinator/EditorCoordinator.h"
+#include "editor/find/FindBar.h"
 #include "editor/screenplay/PageMarkers.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
 #include "export/screenplay/ScreenplayPdf.h"
-#include "editor/find/FindBar.h"
 #include "platform/SystemAppearance.h"
 #include "settings/TypeSettings.h"
 #include "styling/theme/ColorTheme.h"
 
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPdfDocument>
 #include <QPrinter>
@@ -28,8 +30,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QMenu>
-#include <QMenuBar>
 
 #include <gtest/gtest.h>
 

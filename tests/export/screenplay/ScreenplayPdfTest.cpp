@@ -145,7 +145,8 @@ TEST(ScreenplayPdf, PrintsEachLanguageInOneFamilyWithWordsWhole)
             "**Съешь** *булок* ***чаю***", "NimbusMonoPS"},
     };
     for (const auto& script : scripts) {
-        const QString text = script.heading + "\n\n" + script.words + "\n" + script.styled + "\n\nBOB\n" + script.words + "\n";
+        const QString text
+            = script.heading + "\n\n" + script.words + "\n" + script.styled + "\n\nBOB\n" + script.words + "\n";
         const QString path = test::outputPath(QStringLiteral("screenplay-%1.pdf").arg(script.name));
         ScreenplayPdf::write(text, script.name, QPageSize(QPageSize::A4), path);
         const QStringList families = fontFamilies(path);
