@@ -35,8 +35,14 @@ QString asParsed(QStringView destination)
 // The value of an ASCII digit in the base; -1 for anything else.
 int digitValue(QChar c, int base)
 {
-    const char16_t unit = c.toLower().unicode();
-    const int value = unit >= u'0' && unit <= u'9' ? unit - u'0' : unit >= u'a' && unit <= u'z' ? unit - u'a' + 10 : -1;
+    const char16_t unit = c.unicode();
+    int value = -1;
+    if (unit >= u'0' && unit <= u'9')
+        value = unit - u'0';
+    else if (unit >= u'a' && unit <= u'z')
+        value = unit - u'a' + 10;
+    else if (unit >= u'A' && unit <= u'Z')
+        value = unit - u'A' + 10;
     return value < base ? value : -1;
 }
 
