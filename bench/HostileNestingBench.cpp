@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -53,7 +54,13 @@ const std::pair<const char*, Writer> writers[] = {
     {"BubbleWords", [](const QString& text, bw::ExportStores&) { return bw::PlainWords::of(text).size(); }},
 };
 
-const std::pair<const char*, bw::HostileDocuments::Document (*)(int)> documents[] = {
+struct HostileDocument {
+    const char* name;
+    bw::HostileDocuments::Document (*make)(int times);
+    std::vector<int> times{1, 2, 4};
+};
+
+const HostileDocument documents[] = {
     {"Quotes18000", [](int times) { return bw::HostileDocuments::nestedQuotes(18'000 * times); }},
     {"ListLevels8000", [](int times) { return bw::HostileDocuments::nestedLists(8'000 * times); }},
     {"ListLevels50000", [](int times) { return bw::HostileDocuments::nestedLists(50'000 * times); }},
@@ -61,7 +68,8 @@ const std::pair<const char*, bw::HostileDocuments::Document (*)(int)> documents[
     // Not nested, but as hostile in their size: a tenth of the sizes the writers must hold.
     {"Line500KB", [](int times) { return bw::HostileDocuments::longLine(500'000 * times); }},
     {"Table100Rows", [](int times) { return bw::HostileDocuments::table(100 * times, 100); }},
-    {"Footnotes1000", [](int times) { return bw::HostileDocuments::footnotes(1'000 * times); }},
+    // The notes come as one long list: up to the 10,000 the writers must hold.
+    {"Footnotes1000", [](int times) { return bw::HostileDocuments::footnotes(1'000 * times); }, {1, 2, 4, 10}},
 };
 
 void run(benchmark::State& state, const Writer& writer, bw::HostileDocuments::Document (*make)(int))
@@ -80,14 +88,14 @@ void run(benchmark::State& state, const Writer& writer, bw::HostileDocuments::Do
 
 const bool registered = [] {
     for (const auto& [writerName, writer] : writers)
-        for (const auto& [documentName, make] : documents)
-            benchmark::RegisterBenchmark((std::string("BM_HostileNesting/") + writerName + '/' + documentName).c_str(),
-                [writer = writer, make = make](benchmark::State& state) { run(state, writer, make); })
-                ->Arg(1)
-                ->Arg(2)
-                ->Arg(4)
-                ->Complexity(benchmark::oN)
-                ->Unit(benchmark::kMillisecond);
+        for (const HostileDocument& document : documents) {
+            benchmark::internal::Benchmark* benchmark = benchmark::RegisterBenchmark(
+                (std::string("BM_HostileNesting/") + writerName + '/' + document.name).c_str(),
+                [writer = writer, make = document.make](benchmark::State& state) { run(state, writer, make); });
+            for (const int times : document.times)
+                benchmark->Arg(times);
+            benchmark->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+        }
     return true;
 }();
 

@@ -90,7 +90,7 @@ void HtmlFormatter::visit(const MarkdownNode& node)
         break;
     case MarkdownNodeKind::htmlBlock:
     case MarkdownNodeKind::inlineHtml:
-        output += node.literal();
+        output += LinkSafety::withoutScriptTargets(node.literal());
         break;
     case MarkdownNodeKind::unorderedList:
         output += QStringLiteral("<ul>\n");
@@ -197,7 +197,7 @@ void HtmlFormatter::writeHeadingText(const MarkdownNode& heading)
             output += escapedText(node.literal());
             break;
         case MarkdownNodeKind::inlineHtml:
-            output += node.literal();
+            output += LinkSafety::withoutScriptTargets(node.literal());
             break;
         case MarkdownNodeKind::softBreak:
         case MarkdownNodeKind::lineBreak:

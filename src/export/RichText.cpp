@@ -2,6 +2,7 @@
 
 #include "export/DataUrlDocument.h"
 #include "export/DeepNesting.h"
+#include "export/HtmlForQt.h"
 #include "export/RtfWriter.h"
 
 namespace bw::RichText {
@@ -10,7 +11,7 @@ std::optional<QByteArray> rtf(const QString& html)
 {
     DataUrlDocument document;
     // Qt's HTML reader knows strikethrough as <s> only.
-    QString read = DeepNesting::boundedHtml(html);
+    QString read = HtmlForQt::prepared(DeepNesting::boundedHtml(html));
     read.replace(QStringLiteral("<del>"), QStringLiteral("<s>")).replace(QStringLiteral("</del>"), QStringLiteral("</s>"));
     document.setHtml(QStringLiteral("<!DOCTYPE html><meta charset=\"utf-8\">") + read);
     if (document.isEmpty())

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <utility>
 
 namespace bw {
 
@@ -62,14 +63,62 @@ int relativeHalfPoints(const QTextCharFormat& format)
     return bodyHalfPoints;
 }
 
-// The bullet or number of a list item; none for a list whose items carry their own task sign.
+// Letters as spreadsheet columns count: a to z, then aa.
+QString lettered(int number, char16_t a)
+{
+    QString letters;
+    for (int rest = number; rest > 0; rest = (rest - 1) / 26)
+        letters.prepend(QChar(char16_t(a + (rest - 1) % 26)));
+    return letters;
+}
+
+QString roman(int number)
+{
+    static constexpr std::pair<int, const char16_t*> numerals[] = {{1000, u"m"}, {900, u"cm"}, {500, u"d"},
+        {400, u"cd"}, {100, u"c"}, {90, u"xc"}, {50, u"l"}, {40, u"xl"}, {10, u"x"}, {9, u"ix"}, {5, u"v"},
+        {4, u"iv"}, {1, u"i"}};
+    QString written;
+    int rest = number;
+    for (const auto& [value, numeral] : numerals)
+        for (; rest >= value; rest -= value)
+            written += QStringView(numeral);
+    return written;
+}
+
+// As Qt numbers the items; it writes no Roman numeral past 4999.
+QString numbered(int number, QTextListFormat::Style style)
+{
+    const auto romanOrDigits = [&](bool upper) {
+        if (number >= 5000)
+            return QStringLiteral("?");
+        if (number <= 0)
+            return QString::number(number);
+        return upper ? roman(number).toUpper() : roman(number);
+    };
+    switch (style) {
+    case QTextListFormat::ListLowerAlpha:
+        return number > 0 ? lettered(number, u'a') : QString::number(number);
+    case QTextListFormat::ListUpperAlpha:
+        return number > 0 ? lettered(number, u'A') : QString::number(number);
+    case QTextListFormat::ListLowerRoman:
+        return romanOrDigits(false);
+    case QTextListFormat::ListUpperRoman:
+        return romanOrDigits(true);
+    default:
+        return QString::number(number);
+    }
+}
+
+// The bullet or number of a list item; none for a list whose items carry their own task sign. A
+// list counts from the user state of its first item where that has one (see HtmlForQt).
 QString listMarker(const QTextBlock& block)
 {
     const QTextList* list = block.textList();
     const QString text = block.text();
     if (text.startsWith(QChar(0x2611)) || text.startsWith(QChar(0x25A1)))
         return {};
-    switch (list->format().style()) {
+    const QTextListFormat format = list->format();
+    switch (format.style()) {
     case QTextListFormat::ListDisc:
         return QStringLiteral("\u2022");
     case QTextListFormat::ListCircle:
@@ -78,8 +127,19 @@ QString listMarker(const QTextBlock& block)
         return QStringLiteral("\u25AA");
     case QTextListFormat::ListStyleUndefined:
         return {};
-    default:
-        return list->itemText(block);
+    default: {
+        const int index = list->itemNumber(block);
+        if (index < 0)
+            return {};
+        const int firstState = list->item(0).userState();
+        const QString number = numbered((firstState >= 0 ? firstState : 1) + index, format.style());
+        const QString prefix = format.hasProperty(QTextFormat::ListNumberPrefix) ? format.numberPrefix() : QString();
+        const QString suffix
+            = format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix() : QStringLiteral(".");
+        if (block.blockFormat().layoutDirection() == Qt::RightToLeft)
+            return suffix + number + prefix;
+        return prefix + number + suffix;
+    }
     }
 }
 

@@ -1,6 +1,10 @@
 #include "export/RichText.h"
 
 #include "ExportTestFiles.h"
+#include "ExportTestStores.h"
+#include "corpus/HostileDocuments.h"
+#include "export/DocumentExport.h"
+#include "export/HtmlForQt.h"
 #include "export/RtfWriter.h"
 #include "support/TestPictures.h"
 #include "support/TestWebServer.h"
@@ -11,7 +15,12 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace bw {
 namespace {
@@ -108,6 +117,111 @@ TEST(RichText, WritesListsQuotesAndTables)
     EXPECT_TRUE(rtf.contains(QStringLiteral("\\trowd\\trgaph108\\cellx3000\\cellx6000\\clvmrg\\cellx9000\n")));
     EXPECT_EQ(rtf.count(QStringLiteral("\\cell\n")), 5) << rtf.toStdString();
     EXPECT_EQ(rtf.count(QStringLiteral("\\row\n")), 2) << rtf.toStdString();
+}
+
+// Each numbered item's marker in the RTF, by the number in its text ("item7" is item 7).
+std::map<int, std::string> itemMarkers(const QString& rtf)
+{
+    std::map<int, std::string> markers;
+    static const QRegularExpression item(QStringLiteral("\\\\fs24 (.+?)\\\\tab \\{item(\\d+)\\}"));
+    for (const QRegularExpressionMatch& match : item.globalMatch(rtf))
+        markers[match.captured(2).toInt()] = match.captured(1).toStdString();
+    return markers;
+}
+
+QString items(int first, int last)
+{
+    QString html;
+    for (int n = first; n <= last; ++n)
+        html += QStringLiteral("<li>item%1</li>\n").arg(n);
+    return html;
+}
+
+// Qt reads a long list in runs and drops the start of an ordered list: the items still carry the
+// markers Qt gives the same items of one whole list counted from 1.
+TEST(RichText, LongListsAndListStartsKeepTheirNumbers)
+{
+    const int count = 3 * HtmlForQt::longestList + 5;
+    struct Case {
+        const char* type;
+        int start;
+    };
+    for (const Case& c : {Case{"1", 1}, Case{"1", 30}, Case{"a", 1}, Case{"A", 20}, Case{"i", 1}, Case{"I", 3}}) {
+        const QString type = QString::fromLatin1(c.type);
+        const int last = c.start + count - 1;
+        const QString rtf = rtfOf(QStringLiteral("<ol type=\"%1\" start=\"%2\">").arg(type).arg(c.start)
+            + items(c.start, last) + QStringLiteral("</ol><p>after</p>"));
+
+        QTextDocument whole;
+        whole.setHtml(QStringLiteral("<ol type=\"%1\">").arg(type) + items(1, last) + QStringLiteral("</ol>"));
+        std::map<int, std::string> expected;
+        for (QTextBlock block = whole.begin(); block.isValid(); block = block.next())
+            if (block.text().mid(4).toInt() >= c.start)
+                expected[block.text().mid(4).toInt()] = block.textList()->itemText(block).toStdString();
+        EXPECT_EQ(itemMarkers(rtf), expected) << c.type << " from " << c.start;
+        EXPECT_TRUE(rtf.contains(QStringLiteral("{after}")));
+    }
+}
+
+TEST(RichText, NumbersListsThatStartAtZeroAndNestedListsOnTheirOwn)
+{
+    const QString rtf = rtfOf(QStringLiteral("<ol start=\"0\"><li>item0</li><li>item1<ol start=\"7\"><li>item7</li></ol></li>")
+        + items(2, 3) + QStringLiteral("</ol><ul>") + items(40, 41) + QStringLiteral("</ul><ol>") + items(50, 51)
+        + QStringLiteral("</ol>"));
+    const std::map<int, std::string> expected{{0, "0."}, {1, "1."}, {7, "7."},
+        {2, "2."}, {3, "3."}, {40, "\\u8226 ?"},
+        {41, "\\u8226 ?"}, {50, "1."}, {51, "2."}};
+    EXPECT_EQ(itemMarkers(rtf), expected) << rtf.toStdString();
+}
+
+// The footnotes of a document come as one long ordered list with an anchor for each note.
+TEST(RichText, WritesEveryFootnoteInOrderWithItsNumber)
+{
+    test::ExportTestStores stores;
+    const int count = 10 * HtmlForQt::longestList + 3;
+    const QString rtf = rtfOf(DocumentExport::pasteableHTML(HostileDocuments::footnotes(count).text, {}, stores.stores));
+
+    static const QRegularExpression note(QStringLiteral("\\\\fs24 (\\d+)\\.\\\\tab \\{notetext(\\d+) ?\\}"));
+    std::vector<std::pair<int, int>> found;
+    for (const QRegularExpressionMatch& match : note.globalMatch(rtf))
+        found.emplace_back(match.captured(1).toInt(), match.captured(2).toInt());
+    std::vector<std::pair<int, int>> expected;
+    for (int n = 1; n <= count; ++n)
+        expected.emplace_back(n, n);
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(rtf.contains(QStringLiteral("{\\field{\\*\\fldinst{HYPERLINK \\\\l \"fn-%1\"}}").arg(count)));
+}
+
+// Ids and anchor names go (Qt compares formats that differ only in them one by one); the rest of
+// each tag stays as written, a quoted ">" too.
+TEST(HtmlForQt, DropsIdsAndAnchorNamesAndMarksTheNumbersQtWouldLose)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"<sup><a href=\"#fn-1\" id=\"fnref-1\">1</a></sup>", "<sup><a href=\"#fn-1\">1</a></sup>"},
+        {"<a name=n ID='m' title='a>b'>x</a><span name=\"kept\">y</span>", "<a title='a>b'>x</a><span name=\"kept\">y</span>"},
+        {"<p>no ids</p><!-- <a id=\"x\"> --><img src=x.png />", "<p>no ids</p><!-- <a id=\"x\"> --><img src=x.png />"},
+        {"<ol start=\"3\"><li style=\"color: red\">a</li><li>b</li></ol>",
+            "<ol start=\"3\"><li style=\"-qt-user-state: 3; color: red\">a</li><li>b</li></ol>"},
+        {"<ol start=3><li style=color:red id=i>a</li></ol>", "<ol start=3><li style=\"-qt-user-state: 3; color:red\">a</li></ol>"},
+        {"<ul><li>a</li></ul><ol><li>b</li></ol>", "<ul><li>a</li></ul><ol><li>b</li></ol>"},
+        {"text <a id=\"open\" href=\"x", "text <a id=\"open\" href=\"x"},
+    };
+    for (const auto& [html, expected] : cases)
+        EXPECT_EQ(HtmlForQt::prepared(QString::fromUtf8(html)), QString::fromUtf8(expected)) << html;
+}
+
+TEST(HtmlForQt, CutsLongListsIntoRunsOfTheSameList)
+{
+    const int count = 2 * HtmlForQt::longestList + 1;
+    const QString prepared = HtmlForQt::prepared(QStringLiteral("<ol class=\"c\" id=\"l\">") + items(1, count)
+        + QStringLiteral("</ol><ul>") + items(1, count) + QStringLiteral("</ul>"));
+    EXPECT_EQ(prepared.count(QStringLiteral("<ol class=\"c\">")), 3);
+    EXPECT_EQ(prepared.count(QStringLiteral("</ol>")), 3);
+    EXPECT_EQ(prepared.count(QStringLiteral("<ul>")), 3);
+    EXPECT_EQ(prepared.count(QStringLiteral("</ul>")), 3);
+    EXPECT_TRUE(prepared.contains(QStringLiteral("</li>\n</ol><ol class=\"c\"><li style=\"-qt-user-state: %1; \">item%1</li>")
+                                      .arg(HtmlForQt::longestList + 1)));
+    EXPECT_EQ(prepared.count(QStringLiteral("-qt-user-state")), 2);
 }
 
 } // namespace
