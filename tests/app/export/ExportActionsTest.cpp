@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QDirIterator>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
@@ -269,6 +270,11 @@ TEST_F(ExportActionsTest, HtmlAndWordRunOnAWorkerFromTheTextAsItWasWhenChosen)
         progressDelay = std::chrono::milliseconds(0);
         const QString document = path("docs/Notes.md");
         DocumentWindow& window = openWith(original, false, document);
+        // However the case ends, the worker finishes before the stores it reads go.
+        const auto finish = qScopeGuard([&] {
+            latched.released.release(100);
+            delete std::exchange(actions, nullptr);
+        });
         const QString folder = path(QStringLiteral("async-") + format.file);
         QDir().mkpath(folder);
         destination = folder + u'/' + format.file;
