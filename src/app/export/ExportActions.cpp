@@ -188,7 +188,8 @@ void ExportActions::exportAsHTML()
                 [text, document, name, path, stores = m_services.stores]() mutable {
                     ExportAssets assets(path);
                     QStringList left;
-                    const QString body = DocumentExport::html(text, document, ExportTarget::html, &assets, stores, &left);
+                    const QString body
+                        = DocumentExport::html(text, document, ExportTarget::html, &assets, stores, &left);
                     assets.save(DocumentExport::htmlPage(name, body).toUtf8(), path);
                     return left;
                 },
@@ -253,16 +254,16 @@ void ExportActions::onWorker(std::function<T()> work, std::function<void(const T
     connect(progressDelay, &QTimer::timeout, this, [this, progress] { *progress = showProgress(); });
     connect(watcher, &QFutureWatcherBase::finished, this,
         [this, watcher, progressDelay, progress, report = std::move(report)] {
-        progressDelay->stop();
-        delete progress->data();
-        const Outcome<T> outcome = watcher->result();
-        watcher->deleteLater();
-        if (const auto* error = std::get_if<FileError>(&outcome))
-            showError(*error);
-        else
-            report(std::get<T>(outcome));
-        emit exportFinished();
-    });
+            progressDelay->stop();
+            delete progress->data();
+            const Outcome<T> outcome = watcher->result();
+            watcher->deleteLater();
+            if (const auto* error = std::get_if<FileError>(&outcome))
+                showError(*error);
+            else
+                report(std::get<T>(outcome));
+            emit exportFinished();
+        });
     watcher->setFuture(QtConcurrent::run(&m_workers, [work = std::move(work)]() -> Outcome<T> {
         try {
             return work();
@@ -277,8 +278,8 @@ QWidget* ExportActions::showProgress()
 {
     // Without a cancel button and not modal: the export goes on by itself, and the window stays
     // usable meanwhile.
-    auto* progress = new QProgressDialog(
-        QStringLiteral("Exporting “%1”…").arg(documentName()), QString(), 0, 0, &m_window);
+    auto* progress
+        = new QProgressDialog(QStringLiteral("Exporting “%1”…").arg(documentName()), QString(), 0, 0, &m_window);
     progress->setObjectName(QStringLiteral("exportProgress"));
     progress->setWindowModality(Qt::NonModal);
     progress->setAttribute(Qt::WA_DeleteOnClose);

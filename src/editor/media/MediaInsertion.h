@@ -1,8 +1,8 @@
 #pragma once
 
+#include "document/files/MediaLimits.h"
 #include "editor/media/CopiedMedia.h"
 #include "editor/media/MediaFiles.h"
-#include "document/files/MediaLimits.h"
 #include "text/TextRange.h"
 
 #include <QByteArray>

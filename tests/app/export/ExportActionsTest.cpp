@@ -11,10 +11,10 @@
 #include "rendering/MediaStore.h"
 
 #include <QClipboard>
+#include <QDirIterator>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QDirIterator>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -263,7 +263,8 @@ TEST_F(ExportActionsTest, HtmlAndWordRunOnAWorkerFromTheTextAsItWasWhenChosen)
         void (ExportActions::*run)();
     };
     const QString original = QStringLiteral("# Sums\n\nThe square $x^2$ grows.\n");
-    for (const Case& format : {Case{"Notes.html", &ExportActions::exportAsHTML}, Case{"Notes.docx", &ExportActions::exportAsWord}}) {
+    for (const Case& format :
+        {Case{"Notes.html", &ExportActions::exportAsHTML}, Case{"Notes.docx", &ExportActions::exportAsWord}}) {
         SCOPED_TRACE(format.file);
         LatchedStores latched;
         exportStores.emplace(latched.stores());
@@ -287,7 +288,8 @@ TEST_F(ExportActionsTest, HtmlAndWordRunOnAWorkerFromTheTextAsItWasWhenChosen)
         // While the export waits on its worker, the window's events go on: a queued call arrives,
         // the busy indication shows, and what the writer types reaches the text.
         bool delivered = false;
-        QMetaObject::invokeMethod(&window, [&] { delivered = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &window, [&] { delivered = true; }, Qt::QueuedConnection);
         EXPECT_TRUE(waitUntil([&] { return delivered && window.findChild<QWidget*>("exportProgress"); }));
         QTest::keyClicks(&window.editorView().textView(), QStringLiteral("Typed meanwhile. "));
         EXPECT_NE(window.editorView().textView().text(), original);
@@ -304,16 +306,16 @@ TEST_F(ExportActionsTest, HtmlAndWordRunOnAWorkerFromTheTextAsItWasWhenChosen)
         ExportStores stores = latched.stores();
         ExportAssets assets(sync + u'/' + format.file);
         if (format.run == &ExportActions::exportAsHTML) {
-            const QString body = DocumentExport::html(
-                original, QUrl::fromLocalFile(document), ExportTarget::html, &assets, stores);
+            const QString body
+                = DocumentExport::html(original, QUrl::fromLocalFile(document), ExportTarget::html, &assets, stores);
             assets.save(DocumentExport::htmlPage(QStringLiteral("Notes"), body).toUtf8(), sync + u'/' + format.file);
             const QString written = writtenUnder(folder, ".html");
             ASSERT_FALSE(written.isEmpty());
             EXPECT_TRUE(bytesOf(written).contains("grows."));
             EXPECT_EQ(bytesOf(written), bytesOf(writtenUnder(sync, ".html")));
         } else {
-            assets.save(WordExport::docx(stores, original, QUrl::fromLocalFile(document), &assets),
-                sync + u'/' + format.file);
+            assets.save(
+                WordExport::docx(stores, original, QUrl::fromLocalFile(document), &assets), sync + u'/' + format.file);
             const QStringList parts = zipEntries(destination);
             EXPECT_TRUE(parts.join(' ').contains("word/media/"));
             EXPECT_EQ(parts, zipEntries(sync + u'/' + format.file));

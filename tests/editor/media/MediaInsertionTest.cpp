@@ -29,12 +29,12 @@ struct HeldRead {
 struct Insertion {
     explicit Insertion(MediaLimits limits = {})
         : media(surface, {stores.pictures, stores.media}, limits,
-              [this](const QString& path, qint64 limit, std::function<void(MediaFiles::Read)> done) {
-                  if (holdReads)
-                      held.push_back({path, limit, std::move(done)});
-                  else
-                      done(MediaFiles::read(path, limit));
-              })
+            [this](const QString& path, qint64 limit, std::function<void(MediaFiles::Read)> done) {
+                if (holdReads)
+                    held.push_back({path, limit, std::move(done)});
+                else
+                    done(MediaFiles::read(path, limit));
+            })
     {
         surface.shownWindow->setGeometry(120, 90, 640, 480);
         surface.shownWindow->show();
