@@ -14,7 +14,8 @@ namespace bw {
 // The media an exported document links to, gathered during one export and written into an
 // "assets" folder beside it. A document that gained no asset is written where the writer chose;
 // one with assets goes into a new folder named after it ("Notes (HTML)/Notes.html" beside
-// "Notes (HTML)/assets"), so that its relative links hold. Create, add, then save once. GUI thread.
+// "Notes (HTML)/assets"), so that its relative links hold. Create, add, then save once, all on one
+// thread.
 class ExportAssets final {
 public:
     explicit ExportAssets(const QString& destination);

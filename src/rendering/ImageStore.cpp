@@ -14,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 
 #include <cmath>
 
@@ -181,21 +182,26 @@ std::optional<Picture> ImageStore::fileImage(const QUrl& url)
 {
     const QString key = standardizedPath(url);
     const std::optional<qint64> modified = modificationDate(key);
-
-    const auto registered = m_registered.constFind(key);
-    if (registered != m_registered.constEnd()) {
-        if (registered->modified == modified)
-            return registered->picture;
-        m_registered.erase(registered);
+    {
+        const QMutexLocker locker(&m_tablesLock);
+        const auto registered = m_registered.constFind(key);
+        if (registered != m_registered.constEnd()) {
+            if (registered->modified == modified)
+                return registered->picture;
+            m_registered.erase(registered);
+        }
+        if (const FileEntry* entry = m_cache.find(key); entry && entry->modified == modified)
+            return entry->picture;
     }
-    if (const FileEntry* entry = m_cache.find(key); entry && entry->modified == modified)
-        return entry->picture;
 
     const std::optional<DecodedPicture> decoded = PictureDecoder::decodeFile(key);
     std::optional<Picture> picture;
     if (decoded)
         picture = decoded->picture;
-    m_cache.insert(key, FileEntry{modified, picture}, costOf(picture));
+    {
+        const QMutexLocker locker(&m_tablesLock);
+        m_cache.insert(key, FileEntry{modified, picture}, costOf(picture));
+    }
 
     if (decoded && decoded->frameCount >= 2 && mediaKind(url) != MediaKind::pdf) {
         QFile file(key);
@@ -206,10 +212,14 @@ std::optional<Picture> ImageStore::fileImage(const QUrl& url)
 
 std::optional<Picture> ImageStore::webImage(const QUrl& url)
 {
-    if (const Picture* picture = m_remote.find(url))
-        return *picture;
+    {
+        const QMutexLocker locker(&m_tablesLock);
+        if (const Picture* picture = m_remote.find(url))
+            return *picture;
+    }
     // Video, sound and PDF are no pictures: fetching them as one would only fail, once a minute.
-    if (!m_fetchesWebPictures || mediaKind(url) != MediaKind::other)
+    // Fetches start and finish on the store's thread, where its network lives.
+    if (!m_fetchesWebPictures || mediaKind(url) != MediaKind::other || QThread::currentThread() != thread())
         return std::nullopt;
     const auto failure = m_failed.constFind(url);
     if (failure != m_failed.constEnd() && failure->secsTo(m_clock()) < retrySeconds)
@@ -247,7 +257,10 @@ void ImageStore::finishFetch(QNetworkReply* reply, const QUrl& url)
         m_failed.insert(url, m_clock());
         return;
     }
-    m_remote.insert(url, decoded->picture, costOf(decoded->picture));
+    {
+        const QMutexLocker locker(&m_tablesLock);
+        m_remote.insert(url, decoded->picture, costOf(decoded->picture));
+    }
     if (decoded->frameCount >= 2)
         noteAnimation(bytes, url);
     m_failed.remove(url);
@@ -260,8 +273,11 @@ void ImageStore::registerPicture(const QByteArray& bytes, const QUrl& url)
     if (!decoded || !url.isLocalFile())
         return;
     const QString key = standardizedPath(url);
-    m_cache.remove(key);
-    m_registered.insert(key, FileEntry{modificationDate(key), decoded->picture});
+    {
+        const QMutexLocker locker(&m_tablesLock);
+        m_cache.remove(key);
+        m_registered.insert(key, FileEntry{modificationDate(key), decoded->picture});
+    }
     noteAnimation(bytes, url);
 }
 
@@ -269,8 +285,10 @@ void ImageStore::noteAnimation(const QByteArray& bytes, const QUrl& url)
 {
     if (bytes.isEmpty() || mediaKind(url) == MediaKind::pdf)
         return;
-    if (PictureDecoder::frameCount(bytes) > 1)
+    if (PictureDecoder::frameCount(bytes) > 1) {
+        const QMutexLocker locker(&m_tablesLock);
         m_animations.insert(animationKey(url), bytes, bytes.size());
+    }
 }
 
 std::optional<QByteArray> ImageStore::animationData(const QUrl& url)
@@ -279,6 +297,7 @@ std::optional<QByteArray> ImageStore::animationData(const QUrl& url)
     if (isRendering(url))
         return std::nullopt;
     image(url);
+    const QMutexLocker locker(&m_tablesLock);
     if (const QByteArray* bytes = m_animations.find(animationKey(url)))
         return *bytes;
     return std::nullopt;

@@ -21,8 +21,10 @@ namespace bw {
 
 // The source of pictures for a document's links: files (decoded once per modification date),
 // bytes registered before their file exists, web pictures fetched in the background, and the
-// renderings of other stores reached through their URL schemes. Used on the GUI thread only; the
-// tables are bounded by memory, least recently used first out.
+// renderings of other stores reached through their URL schemes. The tables are bounded by memory,
+// least recently used first out. Pictures may be asked for from any thread (an export runs on a
+// worker); registering pictures and fetching web pictures happen on the store's own thread, and a
+// web picture asked for elsewhere answers only what has already arrived.
 class ImageStore final : public QObject {
 public:
     using Clock = std::function<QDateTime()>;
@@ -93,6 +95,8 @@ private:
     QSet<QUrl> m_loading;
     QHash<QUrl, QDateTime> m_failed;
     QNetworkAccessManager* m_network = nullptr;
+    // Guards the tables above, held for lookups and stores only: never while decoding.
+    QMutex m_tablesLock;
     QMutex m_resolversLock;
     QHash<QString, SchemeResolver> m_resolvers;
 };

@@ -11,6 +11,7 @@
 
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -94,7 +95,7 @@ public:
             ExportActions::Services{
                 .documents = controller,
                 .count = [this](UsageFeature feature) { usage.count(feature); },
-                .stores = {stores.pictures, stores.media, stores.math, videos},
+                .stores = exportStores.value_or(ExportStores{stores.pictures, stores.media, stores.math, videos}),
                 .paper = CanvasPaperView::renderer(stores.context(), videos),
                 .defaults = defaults(),
                 .chooseDestination =
@@ -104,11 +105,12 @@ public:
                             chosen(destination);
                     },
                 .openUrl = [this](const QUrl& url) { opened.append(url); },
+                .progressDelay = progressDelay,
             });
         return window;
     }
 
-    // Waits for a Markdown or ZIP export to report back.
+    // Waits for a file export to report back.
     bool exported(const std::function<void()>& run)
     {
         bool finished = false;
@@ -124,6 +126,9 @@ public:
     ExportAlerts alerts;
     LibavVideoStill videos;
     ExportActions* actions = nullptr;
+    // Stores the next window's exports read instead of the window's own.
+    std::optional<ExportStores> exportStores;
+    std::chrono::milliseconds progressDelay{500};
     QString destination;
     std::vector<ExportDestination> requests;
     QList<QUrl> opened;

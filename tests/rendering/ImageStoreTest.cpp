@@ -10,8 +10,11 @@
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace bw {
 namespace {
@@ -295,6 +298,40 @@ TEST(ImageStore, DoesNotFetchWebMediaAsPictures)
     EXPECT_FALSE(store.image(QUrl(server.origin() + "/p.png")));
     waitForTransfer(store);
     EXPECT_EQ(server.paths(), QList<QByteArray>{"/p.png"});
+}
+
+// An export asks from a worker thread: it gets what the store holds or can read, and never starts a
+// fetch there, away from the thread the store's network lives on.
+TEST(ImageStore, AnswersAnotherThreadWithoutFetchingThere)
+{
+    QTemporaryDir folder;
+    const QUrl pasted = QUrl::fromLocalFile(folder.filePath("assets/pasted.png"));
+    const QString file = folder.filePath("shot.png");
+    ASSERT_TRUE(writeFile(file, pngBytes({7, 3})));
+    test::TestWebServer server;
+    server.answer(200, pngBytes({30, 10}));
+    const QUrl web(server.origin() + "/p.png");
+    ImageStore store;
+    store.registerPicture(pngBytes({12, 6}), pasted);
+
+    std::optional<Picture> fromPasted, fromFile, fromWeb;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        fromPasted = store.image(pasted);
+        fromFile = store.image(QUrl::fromLocalFile(file));
+        fromWeb = store.image(web);
+    }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(30000));
+    ASSERT_TRUE(fromPasted && fromFile);
+    EXPECT_EQ(fromPasted->size, QSizeF(12, 6));
+    EXPECT_EQ(fromFile->size, QSizeF(7, 3));
+    EXPECT_FALSE(fromWeb);
+    EXPECT_EQ(store.findChild<QNetworkAccessManager*>(), nullptr);
+
+    EXPECT_FALSE(store.image(web));
+    waitForTransfer(store);
+    ASSERT_TRUE(store.image(web));
+    EXPECT_EQ(store.image(web)->size, QSizeF(30, 10));
 }
 
 TEST(ImageStore, EvictsTheLeastRecentlyUsedPictures)

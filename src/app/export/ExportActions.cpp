@@ -31,6 +31,8 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
@@ -161,10 +163,16 @@ void ExportActions::exportAsZip()
 void ExportActions::exportAsPlainText()
 {
     m_services.count(UsageFeature::exportPlainText);
-    const QByteArray bytes = DocumentExport::plainText(text(), fileURL()).toUtf8();
+    const QString text = this->text();
+    const QUrl document = fileURL();
     ask({QStringLiteral("Plain Text (*.txt)"), QStringLiteral("txt"), documentName() + QStringLiteral(".txt")},
-        [this, bytes](const QString& path) {
-            guarded([&] { ExportWriting::writeAtomically(path, bytes); });
+        [this, text, document](const QString& path) {
+            onWorker<std::monostate>(
+                [text, document, path] {
+                    ExportWriting::writeAtomically(path, DocumentExport::plainText(text, document).toUtf8());
+                    return std::monostate();
+                },
+                [](const std::monostate&) {});
         });
 }
 
@@ -176,14 +184,16 @@ void ExportActions::exportAsHTML()
     const QString name = documentName();
     ask({QStringLiteral("HTML (*.html)"), QStringLiteral("html"), name + QStringLiteral(".html")},
         [this, text, document, name](const QString& path) {
-            guarded([&] {
-                ExportAssets assets(path);
-                QStringList left;
-                const QString body
-                    = DocumentExport::html(text, document, ExportTarget::html, &assets, m_services.stores, &left);
-                assets.save(DocumentExport::htmlPage(name, body).toUtf8(), path);
-                reportLeftOut(left);
-            });
+            onWorker<QStringList>(
+                [text, document, name, path, stores = m_services.stores]() mutable {
+                    ExportAssets assets(path);
+                    QStringList left;
+                    const QString body
+                        = DocumentExport::html(text, document, ExportTarget::html, &assets, stores, &left);
+                    assets.save(DocumentExport::htmlPage(name, body).toUtf8(), path);
+                    return left;
+                },
+                [this](const QStringList& left) { reportLeftOut(left); });
         });
 }
 
@@ -194,12 +204,14 @@ void ExportActions::exportAsWord()
     const QUrl document = fileURL();
     ask({QStringLiteral("Word Document (*.docx)"), QStringLiteral("docx"), documentName() + QStringLiteral(".docx")},
         [this, text, document](const QString& path) {
-            guarded([&] {
-                ExportAssets assets(path);
-                QStringList left;
-                assets.save(WordExport::docx(m_services.stores, text, document, &assets, &left), path);
-                reportLeftOut(left);
-            });
+            onWorker<QStringList>(
+                [text, document, path, stores = m_services.stores]() mutable {
+                    ExportAssets assets(path);
+                    QStringList left;
+                    assets.save(WordExport::docx(stores, text, document, &assets, &left), path);
+                    return left;
+                },
+                [this](const QStringList& left) { reportLeftOut(left); });
         });
 }
 
@@ -235,22 +247,44 @@ template <typename T>
 void ExportActions::onWorker(std::function<T()> work, std::function<void(const T&)> report)
 {
     auto* watcher = new QFutureWatcher<Outcome<T>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, report = std::move(report)] {
-        const Outcome<T> outcome = watcher->result();
-        watcher->deleteLater();
-        if (const auto* error = std::get_if<FileError>(&outcome))
-            showError(*error);
-        else
-            report(std::get<T>(outcome));
-        emit exportFinished();
-    });
-    watcher->setFuture(QtConcurrent::run([work = std::move(work)]() -> Outcome<T> {
+    auto* progressDelay = new QTimer(watcher);
+    progressDelay->setSingleShot(true);
+    progressDelay->setInterval(m_services.progressDelay);
+    auto progress = std::make_shared<QPointer<QWidget>>();
+    connect(progressDelay, &QTimer::timeout, this, [this, progress] { *progress = showProgress(); });
+    connect(watcher, &QFutureWatcherBase::finished, this,
+        [this, watcher, progressDelay, progress, report = std::move(report)] {
+            progressDelay->stop();
+            delete progress->data();
+            const Outcome<T> outcome = watcher->result();
+            watcher->deleteLater();
+            if (const auto* error = std::get_if<FileError>(&outcome))
+                showError(*error);
+            else
+                report(std::get<T>(outcome));
+            emit exportFinished();
+        });
+    watcher->setFuture(QtConcurrent::run(&m_workers, [work = std::move(work)]() -> Outcome<T> {
         try {
             return work();
         } catch (const FileError& error) {
             return error;
         }
     }));
+    progressDelay->start();
+}
+
+QWidget* ExportActions::showProgress()
+{
+    // Without a cancel button and not modal: the export goes on by itself, and the window stays
+    // usable meanwhile.
+    auto* progress
+        = new QProgressDialog(QStringLiteral("Exporting “%1”…").arg(documentName()), QString(), 0, 0, &m_window);
+    progress->setObjectName(QStringLiteral("exportProgress"));
+    progress->setWindowModality(Qt::NonModal);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    progress->show();
+    return progress;
 }
 
 void ExportActions::reportNotCopied(const ExportFiles::NotCopied& left)

@@ -8,8 +8,10 @@
 #include "text/TextRange.h"
 
 #include <QObject>
+#include <QThreadPool>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -28,8 +30,9 @@ class UserDefaults;
 
 // The export, copy and print commands of one document window, on its editor's text. Each asks
 // for a destination on the window, writes through the export writers, counts its usage feature
-// and shows what failed: nothing is lost or left half-written silently. The Markdown and ZIP
-// exports autosave the document first and copy its media on a worker thread.
+// and shows what failed: nothing is lost or left half-written silently. The file exports run on a
+// worker thread from a copy of the text taken when the command is chosen, so the window stays
+// usable and the writer may go on typing; the Markdown and ZIP exports autosave the document first.
 class ExportActions final : public QObject {
     Q_OBJECT
 
@@ -44,6 +47,8 @@ public:
         UserDefaults& defaults;
         ExportDestination::Chooser chooseDestination = ExportDestination::ask;
         std::function<void(const QUrl&)> openUrl;
+        // How long an export runs before the window shows that it is at work.
+        std::chrono::milliseconds progressDelay{500};
     };
 
     // Where the hand-off sends the writer: a new, empty online document.
@@ -88,7 +93,7 @@ public:
         const QString& text, const QUrl& document, ExportStores& stores, QClipboard& clipboard);
 
 signals:
-    // A Markdown or ZIP export has reported back from its worker.
+    // A file export has reported back from its worker.
     void exportFinished();
 
 private:
@@ -102,8 +107,10 @@ private:
     void ask(const ExportDestination& request, std::function<void(const QString&)> chosen);
     // Runs next once the document's autosave has succeeded; shows the autosave's error instead.
     void afterAutosave(std::function<void()> next);
-    // Runs the work off the GUI thread and reports its result or error back on it.
+    // Runs the work off the GUI thread and reports its result or error back on it; a busy
+    // indication shows once the work has taken longer than the progress delay.
     template <typename T> void onWorker(std::function<T()> work, std::function<void(const T&)> report);
+    QWidget* showProgress();
     void reportNotCopied(const ExportFiles::NotCopied& left);
     // Tells the writer which linked files an HTML or Word export or a copy did not read.
     void reportLeftOut(const QStringList& left);
@@ -117,6 +124,9 @@ private:
     DocumentWindow& m_window;
     AppDocument& m_document;
     Services m_services;
+    // Last, so that it goes first: closing the window waits for its exports, which read the
+    // application's stores, instead of leaving them running past the stores' end.
+    QThreadPool m_workers;
 };
 
 } // namespace bw

@@ -35,10 +35,10 @@ Found image(const QMimeData& data)
         // A file that is gone leaves the other forms of the data to be pasted.
         if (!info.exists())
             break;
-        MediaFiles::Read read = MediaFiles::read(info.filePath(), maximumItemBytes);
-        if (!read.bytes)
-            return {std::nullopt, read.failure};
-        return {PastedPicture{std::move(*read.bytes), info.suffix().toLower(), info.completeBaseName(), url}, {}};
+        // Only looked at here: the insertion reads the file off the window's thread.
+        if (std::optional<QString> refusal = MediaFiles::refusal(info.filePath(), maximumItemBytes))
+            return {std::nullopt, std::move(refusal)};
+        return {PastedPicture{{}, info.suffix().toLower(), info.completeBaseName(), url}, {}};
     }
     if (!plainText(data).isEmpty())
         return {};

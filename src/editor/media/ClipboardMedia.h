@@ -28,8 +28,9 @@ struct Found {
     std::optional<QString> refusal;
 };
 
-// The first local media file of the URLs (a picture, audiovisual content or a PDF); else nothing
-// when there is any text; else GIF data, PNG data or an image encoded as PNG.
+// The first local media file of the URLs (a picture, audiovisual content or a PDF), unread: its
+// source without bytes; else nothing when there is any text; else GIF data, PNG data or an image
+// encoded as PNG.
 Found image(const QMimeData& data);
 
 // The plain text the data carries itself: Qt would otherwise answer a file list as text.

@@ -29,6 +29,11 @@ bool writeWhole(QFile& file, const QByteArray& bytes)
     return file.write(bytes) == bytes.size() && file.flush();
 }
 
+QString notRegular(const QString& name)
+{
+    return QStringLiteral("“%1” is not a regular file that can be read.").arg(name);
+}
+
 } // namespace
 
 Read read(const QString& path, qint64 limit)
@@ -36,7 +41,7 @@ Read read(const QString& path, qint64 limit)
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
     if (!RegularFile::open(file))
-        return {std::nullopt, QStringLiteral("“%1” is not a regular file that can be read.").arg(name)};
+        return {std::nullopt, notRegular(name)};
     if (file.size() > limit)
         return {std::nullopt, tooLarge(name, limit)};
     // The file may grow while it is read: one byte past the limit tells.
@@ -46,6 +51,17 @@ Read read(const QString& path, qint64 limit)
     if (bytes.size() > limit)
         return {std::nullopt, tooLarge(name, limit)};
     return {std::move(bytes), {}};
+}
+
+std::optional<QString> refusal(const QString& path, qint64 limit)
+{
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    if (!RegularFile::open(file))
+        return notRegular(name);
+    if (file.size() > limit)
+        return tooLarge(name, limit);
+    return std::nullopt;
 }
 
 bool isBundle(const QString& path)

@@ -22,6 +22,8 @@ struct Read {
 // Reads the regular file at the path (a symbolic link is followed) when it holds at most limit
 // bytes.
 Read read(const QString& path, qint64 limit);
+// Why read() would refuse the file as it is now, without reading it: nothing when it may be read.
+std::optional<QString> refusal(const QString& path, qint64 limit);
 
 // A TextBundle is known by its path alone: the extension "textbundle" in any letter case.
 bool isBundle(const QString& path);

@@ -11,8 +11,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace bw {
 
@@ -48,10 +50,23 @@ QStringList mediaFilters()
 
 } // namespace
 
-MediaInsertion::MediaInsertion(MediaSurface& surface, CopiedMedia::Stores stores, MediaLimits limits)
+MediaInsertion::FileReader MediaInsertion::workerReader()
+{
+    return [](const QString& path, qint64 limit, std::function<void(MediaFiles::Read)> done) {
+        auto* watcher = new QFutureWatcher<MediaFiles::Read>;
+        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, done = std::move(done)] {
+            done(watcher->result());
+            watcher->deleteLater();
+        });
+        watcher->setFuture(QtConcurrent::run([path, limit] { return MediaFiles::read(path, limit); }));
+    };
+}
+
+MediaInsertion::MediaInsertion(MediaSurface& surface, CopiedMedia::Stores stores, MediaLimits limits, FileReader reader)
     : m_surface(surface)
     , m_stores(stores)
     , m_limits(limits)
+    , m_reader(reader ? std::move(reader) : workerReader())
 {
 }
 
@@ -60,31 +75,41 @@ bool MediaInsertion::insertImage(const QByteArray& data, const QString& ext, con
 {
     if (!m_surface.hasTextView())
         return false;
+    if (data.isEmpty() && source && source->isLocalFile())
+        insertFile(source->toLocalFile(), at);
+    else
+        insertBytes(data, ext, base, at, source);
+    return true;
+}
+
+void MediaInsertion::insertBytes(const QByteArray& data, const QString& ext, const QString& base,
+    std::optional<qsizetype> at, const std::optional<QUrl>& source)
+{
     const std::shared_ptr<BundleAssets> assets = m_surface.assets();
     if (!assets) {
         m_surface.beep();
-        return true;
+        return;
     }
     if (data.size() > m_limits.itemBytes) {
         refuse(QStringLiteral("The media file is larger than the %1 a media file may have.")
                    .arg(MediaFiles::limitText(m_limits.itemBytes)));
-        return true;
+        return;
     }
     if (!MediaFiles::isPlainExtension(ext)) {
         refuse(QStringLiteral("The media file needs an extension of letters and digits, such as “png”."));
-        return true;
+        return;
     }
     const QString text = m_surface.text();
     const TextRange range = at ? TextRange{std::clamp<qsizetype>(*at, 0, text.size()), 0} : m_surface.selectedRange();
     const std::optional<QUrl> document = m_surface.documentURL();
     if (document && MediaFiles::isBundle(document->toLocalFile())) {
         insertIntoBundle(*document, *assets, data, ext, base, range, source);
-        return true;
+        return;
     }
     QWidget* window = m_surface.window();
     if (!window) {
         m_surface.beep();
-        return true;
+        return;
     }
     // The name the media take in a TextBundle of their own.
     const QString link = BundleAssets().add(data, BundleAssets::fileBase(base), ext);
@@ -98,7 +123,6 @@ bool MediaInsertion::insertImage(const QByteArray& data, const QString& ext, con
         if (self)
             self->linkMedia(data, ext, base, source, range);
     });
-    return true;
 }
 
 void MediaInsertion::insertIntoBundle(const QUrl& document, BundleAssets& assets, const QByteArray& data,
@@ -157,22 +181,27 @@ void MediaInsertion::insertMedia()
     panel->setWindowModality(Qt::WindowModal);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     connect(panel, &QFileDialog::fileSelected, this, [this, location](const QString& path) {
-        if (!path.isEmpty())
-            insertFile(path, location);
+        if (path.isEmpty())
+            return;
+        m_surface.focusTextView();
+        insertFile(path, location);
     });
     panel->open();
 }
 
-void MediaInsertion::insertFile(const QString& path, qsizetype at)
+void MediaInsertion::insertFile(const QString& path, std::optional<qsizetype> at)
 {
-    const MediaFiles::Read read = MediaFiles::read(path, m_limits.itemBytes);
-    if (!read.bytes) {
-        refuse(read.failure);
-        return;
-    }
-    const QFileInfo info(path);
-    insertImage(*read.bytes, info.suffix().toLower(), info.completeBaseName(), at, QUrl::fromLocalFile(path));
-    m_surface.focusTextView();
+    const QPointer<MediaInsertion> self(this);
+    m_reader(path, m_limits.itemBytes, [self, path, at](MediaFiles::Read read) {
+        if (!self || !self->m_surface.hasTextView())
+            return;
+        if (!read.bytes) {
+            self->refuse(read.failure);
+            return;
+        }
+        const QFileInfo info(path);
+        self->insertBytes(*read.bytes, info.suffix().toLower(), info.completeBaseName(), at, QUrl::fromLocalFile(path));
+    });
 }
 
 void MediaInsertion::refuse(const QString& reason)

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "editor/media/CopiedMedia.h"
 #include "document/files/MediaLimits.h"
+#include "editor/media/CopiedMedia.h"
+#include "editor/media/MediaFiles.h"
 #include "text/TextRange.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace bw {
@@ -18,13 +20,22 @@ class MediaSurface;
 
 // Pictures, videos, recordings and PDFs put into a document by paste, drop or the Media command.
 // A TextBundle keeps the bytes in its pending media and links "assets/…"; a plain document is
-// offered to become a TextBundle, or links the file where it lies.
+// offered to become a TextBundle, or links the file where it lies. A file is read off the window's
+// thread, so that a large video never holds up typing; its link goes in once it has been read.
 class MediaInsertion final : public QObject {
 public:
-    MediaInsertion(MediaSurface& surface, CopiedMedia::Stores stores, MediaLimits limits = {});
+    // Reads a media file within the limit and hands what it read back on the window's thread.
+    using FileReader
+        = std::function<void(const QString& path, qint64 limit, std::function<void(MediaFiles::Read)> done)>;
 
-    // Inserts the item at the location (clamped to the text), or over the selection without one.
-    // False only without a text view: every other outcome, a refusal too, ends the paste or drop.
+    // Reads on a worker thread.
+    static FileReader workerReader();
+
+    MediaInsertion(MediaSurface& surface, CopiedMedia::Stores stores, MediaLimits limits = {}, FileReader reader = {});
+
+    // Inserts the item at the location (clamped to the text when it goes in), or over the selection
+    // without one. A local file given without its bytes is read first. False only without a text
+    // view: every other outcome, a refusal too, ends the paste or drop.
     bool insertImage(const QByteArray& data, const QString& ext, const QString& base, std::optional<qsizetype> at,
         const std::optional<QUrl>& source);
     // Links media kept outside the document: the file when given, else the bytes written beside
@@ -33,12 +44,15 @@ public:
         const QByteArray& data, const QString& ext, const QString& base, const std::optional<QUrl>& file, TextRange at);
     // The open panel; the chosen file goes in at the start of the selection.
     void insertMedia();
-    // Reads the file and inserts it at the location, or says why it was not.
-    void insertFile(const QString& path, qsizetype at);
+    // Reads the file and inserts it at the location (over the selection without one), or says
+    // why it was not.
+    void insertFile(const QString& path, std::optional<qsizetype> at);
 
     const MediaLimits& limits() const { return m_limits; }
 
 private:
+    void insertBytes(const QByteArray& data, const QString& ext, const QString& base, std::optional<qsizetype> at,
+        const std::optional<QUrl>& source);
     void insertIntoBundle(const QUrl& document, BundleAssets& assets, const QByteArray& data, const QString& ext,
         const QString& base, TextRange range, const std::optional<QUrl>& source);
     void refuse(const QString& reason);
@@ -46,6 +60,7 @@ private:
     MediaSurface& m_surface;
     CopiedMedia::Stores m_stores;
     MediaLimits m_limits;
+    FileReader m_reader;
 };
 
 } // namespace bw

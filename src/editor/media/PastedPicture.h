@@ -9,7 +9,8 @@
 namespace bw {
 
 // Media found on the clipboard or in a drop: the bytes, the lower-case extension, the base name for
-// the new file, and the file it came from (none for picture data).
+// the new file, and the file it came from (none for picture data). A file's bytes are not read
+// yet: the insertion reads them off the window's thread.
 struct PastedPicture {
     QByteArray data;
     QString ext;

@@ -281,7 +281,7 @@ QByteArray WordExport::docx(
     if (comments)
         entries.push_back({QStringLiteral("word/comments.xml"), commentsXML(prepared.comments).toUtf8()});
     for (const WordBodyWriter::Image& image : body.images())
-        entries.push_back({QStringLiteral("word/media/") + image.name, image.data});
+        entries.push_back({QStringLiteral("word/media/") + image.name, image.data, true});
     return WordPackage::zipped(entries);
 }
 

@@ -47,7 +47,8 @@ void add(zip_t* archive, const WordPackage::Entry& entry, time_t now)
         zip_source_free(data);
         fail(zip_strerror(archive));
     }
-    if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, deflateLevel) < 0
+    const zip_int32_t method = entry.compressed ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+    if (zip_set_file_compression(archive, zip_uint64_t(index), method, entry.compressed ? 0 : deflateLevel) < 0
         || zip_file_set_mtime(archive, zip_uint64_t(index), now, 0) < 0)
         fail(zip_strerror(archive));
 }

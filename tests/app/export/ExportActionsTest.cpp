@@ -2,12 +2,24 @@
 #include "app/export/ExportCommands.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
+#include "export/DocumentExport.h"
+#include "export/ExportAssets.h"
+#include "export/word/WordExport.h"
+#include "math/MathTypesetter.h"
+#include "rendering/ImageStore.h"
+#include "rendering/MathRenderer.h"
+#include "rendering/MediaStore.h"
 
 #include <QClipboard>
+#include <QDirIterator>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +28,7 @@ namespace {
 
 using test::bytesOf;
 using test::membersOf;
+using test::waitUntil;
 using test::writeBytes;
 
 QStringList visibleTitles(const QMenu& menu)
@@ -36,6 +49,46 @@ QStringList zipEntries(const QString& archive)
     names.sort();
     return names;
 }
+
+QByteArray zipPart(const QString& archive, const QString& part)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, part});
+    unzip.waitForFinished(30000);
+    return unzip.readAllStandardOutput();
+}
+
+// The one file with the suffix somewhere under the folder.
+QString writtenUnder(const QString& folder, const QString& suffix)
+{
+    QStringList found;
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        if (file.endsWith(suffix))
+            found.append(file);
+    }
+    return found.size() == 1 ? found.front() : QString();
+}
+
+// Stores whose formulas, typeset off the window's thread, wait until the test lets them go: an
+// export holds there for as long as the test likes. On the window's thread they typeset at once,
+// so the window's own styling never waits.
+struct LatchedStores {
+    QSemaphore entered;
+    QSemaphore released;
+    ImageStore pictures;
+    MediaStore media;
+    MathRenderer math{pictures, [this](const QString& latex, const math::MathRequest& request) {
+                          if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+                              entered.release();
+                              released.acquire();
+                          }
+                          return math::MathTypesetter::typeset(latex, request);
+                      }};
+    LibavVideoStill videos;
+
+    ExportStores stores() { return {pictures, media, math, videos}; }
+};
 
 class ExportActionsTest : public ::testing::Test, public test::ExportFixture {
 protected:
@@ -192,22 +245,107 @@ TEST_F(ExportActionsTest, APlainFileNeverCopiesMediaButHtmlAndWordCarryItsPictur
 
     destination = path("html/Notes.html");
     QDir().mkpath(path("html"));
-    actions->exportAsHTML();
+    EXPECT_TRUE(exported([&] { actions->exportAsHTML(); }));
     EXPECT_EQ(membersOf(path("html/Notes (HTML)/assets")), QStringList{"red.png"});
     EXPECT_TRUE(bytesOf(path("html/Notes (HTML)/Notes.html")).contains("assets/red.png"));
 
     destination = path("word/Notes.docx");
     QDir().mkpath(path("word"));
-    actions->exportAsWord();
+    EXPECT_TRUE(exported([&] { actions->exportAsWord(); }));
     EXPECT_TRUE(zipEntries(destination).join(' ').contains("word/media/")) << zipEntries(destination).join(' ').toStdString();
     EXPECT_TRUE(alerts.said.empty());
+}
+
+TEST_F(ExportActionsTest, HtmlAndWordRunOnAWorkerFromTheTextAsItWasWhenChosen)
+{
+    struct Case {
+        const char* file;
+        void (ExportActions::*run)();
+    };
+    const QString original = QStringLiteral("# Sums\n\nThe square $x^2$ grows.\n");
+    for (const Case& format :
+        {Case{"Notes.html", &ExportActions::exportAsHTML}, Case{"Notes.docx", &ExportActions::exportAsWord}}) {
+        SCOPED_TRACE(format.file);
+        LatchedStores latched;
+        exportStores.emplace(latched.stores());
+        progressDelay = std::chrono::milliseconds(0);
+        const QString document = path("docs/Notes.md");
+        DocumentWindow& window = openWith(original, false, document);
+        // However the case ends, the worker finishes before the stores it reads go.
+        const auto finish = qScopeGuard([&] {
+            latched.released.release(100);
+            delete std::exchange(actions, nullptr);
+        });
+        const QString folder = path(QStringLiteral("async-") + format.file);
+        QDir().mkpath(folder);
+        destination = folder + u'/' + format.file;
+
+        bool finished = false;
+        QObject::connect(actions, &ExportActions::exportFinished, [&] { finished = true; });
+        (actions->*format.run)();
+        ASSERT_TRUE(latched.entered.tryAcquire(1, 30000));
+
+        // While the export waits on its worker, the window's events go on: a queued call arrives,
+        // the busy indication shows, and what the writer types reaches the text.
+        bool delivered = false;
+        QMetaObject::invokeMethod(
+            &window, [&] { delivered = true; }, Qt::QueuedConnection);
+        EXPECT_TRUE(waitUntil([&] { return delivered && window.findChild<QWidget*>("exportProgress"); }));
+        QTest::keyClicks(&window.editorView().textView(), QStringLiteral("Typed meanwhile. "));
+        EXPECT_NE(window.editorView().textView().text(), original);
+        EXPECT_FALSE(finished);
+
+        latched.released.release(100);
+        ASSERT_TRUE(waitUntil([&] { return finished; }));
+        EXPECT_EQ(window.findChild<QWidget*>("exportProgress"), nullptr);
+        EXPECT_TRUE(alerts.said.empty());
+
+        // The same bytes as the export made at once on this thread from the text as chosen.
+        const QString sync = path(QStringLiteral("sync-") + format.file);
+        QDir().mkpath(sync);
+        ExportStores stores = latched.stores();
+        ExportAssets assets(sync + u'/' + format.file);
+        if (format.run == &ExportActions::exportAsHTML) {
+            const QString body
+                = DocumentExport::html(original, QUrl::fromLocalFile(document), ExportTarget::html, &assets, stores);
+            assets.save(DocumentExport::htmlPage(QStringLiteral("Notes"), body).toUtf8(), sync + u'/' + format.file);
+            const QString written = writtenUnder(folder, ".html");
+            ASSERT_FALSE(written.isEmpty());
+            EXPECT_TRUE(bytesOf(written).contains("grows."));
+            EXPECT_EQ(bytesOf(written), bytesOf(writtenUnder(sync, ".html")));
+        } else {
+            assets.save(
+                WordExport::docx(stores, original, QUrl::fromLocalFile(document), &assets), sync + u'/' + format.file);
+            const QStringList parts = zipEntries(destination);
+            EXPECT_TRUE(parts.join(' ').contains("word/media/"));
+            EXPECT_EQ(parts, zipEntries(sync + u'/' + format.file));
+            for (const QString& part : parts)
+                EXPECT_EQ(zipPart(destination, part), zipPart(sync + u'/' + format.file, part)) << part.toStdString();
+            EXPECT_TRUE(zipPart(destination, "word/document.xml").contains("grows."));
+        }
+        exportStores.reset();
+    }
+}
+
+TEST_F(ExportActionsTest, AQuickExportShowsNoBusyIndication)
+{
+    progressDelay = std::chrono::hours(1);
+    DocumentWindow& window = openWith("# Notes\n");
+    destination = path("Notes.txt");
+    bool shown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] { shown = shown || window.findChild<QWidget*>("exportProgress"); });
+    watch.start(0);
+    EXPECT_TRUE(exported([&] { actions->exportAsPlainText(); }));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(bytesOf(destination), "Notes\n");
 }
 
 TEST_F(ExportActionsTest, PlainTextEndsWithOneLineFeed)
 {
     openWith("\n\n# Title\n\nSome **bold** words.\n\n\n");
     destination = path("Notes.txt");
-    actions->exportAsPlainText();
+    EXPECT_TRUE(exported([&] { actions->exportAsPlainText(); }));
     const QByteArray written = bytesOf(destination);
     EXPECT_TRUE(written.endsWith("words.\n")) << written.toStdString();
     EXPECT_FALSE(written.endsWith("\n\n"));
@@ -218,9 +356,9 @@ TEST_F(ExportActionsTest, WriteErrorsAreShownAndLeaveNothingBehind)
 {
     openWith("# Notes\n");
     destination = path("absent/Notes.html");
-    actions->exportAsHTML();
+    EXPECT_TRUE(exported([&] { actions->exportAsHTML(); }));
     destination = path("absent/Notes.txt");
-    actions->exportAsPlainText();
+    EXPECT_TRUE(exported([&] { actions->exportAsPlainText(); }));
     EXPECT_EQ(alerts.said.size(), 2u);
     EXPECT_FALSE(QFileInfo::exists(path("absent")));
 

@@ -40,8 +40,9 @@ TEST_F(ClipboardMediaTest, ImageTakesTheFirstMediaFileBeforeTextAndTextBeforePic
     copiedFile.setText(QStringLiteral("Holiday.Photo.JPG"));
     const auto file = ClipboardMedia::image(copiedFile);
     ASSERT_TRUE(file.picture);
+    // The file is named, not read: the insertion reads it off the window's thread.
     EXPECT_EQ(*file.picture,
-        (PastedPicture{"jpeg bytes", QStringLiteral("jpg"), QStringLiteral("Holiday.Photo"), QUrl::fromLocalFile(photo)}));
+        (PastedPicture{{}, QStringLiteral("jpg"), QStringLiteral("Holiday.Photo"), QUrl::fromLocalFile(photo)}));
 
     QMimeData webPage;
     webPage.setText(QStringLiteral("caption"));

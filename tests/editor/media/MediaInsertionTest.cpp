@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,22 @@ namespace {
 
 using namespace test;
 
+// A file read the test answers: at once, or when it lets a held read finish.
+struct HeldRead {
+    QString path;
+    qint64 limit = 0;
+    std::function<void(MediaFiles::Read)> done;
+};
+
 struct Insertion {
     explicit Insertion(MediaLimits limits = {})
-        : media(surface, {stores.pictures, stores.media}, limits)
+        : media(surface, {stores.pictures, stores.media}, limits,
+            [this](const QString& path, qint64 limit, std::function<void(MediaFiles::Read)> done) {
+                if (holdReads)
+                    held.push_back({path, limit, std::move(done)});
+                else
+                    done(MediaFiles::read(path, limit));
+            })
     {
         surface.shownWindow->setGeometry(120, 90, 640, 480);
         surface.shownWindow->show();
@@ -47,6 +61,8 @@ struct Insertion {
     FakeMediaSurface surface;
     FakeAlerts alerts;
     OpeningController controller;
+    bool holdReads = false;
+    std::vector<HeldRead> held;
     MediaInsertion media;
 };
 
@@ -84,6 +100,54 @@ TEST(MediaInsertion, DroppedVideoPlaysFromItsFileAndDroppedPictureIsRegistered)
     EXPECT_FALSE(f.stores.media.playableURL(f.url("Doc.textbundle/assets/shot.png")).has_value());
     EXPECT_TRUE(f.surface.content.contains(QStringLiteral("![](assets/clip.mov)")));
     EXPECT_TRUE(f.surface.content.contains(QStringLiteral("![](assets/shot.png)")));
+}
+
+TEST(MediaInsertion, ADroppedFileIsReadOffTheWindowAndGoesInOnceRead)
+{
+    Insertion f;
+    f.holdReads = true;
+    f.surface.url = f.url("Doc.textbundle");
+    f.surface.content = QStringLiteral("Intro\n\nEnd");
+    writeFile(f.path("clip.mov"), "movie bytes");
+    writeFile(f.path("gone.png"), pngBytes());
+
+    // A drop hands over the file without its bytes: nothing changes until the read is done.
+    EXPECT_TRUE(f.media.insertImage({}, QStringLiteral("mov"), QStringLiteral("clip"), 6, f.url("clip.mov")));
+    EXPECT_TRUE(f.media.insertImage({}, QStringLiteral("png"), QStringLiteral("gone"), 0, f.url("gone.png")));
+    ASSERT_EQ(f.held.size(), 2u);
+    EXPECT_EQ(f.held[0].path, f.path("clip.mov"));
+    EXPECT_EQ(f.held[0].limit, MediaLimits{}.itemBytes);
+    EXPECT_EQ(f.surface.edits, 0);
+    EXPECT_TRUE(f.surface.pending->added().empty());
+
+    f.held[0].done(MediaFiles::read(f.held[0].path, f.held[0].limit));
+    EXPECT_EQ(f.surface.edits, 1);
+    EXPECT_TRUE(f.surface.content.contains(QStringLiteral("![](assets/clip.mov)")));
+    EXPECT_EQ(f.surface.pending->added().at(QStringLiteral("clip.mov")), "movie bytes");
+    EXPECT_EQ(f.stores.media.playableURL(f.url("Doc.textbundle/assets/clip.mov")), f.url("clip.mov"));
+
+    // A read that fails says why, as a refusal before reading would.
+    f.held[1].done({std::nullopt, QStringLiteral("“gone.png” could not be read: gone")});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.alerts.said.size(), 1u);
+    EXPECT_EQ(f.alerts.said[0].informative, QStringLiteral("“gone.png” could not be read: gone"));
+    EXPECT_EQ(f.surface.edits, 1);
+}
+
+TEST(MediaInsertion, TheWorkerReaderReadsOffTheWindowsThreadAndAnswersOnIt)
+{
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath("clip.mov");
+    writeFile(file, "movie bytes");
+    std::optional<MediaFiles::Read> read;
+    bool onWindowThread = false;
+    MediaInsertion::workerReader()(file, 1024, [&](MediaFiles::Read answer) {
+        onWindowThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        read = std::move(answer);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read.has_value(); }, 30000));
+    EXPECT_TRUE(onWindowThread);
+    EXPECT_EQ(read->bytes, QByteArray("movie bytes"));
 }
 
 TEST(MediaInsertion, PasteReplacesTheSelectionDropInsertsAtItsPointAndTheMediaCommandAtTheSelectionStart)

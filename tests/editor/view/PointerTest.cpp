@@ -315,7 +315,8 @@ TEST_F(ClipboardTest, PasteInsertsPlainTextOrHandsMediaOn)
     const QString before = text();
     view().paste();
     ASSERT_EQ(inserted.size(), 1u);
-    EXPECT_EQ(inserted[0].data, "png bytes");
+    // The file goes on unread: the insertion reads it off the window's thread.
+    EXPECT_TRUE(inserted[0].data.isEmpty());
     EXPECT_EQ(inserted[0].ext, "png");
     EXPECT_EQ(inserted[0].base, "Photo");
     EXPECT_EQ(inserted[0].location, std::nullopt);

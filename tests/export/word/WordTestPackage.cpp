@@ -33,7 +33,9 @@ std::vector<PackageEntry> unzipped(const QByteArray& package)
             EXPECT_EQ(zip_fread(file, data.data(), status.size), zip_int64_t(status.size));
             zip_fclose(file);
         }
-        EXPECT_EQ(status.comp_method, ZIP_CM_DEFLATE) << status.name;
+        // Pictures are compressed already: stored, while every XML part is deflated.
+        const bool picture = QString::fromUtf8(status.name).startsWith(QStringLiteral("word/media/"));
+        EXPECT_EQ(status.comp_method, picture ? ZIP_CM_STORE : ZIP_CM_DEFLATE) << status.name;
         entries.push_back({QString::fromUtf8(status.name), data});
     }
     zip_close(archive);

@@ -13,7 +13,8 @@ struct PackageEntry {
     QByteArray data;
 };
 
-// The entries of a ZIP package in the order they stand in it; fails the test when it is no archive.
+// The entries of a ZIP package in the order they stand in it; fails the test when it is no archive,
+// or when an entry under "word/media/" is not stored or any other is not deflated.
 std::vector<PackageEntry> unzipped(const QByteArray& package);
 QByteArray entry(const std::vector<PackageEntry>& entries, const QString& name);
 
