@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -104,6 +105,8 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     updateStatusLine();
 
     connect(&m_editorView->textView(), &MarkdownTextView::writingStarted, m_styler, &TitlebarStyler::handleTyping);
+    connect(&m_statusLine->fixButton(), &QPushButton::clicked, &m_editorView->textView(),
+        &MarkdownTextView::showGuessPanel);
     for (const auto changed : {&EditorController::selectionStatisticsChanged, &EditorController::proofreadingChanged})
         connect(m_editor, changed, m_statusTimer, qOverload<>(&QTimer::start));
     connect(m_editor, &EditorController::hasHeadingsChanged, m_outlineButton,
