@@ -71,6 +71,7 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     , m_statusTimer(new QTimer(this))
     , m_thumbnail(new ThumbnailTask(document.assets(), DocumentRenderer::thumbnail, this))
     , m_sprint(SprintPermissions::read(m_defaults))
+    , m_writtenRevision(document.document().revision())
 {
     m_editor->setScreenplayEditing(std::make_shared<ScreenplayEditingCommands>());
     m_theme = theme();
@@ -175,6 +176,7 @@ const MarkdownDocument& DocumentWindow::document() const
 
 void DocumentWindow::write(const MarkdownDocument& document)
 {
+    m_writtenRevision = document.revision();
     m_document.setDocument(document);
 }
 
@@ -247,7 +249,7 @@ void DocumentWindow::documentChangedOutside()
     m_statusTimer->start();
     updateThumbnail();
     // Our own edits are already in the view; a reload is not.
-    if (m_editorView && m_editorView->textView().text() != m_document.text())
+    if (m_editorView && m_document.document().revision() != m_writtenRevision)
         m_editorView->setInputs(m_inputs);
 }
 
