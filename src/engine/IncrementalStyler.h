@@ -88,7 +88,8 @@ private:
     // Whether the boneyards are the same ones, moved with the text.
     static bool sameBoneyards(const Screenplay& before, const Screenplay& after, const std::optional<TextChange>& edit);
     // The change since the last pass; a document updated since without one forgets the last pass.
-    std::optional<TextChange> editSinceLastPass(const MarkdownDocument& document, const std::optional<TextChange>& change);
+    std::optional<TextChange> editSinceLastPass(
+        const MarkdownDocument& document, const std::optional<TextChange>& change);
     bool settingsChanged() const;
 
     std::optional<std::vector<TextRange>> dirtyScopes(const MarkdownDocument& document, const std::optional<TextChange>& edit,

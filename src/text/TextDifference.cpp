@@ -71,7 +71,8 @@ void TextDifference::note(const QString& before, const TextChange& change, const
     // The places the change touches, in the text before it, become one with it.
     const auto first = std::find_if(
         m_places.begin(), m_places.end(), [&](const Place& place) { return place.range.max() >= start; });
-    const auto last = std::find_if(first, m_places.end(), [&](const Place& place) { return place.range.location > oldEnd; });
+    const auto last
+        = std::find_if(first, m_places.end(), [&](const Place& place) { return place.range.location > oldEnd; });
     Place merged;
     qsizetype from = start;
     qsizetype to = oldEnd;

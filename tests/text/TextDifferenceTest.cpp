@@ -77,9 +77,8 @@ TEST(TextDifference, EditsThatBringBackTheFirstTextLeaveNoDifference)
         {"two places, restored at once", {{{0, 3}, "A"}, {{15, 4}, "busy"}, {{0, 19}, "The quick fox.\nA lazy"}},
             false},
         {"everything replaced, then put back", {{{0, 26}, "x"}, {{0, 1}, "The quick fox.\nA lazy dog."}}, false},
-        {"a line moved down and back", {{{0, 15}, ""}, {{11, 0}, "\nThe quick fox."}, {{11, 15}, ""},
-                                           {{0, 0}, "The quick fox.\n"}},
-            false},
+        {"a line moved down and back",
+            {{{0, 15}, ""}, {{11, 0}, "\nThe quick fox."}, {{11, 15}, ""}, {{0, 0}, "The quick fox.\n"}}, false},
     };
     for (const auto& c : cases) {
         QString text = base;

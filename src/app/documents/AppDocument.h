@@ -13,8 +13,8 @@
 namespace bw {
 
 // One open document: its file value, where it lives (nothing while untitled), the type it is
-// saved as, the revision and text last read or written, and its draft. The editor reads and replaces the
-// document; the controller does all reading and writing. Main thread only.
+// saved as, the revision and text last read or written, and its draft. The editor reads and
+// replaces the document; the controller does all reading and writing. Main thread only.
 class AppDocument : public QObject {
     Q_OBJECT
 
@@ -37,9 +37,9 @@ public:
     QString displayName() const;
     void setUntitledName(const QString& name);
 
-    // Edited exactly while the text differs from what was last read or written (nothing for an
-    // untitled document): an edit makes a new revision, and one that brings back the saved text
-    // makes its revision the saved one.
+    // Edited from the first change after the text was last read or written (nothing for an
+    // untitled document) until it is that text again: every change makes a new revision, and one
+    // that undoes the changes since makes its revision the saved one.
     bool isEdited() const { return document().revision() != m_savedRevision; }
     QString savedText() const { return m_savedText; }
 

@@ -242,8 +242,10 @@ TEST_F(DocumentWindowTest, TheEditedStateFollowsEditsUndoSavesAndReloads)
         view.setSelectedRange({view.text().size(), 0});
         QTest::keyClicks(&view, keys);
     };
-    const auto save = [&document] { document.noteWritten(document.filePath(), document.fileType(), document.document()); };
-    const auto reload = [&document](const QString& text) { document.noteReloaded(MarkdownFile(MarkdownDocument(text))); };
+    const auto save
+        = [&document] { document.noteWritten(document.filePath(), document.fileType(), document.document()); };
+    const auto reload
+        = [&document](const QString& text) { document.noteReloaded(MarkdownFile(MarkdownDocument(text))); };
     std::optional<MarkdownDocument> writing;
 
     const struct {
@@ -259,10 +261,11 @@ TEST_F(DocumentWindowTest, TheEditedStateFollowsEditsUndoSavesAndReloads)
         {"saved", save, "Hello you", false},
         {"undone past the save", [&] { view.undoAction()->trigger(); }, "Hello", true},
         {"redone to the save", [&] { view.redoAction()->trigger(); }, "Hello you", false},
-        {"typed and deleted again", [&] {
-             type(QStringLiteral("!"));
-             QTest::keyClick(&view, Qt::Key_Backspace);
-         },
+        {"typed and deleted again",
+            [&] {
+                type(QStringLiteral("!"));
+                QTest::keyClick(&view, Qt::Key_Backspace);
+            },
             "Hello you", false},
         {"a save starts", [&] { writing = document.document(); }, "Hello you", false},
         {"typed while it writes", [&] { type(QStringLiteral("!")); }, "Hello you!", true},
@@ -271,23 +274,21 @@ TEST_F(DocumentWindowTest, TheEditedStateFollowsEditsUndoSavesAndReloads)
         {"typed again", [&] { type(QStringLiteral(" there")); }, "Hello you there", true},
         {"reverted", [&] { reload(QStringLiteral("Hello you")); }, "Hello you", false},
         {"another program wrote", [&] { reload(QStringLiteral("From disk")); }, "From disk", false},
-        {"the writer's text comes from outside", [&] {
-             document.setDocument(MarkdownDocument(QStringLiteral("From a draft")));
-         },
-            "From a draft", true},
-        {"the saved text comes from outside", [&] {
-             document.setDocument(MarkdownDocument(QStringLiteral("From disk")));
-         },
-            "From disk", false},
-        {"autosaved in place after typing", [&] {
-             type(QStringLiteral("."));
-             save();
-         },
+        {"the writer's text comes from outside",
+            [&] { document.setDocument(MarkdownDocument(QStringLiteral("From a draft"))); }, "From a draft", true},
+        {"the saved text comes from outside",
+            [&] { document.setDocument(MarkdownDocument(QStringLiteral("From disk"))); }, "From disk", false},
+        {"autosaved in place after typing",
+            [&] {
+                type(QStringLiteral("."));
+                save();
+            },
             "From disk.", false},
-        {"the file went away", [&] {
-             QFile::remove(path);
-             document.followFile();
-         },
+        {"the file went away",
+            [&] {
+                QFile::remove(path);
+                document.followFile();
+            },
             "From disk.", true},
     };
     for (const auto& s : steps) {

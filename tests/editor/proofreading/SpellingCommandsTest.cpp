@@ -1,5 +1,5 @@
-#include "editor/coordinator/WritingHelp.h"
 #include "editor/proofreading/SpellingCommands.h"
+#include "editor/coordinator/WritingHelp.h"
 #include "platform/UserDefaults.h"
 
 #include <QAction>
