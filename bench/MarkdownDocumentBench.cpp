@@ -40,8 +40,9 @@ static void BM_MarkdownDocumentOneCharacterEdit(benchmark::State& state)
     bool insert = true;
     for (auto _ : state) {
         const QString& next = insert ? typed : original;
+        const bw::TextChange change{{position, insert ? 1 : 0}, insert ? 0 : 1, 0, true};
         const auto start = std::chrono::steady_clock::now();
-        document = document.updated(next);
+        document = document.updated(next, change);
         const auto end = std::chrono::steady_clock::now();
         milliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         insert = !insert;

@@ -530,7 +530,8 @@ bool IncrementalStyler::canRefitToColumn(const MarkdownDocument& document, std::
 {
     if (!styledDocument || !styledSettings || document.screenplay() || cursor != styledCursor)
         return false;
-    return styledSettings->stylesAlike(StylerSettings::of(*styler)) && styledDocument->text() == document.text();
+    return styledSettings->stylesAlike(StylerSettings::of(*styler))
+        && styledDocument->revision() == document.revision();
 }
 
 std::vector<bool> IncrementalStyler::columnFittedBlocks(const MarkdownDocument& document) const
@@ -595,15 +596,12 @@ void IncrementalStyler::invalidate()
 }
 
 std::optional<TextChange> IncrementalStyler::editSinceLastPass(
-    const MarkdownDocument& document, const std::optional<TextChange>& change) const
+    const MarkdownDocument& document, const std::optional<TextChange>& change)
 {
-    if (!styledDocument)
-        return std::nullopt;
-    if (change)
-        return change;
-    if (styledDocument->text() == document.text())
-        return std::nullopt;
-    return MarkdownDocument::changedRange(styledDocument->text(), document.text());
+    // A document that changed without saying how is styled afresh.
+    if (!change && styledDocument && styledDocument->revision() != document.revision())
+        styledDocument.reset();
+    return styledDocument ? change : std::nullopt;
 }
 
 bool IncrementalStyler::settingsChanged() const

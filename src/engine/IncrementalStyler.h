@@ -43,8 +43,8 @@ public:
     std::vector<std::pair<qsizetype, char16_t>> replacedSubstitutions;
 
     // Restyles a storage whose string is the document's text and answers the result for the
-    // whole text (result itself). change is the change of the text since the last pass, when the
-    // caller knows it; otherwise the texts are compared to find it.
+    // whole text (result itself). change is the change of the text since the last pass; without
+    // one, a document other than the one last styled is styled in full.
     const StylingResult& restyle(AttributedText& storage, const MarkdownDocument& document,
         std::optional<qsizetype> cursor, std::optional<TextChange> change = std::nullopt);
 
@@ -87,7 +87,9 @@ private:
         std::optional<qsizetype> cursor, qsizetype length) const;
     // Whether the boneyards are the same ones, moved with the text.
     static bool sameBoneyards(const Screenplay& before, const Screenplay& after, const std::optional<TextChange>& edit);
-    std::optional<TextChange> editSinceLastPass(const MarkdownDocument& document, const std::optional<TextChange>& change) const;
+    // The change since the last pass; a document updated since without one forgets the last pass.
+    std::optional<TextChange> editSinceLastPass(
+        const MarkdownDocument& document, const std::optional<TextChange>& change);
     bool settingsChanged() const;
 
     std::optional<std::vector<TextRange>> dirtyScopes(const MarkdownDocument& document, const std::optional<TextChange>& edit,

@@ -48,7 +48,6 @@ public:
     const TextLayout& layout() const;
     const TextCanvas& canvas() const { return *m_canvas; }
     const MarkdownTheme& theme() const;
-    bool isPaper() const { return m_options.paper; }
 
     qreal width() const { return m_options.width; }
     // The room above the text, the laid-out text and the room below, rounded up.

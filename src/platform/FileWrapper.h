@@ -41,7 +41,6 @@ public:
 
     // The name the item had on disk, empty for one made in memory.
     QString fileName() const { return m_fileName; }
-    void setFileName(const QString& name) { m_fileName = name; }
 
     // The bytes of a regular file; reading a lazily loaded file can fail with FileError.
     QByteArray contents() const;

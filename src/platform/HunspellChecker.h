@@ -38,7 +38,6 @@ public:
     bool isAvailable() const override { return m_hunspell != nullptr; }
     QStringList suggestions(const QString& word) const override;
     void learn(const QString& word) override;
-    const QString& wordListPath() const { return m_wordList; }
 
 protected:
     bool accepts(const QString& word) const override;

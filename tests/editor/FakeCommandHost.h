@@ -52,7 +52,7 @@ public:
     {
         applied.push_back(edit);
         current = {edit.applied(current.text), edit.selection};
-        parsed = parsed.updated(current.text);
+        parsed = MarkdownDocument(current.text, parsed.screenplay().has_value());
         code = CodeRangeCollector::codeRanges(current.text);
     }
     bool endTypingStyle(const QString& marker) override

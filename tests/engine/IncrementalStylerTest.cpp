@@ -120,6 +120,12 @@ TEST(IncrementalStyler, FullPassesWhenItCannotTrustWhatItKeeps)
         {"markup shown", [](Editing& e) { e.styler->showsMarkdown = true; }, 4},
         {"comments hidden", [](Editing& e) { e.styler->hidesComments = true; }, 4},
         {"caret lost", [](Editing&) {}, std::nullopt},
+        {"text changed without its change",
+            [](Editing& e) {
+                e.storage.replaceCharacters({0, 0}, QStringLiteral("# "));
+                e.document = MarkdownDocument(e.storage.string());
+            },
+            4},
         {"reference definition typed",
             [](Editing& e) {
                 e.replace({20, 0}, QStringLiteral("[a]: "));

@@ -103,9 +103,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     QString edited = text;
     const qsizetype location = text.isEmpty() ? 0 : at % (text.size() + 1);
-    edited.replace(
-        location, std::min<qsizetype>(removed, text.size() - location), QString::fromStdString(insertedBytes));
-    const MarkdownDocument updated = document.updated(edited);
+    const qsizetype cut = std::min<qsizetype>(removed, text.size() - location);
+    const QString inserted = QString::fromStdString(insertedBytes);
+    edited.replace(location, cut, inserted);
+    const MarkdownDocument updated = document.updated(edited, TextChange{{location, inserted.size()}, cut, 0, true});
     checkBlocks(updated);
     checkSame(updated, MarkdownDocument(edited));
     return 0;

@@ -14,18 +14,48 @@ AppDocument::AppDocument(MarkdownFile file, const ContentType& type, const QStri
     , m_path(path)
 {
     if (hasFile()) {
-        m_savedText = text();
+        markSaved();
         m_diskStamp = currentDiskStamp();
         m_followed.hold(m_path);
+    } else {
+        setSavedText(QString());
     }
 }
 
 void AppDocument::setDocument(const MarkdownDocument& document)
 {
     const bool wasEdited = isEdited();
+    noteChange(document);
     m_file.document = document;
     emit documentChanged();
     announceEdited(wasEdited);
+}
+
+void AppDocument::noteChange(const MarkdownDocument& next)
+{
+    const MarkdownDocument& now = document();
+    if (next.revision() == now.revision())
+        return;
+    if (next.updatedFrom() == now.revision())
+        m_unsaved.note(now.text(), next.change(), next.text());
+    else
+        m_unsaved = TextDifference::between(m_savedText, next.text());
+    if (m_unsaved.isEmpty())
+        m_savedRevision = next.revision();
+}
+
+void AppDocument::markSaved()
+{
+    m_savedText = text();
+    m_savedRevision = document().revision();
+    m_unsaved = {};
+}
+
+void AppDocument::setSavedText(const QString& saved)
+{
+    m_savedText = saved;
+    m_unsaved = TextDifference::between(saved, text());
+    m_savedRevision = m_unsaved.isEmpty() ? document().revision() : 0;
 }
 
 QString AppDocument::displayName() const
@@ -64,7 +94,7 @@ bool AppDocument::followFile()
     const bool wasEdited = isEdited();
     m_untitledName = displayName();
     m_path.clear();
-    m_savedText.clear();
+    setSavedText(QString());
     m_diskStamp = {};
     m_followed.hold(QString());
     emit nameChanged();
@@ -83,13 +113,16 @@ void AppDocument::keepMembersOf(const QString& path)
     }
 }
 
-void AppDocument::noteWritten(const QString& path, const ContentType& type, const QString& written)
+void AppDocument::noteWritten(const QString& path, const ContentType& type, const MarkdownDocument& written)
 {
     const bool wasEdited = isEdited();
     const bool renamed = path != m_path;
     m_path = path;
     m_type = type;
-    m_savedText = written;
+    if (written.revision() == document().revision())
+        markSaved();
+    else
+        setSavedText(written.text());
     m_isDraft = false;
     m_diskStamp = currentDiskStamp();
     m_followed.hold(m_path);
@@ -112,7 +145,7 @@ void AppDocument::noteReloaded(MarkdownFile file)
     }
     file.assets = m_file.assets;
     m_file = std::move(file);
-    m_savedText = text();
+    markSaved();
     m_diskStamp = currentDiskStamp();
     m_followed.hold(m_path);
     emit documentChanged();
@@ -122,7 +155,7 @@ void AppDocument::noteReloaded(MarkdownFile file)
 void AppDocument::noteSavedText(const QString& text)
 {
     const bool wasEdited = isEdited();
-    m_savedText = text;
+    setSavedText(text);
     announceEdited(wasEdited);
 }
 

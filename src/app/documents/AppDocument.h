@@ -3,6 +3,7 @@
 #include "app/documents/FollowedFile.h"
 #include "document/files/MarkdownFile.h"
 #include "platform/ContentType.h"
+#include "text/TextDifference.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -12,8 +13,8 @@
 namespace bw {
 
 // One open document: its file value, where it lives (nothing while untitled), the type it is
-// saved as, the text last read or written, and its draft. The editor reads and replaces the
-// document; the controller does all reading and writing. Main thread only.
+// saved as, the revision and text last read or written, and its draft. The editor reads and
+// replaces the document; the controller does all reading and writing. Main thread only.
 class AppDocument : public QObject {
     Q_OBJECT
 
@@ -36,8 +37,10 @@ public:
     QString displayName() const;
     void setUntitledName(const QString& name);
 
-    // Edited exactly while the text differs from what was last read or written.
-    bool isEdited() const { return text() != m_savedText; }
+    // Edited from the first change after the text was last read or written (nothing for an
+    // untitled document) until it is that text again: every change makes a new revision, and one
+    // that undoes the changes since makes its revision the saved one.
+    bool isEdited() const { return document().revision() != m_savedRevision; }
     QString savedText() const { return m_savedText; }
 
     // A brand-new untitled document; not one restored from the drafts or opened from a file.
@@ -70,8 +73,9 @@ public:
     // the folder they were read from was replaced.
     void keepMembersOf(const QString& path);
 
-    // The controller's side: a write of the text has succeeded at the path as the type.
-    void noteWritten(const QString& path, const ContentType& type, const QString& text);
+    // The controller's side: a write of the document has succeeded at the path as the type. The
+    // writer may have edited on while it was written.
+    void noteWritten(const QString& path, const ContentType& type, const MarkdownDocument& written);
     // The file was read again from disk; the text becomes what it holds.
     void noteReloaded(MarkdownFile file);
     // The text is a draft's, restored over what the file holds.
@@ -86,12 +90,21 @@ signals:
 
 private:
     void announceEdited(bool wasEdited);
+    // The text now is the saved text.
+    void markSaved();
+    // The saved text is another than the text now, found by comparing the two once.
+    void setSavedText(const QString& saved);
+    // Follows the document to its next revision.
+    void noteChange(const MarkdownDocument& next);
 
     MarkdownFile m_file;
     ContentType m_type;
     QString m_path;
     QString m_untitledName = QStringLiteral("Untitled");
     QString m_savedText;
+    quint64 m_savedRevision = 0;
+    // Where the text differs from the saved text.
+    TextDifference m_unsaved;
     bool m_isDraft = false;
     QString m_draftPath;
     QString m_draftText;

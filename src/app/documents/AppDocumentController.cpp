@@ -492,12 +492,12 @@ void AppDocumentController::writeInPlace(Entry& entry, SaveOperation operation, 
     AppDocument& document = *entry.document;
     const QString path = document.filePath();
     const ContentType type = typeFor(document, operation);
-    const QString text = document.text();
+    const MarkdownDocument written = document.document();
     QPointer<AppDocument> guard(&document);
     entry.writer->write({document.file(), path, type, true,
-        [this, guard, path, type, text, completion](const auto& error) {
+        [this, guard, path, type, written, completion](const auto& error) {
             if (guard && !error) {
-                guard->noteWritten(path, type, text);
+                guard->noteWritten(path, type, written);
                 if (Entry* done = entryOf(guard)) {
                     deleteDraft(*done);
                     watch(*done);
@@ -581,10 +581,10 @@ void AppDocumentController::saveToPath(AppDocument& document, const QString& cho
     // replace is replaced whole, so none of an old bundle's members (nor its text) survive.
     const bool ownFile = document.hasFile() && canonical(path) == canonical(document.filePath());
     const bool becomesTheFile = operation != SaveOperation::saveTo;
-    const QString text = document.text();
+    const MarkdownDocument written = document.document();
     QPointer<AppDocument> guard(&document);
     entry->writer->write({document.file(), path, type, ownFile,
-        [this, guard, path, type, text, becomesTheFile, completion](const std::optional<FileError>& error) {
+        [this, guard, path, type, written, becomesTheFile, completion](const std::optional<FileError>& error) {
             Entry* done = guard ? entryOf(guard) : nullptr;
             if (!done) {
                 completion(false);
@@ -597,7 +597,7 @@ void AppDocumentController::saveToPath(AppDocument& document, const QString& cho
             }
             if (becomesTheFile) {
                 deleteDraft(*done);
-                guard->noteWritten(path, type, text);
+                guard->noteWritten(path, type, written);
                 watch(*done);
             }
             m_recents.noteNewRecentDocument(QUrl::fromLocalFile(path));
@@ -924,7 +924,7 @@ bool AppDocumentController::writeInPlaceNow(AppDocument& document)
     if (DocumentWriter::perform({document.file(), path, type, true, {}, {}}, &leftOut))
         return false;
     warnLeftOut(document, leftOut);
-    document.noteWritten(path, type, document.text());
+    document.noteWritten(path, type, document.document());
     return true;
 }
 

@@ -10,7 +10,6 @@
 #include "app/window/DocumentWindow.h"
 #include "app/window/MenuMnemonics.h"
 #include "app/window/SprintPermissions.h"
-#include "editor/actions/PasteCommands.h"
 #include "editor/format/FormatMenu.h"
 #include "editor/proofreading/SpellingCommands.h"
 #include "editor/screenplay/NewScreenplay.h"
@@ -135,8 +134,8 @@ void DocumentMenus::addEditMenu(const ShellCommands& commands)
     addItem(*edit, QStringLiteral("Cut"), QKeySequence::Cut, [&text] { text.cut(); });
     addItem(*edit, QStringLiteral("Copy"), QKeySequence::Copy, [&text] { text.copy(); });
     QAction* paste = addItem(*edit, QStringLiteral("Paste"), QKeySequence::Paste, [&text] { text.paste(); });
-    QAction* plainPaste = &(new PasteCommands(edit))->pasteAndMatchStyle();
-    edit->addAction(plainPaste);
+    QAction* plainPaste = addItem(*edit, QStringLiteral("Paste and Match Style"),
+        QKeySequence(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_V), [&text] { text.pasteAsPlainText(); });
     // A sprint that blocks pasting shows it here; the view beeps at the keys itself.
     connect(edit, &QMenu::aboutToShow, paste, [&text, paste, plainPaste] {
         paste->setEnabled(text.canPaste());
@@ -150,6 +149,8 @@ void DocumentMenus::addEditMenu(const ShellCommands& commands)
     UsageData& usage = m_window.usage();
     auto* spelling = new SpellingCommands(
         UserDefaults::standard(), [&usage](UsageFeature feature) { usage.count(feature); }, edit);
+    connect(&spelling->showSpelling(), &QAction::triggered, &text, &MarkdownTextView::showGuessPanel);
+    connect(&spelling->checkDocument(), &QAction::triggered, &text, &MarkdownTextView::checkSpelling);
     edit->addActions(spelling->menuActions());
     edit->addSeparator();
     addItem(*edit, QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), commands.showSettings)

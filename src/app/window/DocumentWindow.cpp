@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -71,6 +72,7 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     , m_statusTimer(new QTimer(this))
     , m_thumbnail(new ThumbnailTask(document.assets(), DocumentRenderer::thumbnail, this))
     , m_sprint(SprintPermissions::read(m_defaults))
+    , m_writtenRevision(document.document().revision())
 {
     m_editor->setScreenplayEditing(std::make_shared<ScreenplayEditingCommands>());
     m_theme = theme();
@@ -105,6 +107,8 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     updateStatusLine();
 
     connect(&m_editorView->textView(), &MarkdownTextView::writingStarted, m_styler, &TitlebarStyler::handleTyping);
+    connect(&m_statusLine->fixButton(), &QPushButton::clicked, &m_editorView->textView(),
+        &MarkdownTextView::showGuessPanel);
     for (const auto changed : {&EditorController::selectionStatisticsChanged, &EditorController::proofreadingChanged})
         connect(m_editor, changed, m_statusTimer, qOverload<>(&QTimer::start));
     connect(m_editor, &EditorController::hasHeadingsChanged, m_outlineButton,
@@ -174,6 +178,7 @@ const MarkdownDocument& DocumentWindow::document() const
 
 void DocumentWindow::write(const MarkdownDocument& document)
 {
+    m_writtenRevision = document.revision();
     m_document.setDocument(document);
 }
 
@@ -250,7 +255,7 @@ void DocumentWindow::documentChangedOutside()
     m_statusTimer->start();
     updateThumbnail();
     // Our own edits are already in the view; a reload is not.
-    if (m_editorView && m_editorView->textView().text() != m_document.text())
+    if (m_editorView && m_document.document().revision() != m_writtenRevision)
         m_editorView->setInputs(m_inputs);
 }
 

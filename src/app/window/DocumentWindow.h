@@ -109,6 +109,8 @@ private:
     std::optional<bool> m_focusOverride;
     bool m_showsMarkdown = false;
     bool m_hasAppeared = false;
+    // The document the editor last wrote: a change to any other came from outside.
+    quint64 m_writtenRevision = 0;
 };
 
 } // namespace bw

@@ -2,7 +2,6 @@
 
 #include "app/window/GlassCapsule.h"
 #include "document/markdown/FrontMatter.h"
-#include "editor/actions/FirstResponder.h"
 #include "text/LineRule.h"
 
 #include <QHBoxLayout>
@@ -46,12 +45,11 @@ StatusLine::StatusLine(QWidget* parent)
     }
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_fix->setFlat(true);
-    // The click must leave the focus in the text view, which answers the action.
+    // The click must leave the focus in the text view.
     m_fix->setFocusPolicy(Qt::NoFocus);
     m_fix->setCursor(Qt::PointingHandCursor);
     m_fix->setToolTip(tr("Show Spelling and Grammar (Ctrl+Shift+;)"));
     m_fix->hide();
-    connect(m_fix, &QPushButton::clicked, this, [] { FirstResponder::send("showGuessPanel"); });
     hide();
 }
 

@@ -14,7 +14,8 @@ namespace bw {
 
 // The counts in the page's bottom corner, on a glass capsule: the selection's while text is
 // selected, else the document's without its front matter; then the proofreading summary, where
-// found issues are a button that shows the spelling panel on the next one.
+// found issues are a button (fixButton(), which the window binds to its editor) that shows the
+// spelling panel on the next one.
 class StatusLine final : public QWidget {
     Q_OBJECT
 

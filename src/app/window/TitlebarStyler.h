@@ -37,13 +37,9 @@ public:
 
     bool isHidden() const { return m_isHidden; }
     bool isPointerOverTitlebar() const { return m_isPointerOverTitlebar; }
-    bool wantsFullScreen() const { return m_wantsFullScreen; }
-
-    QColor pageColor() const { return m_pageColor; }
     void setPageColor(const QColor& color);
     bool isEnabled() const { return m_isEnabled; }
     void setEnabled(bool enabled);
-    bool isSprintLocked() const { return m_isSprintLocked; }
     void setSprintLocked(bool locked);
 
     // The writer typed in this window's editor.

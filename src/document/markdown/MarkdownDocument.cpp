@@ -5,13 +5,11 @@
 #include "document/markdown/ReferenceDefinition.h"
 
 #include <algorithm>
-#include <cstring>
+#include <atomic>
 
 namespace bw {
 
 namespace {
-
-constexpr qsizetype chunk = 4096;
 
 bool isContinuing(BlockKind kind)
 {
@@ -53,11 +51,19 @@ bool lineHoldsLoneReturn(const QString& text, qsizetype lineStart)
 } // namespace
 
 MarkdownDocument::MarkdownDocument(const QString& text, bool screenplay)
-    : m_state(reparseFully(text, screenplay))
+    : MarkdownDocument(reparseFully(text, screenplay))
 {
 }
 
-std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::reparseFully(const QString& text, bool screenplay)
+MarkdownDocument::MarkdownDocument(std::shared_ptr<State> state)
+{
+    // Documents are parsed on more than one thread (thumbnails, previews, printing).
+    static std::atomic<quint64> lastRevision{0};
+    state->revision = ++lastRevision;
+    m_state = std::move(state);
+}
+
+std::shared_ptr<MarkdownDocument::State> MarkdownDocument::reparseFully(const QString& text, bool screenplay)
 {
     auto state = std::make_shared<State>();
     state->text = text;
@@ -90,63 +96,25 @@ std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::reparseFully(co
     return state;
 }
 
-MarkdownDocument MarkdownDocument::updated(const QString& newText) const
-{
-    if (newText == text())
-        return *this;
-    return updated(newText, changedRange(text(), newText));
-}
-
 MarkdownDocument MarkdownDocument::updated(const QString& newText, const TextChange& change) const
 {
+    std::shared_ptr<State> state;
     if (const auto& script = screenplay()) {
-        auto state = std::make_shared<State>();
+        state = std::make_shared<State>();
         state->text = newText;
         state->lineIndex = m_state->lineIndex.updated(newText, change);
         state->screenplay = script->updated(newText, change);
-        return MarkdownDocument(std::move(state));
+    } else {
+        state = incremental(*m_state, newText, change);
+        if (!state)
+            state = reparseFully(newText, false);
     }
-    if (auto state = incremental(*m_state, newText, change))
-        return MarkdownDocument(std::move(state));
-    return MarkdownDocument(newText);
+    state->updatedFrom = revision();
+    state->change = change;
+    return MarkdownDocument(std::move(state));
 }
 
-TextChange MarkdownDocument::changedRange(const QString& oldText, const QString& newText)
-{
-    const char16_t* a = reinterpret_cast<const char16_t*>(oldText.utf16());
-    const char16_t* b = reinterpret_cast<const char16_t*>(newText.utf16());
-    const qsizetype shorter = std::min(oldText.size(), newText.size());
-
-    qsizetype start = 0;
-    while (start < shorter) {
-        const qsizetype count = std::min(chunk, shorter - start);
-        if (std::memcmp(a + start, b + start, size_t(count) * sizeof(char16_t)) == 0) {
-            start += count;
-            continue;
-        }
-        while (a[start] == b[start])
-            ++start;
-        break;
-    }
-
-    const qsizetype limit = shorter - start;
-    const char16_t* aEnd = a + oldText.size();
-    const char16_t* bEnd = b + newText.size();
-    qsizetype suffix = 0;
-    while (suffix < limit) {
-        const qsizetype count = std::min(chunk, limit - suffix);
-        if (std::memcmp(aEnd - suffix - count, bEnd - suffix - count, size_t(count) * sizeof(char16_t)) == 0) {
-            suffix += count;
-            continue;
-        }
-        while (aEnd[-suffix - 1] == bEnd[-suffix - 1])
-            ++suffix;
-        break;
-    }
-    return {{start, newText.size() - suffix - start}, oldText.size() - suffix - start, 0, true};
-}
-
-std::shared_ptr<const MarkdownDocument::State> MarkdownDocument::incremental(
+std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
     const State& old, const QString& newText, const TextChange& changed)
 {
     const QString& oldText = old.text;

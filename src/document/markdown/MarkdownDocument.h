@@ -21,6 +21,14 @@ class MarkdownDocument {
 public:
     explicit MarkdownDocument(const QString& text = QString(), bool screenplay = false);
 
+    // Every document parsed or updated is a revision of its own, later ones numbered higher:
+    // copies share it, and no two documents of a run do.
+    quint64 revision() const { return m_state->revision; }
+    // The revision this document was updated from, and the change that made it; 0 and no change
+    // for a document parsed from its text.
+    quint64 updatedFrom() const { return m_state->updatedFrom; }
+    const TextChange& change() const { return m_state->change; }
+
     const QString& text() const { return m_state->text; }
     const std::vector<BlockRange>& blockRanges() const { return m_state->blockRanges; }
     const LineIndex& lineIndex() const { return m_state->lineIndex; }
@@ -30,15 +38,9 @@ public:
     // Present exactly for a Fountain document.
     const std::optional<Screenplay>& screenplay() const { return m_state->screenplay; }
 
-    // The document of the new text; only the changed blank-line-delimited region is parsed again
-    // when that is safe.
-    MarkdownDocument updated(const QString& newText) const;
-    // The same for a change the caller knows: the new text differs from this one only inside it.
+    // The document of the new text, which differs from this one only inside the change; only the
+    // changed blank-line-delimited region is parsed again when that is safe.
     MarkdownDocument updated(const QString& newText, const TextChange& change) const;
-
-    // The change between two texts: the common prefix, and the differing spans between it and
-    // the common suffix. For callers that do not know what changed.
-    static TextChange changedRange(const QString& oldText, const QString& newText);
 
 private:
     struct State {
@@ -48,6 +50,9 @@ private:
         bool hasReferenceDefinitions = false;
         std::vector<LinkDefinition> definitions;
         std::optional<Screenplay> screenplay;
+        quint64 revision = 0;
+        quint64 updatedFrom = 0;
+        TextChange change;
     };
 
     // The stretch of the old text an incremental update parses again: blocks [first, end) and the
@@ -61,13 +66,11 @@ private:
         bool precedesDefinitions = false;
     };
 
-    explicit MarkdownDocument(std::shared_ptr<const State> state)
-        : m_state(std::move(state))
-    {
-    }
+    // Numbers the state as the next revision.
+    explicit MarkdownDocument(std::shared_ptr<State> state);
 
-    static std::shared_ptr<const State> reparseFully(const QString& text, bool screenplay);
-    static std::shared_ptr<const State> incremental(const State& old, const QString& newText, const TextChange& change);
+    static std::shared_ptr<State> reparseFully(const QString& text, bool screenplay);
+    static std::shared_ptr<State> incremental(const State& old, const QString& newText, const TextChange& change);
     static bool leavesOutDefinitions(const State& old, const TextChange& change, Region& region);
     static std::vector<BlockRange> blocks(
         const MarkdownNode::Pointer& document, const LineIndex& lineIndex, int lineOffset);

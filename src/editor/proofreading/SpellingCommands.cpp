@@ -1,6 +1,5 @@
 #include "editor/proofreading/SpellingCommands.h"
 
-#include "editor/actions/FirstResponder.h"
 #include "editor/coordinator/WritingHelp.h"
 #include "platform/UserDefaults.h"
 
@@ -27,10 +26,8 @@ SpellingCommands::SpellingCommands(UserDefaults& defaults, std::function<void(Us
 {
     m_showSpelling = m_submenu->addAction(tr("Show Spelling and Grammar"));
     m_showSpelling->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Semicolon));
-    connect(m_showSpelling, &QAction::triggered, this, [] { FirstResponder::send("showGuessPanel"); });
     m_checkDocument = m_submenu->addAction(tr("Check Document Now"));
     m_checkDocument->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Semicolon));
-    connect(m_checkDocument, &QAction::triggered, this, [] { FirstResponder::send("checkSpelling"); });
     m_submenu->addSeparator();
     m_checkWhileTyping = makeToggle(tr("Check Spelling While Typing"), spellingKey);
     m_checkGrammar = makeToggle(tr("Check Grammar With Spelling"), grammarKey);

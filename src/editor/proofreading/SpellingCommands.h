@@ -16,8 +16,8 @@ class UserDefaults;
 
 // The Edit menu's "Spelling and Grammar" submenu and its "Writing Help" switch. The toggles are
 // bound to the settings and follow them wherever they change; the submenu and Writing Help are
-// disabled while a sprint runs without writing assistance. The two spelling commands go to the
-// first responder.
+// disabled while a sprint runs without writing assistance. The window binds the two spelling
+// commands to its editor.
 class SpellingCommands final : public QObject {
     Q_OBJECT
 

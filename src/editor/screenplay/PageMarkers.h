@@ -40,8 +40,6 @@ public:
     // After every restyle. Returns at once; the markers arrive later. The first request of an
     // editor is paged without the pause.
     void update(const MarkdownDocument& document, MarkdownTextView* view);
-    // Tests page with their own function.
-    void setPaginate(Paginate paginate) { m_paginate = std::move(paginate); }
     // Another pause after an edit; one running waits the new one from now.
     void setPauseMilliseconds(int milliseconds) { m_pause.setInterval(milliseconds); }
     // Ends the pause after an edit now, as when it runs out.
@@ -49,13 +47,6 @@ public:
     // The paper the document will print on. True when it changed: the next update pages again.
     bool setPaper(const QPageSize& paper);
     const QPageSize& paper() const { return m_paper; }
-
-    // The text whose page starts were last asked for.
-    const std::optional<QString>& pagedText() const { return m_pagedText; }
-    // Until its result is handled on this thread, not only until the worker returns.
-    bool isPaginating() const { return m_paginating; }
-    // A text waits for the pause after an edit, or for the pagination running before it.
-    bool isWaiting() const { return m_waiting.has_value(); }
 
     static std::vector<PageMarker> paginate(const Screenplay& screenplay, const QString& text, int linesPerPage);
     // Letter where the measurement system is the US one, A4 elsewhere.
@@ -84,8 +75,11 @@ private:
     Paginate m_paginate;
     QPageSize m_paper = localePaper();
     QPointer<MarkdownTextView> m_view;
+    // The text whose page starts were last asked for.
     std::optional<QString> m_pagedText;
+    // A text waits for the pause after an edit, or for the pagination running before it.
     std::optional<Request> m_waiting;
+    // Until its result is handled on this thread, not only until the worker returns.
     bool m_paginating = false;
     // Raised by every request and by a document that is no screenplay: a result of an older
     // generation is dropped.

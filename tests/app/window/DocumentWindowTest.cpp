@@ -236,6 +236,79 @@ TEST_F(DocumentWindowTest, EditsReachTheDocumentAndAReloadReachesTheEditor)
     EXPECT_EQ(window.editorView().textView().text(), QStringLiteral("From disk"));
 }
 
+// The edited state as the writer finds it after each step, edits made through the editor and
+// saves and reloads as the controller notes them.
+TEST_F(DocumentWindowTest, TheEditedStateFollowsEditsUndoSavesAndReloads)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Edited.md"));
+    test::writeBytes(path, "Hello");
+    DocumentWindow& window = open(QStringLiteral("Hello"), false, path);
+    window.show();
+    focus(window);
+    AppDocument& document = *documents.back();
+    MarkdownTextView& view = window.editorView().textView();
+    const auto type = [&view](const QString& keys) {
+        view.setSelectedRange({view.text().size(), 0});
+        QTest::keyClicks(&view, keys);
+    };
+    const auto save
+        = [&document] { document.noteWritten(document.filePath(), document.fileType(), document.document()); };
+    const auto reload
+        = [&document](const QString& text) { document.noteReloaded(MarkdownFile(MarkdownDocument(text))); };
+    std::optional<MarkdownDocument> writing;
+
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        const char* text;
+        bool edited;
+    } steps[] = {
+        {"opened", [] {}, "Hello", false},
+        {"typed", [&] { type(QStringLiteral(" you")); }, "Hello you", true},
+        {"undone back to the saved text", [&] { view.undoAction()->trigger(); }, "Hello", false},
+        {"redone", [&] { view.redoAction()->trigger(); }, "Hello you", true},
+        {"saved", save, "Hello you", false},
+        {"undone past the save", [&] { view.undoAction()->trigger(); }, "Hello", true},
+        {"redone to the save", [&] { view.redoAction()->trigger(); }, "Hello you", false},
+        {"typed and deleted again",
+            [&] {
+                type(QStringLiteral("!"));
+                QTest::keyClick(&view, Qt::Key_Backspace);
+            },
+            "Hello you", false},
+        {"a save starts", [&] { writing = document.document(); }, "Hello you", false},
+        {"typed while it writes", [&] { type(QStringLiteral("!")); }, "Hello you!", true},
+        {"the save ends", [&] { document.noteWritten(path, document.fileType(), *writing); }, "Hello you!", true},
+        {"what it wrote comes back", [&] { QTest::keyClick(&view, Qt::Key_Backspace); }, "Hello you", false},
+        {"typed again", [&] { type(QStringLiteral(" there")); }, "Hello you there", true},
+        {"reverted", [&] { reload(QStringLiteral("Hello you")); }, "Hello you", false},
+        {"another program wrote", [&] { reload(QStringLiteral("From disk")); }, "From disk", false},
+        {"the writer's text comes from outside",
+            [&] { document.setDocument(MarkdownDocument(QStringLiteral("From a draft"))); }, "From a draft", true},
+        {"the saved text comes from outside",
+            [&] { document.setDocument(MarkdownDocument(QStringLiteral("From disk"))); }, "From disk", false},
+        {"autosaved in place after typing",
+            [&] {
+                type(QStringLiteral("."));
+                save();
+            },
+            "From disk.", false},
+        {"the file went away",
+            [&] {
+                QFile::remove(path);
+                document.followFile();
+            },
+            "From disk.", true},
+    };
+    for (const auto& s : steps) {
+        s.step();
+        EXPECT_EQ(document.text(), QString::fromUtf8(s.text)) << s.name;
+        EXPECT_EQ(view.text(), document.text()) << s.name;
+        EXPECT_EQ(document.isEdited(), s.edited) << s.name;
+    }
+}
+
 TEST_F(DocumentWindowTest, TheControllersWindowsAreEditorWindowsOnTheirDocuments)
 {
     QTemporaryDir folder;

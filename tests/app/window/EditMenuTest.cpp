@@ -2,9 +2,15 @@
 #include "WindowTestSupport.h"
 #include "app/window/DocumentMenus.h"
 #include "app/window/MenuMnemonics.h"
+#include "app/window/StatusLine.h"
+#include "editor/find/FindAction.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +76,49 @@ TEST_F(EditMenuTest, TheSpellingKeysReachTheEditorOfTheWindow)
     };
     QTest::keyClick(window.windowHandle(), Qt::Key_Semicolon, Qt::ControlModifier);
     EXPECT_EQ(asked, 1);
+    EXPECT_EQ(view.selectedRange(), (TextRange{4, 4}));
+}
+
+TEST_F(EditMenuTest, PasteAndMatchStyleAndTheSpellingCommandsActOnTheEditorOfTheWindow)
+{
+    DocumentWindow& window = openWithMenus(QStringLiteral("One twoo"));
+    MarkdownTextView& view = window.editorView().textView();
+    int asked = 0;
+    view.nextProofreadingIssue = [&asked](qsizetype) {
+        ++asked;
+        MarkdownTextView::ProofreadingIssue issue;
+        issue.range = {4, 4};
+        return std::optional(issue);
+    };
+    QMenu* edit = menu(window, QStringLiteral("Edit"));
+    ASSERT_TRUE(edit);
+    QAction* plainPaste = item(*edit, QStringLiteral("Paste and Match Style"));
+    QAction* spelling = item(*edit, QStringLiteral("Spelling and Grammar"));
+    ASSERT_TRUE(plainPaste && spelling && spelling->menu());
+    EXPECT_EQ(plainPaste->shortcut().toString(), QStringLiteral("Ctrl+Alt+Shift+V"));
+
+    QApplication::clipboard()->setText(QStringLiteral(" dog"));
+    emit edit->aboutToShow();
+
+    view.setSelectedRange({view.text().size(), 0});
+    plainPaste->trigger();
+    EXPECT_EQ(view.text(), QStringLiteral("One twoo dog"));
+
+    // From a field inside the editor, the commands still reach the editor.
+    view.performFindAction(FindAction::showFindInterface);
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+    for (const char* title : {"Show Spelling and Grammar", "Check Document Now"}) {
+        view.setSelectedRange({0, 0});
+        QAction* command = item(*spelling->menu(), QString::fromUtf8(title));
+        ASSERT_TRUE(command) << title;
+        command->trigger();
+        EXPECT_EQ(view.selectedRange(), (TextRange{4, 4})) << title;
+    }
+    EXPECT_EQ(asked, 2);
+
+    view.setSelectedRange({0, 0});
+    window.statusLine().fixButton().click();
+    EXPECT_EQ(asked, 3);
     EXPECT_EQ(view.selectedRange(), (TextRange{4, 4}));
 }
 

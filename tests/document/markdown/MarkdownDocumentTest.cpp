@@ -1,4 +1,5 @@
 #include "document/markdown/MarkdownDocument.h"
+#include "text/TextDifference.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,12 @@
 using namespace bw;
 
 namespace {
+
+// The document of another text, updated across the one place where the texts differ.
+MarkdownDocument updatedTo(const MarkdownDocument& document, const QString& newText)
+{
+    return document.updated(newText, TextDifference::changeBetween(document.text(), newText));
+}
 
 const char* kindName(BlockKind kind)
 {
@@ -112,36 +119,6 @@ TEST(MarkdownDocument, ParsesTopLevelBlocks)
         std::vector<std::string>{"table 0+16"});
 }
 
-TEST(MarkdownDocument, ChangedRange)
-{
-    const QString longText(10000, QLatin1Char('a'));
-    QString longEdited = longText;
-    longEdited[5000] = QLatin1Char('b');
-    const struct {
-        QString oldText;
-        QString newText;
-        // Where the change starts, and where it ends in the old and the new text.
-        std::array<qsizetype, 3> expected;
-    } cases[] = {
-        {QStringLiteral("abc"), QStringLiteral("abXc"), {2, 2, 3}},
-        {QStringLiteral("abc"), QStringLiteral("abc"), {3, 3, 3}},
-        {QString(), QStringLiteral("x"), {0, 0, 1}},
-        {QStringLiteral("x"), QString(), {0, 1, 0}},
-        // Prefix and suffix never overlap.
-        {QStringLiteral("aaa"), QStringLiteral("aa"), {2, 3, 2}},
-        {QStringLiteral("abab"), QStringLiteral("ab"), {2, 4, 2}},
-        {QStringLiteral("xyz"), QStringLiteral("xz"), {1, 2, 1}},
-        // Across chunk boundaries.
-        {longText, longEdited, {5000, 5001, 5001}},
-        {longText + QStringLiteral("x"), longText, {10000, 10001, 10000}},
-    };
-    for (const auto& c : cases) {
-        const TextChange change = MarkdownDocument::changedRange(c.oldText, c.newText);
-        EXPECT_EQ((std::array{change.range.location, change.oldEnd(), change.range.max()}), c.expected)
-            << c.oldText.left(20).toStdString() << " → " << c.newText.left(20).toStdString();
-    }
-}
-
 TEST(MarkdownDocument, EditInsideAParagraphReparsesOnlyItsRegion)
 {
     QString text;
@@ -149,7 +126,7 @@ TEST(MarkdownDocument, EditInsideAParagraphReparsesOnlyItsRegion)
         text += QStringLiteral("Paragraph %1 with *some* words.\n\n").arg(i);
     const MarkdownDocument document(text);
     const qsizetype at = text.indexOf(QStringLiteral("Paragraph 20")) + 3;
-    const MarkdownDocument edited = document.updated(QString(text).insert(at, QLatin1Char('X')));
+    const MarkdownDocument edited = updatedTo(document, QString(text).insert(at, QLatin1Char('X')));
     const auto before = markups(document);
     const auto after = markups(edited);
     ASSERT_EQ(after.size(), before.size());
@@ -187,7 +164,7 @@ TEST(MarkdownDocument, WhenTheUpdateParsesInFull)
     };
     for (const auto& c : cases) {
         const MarkdownDocument document(c.oldText);
-        const MarkdownDocument updated = document.updated(c.newText);
+        const MarkdownDocument updated = updatedTo(document, c.newText);
         EXPECT_EQ(describeBlocks(updated), describeBlocks(MarkdownDocument(c.newText))) << c.name;
         EXPECT_EQ(describeNodes(updated), describeNodes(MarkdownDocument(c.newText))) << c.name;
         if (!document.blockRanges().empty() && !updated.blockRanges().empty()) {
@@ -201,10 +178,11 @@ TEST(MarkdownDocument, WhenTheUpdateParsesInFull)
     EXPECT_FALSE(MarkdownDocument(QStringLiteral("[^1]: a note here\n")).hasReferenceDefinitions());
     EXPECT_TRUE(MarkdownDocument(QStringLiteral("[^1]: http://x\n")).hasReferenceDefinitions());
     EXPECT_TRUE(MarkdownDocument(QStringLiteral("[^1]: http://x \"t\"\n")).hasReferenceDefinitions());
-    // Updating to the same text returns the same blocks.
-    const MarkdownDocument same = withDefinition.updated(withDefinition.text());
-    EXPECT_EQ(markups(same), markups(withDefinition));
-    EXPECT_TRUE(MarkdownDocument(body).updated(QString()).blockRanges().empty());
+    // An update that changes nothing parses to the same blocks.
+    const MarkdownDocument same = updatedTo(withDefinition, withDefinition.text());
+    EXPECT_EQ(describeBlocks(same), describeBlocks(withDefinition));
+    EXPECT_EQ(describeNodes(same), describeNodes(withDefinition));
+    EXPECT_TRUE(updatedTo(MarkdownDocument(body), QString()).blockRanges().empty());
 }
 
 TEST(MarkdownDocument, EditsClearOfReferenceDefinitionsStayIncremental)
@@ -262,7 +240,7 @@ TEST(MarkdownDocument, EditsClearOfReferenceDefinitionsStayIncremental)
     };
     for (const auto& c : cases) {
         const MarkdownDocument document(c.oldText);
-        const MarkdownDocument updated = document.updated(c.newText);
+        const MarkdownDocument updated = updatedTo(document, c.newText);
         ASSERT_EQ(updated.text(), c.newText) << c.name;
         expectSameAsFullParse(updated, c.name);
         EXPECT_EQ(updated.blockRanges().front().markup == document.blockRanges().front().markup, c.incremental)
@@ -277,7 +255,7 @@ TEST(MarkdownDocument, RegionIsWidenedPastContinuingBlocks)
     const QString text = QStringLiteral("intro\n\n- a\n- b\n\nafter\n\nend\n");
     const MarkdownDocument document(text);
     const QString newText = QString(text).replace(QStringLiteral("after"), QStringLiteral("  more"));
-    const MarkdownDocument updated = document.updated(newText);
+    const MarkdownDocument updated = updatedTo(document, newText);
     EXPECT_EQ(describeBlocks(updated), describeBlocks(MarkdownDocument(newText)));
     EXPECT_EQ(describeNodes(updated), describeNodes(MarkdownDocument(newText)));
     EXPECT_EQ(updated.blockRanges().front().markup, document.blockRanges().front().markup);
@@ -289,7 +267,7 @@ TEST(MarkdownDocument, ScreenplayHasNoBlocks)
     ASSERT_TRUE(document.screenplay());
     EXPECT_TRUE(document.blockRanges().empty());
     EXPECT_FALSE(document.screenplay()->elements.empty());
-    const MarkdownDocument updated = document.updated(document.text() + QStringLiteral("\n[r]: http://x\n"));
+    const MarkdownDocument updated = updatedTo(document, document.text() + QStringLiteral("\n[r]: http://x\n"));
     ASSERT_TRUE(updated.screenplay());
     EXPECT_TRUE(updated.blockRanges().empty());
     EXPECT_FALSE(updated.hasReferenceDefinitions());
@@ -460,7 +438,7 @@ void expectEditsMatchAFullParse(EditGenerator generator)
         for (int step = 0; step < 60 && !testing::Test::HasFailure(); ++step) {
             const QString before = document.text();
             const QString after = generator.edit(before);
-            document = document.updated(after);
+            document = updatedTo(document, after);
             ASSERT_EQ(document.text(), after);
             expectSameAsFullParse(document, "before:\n" + before.toStdString() + "\nafter:\n" + after.toStdString());
         }
@@ -483,7 +461,7 @@ TEST(MarkdownDocument, BlocksSplitByLoneCarriageReturnsAreNotParsedTwice)
 {
     const QString before = QStringLiteral("\uFFFD\r\r\u0001\u0002\n\n\t]");
     const QString after = QStringLiteral("\uFFFD\r\r\u0001\u0002\n\n]\t]");
-    const MarkdownDocument updated = MarkdownDocument(before).updated(after);
+    const MarkdownDocument updated = updatedTo(MarkdownDocument(before), after);
     const MarkdownDocument full(after);
     ASSERT_EQ(updated.blockRanges().size(), full.blockRanges().size());
     for (size_t i = 0; i < full.blockRanges().size(); ++i) {
@@ -501,7 +479,7 @@ TEST(MarkdownDocument, EditsBeforeBlankLinesOfCarriageReturnsMatchAFullParse)
         {QStringLiteral("\n\n---\n\n\r\u0007"), QStringLiteral("\uFFFD\n\n---\n\n\r\u0007")},
     };
     for (const auto& c : cases) {
-        const MarkdownDocument updated = MarkdownDocument(c.before).updated(c.after);
+        const MarkdownDocument updated = updatedTo(MarkdownDocument(c.before), c.after);
         const MarkdownDocument full(c.after);
         EXPECT_EQ(describeBlocks(updated), describeBlocks(full)) << c.after.toStdString();
         EXPECT_EQ(describeNodes(updated), describeNodes(full)) << c.after.toStdString();

@@ -1,16 +1,10 @@
-#include "editor/actions/PasteCommands.h"
-#include "editor/coordinator/WritingHelp.h"
 #include "editor/proofreading/SpellingCommands.h"
-#include "editor/view/MarkdownTextView.h"
+#include "editor/coordinator/WritingHelp.h"
 #include "platform/UserDefaults.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
-#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace bw {
@@ -21,7 +15,6 @@ struct SpellingCommandsTest : ::testing::Test {
     UserDefaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
     std::vector<UsageFeature> counted;
     SpellingCommands commands{defaults, [this](UsageFeature f) { counted.push_back(f); }};
-    PasteCommands paste;
 };
 
 TEST_F(SpellingCommandsTest, OffersTheItemsWithTheirKeys)
@@ -35,8 +28,6 @@ TEST_F(SpellingCommandsTest, OffersTheItemsWithTheirKeys)
             "Check Spelling While Typing ", "Check Grammar With Spelling ", "Correct Spelling Automatically "}));
     EXPECT_EQ(commands.menuActions(), (QList<QAction*>{commands.submenu().menuAction(), &commands.writingHelp()}));
     EXPECT_EQ(commands.writingHelp().shortcut().toString(), QStringLiteral("Ctrl+Alt+;"));
-    EXPECT_EQ(paste.pasteAndMatchStyle().text(), QStringLiteral("Paste and Match Style"));
-    EXPECT_EQ(paste.pasteAndMatchStyle().shortcut().toString(), QStringLiteral("Ctrl+Alt+Shift+V"));
 }
 
 TEST_F(SpellingCommandsTest, TogglesFollowTheSettingsBothWays)
@@ -58,13 +49,12 @@ TEST_F(SpellingCommandsTest, TogglesFollowTheSettingsBothWays)
     EXPECT_FALSE(defaults.boolForKey(QStringLiteral("spellingEnabled")));
 }
 
-TEST_F(SpellingCommandsTest, ASprintWithoutAssistanceDisablesSpellingButNotPaste)
+TEST_F(SpellingCommandsTest, ASprintWithoutAssistanceDisablesSpelling)
 {
     defaults.setBool(true, QStringLiteral("sprintActive"));
     EXPECT_FALSE(commands.submenu().menuAction()->isEnabled());
     EXPECT_FALSE(commands.checkDocument().isEnabled());
     EXPECT_FALSE(commands.writingHelp().isEnabled());
-    EXPECT_TRUE(paste.pasteAndMatchStyle().isEnabled());
 
     defaults.setBool(true, QStringLiteral("sprintWritingAssistance"));
     EXPECT_TRUE(commands.submenu().menuAction()->isEnabled());
@@ -81,33 +71,6 @@ TEST_F(SpellingCommandsTest, OnlyTheMenuCountsWritingHelp)
     EXPECT_FALSE(commands.writingHelp().isChecked());
     commands.writingHelp().trigger();
     EXPECT_EQ(counted, (std::vector<UsageFeature>{UsageFeature::writingHelpToggle, UsageFeature::writingHelpToggle}));
-}
-
-TEST_F(SpellingCommandsTest, ActionsReachTheFocusedWidgetOrTheAncestorThatImplementsThem)
-{
-    MarkdownTextView view;
-    view.resize(400, 300);
-    view.show();
-    QApplication::setActiveWindow(&view);
-    int checks = 0;
-    view.nextProofreadingIssue = [&checks](qsizetype) {
-        ++checks;
-        return std::optional<MarkdownTextView::ProofreadingIssue>{};
-    };
-
-    view.setFocus();
-    QApplication::clipboard()->setText(QStringLiteral("the dog"));
-    paste.pasteAndMatchStyle().trigger();
-    EXPECT_EQ(view.text(), QStringLiteral("the dog"));
-
-    // A field inside the view has none of the actions; the view has.
-    auto* field = new QLineEdit(&view);
-    field->show();
-    field->setFocus();
-    ASSERT_EQ(QApplication::focusWidget(), field);
-    commands.checkDocument().trigger();
-    commands.showSpelling().trigger();
-    EXPECT_EQ(checks, 2);
 }
 
 } // namespace

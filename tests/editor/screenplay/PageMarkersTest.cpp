@@ -59,6 +59,11 @@ public:
     }
 
     int calls() const { return m_calls; }
+    // Started: counted, and held if the paginator is held.
+    bool waitForCalls(int calls) const
+    {
+        return QTest::qWaitFor([&] { return m_calls == calls; }, 10000);
+    }
     int mostAtOnce() const { return m_mostAtOnce; }
 
 private:
@@ -78,6 +83,15 @@ bool waitUntil(const std::function<bool()>& done)
 // Longer than any test: the pause after an edit ends only when the test ends it.
 constexpr int endlessPause = 24 * 3600 * 1000;
 
+// Every pagination started has returned and its result was handled, and nothing more started.
+void drain()
+{
+    do {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    } while (QThreadPool::globalInstance()->activeThreadCount() > 0);
+}
+
 MarkdownDocument screenplay(const QString& text)
 {
     return MarkdownDocument(text, true);
@@ -91,12 +105,12 @@ protected:
         QThreadPool::globalInstance()->waitForDone();
     }
 
-    // Settled: nothing paging and nothing waiting for its pause.
-    bool settle()
-    {
-        return waitUntil([&] { return !markers->isPaginating() && !markers->isWaiting(); });
-    }
     std::vector<PageMarker>& shown() { return view->canvas().pageMarkers; }
+    // The fake's one marker is numbered with the length of the text it paged.
+    bool waitForPagesOf(const QString& text)
+    {
+        return waitUntil([&] { return shown().size() == 1 && shown().front().number == text.size(); });
+    }
 
     FakePaginator paginator;
     std::unique_ptr<MarkdownTextView> view = std::make_unique<MarkdownTextView>();
@@ -105,43 +119,53 @@ protected:
 
 TEST_F(PageMarkersTest, FirstRequestPagesAtOnceAndLaterOnesAfterThePause)
 {
+    markers->setPauseMilliseconds(endlessPause);
     paginator.hold();
     markers->update(screenplay("INT. HOUSE - DAY\n"), view.get());
-    EXPECT_TRUE(markers->isPaginating()) << "opening pages without the pause";
+    ASSERT_TRUE(paginator.waitForCalls(1)) << "opening pages without the pause";
     paginator.release();
-    ASSERT_TRUE(waitUntil([&] { return !shown().empty(); }));
-    EXPECT_EQ(shown().front().number, 17);
+    ASSERT_TRUE(waitForPagesOf(QStringLiteral("INT. HOUSE - DAY\n")));
 
     markers->update(screenplay("INT. HOUSE - DAYS\n"), view.get());
-    EXPECT_FALSE(markers->isPaginating()) << "an edit waits for a pause in typing";
-    ASSERT_TRUE(settle());
-    EXPECT_EQ(shown().front().number, 18);
-    EXPECT_EQ(paginator.calls(), 2);
+    drain();
+    EXPECT_EQ(paginator.calls(), 1) << "an edit waits for a pause in typing";
+    EXPECT_EQ(shown().front().number, 17);
+    markers->endPause();
+    ASSERT_TRUE(waitForPagesOf(QStringLiteral("INT. HOUSE - DAYS\n")));
+
+    // A pause that runs out by itself pages too.
+    markers->setPauseMilliseconds(1);
+    markers->update(screenplay("INT. HOUSE - DAYS.\n"), view.get());
+    ASSERT_TRUE(waitForPagesOf(QStringLiteral("INT. HOUSE - DAYS.\n")));
+    drain();
+    EXPECT_EQ(paginator.calls(), 3);
 }
 
 TEST_F(PageMarkersTest, KeystrokesInABurstGiveOnePaginationForTheLastText)
 {
-    QString text = QStringLiteral("EXT. FIELD - NIGHT\n\n");
+    const QString opened = QStringLiteral("EXT. FIELD - NIGHT\n\n");
+    QString text = opened;
     markers->update(screenplay(text), view.get());
-    ASSERT_TRUE(settle());
+    ASSERT_TRUE(waitForPagesOf(opened));
     // However slowly the machine types, the pause does not run out within the burst.
     markers->setPauseMilliseconds(endlessPause);
     for (int key = 0; key < 10; ++key) {
         text += u'a';
         markers->update(screenplay(text), view.get());
         QCoreApplication::processEvents();
-        EXPECT_TRUE(markers->isWaiting());
-        EXPECT_FALSE(markers->isPaginating());
     }
+    drain();
+    EXPECT_EQ(paginator.calls(), 1);
+    EXPECT_EQ(shown().front().number, opened.size());
     markers->endPause();
-    ASSERT_TRUE(settle());
+    ASSERT_TRUE(waitForPagesOf(text));
+    drain();
     EXPECT_EQ(paginator.calls(), 2);
-    EXPECT_EQ(shown().front().number, text.size());
-    EXPECT_EQ(markers->pagedText(), text);
 
     // The same text again (a restyle after a caret move) pages nothing.
     markers->update(screenplay(text), view.get());
-    ASSERT_TRUE(settle());
+    markers->endPause();
+    drain();
     EXPECT_EQ(paginator.calls(), 2);
 }
 
@@ -152,6 +176,7 @@ TEST_F(PageMarkersTest, SlowPaginationsNeverOverlapAndOnlyTheNewestIsShown)
     markers->setPauseMilliseconds(endlessPause);
     QString text = QStringLiteral("INT. SHIP - DAY\n\n");
     markers->update(screenplay(text), view.get());
+    ASSERT_TRUE(paginator.waitForCalls(1));
     for (int burst = 0; burst < 4; ++burst) {
         for (int key = 0; key < 3; ++key) {
             text += u'x';
@@ -160,14 +185,14 @@ TEST_F(PageMarkersTest, SlowPaginationsNeverOverlapAndOnlyTheNewestIsShown)
         }
         markers->endPause();
         QCoreApplication::processEvents();
-        EXPECT_TRUE(markers->isWaiting()) << "burst " << burst;
+        EXPECT_EQ(paginator.calls(), 1) << "burst " << burst;
     }
     paginator.release();
-    ASSERT_TRUE(settle());
+    ASSERT_TRUE(waitForPagesOf(text));
+    drain();
     EXPECT_EQ(paginator.mostAtOnce(), 1);
     EXPECT_EQ(paginator.calls(), 2);
-    ASSERT_EQ(shown().size(), 1u);
-    EXPECT_EQ(shown().front().number, text.size());
+    EXPECT_EQ(shown().size(), 1u);
 }
 
 TEST_F(PageMarkersTest, MarkdownDocumentHoldsNoMarkersAndDropsWhatIsInFlight)
@@ -179,12 +204,13 @@ TEST_F(PageMarkersTest, MarkdownDocumentHoldsNoMarkersAndDropsWhatIsInFlight)
 
     paginator.hold();
     markers->update(screenplay("INT. ROOM - NIGHT\n"), view.get());
-    ASSERT_TRUE(waitUntil([&] { return markers->isPaginating(); }));
+    markers->endPause();
+    ASSERT_TRUE(paginator.waitForCalls(2));
     markers->update(MarkdownDocument("# Notes\n"), view.get());
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(changes.count(), 2);
     paginator.release();
-    ASSERT_TRUE(settle());
+    drain();
     EXPECT_TRUE(shown().empty()) << "the screenplay's late result is not stored";
 
     markers->update(MarkdownDocument("# Notes, longer\n"), view.get());
@@ -195,45 +221,58 @@ TEST_F(PageMarkersTest, ClosingWhilePagingStoresNothing)
 {
     paginator.hold();
     markers->update(screenplay("INT. CAR - DAY\n"), view.get());
-    ASSERT_TRUE(markers->isPaginating());
+    ASSERT_TRUE(paginator.waitForCalls(1));
     view.reset();
     paginator.release();
-    ASSERT_TRUE(settle());
+    drain();
 
     // The coordinator, and its markers, may go first too.
     view = std::make_unique<MarkdownTextView>();
     markers = std::make_unique<PageMarkers>(paginator.function());
     paginator.hold();
     markers->update(screenplay("INT. CAR - NIGHT\n"), view.get());
-    ASSERT_TRUE(markers->isPaginating());
+    ASSERT_TRUE(paginator.waitForCalls(2));
     markers.reset();
     paginator.release();
-    QThreadPool::globalInstance()->waitForDone();
     // Whatever the finished pagination posted is handled now.
-    QCoreApplication::processEvents();
+    drain();
     EXPECT_TRUE(view->canvas().pageMarkers.empty());
 }
 
-TEST(PageMarkersInTheEditor, OpeningShowsTheRealPagesAndCaretMovesPageNothing)
+TEST(PageMarkersInTheEditor, OpeningShowsTheRealPagesAndAnEditPagesAgainAfterThePause)
 {
     QString script = QStringLiteral("Title: Test\n\n");
     for (int scene = 0; scene < 40; ++scene)
         script += QStringLiteral("INT. ROOM %1 - DAY\n\nSomeone walks in and looks around for a while.\n\n").arg(scene);
-    FakePaginator paginator;
     test::EditorFixture f(script, true);
     ASSERT_TRUE(waitUntil([&] { return !f.view().canvas().pageMarkers.empty(); }));
-    EXPECT_GE(f.view().canvas().pageMarkers.size(), 2u);
+    const std::vector<PageMarker> opened = f.view().canvas().pageMarkers;
+    EXPECT_GE(opened.size(), 2u);
 
-    f.coordinator().pageMarkers().setPaginate(paginator.function());
+    PageMarkers& markers = f.coordinator().pageMarkers();
+    markers.setPauseMilliseconds(endlessPause);
+    QSignalSpy changes(&markers, &PageMarkers::markersChanged);
     for (qsizetype caret : {20, 40, 60})
         f.select(caret);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(f.coordinator().pageMarkers().isWaiting());
-    EXPECT_FALSE(f.coordinator().pageMarkers().isPaginating());
-    EXPECT_EQ(paginator.calls(), 0);
+    markers.endPause();
+    drain();
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_EQ(f.view().canvas().pageMarkers, opened);
+
+    // A character typed into a scene heading moves every page start after it on by one.
+    const qsizetype edited = script.indexOf(QStringLiteral(" - DAY"), script.indexOf(QStringLiteral("ROOM 0")));
+    f.select(edited);
     f.type("x");
-    ASSERT_TRUE(waitUntil([&] { return paginator.calls() == 1 && !f.coordinator().pageMarkers().isPaginating(); }));
-    QThreadPool::globalInstance()->waitForDone();
+    std::vector<PageMarker> moved = opened;
+    for (PageMarker& marker : moved) {
+        if (marker.location > edited)
+            ++marker.location;
+    }
+    drain();
+    EXPECT_EQ(f.view().canvas().pageMarkers, opened) << "an edit waits for a pause in typing";
+    markers.endPause();
+    ASSERT_TRUE(waitUntil([&] { return f.view().canvas().pageMarkers != opened; }));
+    EXPECT_EQ(f.view().canvas().pageMarkers, moved);
 }
 
 TEST(PageMarkersPaper, TheLocalesPaperIsLetterOnlyWhereTheMeasurementIsTheUsOne)
@@ -290,7 +329,7 @@ TEST(PageMarkersPaper, MarkersOnA4AgreeWithThePdfsPageBreaks)
         PageMarkers markers;
         markers.setPaper(a4);
         markers.update(MarkdownDocument(text, true), &view);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !markers.isPaginating(); }, 10000)) << what;
+        drain();
         const std::vector<PageMarker>& shown = view.canvas().pageMarkers;
 
         const QString path = folder.filePath(QStringLiteral("script.pdf"));
