@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -508,8 +509,12 @@ void choosePaper(QPageSize::PageSizeId paper)
 // The first line of each page after the first, as the window's page markers show them.
 QStringList markedPageStarts(const DocumentWindow& window)
 {
-    const PageMarkers& markers = window.editorView().coordinator().pageMarkers();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !markers.isPaginating() && !markers.isWaiting(); }, 10000));
+    window.editorView().coordinator().pageMarkers().endPause();
+    // Every pagination started has returned and its result reached the view.
+    do {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    } while (QThreadPool::globalInstance()->activeThreadCount() > 0);
     const QString text = window.editorView().textView().text();
     QStringList starts;
     for (const PageMarker& marker : window.editorView().textView().canvas().pageMarkers)
