@@ -104,11 +104,26 @@ MarkdownDocument MarkdownDocument::updated(const QString& newText, const TextCha
         state->text = newText;
         state->lineIndex = m_state->lineIndex.updated(newText, change);
         state->screenplay = script->updated(newText, change);
-        return MarkdownDocument(std::move(state));
+        return madeFrom(MarkdownDocument(std::move(state)), change);
     }
     if (auto state = incremental(*m_state, newText, change))
-        return MarkdownDocument(std::move(state));
-    return MarkdownDocument(newText);
+        return madeFrom(MarkdownDocument(std::move(state)), change);
+    return madeFrom(MarkdownDocument(newText), change);
+}
+
+MarkdownDocument MarkdownDocument::madeFrom(MarkdownDocument document, const TextChange& change) const
+{
+    document.m_origin = std::make_shared<const Origin>(Origin{m_state, change});
+    return document;
+}
+
+std::optional<TextChange> MarkdownDocument::changeSince(const MarkdownDocument& base) const
+{
+    if (m_state == base.m_state)
+        return TextChange{};
+    if (!m_origin || m_origin->base.owner_before(base.m_state) || base.m_state.owner_before(m_origin->base))
+        return std::nullopt;
+    return m_origin->change;
 }
 
 TextChange MarkdownDocument::changedRange(const QString& oldText, const QString& newText)

@@ -40,6 +40,10 @@ public:
     // the common suffix. For callers that do not know what changed.
     static TextChange changedRange(const QString& oldText, const QString& newText);
 
+    // The change that updated() made this document by from `base`, no change for the same
+    // document, nothing for any other: lets a follower of the text catch up without comparing.
+    std::optional<TextChange> changeSince(const MarkdownDocument& base) const;
+
 private:
     struct State {
         QString text;
@@ -61,10 +65,17 @@ private:
         bool precedesDefinitions = false;
     };
 
+    struct Origin {
+        std::weak_ptr<const State> base;
+        TextChange change;
+    };
+
     explicit MarkdownDocument(std::shared_ptr<const State> state)
         : m_state(std::move(state))
     {
     }
+
+    MarkdownDocument madeFrom(MarkdownDocument document, const TextChange& change) const;
 
     static std::shared_ptr<const State> reparseFully(const QString& text, bool screenplay);
     static std::shared_ptr<const State> incremental(const State& old, const QString& newText, const TextChange& change);
@@ -76,6 +87,7 @@ private:
     static qsizetype newlineCount(const QString& text, qsizetype from, qsizetype to);
 
     std::shared_ptr<const State> m_state;
+    std::shared_ptr<const Origin> m_origin;
 };
 
 } // namespace bw

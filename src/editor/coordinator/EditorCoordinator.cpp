@@ -6,11 +6,9 @@
 #include "commands/DocumentOutline.h"
 #include "commands/TaskBox.h"
 #include "commands/screenplay/ScreenplayExtraCommands.h"
-#include "document/DocumentStatistics.h"
 #include "document/files/BundleAssets.h"
 #include "document/files/FolderIndex.h"
 #include "document/files/MarkdownFile.h"
-#include "document/markdown/FrontMatter.h"
 #include "document/markdown/MarkdownExtensions.h"
 #include "editor/completion/CompletionOffers.h"
 #include "editor/coordinator/CoordinatorSurface.h"
@@ -83,15 +81,6 @@ template <typename T> bool assign(T& field, const T& value)
 bool isFormula(const MathPlacement& placement)
 {
     return placement.url.scheme() == QStringLiteral("brellonwick-math");
-}
-
-// Words of the text after its front matter, as the usage statistics count them.
-qint64 wordsAfterFrontMatter(const QString& text)
-{
-    qsizetype start = 0;
-    if (const auto matter = FrontMatter::range(text))
-        start = LineRule::lineBounds(text, {std::max<qsizetype>(matter->max() - 1, matter->location), 0}).end;
-    return DocumentStatistics(text.mid(start)).words;
 }
 
 } // namespace
@@ -352,8 +341,6 @@ void EditorCoordinator::noteUsage(qint64 nanoseconds)
     if (!usage.isRecording())
         return;
     usage.noteStyling(double(nanoseconds) / 1e9, m_engine->string().size());
-    const QPointer<MarkdownTextView> view = m_view;
-    usage.noteEdit(m_view, [view]() -> qint64 { return view ? wordsAfterFrontMatter(view->text()) : 0; });
 }
 
 void EditorCoordinator::refreshController()
