@@ -89,9 +89,8 @@ EditorCoordinator::EditorCoordinator(
     DocumentBinding& document, std::shared_ptr<MarkdownStyler> styler, QObject* parent)
     : QObject(parent)
     , m_document(document)
-    , m_engine(std::make_unique<DocumentEngine>(document.document().text(),
-          document.document().screenplay().has_value(), std::move(styler), TextRange{},
-          TextRange{0, firstScreenCharacters}))
+    , m_engine(std::make_unique<DocumentEngine>(
+          document.document(), std::move(styler), TextRange{}, TextRange{0, firstScreenCharacters}))
     , m_handlers(std::make_shared<InputHandlers>())
     , m_completionOffers(std::make_unique<CompletionOffers>(*this))
     , m_pageMarkers(std::make_unique<PageMarkers>())
