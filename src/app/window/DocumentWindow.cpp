@@ -11,6 +11,7 @@
 #include "editor/coordinator/EditorController.h"
 #include "editor/coordinator/WritingHelp.h"
 #include "editor/outline/OutlineMenu.h"
+#include "editor/proofreading/SpellingWorker.h"
 #include "editor/screenplay/ScreenplayEditingCommands.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
@@ -311,6 +312,8 @@ bool DocumentWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Paint && !m_hasPainted && watched == m_editorView->textView().viewport()) {
         m_hasPainted = true;
         m_statusTimer->start();
+        // Loading the dictionary would compete with the paint for memory and time.
+        QTimer::singleShot(0, this, [] { SpellingWorker::shared().prepare(); });
     }
     const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move;
     if (moved && (watched == m_page || watched == m_editorView->textView().viewport()))
