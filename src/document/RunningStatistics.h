@@ -18,8 +18,11 @@ public:
     explicit RunningStatistics(const QString& text = QString());
 
     const QString& text() const { return m_text; }
-    // Whether these counts are of this very text, shared rather than compared.
-    bool counts(const QString& text) const { return text.isSharedWith(m_text) || (text.isEmpty() && m_text.isEmpty()); }
+    // Whether these counts are of this very text: the same characters in memory, not compared.
+    bool counts(const QString& text) const
+    {
+        return text.size() == m_text.size() && (text.constData() == m_text.constData() || text.isEmpty());
+    }
 
     // Catches up with the text after one change: its range in the new text and its old length.
     void update(const QString& text, const TextChange& change);

@@ -98,6 +98,19 @@ TEST(RunningStatistics, CountsFromTheLineAfterTheFrontMatter)
     }
 }
 
+// The window follows its counts only while they are of the very text it holds, literal text
+// included, and counts afresh for an equal text elsewhere in memory rather than comparing them.
+TEST(RunningStatistics, CountsTheVeryTextItWasGivenOnly)
+{
+    const QString literal = QStringLiteral("Some literal text");
+    const QString read = QString::fromUtf8("Some literal text");
+    EXPECT_TRUE(RunningStatistics(literal).counts(literal));
+    EXPECT_TRUE(RunningStatistics(read).counts(read));
+    EXPECT_FALSE(RunningStatistics(literal).counts(read));
+    EXPECT_FALSE(RunningStatistics(read).counts(read.left(4)));
+    EXPECT_TRUE(RunningStatistics().counts(QString()));
+}
+
 // A long document typed into here and there, the caret jumping back and forth, as the counts'
 // walk from the last edit must find each line.
 TEST(RunningStatistics, FollowsEditsJumpingAroundALongText)
