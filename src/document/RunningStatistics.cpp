@@ -9,7 +9,7 @@ namespace bw {
 
 RunningStatistics::RunningStatistics(const QString& text)
     : m_text(text)
-    , m_lines(countLines(0, text.size()))
+    , m_lines(countLines(0, text.size(), true))
 {
     for (const Line& line : m_lines)
         add(line, 1);
@@ -29,7 +29,8 @@ void RunningStatistics::update(const QString& text, const TextChange& change)
     const qsizetype oldEnd = last.start + m_lines[size_t(last.line)].length;
 
     m_text = text;
-    std::vector<Line> counted = countLines(first.start, oldEnd + change.changeInLength());
+    const bool toTheEnd = last.line == qsizetype(m_lines.size()) - 1;
+    std::vector<Line> counted = countLines(first.start, oldEnd + change.changeInLength(), toTheEnd);
     const auto from = m_lines.begin() + first.line;
     const auto to = m_lines.begin() + last.line + 1;
     for (auto line = from; line != to; ++line)
@@ -61,11 +62,13 @@ DocumentStatistics RunningStatistics::afterFrontMatter() const
     return statistics;
 }
 
-std::vector<RunningStatistics::Line> RunningStatistics::countLines(qsizetype from, qsizetype to) const
+std::vector<RunningStatistics::Line> RunningStatistics::countLines(qsizetype from, qsizetype to, bool toTheEnd) const
 {
     const QString stretch = m_text.mid(from, to - from);
     std::vector<LineRule::Bounds> bounds = LineRule::lines(stretch);
-    if (to < m_text.size())
+    // A stretch short of the last line ends with a terminator, after which LineRule sees an
+    // empty line that is not the text's.
+    if (!toTheEnd)
         bounds.pop_back();
     std::vector<Line> lines;
     lines.reserve(bounds.size());

@@ -46,8 +46,8 @@ private:
     };
 
     // The lines of the stretch, which starts and ends at line boundaries of the text; an empty
-    // last line only at the text's end.
-    std::vector<Line> countLines(qsizetype from, qsizetype to) const;
+    // last line only when the stretch takes in the text's last line.
+    std::vector<Line> countLines(qsizetype from, qsizetype to, bool toTheEnd) const;
     // The line holding the offset, the text's end in the last line; walks from the last edit.
     Position lineAt(qsizetype offset) const;
     void add(const Line& line, int sign);

@@ -3,7 +3,11 @@
 #include "document/markdown/FrontMatter.h"
 #include "text/LineRule.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace bw {
 namespace {
@@ -109,6 +113,32 @@ TEST(RunningStatistics, CountsTheVeryTextItWasGivenOnly)
     EXPECT_FALSE(RunningStatistics(literal).counts(read));
     EXPECT_FALSE(RunningStatistics(read).counts(read.left(4)));
     EXPECT_TRUE(RunningStatistics().counts(QString()));
+}
+
+// Random edits of random lengths over pieces that join and split clusters, words and lines
+// (CR, LF, separators, combining marks, joiners, regional indicators, fences): after each the
+// counts equal a fresh count. A fixed seed makes every run the same.
+TEST(RunningStatistics, RandomEditsOfTrickyPiecesKeepTheCountsOfTheWholeText)
+{
+    const QStringList pieces = {QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("\n"), QStringLiteral("\r"),
+        QStringLiteral("\r\n"), QStringLiteral("\u2028"), QStringLiteral("\u2029"), QStringLiteral("\u0085"),
+        QStringLiteral("\u0301"), QStringLiteral("\u200d"), QStringLiteral("👩"), QStringLiteral("🇫"),
+        QStringLiteral("字"), QStringLiteral("---"), QStringLiteral("..."), QStringLiteral("\t")};
+    std::mt19937 random(68);
+    const auto pick = [&](qsizetype below) { return qsizetype(random() % quint32(below)); };
+    QString text = QStringLiteral("---\nx: y\n---\nBody\r\nmore");
+    RunningStatistics statistics(text);
+    for (int i = 0; i < 3000; ++i) {
+        const qsizetype location = pick(text.size() + 1);
+        const qsizetype length = std::min(pick(6), text.size() - location);
+        QString replacement;
+        for (qsizetype n = pick(4); n > 0; --n)
+            replacement += pieces[pick(pieces.size())];
+        text.replace(location, length, replacement);
+        statistics.update(text, {{location, replacement.size()}, length, 0, true});
+        ASSERT_EQ(statistics.afterFrontMatter(), countedAfresh(text)) << "edit " << i;
+        ASSERT_EQ(statistics.whole(), DocumentStatistics(text)) << "edit " << i;
+    }
 }
 
 // A long document typed into here and there, the caret jumping back and forth, as the counts'
