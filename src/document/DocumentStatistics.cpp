@@ -9,7 +9,20 @@ namespace bw {
 
 namespace {
 
-qsizetype wordCount(const QString& text)
+QString figure(qsizetype count, const QString& one, const QString& many)
+{
+    return QLocale().toString(qlonglong(count)) + u' ' + (count == 1 ? one : many);
+}
+
+} // namespace
+
+DocumentStatistics::DocumentStatistics(const QString& text)
+    : characters(ComposedCharacters::count(text))
+    , words(wordsIn(text))
+{
+}
+
+qsizetype DocumentStatistics::wordsIn(QStringView text)
 {
     qsizetype words = 0;
     bool inWord = false;
@@ -22,19 +35,6 @@ qsizetype wordCount(const QString& text)
         }
     }
     return words;
-}
-
-QString figure(qsizetype count, const QString& one, const QString& many)
-{
-    return QLocale().toString(qlonglong(count)) + u' ' + (count == 1 ? one : many);
-}
-
-} // namespace
-
-DocumentStatistics::DocumentStatistics(const QString& text)
-    : characters(ComposedCharacters::count(text))
-    , words(wordCount(text))
-{
 }
 
 QString DocumentStatistics::summary() const

@@ -14,6 +14,8 @@ struct DocumentStatistics {
     DocumentStatistics() = default;
     explicit DocumentStatistics(const QString& text);
 
+    static qsizetype wordsIn(QStringView text);
+
     // "12,345 Characters, 2,001 Words", in the current locale's number format.
     QString summary() const;
 

@@ -12,8 +12,14 @@ namespace bw {
 
 DocumentEngine::DocumentEngine(const QString& text, bool screenplay, std::shared_ptr<MarkdownStyler> styler,
     std::optional<TextRange> selection, std::optional<TextRange> visible)
-    : m_text(text)
-    , m_document(text, screenplay)
+    : DocumentEngine(MarkdownDocument(text, screenplay), std::move(styler), selection, visible)
+{
+}
+
+DocumentEngine::DocumentEngine(const MarkdownDocument& document, std::shared_ptr<MarkdownStyler> styler,
+    std::optional<TextRange> selection, std::optional<TextRange> visible)
+    : m_text(document.text())
+    , m_document(document)
     , m_incremental(std::move(styler))
     , m_selection(selection)
     , m_visible(visible)

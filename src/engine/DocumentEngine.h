@@ -27,6 +27,9 @@ public:
     // without one, whole at once (printing, thumbnails).
     DocumentEngine(const QString& text, bool screenplay, std::shared_ptr<MarkdownStyler> styler,
         std::optional<TextRange> selection = TextRange{}, std::optional<TextRange> visible = std::nullopt);
+    // The same on a text already parsed, which is not parsed again.
+    DocumentEngine(const MarkdownDocument& document, std::shared_ptr<MarkdownStyler> styler,
+        std::optional<TextRange> selection = TextRange{}, std::optional<TextRange> visible = std::nullopt);
     ~DocumentEngine();
     DocumentEngine(const DocumentEngine&) = delete;
     DocumentEngine& operator=(const DocumentEngine&) = delete;

@@ -12,6 +12,7 @@
 #include "editor/coordinator/EditorController.h"
 #include "editor/coordinator/WritingHelp.h"
 #include "editor/outline/OutlineMenu.h"
+#include "editor/proofreading/SpellingWorker.h"
 #include "editor/screenplay/ScreenplayEditingCommands.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
@@ -20,6 +21,7 @@
 #include "platform/UserDefaults.h"
 #include "sessions/SprintConfirmation.h"
 #include "settings/TypeKeys.h"
+#include "text/TextDifference.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -104,7 +106,6 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     m_statusTimer->setSingleShot(true);
     m_statusTimer->setInterval(0);
     connect(m_statusTimer, &QTimer::timeout, this, &DocumentWindow::updateStatusLine);
-    updateStatusLine();
 
     connect(&m_editorView->textView(), &MarkdownTextView::writingStarted, m_styler, &TitlebarStyler::handleTyping);
     connect(&m_statusLine->fixButton(), &QPushButton::clicked, &m_editorView->textView(),
@@ -179,7 +180,27 @@ const MarkdownDocument& DocumentWindow::document() const
 void DocumentWindow::write(const MarkdownDocument& document)
 {
     m_writtenRevision = document.revision();
+    followStatistics(m_document.document(), document);
     m_document.setDocument(document);
+    m_services.usage.noteEdit(this, [this] { return documentStatistics().words; });
+}
+
+void DocumentWindow::followStatistics(const MarkdownDocument& before, const MarkdownDocument& after)
+{
+    // Counts that do not follow the text are counted afresh when next read, off the key path.
+    if (!m_statistics || !m_statistics->counts(before.text()))
+        return;
+    if (const auto change = after.changeSince(before))
+        m_statistics->update(after.text(), *change);
+    else
+        m_statistics->update(after.text(), TextDifference::changeBetween(before.text(), after.text()));
+}
+
+DocumentStatistics DocumentWindow::documentStatistics()
+{
+    if (!m_statistics || !m_statistics->counts(m_document.text()))
+        m_statistics.emplace(m_document.text());
+    return m_statistics->afterFrontMatter();
 }
 
 EditorInputs DocumentWindow::makeInputs() const
@@ -279,8 +300,11 @@ void DocumentWindow::updateToolbar()
 
 void DocumentWindow::updateStatusLine()
 {
+    // Counting a long document would hold back the first paint.
+    if (!m_hasPainted)
+        return;
     m_statusLine->setContent(boolOr(m_defaults, statisticsKey, true)
-            ? StatusLine::statisticsText(m_document.text(), m_editor->selectionStatistics())
+            ? StatusLine::statisticsText(documentStatistics(), m_editor->selectionStatistics())
             : QString(),
         m_editor->proofreading());
     placeOverlays();
@@ -297,6 +321,12 @@ void DocumentWindow::placeOverlays()
 
 bool DocumentWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint && !m_hasPainted && watched == m_editorView->textView().viewport()) {
+        m_hasPainted = true;
+        m_statusTimer->start();
+        // Loading the dictionary would compete with the paint for memory and time.
+        QTimer::singleShot(0, this, [] { SpellingWorker::shared().prepare(); });
+    }
     const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move;
     if (moved && (watched == m_page || watched == m_editorView->textView().viewport()))
         placeOverlays();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/window/SprintPermissions.h"
+#include "document/RunningStatistics.h"
 #include "editor/coordinator/DocumentBinding.h"
 #include "editor/coordinator/EditorInputs.h"
 #include "styling/StylingContext.h"
@@ -85,6 +86,9 @@ private:
     void applyAppearance();
     void updateToolbar();
     void updateStatusLine();
+    // The document's counts after its front matter, counted afresh when they do not follow it.
+    DocumentStatistics documentStatistics();
+    void followStatistics(const MarkdownDocument& before, const MarkdownDocument& after);
     void placeOverlays();
     EditorInputs makeInputs() const;
     void noteAppeared();
@@ -111,6 +115,9 @@ private:
     bool m_hasAppeared = false;
     // The document the editor last wrote: a change to any other came from outside.
     quint64 m_writtenRevision = 0;
+    bool m_hasPainted = false;
+    // None until first counted, after the first paint.
+    std::optional<RunningStatistics> m_statistics;
 };
 
 } // namespace bw

@@ -1,8 +1,6 @@
 #include "app/window/StatusLine.h"
 
 #include "app/window/GlassCapsule.h"
-#include "document/markdown/FrontMatter.h"
-#include "text/LineRule.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,14 +51,9 @@ StatusLine::StatusLine(QWidget* parent)
     hide();
 }
 
-QString StatusLine::statisticsText(const QString& text, const std::optional<DocumentStatistics>& selection)
+QString StatusLine::statisticsText(const DocumentStatistics& document, const std::optional<DocumentStatistics>& selection)
 {
-    if (selection)
-        return selection->summary() + QStringLiteral(" Selected");
-    qsizetype start = 0;
-    if (const auto frontMatter = FrontMatter::range(text))
-        start = LineRule::lineBounds(text, {frontMatter->max(), 0}).end;
-    return DocumentStatistics(text.mid(start)).summary();
+    return selection ? selection->summary() + QStringLiteral(" Selected") : document.summary();
 }
 
 QString StatusLine::fixTitle(int issues)

@@ -22,9 +22,8 @@ class StatusLine final : public QWidget {
 public:
     explicit StatusLine(QWidget* parent = nullptr);
 
-    // "… Selected" for a selection; else the text counted from the line after a front-matter
-    // block's closing line.
-    static QString statisticsText(const QString& text, const std::optional<DocumentStatistics>& selection);
+    // "… Selected" for a selection; else the document's counts.
+    static QString statisticsText(const DocumentStatistics& document, const std::optional<DocumentStatistics>& selection);
 
     // "Fix 1 Issue", "Fix 12 Issues".
     static QString fixTitle(int issues);

@@ -7,16 +7,20 @@ namespace bw::FrontMatter {
 namespace {
 
 // The line without its trailing spaces, tabs, carriage returns and line feeds.
-QStringView trimmed(const QString& text, TextRange line)
+QStringView trimmed(QStringView line)
 {
-    qsizetype end = line.max();
-    while (end > line.location) {
-        const QChar c = text[end - 1];
+    while (!line.isEmpty()) {
+        const QChar c = line.back();
         if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
             break;
-        --end;
+        line.chop(1);
     }
-    return QStringView(text).sliced(line.location, end - line.location);
+    return line;
+}
+
+QStringView lineOf(const QString& text, TextRange line)
+{
+    return QStringView(text).sliced(line.location, line.length);
 }
 
 } // namespace
@@ -26,12 +30,11 @@ std::optional<TextRange> range(const QString& text)
     if (text.size() < 3 || !text.startsWith(QLatin1String("---")))
         return std::nullopt;
     LineRule::Bounds line = LineRule::lineBounds(text, {0, 0});
-    if (trimmed(text, line.range()) != u"---")
+    if (trimmed(lineOf(text, line.range())) != u"---")
         return std::nullopt;
     while (line.end < text.size()) {
         line = LineRule::lineBounds(text, {line.end, 0});
-        const QStringView content = trimmed(text, line.range());
-        if (content == u"---" || content == u"...") {
+        if (isFence(lineOf(text, line.range()))) {
             qsizetype end = line.end;
             while (end > line.start && (text[end - 1] == u'\n' || text[end - 1] == u'\r'))
                 --end;
@@ -39,6 +42,12 @@ std::optional<TextRange> range(const QString& text)
         }
     }
     return std::nullopt;
+}
+
+bool isFence(QStringView line)
+{
+    const QStringView content = trimmed(line);
+    return content == u"---" || content == u"...";
 }
 
 } // namespace bw::FrontMatter

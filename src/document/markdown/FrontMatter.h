@@ -15,5 +15,9 @@ namespace FrontMatter {
 // From 0 to the end of the closing line, without its line break.
 std::optional<TextRange> range(const QString& text);
 
+// Whether a line, its terminator included, is "---" or "..." with trailing white space: a line
+// that closes the block, or with "---" opens it.
+bool isFence(QStringView line);
+
 } // namespace FrontMatter
 } // namespace bw

@@ -114,6 +114,15 @@ MarkdownDocument MarkdownDocument::updated(const QString& newText, const TextCha
     return MarkdownDocument(std::move(state));
 }
 
+std::optional<TextChange> MarkdownDocument::changeSince(const MarkdownDocument& base) const
+{
+    if (revision() == base.revision())
+        return TextChange{};
+    if (updatedFrom() != base.revision())
+        return std::nullopt;
+    return change();
+}
+
 std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
     const State& old, const QString& newText, const TextChange& changed)
 {

@@ -42,6 +42,10 @@ public:
     // changed blank-line-delimited region is parsed again when that is safe.
     MarkdownDocument updated(const QString& newText, const TextChange& change) const;
 
+    // The change that updated() made this document by from `base`, no change for the same
+    // document, nothing for any other: lets a follower of the text catch up without comparing.
+    std::optional<TextChange> changeSince(const MarkdownDocument& base) const;
+
 private:
     struct State {
         QString text;

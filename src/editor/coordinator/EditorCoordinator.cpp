@@ -6,11 +6,9 @@
 #include "commands/DocumentOutline.h"
 #include "commands/TaskBox.h"
 #include "commands/screenplay/ScreenplayExtraCommands.h"
-#include "document/DocumentStatistics.h"
 #include "document/files/BundleAssets.h"
 #include "document/files/FolderIndex.h"
 #include "document/files/MarkdownFile.h"
-#include "document/markdown/FrontMatter.h"
 #include "document/markdown/MarkdownExtensions.h"
 #include "editor/completion/CompletionOffers.h"
 #include "editor/coordinator/CoordinatorSurface.h"
@@ -85,24 +83,14 @@ bool isFormula(const MathPlacement& placement)
     return placement.url.scheme() == QStringLiteral("brellonwick-math");
 }
 
-// Words of the text after its front matter, as the usage statistics count them.
-qint64 wordsAfterFrontMatter(const QString& text)
-{
-    qsizetype start = 0;
-    if (const auto matter = FrontMatter::range(text))
-        start = LineRule::lineBounds(text, {std::max<qsizetype>(matter->max() - 1, matter->location), 0}).end;
-    return DocumentStatistics(text.mid(start)).words;
-}
-
 } // namespace
 
 EditorCoordinator::EditorCoordinator(
     DocumentBinding& document, std::shared_ptr<MarkdownStyler> styler, QObject* parent)
     : QObject(parent)
     , m_document(document)
-    , m_engine(std::make_unique<DocumentEngine>(document.document().text(),
-          document.document().screenplay().has_value(), std::move(styler), TextRange{},
-          TextRange{0, firstScreenCharacters}))
+    , m_engine(std::make_unique<DocumentEngine>(
+          document.document(), std::move(styler), TextRange{}, TextRange{0, firstScreenCharacters}))
     , m_handlers(std::make_shared<InputHandlers>())
     , m_completionOffers(std::make_unique<CompletionOffers>(*this))
     , m_pageMarkers(std::make_unique<PageMarkers>())
@@ -352,8 +340,6 @@ void EditorCoordinator::noteUsage(qint64 nanoseconds)
     if (!usage.isRecording())
         return;
     usage.noteStyling(double(nanoseconds) / 1e9, m_engine->string().size());
-    const QPointer<MarkdownTextView> view = m_view;
-    usage.noteEdit(m_view, [view]() -> qint64 { return view ? wordsAfterFrontMatter(view->text()) : 0; });
 }
 
 void EditorCoordinator::refreshController()

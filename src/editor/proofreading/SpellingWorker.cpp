@@ -10,6 +10,13 @@ namespace bw {
 
 SpellingWorker::SpellingWorker(std::unique_ptr<SpellChecker> checker)
     : m_checker(std::move(checker))
+    , m_loadAsked(true)
+    , m_thread([this] { run(); })
+{
+}
+
+SpellingWorker::SpellingWorker(Loader load)
+    : m_load(std::move(load))
     , m_thread([this] { run(); })
 {
 }
@@ -26,12 +33,48 @@ SpellingWorker::~SpellingWorker()
 
 SpellingWorker& SpellingWorker::shared()
 {
-    static SpellingWorker worker(HunspellChecker::forSystem());
+    static SpellingWorker worker(Loader([] { return std::unique_ptr<SpellChecker>(HunspellChecker::forSystem()); }));
     return worker;
+}
+
+void SpellingWorker::prepare()
+{
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_loadAsked)
+            return;
+        m_loadAsked = true;
+    }
+    m_wake.notify_one();
+}
+
+SpellChecker& SpellingWorker::checker()
+{
+    prepare();
+    std::unique_lock lock(m_lock);
+    m_loaded.wait(lock, [this] { return m_checker != nullptr; });
+    return *m_checker;
+}
+
+void SpellingWorker::load()
+{
+    {
+        std::unique_lock lock(m_lock);
+        m_wake.wait(lock, [this] { return m_loadAsked || m_stopping; });
+        if (m_checker || m_stopping)
+            return;
+    }
+    std::unique_ptr<SpellChecker> checker = m_load();
+    {
+        const std::lock_guard lock(m_lock);
+        m_checker = std::move(checker);
+    }
+    m_loaded.notify_all();
 }
 
 void SpellingWorker::check(SpellChecker::Document document, const QString& text, Done done)
 {
+    prepare();
     {
         const std::lock_guard lock(m_lock);
         const quint64 number = ++m_lastNumber;
@@ -43,6 +86,7 @@ void SpellingWorker::check(SpellChecker::Document document, const QString& text,
 
 void SpellingWorker::run()
 {
+    load();
     for (;;) {
         std::unique_lock lock(m_lock);
         m_wake.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });

@@ -32,36 +32,18 @@ void quietProofreader(DocumentWindow& window)
     coordinator.proofreader()->checkNow();
 }
 
-TEST(StatusLineTextTest, CountsTheSelectionOrTheTextAfterItsFrontMatter)
+TEST(StatusLineTextTest, ShowsTheSelectionsCountsOverTheDocuments)
 {
-    struct Case {
-        const char* text;
-        const char* counted;
-    };
-    const Case cases[] = {
-        {"Two words", "Two words"},
-        {"---\ntitle: Notes\n---\nBody text here", "Body text here"},
-        {"---\ntitle: Notes\n...  \r\nBody", "Body"},
-        {"---\ntitle: Notes\n---", ""},
-        // No closing line: no front matter.
-        {"---\ntitle: Notes\nBody", "---\ntitle: Notes\nBody"},
-        {"Intro\n---\nx: y\n---\nBody", "Intro\n---\nx: y\n---\nBody"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(StatusLine::statisticsText(QString::fromUtf8(c.text), std::nullopt),
-            DocumentStatistics(QString::fromUtf8(c.counted)).summary())
-            << c.text;
-    }
+    const DocumentStatistics document(QStringLiteral("many more words than that"));
     const DocumentStatistics selection(QStringLiteral("two words"));
-    EXPECT_EQ(StatusLine::statisticsText(QStringLiteral("many more words than that"), selection),
-        selection.summary() + QStringLiteral(" Selected"));
-    EXPECT_EQ(DocumentStatistics(QStringLiteral("Body text here")).summary(), QStringLiteral("14 Characters, 3 Words"));
+    EXPECT_EQ(StatusLine::statisticsText(document, std::nullopt), QStringLiteral("25 Characters, 5 Words"));
+    EXPECT_EQ(StatusLine::statisticsText(document, selection), QStringLiteral("9 Characters, 2 Words Selected"));
 }
 
 TEST_F(StatusLineTest, FollowsTheSettingTheSelectionAndTheText)
 {
     DocumentWindow& window = openShown(QStringLiteral("---\ntitle: A\n---\nOne two"));
-    EXPECT_EQ(window.statusLine().text(), QStringLiteral("7 Characters, 2 Words"));
+    EXPECT_TRUE(statusLineReads(window, QStringLiteral("7 Characters, 2 Words"))) << window.statusLine().text().toStdString();
     EXPECT_EQ(window.statusLine().geometry().bottomRight(),
         window.centralWidget()->rect().bottomRight() - QPoint(12, 12));
 
@@ -129,6 +111,44 @@ TEST_F(StatusLineTest, TheFixButtonStepsTheEditorToItsNextIssue)
     QTest::mouseClick(&window.statusLine().fixButton(), Qt::LeftButton);
     EXPECT_EQ(asked, std::vector<qsizetype>{1});
     EXPECT_EQ(view.selectedRange(), (TextRange{4, 4}));
+}
+
+// Counting a long document would hold back the first paint: the window counts after it.
+TEST_F(StatusLineTest, CountsOnlyOnceTheTextHasBeenPainted)
+{
+    DocumentWindow& window = open(QStringLiteral("One two"));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.statusLine().text(), QString());
+    window.show();
+    EXPECT_TRUE(statusLineReads(window, QStringLiteral("7 Characters, 2 Words"))) << window.statusLine().text().toStdString();
+}
+
+// The counts follow each edit; after any of them the line reads what counting the whole text gives.
+TEST_F(StatusLineTest, ReadsTheWholeTextsCountsAfterTypingPastingUndoingAndAReload)
+{
+    DocumentWindow& window = openShown(QStringLiteral("---\ntitle: A\n---\nOne e\u0301\n\nTwo 字字 words\n"));
+    MarkdownTextView& view = window.editorView().textView();
+    const auto readsAFreshCount = [&](const char* step) {
+        const QString expected = DocumentStatistics(view.text().mid(17)).summary();
+        EXPECT_TRUE(statusLineReads(window, expected))
+            << step << ": " << window.statusLine().text().toStdString() << " for " << expected.toStdString();
+    };
+    readsAFreshCount("opened");
+    view.setSelectedRange({22, 0});
+    QTest::keyClicks(&view, QStringLiteral("x y"));
+    readsAFreshCount("typed");
+    view.setSelectedRange({19, 10});
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    readsAFreshCount("deleted across paragraphs");
+    const qsizetype end = view.text().size();
+    ASSERT_TRUE(view.applyChange({{{end, 0}, QStringLiteral("Pasted 👩‍👩‍👧\n\nparagraphs here")}}, TextChangeKind::paste, {end, 0}));
+    readsAFreshCount("pasted");
+    view.undo();
+    readsAFreshCount("undone");
+    AppDocument& document = *documents.back();
+    document.noteReloaded(MarkdownFile(MarkdownDocument(QStringLiteral("---\nx: y\n---\nThree new words"))));
+    EXPECT_TRUE(statusLineReads(window, QStringLiteral("15 Characters, 3 Words"))) << window.statusLine().text().toStdString();
 }
 
 } // namespace

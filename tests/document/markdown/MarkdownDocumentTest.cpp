@@ -119,6 +119,20 @@ TEST(MarkdownDocument, ParsesTopLevelBlocks)
         std::vector<std::string>{"table 0+16"});
 }
 
+TEST(MarkdownDocument, KnowsTheChangeItWasUpdatedByFromItsBaseOnly)
+{
+    const MarkdownDocument base(QStringLiteral("One\n\nTwo"));
+    const TextChange change{{5, 3}, 1, 0, true};
+    const MarkdownDocument edited = base.updated(QStringLiteral("One\n\nSix two"), change);
+    EXPECT_EQ(edited.changeSince(base), change);
+    EXPECT_EQ(base.changeSince(base), TextChange{});
+    // Updated again, or parsed afresh from the same text: no longer one change from the base.
+    const MarkdownDocument twice = edited.updated(QStringLiteral("One\n\nSix two."), TextChange{{12, 1}, 0, 0, true});
+    EXPECT_EQ(twice.changeSince(base), std::nullopt);
+    EXPECT_EQ(edited.changeSince(MarkdownDocument(base.text())), std::nullopt);
+    EXPECT_EQ(base.changeSince(edited), std::nullopt);
+}
+
 TEST(MarkdownDocument, EditInsideAParagraphReparsesOnlyItsRegion)
 {
     QString text;

@@ -42,6 +42,22 @@ std::optional<ProposedChange> completeBox(const QString& text, TextRange at)
     return ProposedChange::replacing({at.location - 2, 2}, QStringLiteral("[ ] "), at.location + 2);
 }
 
+// The engine works on the document the window read, parsed once; each write is one change from
+// the document before it, so the window follows it without comparing texts.
+TEST(EditorCoordinator, TheEngineTakesTheBoundDocumentAndWritesOneChangeAtATime)
+{
+    EditorFixture f(QStringLiteral("# Title\n\nSome body text"));
+    EXPECT_EQ(f.coordinator().engine().document().changeSince(f.binding.bound), TextChange{});
+    const MarkdownDocument opened = f.binding.bound;
+    f.select(14);
+    f.type(QStringLiteral("x"));
+    ASSERT_EQ(f.binding.writes, 1);
+    const std::optional<TextChange> change = f.binding.bound.changeSince(opened);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->range, (TextRange{14, 1}));
+    EXPECT_EQ(change->oldLength, 0);
+}
+
 TEST(EditorCoordinator, EachEditUndoesInOneStepRestoringTextAndSelection)
 {
     {

@@ -79,5 +79,32 @@ TEST(SpellingWorker, ANewerRequestStopsTheRunningCheckAtTheNextParagraph)
     EXPECT_FALSE(checker.asked().contains(QStringLiteral("three")));
 }
 
+// Loading a dictionary takes tens of milliseconds: the window asks for it once it has painted,
+// and the worker's thread loads it, never the caller's.
+TEST(SpellingWorker, LoadsItsCheckerOnItsOwnThreadOnlyWhenAsked)
+{
+    std::mutex lock;
+    int loads = 0;
+    std::thread::id loadedOn;
+    SpellingWorker worker(SpellingWorker::Loader([&] {
+        const std::lock_guard guard(lock);
+        ++loads;
+        loadedOn = std::this_thread::get_id();
+        return std::unique_ptr<SpellChecker>(std::make_unique<GatedChecker>());
+    }));
+    // Time for a loader started too early to have run.
+    QTest::qWait(50);
+    {
+        const std::lock_guard guard(lock);
+        EXPECT_EQ(loads, 0);
+    }
+    worker.prepare();
+    worker.prepare();
+    EXPECT_TRUE(worker.checker().isAvailable());
+    const std::lock_guard guard(lock);
+    EXPECT_EQ(loads, 1);
+    EXPECT_NE(loadedOn, std::this_thread::get_id());
+}
+
 } // namespace
 } // namespace bw

@@ -1,0 +1,113 @@
+#include "document/RunningStatistics.h"
+
+#include "document/markdown/FrontMatter.h"
+#include "text/LineRule.h"
+
+#include <QTextBoundaryFinder>
+
+namespace bw {
+
+RunningStatistics::RunningStatistics(const QString& text)
+    : m_text(text)
+    , m_lines(countLines(0, text.size(), true))
+{
+    for (const Line& line : m_lines)
+        add(line, 1);
+}
+
+void RunningStatistics::update(const QString& text, const TextChange& change)
+{
+    // A change at a line's start can join it to the line before (a line feed typed after a
+    // carriage return, a character deleted between them), so that line is counted again too. The
+    // end of the line holding the change's end stays a boundary: its terminator is untouched.
+    Position first = lineAt(change.range.location);
+    if (first.line > 0) {
+        --first.line;
+        first.start -= m_lines[size_t(first.line)].length;
+    }
+    const Position last = lineAt(change.oldEnd());
+    const qsizetype oldEnd = last.start + m_lines[size_t(last.line)].length;
+
+    m_text = text;
+    const bool toTheEnd = last.line == qsizetype(m_lines.size()) - 1;
+    std::vector<Line> counted = countLines(first.start, oldEnd + change.changeInLength(), toTheEnd);
+    const auto from = m_lines.begin() + first.line;
+    const auto to = m_lines.begin() + last.line + 1;
+    for (auto line = from; line != to; ++line)
+        add(*line, -1);
+    for (const Line& line : counted)
+        add(line, 1);
+    const auto replaced = to - from;
+    const auto shared = std::min<qsizetype>(replaced, qsizetype(counted.size()));
+    std::copy(counted.begin(), counted.begin() + shared, from);
+    if (replaced > shared)
+        m_lines.erase(from + shared, to);
+    else
+        m_lines.insert(from + shared, counted.begin() + shared, counted.end());
+    m_recent = first;
+}
+
+DocumentStatistics RunningStatistics::afterFrontMatter() const
+{
+    const bool opens = m_text.startsWith(QLatin1String("---")) && m_lines.front().isFence;
+    if (!opens || m_fences < 2)
+        return m_total;
+    DocumentStatistics statistics = m_total;
+    for (const Line& line : m_lines) {
+        statistics.characters -= line.statistics.characters;
+        statistics.words -= line.statistics.words;
+        if (line.isFence && &line != &m_lines.front())
+            break;
+    }
+    return statistics;
+}
+
+std::vector<RunningStatistics::Line> RunningStatistics::countLines(qsizetype from, qsizetype to, bool toTheEnd) const
+{
+    const QString stretch = m_text.mid(from, to - from);
+    std::vector<LineRule::Bounds> bounds = LineRule::lines(stretch);
+    // A stretch short of the last line ends with a terminator, after which LineRule sees an
+    // empty line that is not the text's.
+    if (!toTheEnd)
+        bounds.pop_back();
+    std::vector<Line> lines;
+    lines.reserve(bounds.size());
+    // One pass over the stretch: every line's end is a cluster boundary.
+    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, stretch);
+    qsizetype boundary = clusters.toNextBoundary();
+    for (const LineRule::Bounds& bound : bounds) {
+        const QStringView text = QStringView(stretch).sliced(bound.start, bound.end - bound.start);
+        Line line{text.size(), {}, FrontMatter::isFence(text)};
+        for (; boundary != -1 && boundary <= bound.end; boundary = clusters.toNextBoundary())
+            ++line.statistics.characters;
+        line.statistics.words = DocumentStatistics::wordsIn(text);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+RunningStatistics::Position RunningStatistics::lineAt(qsizetype offset) const
+{
+    Position at = m_recent;
+    if (at.line >= qsizetype(m_lines.size()))
+        at = {};
+    while (at.line > 0 && offset < at.start) {
+        --at.line;
+        at.start -= m_lines[size_t(at.line)].length;
+    }
+    const qsizetype last = qsizetype(m_lines.size()) - 1;
+    while (at.line < last && offset >= at.start + m_lines[size_t(at.line)].length) {
+        at.start += m_lines[size_t(at.line)].length;
+        ++at.line;
+    }
+    return at;
+}
+
+void RunningStatistics::add(const Line& line, int sign)
+{
+    m_total.characters += sign * line.statistics.characters;
+    m_total.words += sign * line.statistics.words;
+    m_fences += sign * int(line.isFence);
+}
+
+} // namespace bw
