@@ -278,6 +278,51 @@ TEST(DocumentEngine, ASliceReachingIntoABoneyardStylesItWhole)
 
 // The engine's layout after every step draws what a layout made afresh for the same text and
 // substitutions draws: only glyph substitutions come from outside the text's own changes.
+// Keys typed, deleted and taken back in a paragraph before a list, tables, quotes and code: each
+// step styles as a full pass would, and restyles nothing of the copy of the text that follows.
+TEST(DocumentEngine, KeysBeforeAListAndTablesMatchAFullStyleAndStayNearby)
+{
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    const QString neighbourhood = test::paragraphBeforeListAndTables();
+    const QString text = neighbourhood + QStringLiteral("\n") + neighbourhood;
+    DocumentEngine engine(text, false, styler, TextRange{0, 0});
+    const qsizetype secondCopy = neighbourhood.size();
+    const qsizetype paragraph = text.indexOf(QStringLiteral("You **on**"));
+    const qsizetype middle = text.indexOf(QStringLiteral("Here most")) + 4;
+    const qsizetype end = text.indexOf(QStringLiteral("\n\n"), paragraph);
+    const struct {
+        const char* name;
+        TextRange range;
+        QString typed;
+    } keys[] = {
+        {"a letter at the paragraph's start", {paragraph, 0}, QStringLiteral("x")},
+        {"a letter mid-paragraph", {middle + 1, 0}, QStringLiteral("y")},
+        {"a star opening emphasis", {middle + 2, 0}, QStringLiteral("*")},
+        {"a star closing it", {middle + 6, 0}, QStringLiteral("*")},
+        {"a letter at the paragraph's end", {end + 4, 0}, QStringLiteral("z")},
+        {"a backspace at the paragraph's end", {end + 4, 1}, QString()},
+        {"a backspace into the bold markers", {paragraph + 8, 1}, QString()},
+        {"a new paragraph", {end + 3, 0}, QStringLiteral("\n\nNew words")},
+        {"the paragraphs joined again", {end + 3, 2}, QString()},
+    };
+    std::vector<std::pair<TextRange, QString>> undo;
+    for (const auto& key : keys) {
+        undo.emplace_back(
+            TextRange{key.range.location, key.typed.size()}, engine.string().mid(key.range.location, key.range.length));
+        const EngineUpdate update
+            = engine.apply(ProposedChange::replacing(key.range, key.typed, key.range.location + key.typed.size()));
+        expectSameAsFullStyle(engine, QString::fromLatin1(key.name));
+        for (const TextRange restyled : update.restyled)
+            EXPECT_LT(restyled.max(), engine.string().size() - secondCopy) << key.name;
+    }
+    for (auto step = undo.rbegin(); step != undo.rend(); ++step) {
+        engine.apply(ProposedChange::replacing(step->first, step->second, step->first.location));
+        expectSameAsFullStyle(engine, QStringLiteral("taken back"));
+    }
+    EXPECT_EQ(engine.string(), text);
+}
+
 TEST(DocumentEngine, TheLayoutFollowsEveryStep)
 {
     QRandomGenerator random(7);
