@@ -1,5 +1,7 @@
 #include "engine/DocumentEngine.h"
 
+#include "engine/HiddenMarkdown.h"
+
 #include "layout/TextLayout.h"
 #include "settings/TypeKeys.h"
 #include "styling/MarkdownStyler.h"
@@ -22,10 +24,36 @@
 namespace bw {
 namespace {
 
+// The map of hidden markup the engine carries from step to step is the one built afresh from its
+// result.
+void expectMapAsBuiltAfresh(const DocumentEngine& engine, const QString& step)
+{
+    const HiddenMarkdown& map = engine.hiddenMarkdown();
+    const auto& screenplay = engine.document().screenplay();
+    const bool literal = engine.styler().showsMarkdown;
+    const HiddenMarkdown fresh(engine.result(), engine.string(), literal, screenplay.has_value(),
+        screenplay && !literal ? screenplay->titleGap(engine.text().length()) : std::nullopt);
+    const std::pair<const char*, bool> fields[] = {
+        {"text", map.text == fresh.text},
+        {"runs", map.runs == fresh.runs},
+        {"atoms", map.atoms == fresh.atoms},
+        {"pairs", map.pairs == fresh.pairs},
+        {"block objects", map.blockOnly == fresh.blockOnly},
+        {"dividers", map.dividers == fresh.dividers},
+        {"code", map.code == fresh.code},
+        {"settings",
+            std::tuple(map.literal, map.keepsLineMarks, map.titleGap)
+                == std::tuple(fresh.literal, fresh.keepsLineMarks, fresh.titleGap)},
+    };
+    for (const auto& [field, same] : fields)
+        EXPECT_TRUE(same) << step.toStdString() << ": the map's " << field << " differ";
+}
+
 // Compares the engine's state with a full style of the same text and caret by a fresh styler
-// with the same settings.
+// with the same settings, and its map of hidden markup with one built afresh.
 void expectSameAsFullStyle(const DocumentEngine& engine, const QString& step)
 {
+    expectMapAsBuiltAfresh(engine, step);
     const test::FullStyle full = test::fullStyleOf(engine);
     const QString difference = test::differenceFromFullStyle(engine, full);
     EXPECT_TRUE(difference.isEmpty()) << step.toStdString() << ": " << difference.toStdString() << "\n"
