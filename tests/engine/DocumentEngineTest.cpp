@@ -351,6 +351,53 @@ TEST(DocumentEngine, KeysBeforeAListAndTablesMatchAFullStyleAndStayNearby)
     EXPECT_EQ(engine.string(), text);
 }
 
+// Edits at the edges of styled spans, inside hidden markup and across paragraphs, then each taken
+// back: the result and the map carried across each step are those of a full style.
+TEST(DocumentEngine, EditsAroundStyledSpansCarryTheResultAndTheMap)
+{
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    const QString paragraphs = QStringLiteral("Intro **bold** and *it* with [a link](http://x.org) and `code`.\n\n"
+                                              "Next ~~struck~~ here[^1].\n\n---\n\n![p](p.png)\n\n"
+                                              "[^1]: The note.\n\nLast **words**.\n");
+    const QString text = paragraphs + QStringLiteral("\n") + paragraphs;
+    DocumentEngine engine(text, false, styler, TextRange{0, 0});
+    const auto at = [&](const char* marker) { return engine.string().indexOf(QString::fromUtf8(marker)); };
+    const struct {
+        const char* name;
+        const char* marker;
+        qsizetype offset;
+        qsizetype removing;
+        const char* typed;
+    } edits[] = {
+        {"before a span's opening markers", "**bold", 0, 0, "x"},
+        {"just inside the opening markers", "bold**", 0, 0, "y"},
+        {"at the end of a span's content", "** and", 0, 0, "z"},
+        {"just past the closing markers", " and *it", 0, 0, "w"},
+        {"inside a link's hidden address", "x.org", 1, 0, "q"},
+        {"a closing marker deleted", "* with", 0, 1, ""},
+        {"inside a footnote marker", "[^1].", 2, 1, "2"},
+        {"across two paragraphs", "here", 2, 8, ""},
+        {"a paragraph gap typed inside a span", "struck", 3, 0, "\n\n"},
+        {"a thematic break's line", "---", 0, 1, ""},
+    };
+    std::vector<std::pair<TextRange, QString>> undo;
+    for (const auto& edit : edits) {
+        const qsizetype found = at(edit.marker);
+        ASSERT_GE(found, 0) << edit.name;
+        const TextRange range{found + edit.offset, edit.removing};
+        const QString typed = QString::fromUtf8(edit.typed);
+        undo.emplace_back(TextRange{range.location, typed.size()}, engine.string().mid(range.location, range.length));
+        engine.apply(ProposedChange::replacing(range, typed, range.location + typed.size()));
+        expectSameAsFullStyle(engine, QString::fromLatin1(edit.name));
+    }
+    for (auto step = undo.rbegin(); step != undo.rend(); ++step) {
+        engine.apply(ProposedChange::replacing(step->first, step->second, step->first.location));
+        expectSameAsFullStyle(engine, QStringLiteral("taken back"));
+    }
+    EXPECT_EQ(engine.string(), text);
+}
+
 TEST(DocumentEngine, TheLayoutFollowsEveryStep)
 {
     QRandomGenerator random(7);
