@@ -40,9 +40,15 @@ std::shared_ptr<MarkdownStyler> stylerFor(bool screenplay, StylingStores& stores
     return styler;
 }
 
-// The middle of the first paragraph (or action line) past the document's middle.
-qsizetype typingPoint(const QString& text)
+// Just inside the phrase when it is given and found; otherwise the middle of the first paragraph
+// (or action line) past the document's middle.
+qsizetype typingPoint(const QString& text, const char* phrase)
 {
+    if (phrase) {
+        const qsizetype found = text.indexOf(QString::fromLatin1(phrase));
+        if (found >= 0)
+            return found + 5;
+    }
     const qsizetype middle = text.indexOf(QStringLiteral("\n\n"), text.size() / 2) + 2;
     const qsizetype space = text.indexOf(u' ', middle);
     return space < 0 ? middle : space + 1;
@@ -79,13 +85,14 @@ QString referenceDefinitions()
 
 // Types words with a backspace now and then into a paragraph in the middle of the corpus; each
 // iteration is one keystroke. Reports the median and the 99th percentile of one keystroke.
-void BM_Keystroke(benchmark::State& state, const char* kind, const char* size, bool withDefinitions = false)
+void BM_Keystroke(benchmark::State& state, const char* kind, const char* size, bool withDefinitions = false,
+    const char* phrase = nullptr)
 {
     const bool screenplay = QLatin1String(kind) == QLatin1String("fountain");
     QString text = bench::corpus(QString::fromLatin1(kind), QString::fromLatin1(size));
     if (withDefinitions)
         text += referenceDefinitions();
-    qsizetype caret = typingPoint(text);
+    qsizetype caret = typingPoint(text, phrase);
     StylingStores stores;
     DocumentEngine engine(text, screenplay, stylerFor(screenplay, stores), TextRange{caret, 0});
     engine.layout().setContainerWidth(700);
@@ -117,6 +124,14 @@ void BM_Keystroke(benchmark::State& state, const char* kind, const char* size, b
 BENCHMARK_CAPTURE(BM_Keystroke, 10k, "markdown", "10k")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_Keystroke, 100k, "markdown", "100k")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_Keystroke, 1m, "markdown", "1m")->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK_CAPTURE(BM_Keystroke, 2m, "markdown", "2m")->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK_CAPTURE(BM_Keystroke, 4m, "markdown", "4m")->Unit(benchmark::kMillisecond)->Iterations(1000);
+// A paragraph followed by a list, tables, quotes and code one after another, where an update once
+// reparsed most of the document.
+BENCHMARK_CAPTURE(BM_Keystroke, 4m_before_list_and_tables, "markdown", "4m", false,
+    "Here most the do go great also over out make then")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 BENCHMARK_CAPTURE(BM_Keystroke, 1m_definitions, "markdown", "1m", true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1000);

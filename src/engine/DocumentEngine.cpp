@@ -31,13 +31,38 @@ DocumentEngine::~DocumentEngine() = default;
 
 const HiddenMarkdown& DocumentEngine::hiddenMarkdown() const
 {
-    if (!m_hiddenMarkdown) {
-        const auto& screenplay = m_document.screenplay();
-        const bool literal = styler().showsMarkdown;
-        m_hiddenMarkdown.emplace(result(), string(), literal, screenplay.has_value(),
-            screenplay && !literal ? screenplay->titleGap(m_text.length()) : std::nullopt);
-    }
+    if (m_mapCurrent)
+        return *m_hiddenMarkdown;
+    const auto& screenplay = m_document.screenplay();
+    const bool literal = styler().showsMarkdown;
+    const std::optional<qsizetype> titleGap
+        = screenplay && !literal ? screenplay->titleGap(m_text.length()) : std::nullopt;
+    if (m_hiddenMarkdown && m_mapLag)
+        m_hiddenMarkdown = m_hiddenMarkdown->updated(result(), string(), m_mapLag->stretch, m_mapLag->shift, titleGap);
+    else
+        m_hiddenMarkdown.emplace(result(), string(), literal, screenplay.has_value(), titleGap);
+    m_mapCurrent = true;
     return *m_hiddenMarkdown;
+}
+
+void DocumentEngine::noteMapBehind(const std::optional<TextChange>& change, bool partial)
+{
+    if (!m_mapCurrent || !partial || m_hiddenMarkdown->literal != styler().showsMarkdown) {
+        forgetMap();
+        return;
+    }
+    std::optional<TextRange> stretch = change ? std::optional(change->range) : std::nullopt;
+    for (const TextRange range : m_incremental.lastRestyledRanges)
+        stretch = stretch ? stretch->unionWith(range) : range;
+    m_mapLag = MapLag{stretch.value_or(TextRange{}), change ? change->changeInLength() : 0};
+    m_mapCurrent = false;
+}
+
+void DocumentEngine::forgetMap()
+{
+    m_hiddenMarkdown.reset();
+    m_mapCurrent = false;
+    m_mapLag.reset();
 }
 
 TextLayout& DocumentEngine::layout()
@@ -108,7 +133,7 @@ EngineUpdate DocumentEngine::refitToColumn()
     if (!m_pending.empty() || !m_incremental.canRefitToColumn(m_document, caret()))
         return restyle();
     const quint64 revisionBefore = m_text.revision();
-    m_hiddenMarkdown.reset();
+    forgetMap();
     m_text.beginEditing();
     m_incremental.refitToColumn(m_text, m_document, caret());
     noteRestyled();
@@ -136,7 +161,7 @@ EngineUpdate DocumentEngine::styleSlice(double milliseconds)
     const quint64 revisionBefore = m_text.revision();
     const auto start = m_sliceClock();
     std::vector<TextRange> restyled;
-    m_hiddenMarkdown.reset();
+    forgetMap();
     m_text.beginEditing();
     while (!m_pending.empty()) {
         TextRange next = nextSlice();
@@ -241,11 +266,11 @@ void DocumentEngine::invalidateChangedSubstitutions()
 
 EngineUpdate DocumentEngine::restyled(std::optional<TextChange> change, quint64 revisionBefore)
 {
-    m_hiddenMarkdown.reset();
     if (change)
         movePending(*change);
     // One batch, so that only attributes that come out different are logged.
     m_text.beginEditing();
+    bool partial = false;
     if (m_visible && m_incremental.needsFullPass()) {
         // What is on screen (and what was just typed) first; the rest follows in slices.
         std::vector<TextRange> first{m_visible->clampedTo(m_text.length())};
@@ -255,7 +280,10 @@ EngineUpdate DocumentEngine::restyled(std::optional<TextChange> change, quint64 
         m_pending = {{0, m_text.length()}};
     } else {
         m_incremental.restyle(m_text, m_document, caret(), change);
+        const auto& done = m_incremental.lastRestyledRanges;
+        partial = !(done.size() == 1 && done.front() == TextRange{0, m_text.length()});
     }
+    noteMapBehind(change, partial);
     noteRestyled();
     m_text.endEditing();
     return updateSince(revisionBefore);

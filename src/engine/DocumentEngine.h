@@ -41,7 +41,7 @@ public:
     const StylingResult& result() const { return m_incremental.result; }
     // None while nothing is selected (a document styled without a caret).
     std::optional<TextRange> selection() const { return m_selection; }
-    // Built once per step, when first asked.
+    // Built once per step, when first asked: from the map of the step before when there was one.
     const HiddenMarkdown& hiddenMarkdown() const;
     // The layout for the screen, made when first asked.
     TextLayout& layout();
@@ -87,6 +87,9 @@ private:
     void noteRestyled();
     void invalidateChangedSubstitutions();
     std::optional<qsizetype> caret() const;
+    // After a step: the map follows the partial pass it made, or is built afresh when next asked.
+    void noteMapBehind(const std::optional<TextChange>& change, bool partial);
+    void forgetMap();
 
     AttributedText m_text;
     MarkdownDocument m_document;
@@ -96,7 +99,15 @@ private:
     // Stretches a full pass has not reached yet: sorted and apart.
     std::vector<TextRange> m_pending;
     SteadyClock m_sliceClock = systemSteadyClock();
+    // What the map of hidden markup lags behind by: the stretch the last step styled afresh and
+    // the shift of the text past it.
+    struct MapLag {
+        TextRange stretch;
+        qsizetype shift = 0;
+    };
     mutable std::optional<HiddenMarkdown> m_hiddenMarkdown;
+    mutable bool m_mapCurrent = false;
+    std::optional<MapLag> m_mapLag;
     std::unique_ptr<TextLayout> m_layout;
     TextMarks m_spellingMarks{&m_text};
 };

@@ -145,6 +145,125 @@ HiddenMarkdown::HiddenMarkdown(const StylingResult& result, const QString& text,
     }
     blockOnly.insert(blockOnly.end(), dividers.begin(), dividers.end());
     blockOnly.insert(blockOnly.end(), pageBreaks.begin(), pageBreaks.end());
+    std::stable_sort(
+        blockOnly.begin(), blockOnly.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+}
+
+namespace {
+
+constexpr auto itself = [](auto& range) -> auto&
+{
+    return range;
+};
+constexpr auto fullRangeOf = [](auto& element) -> auto&
+{
+    return element.fullRange;
+};
+
+// The entries of a list sorted by location that start inside the stretch.
+template <typename T, typename RangeOf>
+std::vector<T> startingIn(const std::vector<T>& items, TextRange stretch, RangeOf rangeOf)
+{
+    const auto byLocation = [&](const T& item, qsizetype position) { return rangeOf(item).location < position; };
+    const auto first = std::lower_bound(items.begin(), items.end(), stretch.location, byLocation);
+    const auto end = std::lower_bound(first, items.end(), stretch.max(), byLocation);
+    return {first, end};
+}
+
+// What the result holds inside the stretch.
+StylingResult resultWithin(const StylingResult& result, TextRange stretch)
+{
+    StylingResult within;
+    within.hiddenRanges = startingIn(result.hiddenRanges, stretch, itself);
+    within.inlineElements = startingIn(result.inlineElements, stretch, fullRangeOf);
+    within.thematicBreaks = startingIn(result.thematicBreaks, stretch, itself);
+    within.codeRanges = startingIn(result.codeRanges, stretch, itself);
+    within.images = startingIn(result.images, stretch, [](const ImagePlacement& image) { return image.range; });
+    within.math = startingIn(result.math, stretch, [](const MathPlacement& formula) { return formula.range; });
+    // Page breaks keep the order they were found in.
+    for (const TextRange page : result.pageBreaks)
+        if (page.location >= stretch.location && page.location < stretch.max())
+            within.pageBreaks.push_back(page);
+    return within;
+}
+
+void move(TextRange& range, qsizetype by)
+{
+    range.location += by;
+}
+
+void move(InlineElement& element, qsizetype by)
+{
+    element.fullRange.location += by;
+    element.contentRange.location += by;
+}
+
+// The old entries before the stretch, the new ones inside it, and the old ones after it moved by
+// the shift; the lists are sorted by location.
+template <typename T, typename RangeOf>
+std::vector<T> spliced(const std::vector<T>& old, const std::vector<T>& inside, qsizetype start, qsizetype oldEnd,
+    qsizetype shift, RangeOf rangeOf)
+{
+    const auto byLocation = [&](const T& item, qsizetype position) { return rangeOf(item).location < position; };
+    const auto before = std::lower_bound(old.begin(), old.end(), start, byLocation);
+    const auto after = std::lower_bound(before, old.end(), oldEnd, byLocation);
+    std::vector<T> result;
+    result.reserve(size_t(before - old.begin()) + inside.size() + size_t(old.end() - after));
+    result.insert(result.end(), old.begin(), before);
+    result.insert(result.end(), inside.begin(), inside.end());
+    for (auto item = after; item != old.end(); ++item) {
+        result.push_back(*item);
+        move(result.back(), shift);
+    }
+    return result;
+}
+
+void appendJoining(std::vector<TextRange>& runs, TextRange run)
+{
+    if (!runs.empty() && runs.back().max() >= run.location)
+        runs.back() = runs.back().unionWith(run);
+    else
+        runs.push_back(run);
+}
+
+// Runs join what touches them, so an old run may reach into the stretch from either side: it is
+// cut at the stretch's ends, and the pieces join what the stretch now holds.
+std::vector<TextRange> splicedRuns(const std::vector<TextRange>& old, const std::vector<TextRange>& inside,
+    qsizetype start, qsizetype oldEnd, qsizetype shift)
+{
+    const auto before = std::lower_bound(
+        old.begin(), old.end(), start, [](TextRange run, qsizetype position) { return run.location < position; });
+    const auto after = std::upper_bound(
+        old.begin(), old.end(), oldEnd, [](qsizetype position, TextRange run) { return position < run.max(); });
+    std::vector<TextRange> runs;
+    runs.reserve(size_t(before - old.begin()) + inside.size() + size_t(old.end() - after) + 1);
+    runs.insert(runs.end(), old.begin(), before);
+    if (!runs.empty() && runs.back().max() > start)
+        runs.back().length = start - runs.back().location;
+    for (const TextRange run : inside)
+        appendJoining(runs, run);
+    for (auto run = after; run != old.end(); ++run) {
+        const qsizetype from = std::max(run->location, oldEnd);
+        appendJoining(runs, {from + shift, run->max() - from});
+    }
+    return runs;
+}
+
+} // namespace
+
+HiddenMarkdown HiddenMarkdown::updated(const StylingResult& result, const QString& newText, TextRange stretch,
+    qsizetype shift, std::optional<qsizetype> newTitleGap) const
+{
+    HiddenMarkdown map(resultWithin(result, stretch), newText, literal, keepsLineMarks, newTitleGap);
+    const qsizetype start = stretch.location;
+    const qsizetype oldEnd = stretch.max() - shift;
+    map.runs = splicedRuns(runs, map.runs, start, oldEnd, shift);
+    map.atoms = spliced(atoms, map.atoms, start, oldEnd, shift, itself);
+    map.pairs = spliced(pairs, map.pairs, start, oldEnd, shift, fullRangeOf);
+    map.blockOnly = spliced(blockOnly, map.blockOnly, start, oldEnd, shift, itself);
+    map.dividers = spliced(dividers, map.dividers, start, oldEnd, shift, itself);
+    map.code = spliced(code, map.code, start, oldEnd, shift, itself);
+    return map;
 }
 
 std::optional<TextRange> HiddenMarkdown::run(qsizetype touching) const

@@ -38,8 +38,8 @@ struct HiddenMarkdown {
     std::vector<TextRange> atoms;
     // Styled inline spans with their delimiters, footnote markers left out.
     std::vector<InlineElement> pairs;
-    // Objects that stand on a line of their own: media, PDF, block formulas and tables, then the
-    // dividers, then the page breaks.
+    // Objects that stand on a line of their own: media, PDF, block formulas and tables, dividers
+    // and page breaks; sorted.
     std::vector<TextRange> blockOnly;
     // Thematic breaks without their line break.
     std::vector<TextRange> dividers;
@@ -53,6 +53,12 @@ struct HiddenMarkdown {
 
     HiddenMarkdown(const StylingResult& result, const QString& text, bool literal = false, bool keepsLineMarks = false,
         std::optional<qsizetype> titleGap = std::nullopt);
+
+    // The map after a step that styled only the stretch of the new text afresh and moved what
+    // follows it by the shift: no entry of the result crosses the stretch's ends, so outside it the
+    // map is this one, moved. Only the stretch is read from the result.
+    HiddenMarkdown updated(const StylingResult& result, const QString& newText, TextRange stretch, qsizetype shift,
+        std::optional<qsizetype> newTitleGap) const;
 
     // Caret and selection.
     qsizetype caret(qsizetype proposed, qsizetype previous) const;

@@ -370,6 +370,9 @@ struct Carrier {
         return delta != 0 || oldEnd != far || scopes.empty() ? far : scopes.back().max();
     }
 
+    // Ranges starting after this lie past the edit and every scope: they only move by delta.
+    qsizetype movedOnlyAfter() const { return scopes.empty() ? oldEnd : std::max(oldEnd, scopes.back().max() - delta); }
+
     // Unless told they are not, the items are sorted by location, as every pass leaves them.
     // shift moves what else an item holds along with its range.
     template <typename T, typename RangeOf, typename Shift = decltype(unshifted)>
@@ -381,7 +384,11 @@ struct Carrier {
             ? items.end()
             : std::upper_bound(kept, items.end(), untouchedAfter(),
                 [&](qsizetype position, T& item) { return position < rangeOf(item).location; });
-        for (auto item = kept; item != rest; ++item) {
+        const auto movedOnly = order == Order::none
+            ? rest
+            : std::upper_bound(kept, rest, movedOnlyAfter(),
+                [&](qsizetype position, T& item) { return position < rangeOf(item).location; });
+        for (auto item = kept; item != movedOnly; ++item) {
             TextRange& range = rangeOf(*item);
             const auto moved = carried(range);
             if (!moved)
@@ -392,6 +399,14 @@ struct Carrier {
                 *kept = std::move(*item);
             ++kept;
         }
+        for (auto item = movedOnly; item != rest; ++item) {
+            shift(*item, delta);
+            rangeOf(*item).location += delta;
+        }
+        if (kept != movedOnly)
+            kept = std::move(movedOnly, rest, kept);
+        else
+            kept = rest;
         items.erase(kept, rest);
     }
 };

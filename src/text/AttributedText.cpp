@@ -174,7 +174,7 @@ void AttributedText::replaceCharacters(TextRange range, const QString& replaceme
         inserted.push_back({range.location, std::move(attributes)});
     }
     m_runs.replace(range, replacement.size(), inserted);
-    m_string.replace(range.location, range.length, replacement);
+    replaceInString(range, replacement);
     logCharacterChange(range, replacement.size());
 }
 
@@ -186,8 +186,25 @@ void AttributedText::replaceCharacters(TextRange range, const AttributedText& re
     for (Run& run : inserted)
         run.start += range.location;
     m_runs.replace(range, replacement.length(), inserted);
-    m_string.replace(range.location, range.length, replacement.m_string);
+    replaceInString(range, replacement.m_string);
     logCharacterChange(range, replacement.length());
+}
+
+void AttributedText::replaceInString(TextRange range, const QString& replacement)
+{
+    if (m_string.isDetached()) {
+        m_string.replace(range.location, range.length, replacement);
+        return;
+    }
+    // Readers of the last revision (a parsed document, a map) share the string: write the new
+    // one in a single pass rather than copying the whole old one before moving its tail.
+    const QStringView old(m_string);
+    QString changed(old.size() - range.length + replacement.size(), Qt::Uninitialized);
+    QChar* out = changed.data();
+    out = std::copy_n(old.data(), range.location, out);
+    out = std::copy_n(replacement.constData(), replacement.size(), out);
+    std::copy(old.data() + range.max(), old.data() + old.size(), out);
+    m_string = std::move(changed);
 }
 
 AttributedText AttributedText::attributedSubstring(TextRange range) const

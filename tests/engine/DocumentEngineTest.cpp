@@ -1,5 +1,7 @@
 #include "engine/DocumentEngine.h"
 
+#include "engine/HiddenMarkdown.h"
+
 #include "layout/TextLayout.h"
 #include "settings/TypeKeys.h"
 #include "styling/MarkdownStyler.h"
@@ -22,10 +24,36 @@
 namespace bw {
 namespace {
 
+// The map of hidden markup the engine carries from step to step is the one built afresh from its
+// result.
+void expectMapAsBuiltAfresh(const DocumentEngine& engine, const QString& step)
+{
+    const HiddenMarkdown& map = engine.hiddenMarkdown();
+    const auto& screenplay = engine.document().screenplay();
+    const bool literal = engine.styler().showsMarkdown;
+    const HiddenMarkdown fresh(engine.result(), engine.string(), literal, screenplay.has_value(),
+        screenplay && !literal ? screenplay->titleGap(engine.text().length()) : std::nullopt);
+    const std::pair<const char*, bool> fields[] = {
+        {"text", map.text == fresh.text},
+        {"runs", map.runs == fresh.runs},
+        {"atoms", map.atoms == fresh.atoms},
+        {"pairs", map.pairs == fresh.pairs},
+        {"block objects", map.blockOnly == fresh.blockOnly},
+        {"dividers", map.dividers == fresh.dividers},
+        {"code", map.code == fresh.code},
+        {"settings",
+            std::tuple(map.literal, map.keepsLineMarks, map.titleGap)
+                == std::tuple(fresh.literal, fresh.keepsLineMarks, fresh.titleGap)},
+    };
+    for (const auto& [field, same] : fields)
+        EXPECT_TRUE(same) << step.toStdString() << ": the map's " << field << " differ";
+}
+
 // Compares the engine's state with a full style of the same text and caret by a fresh styler
-// with the same settings.
+// with the same settings, and its map of hidden markup with one built afresh.
 void expectSameAsFullStyle(const DocumentEngine& engine, const QString& step)
 {
+    expectMapAsBuiltAfresh(engine, step);
     const test::FullStyle full = test::fullStyleOf(engine);
     const QString difference = test::differenceFromFullStyle(engine, full);
     EXPECT_TRUE(difference.isEmpty()) << step.toStdString() << ": " << difference.toStdString() << "\n"
@@ -278,6 +306,98 @@ TEST(DocumentEngine, ASliceReachingIntoABoneyardStylesItWhole)
 
 // The engine's layout after every step draws what a layout made afresh for the same text and
 // substitutions draws: only glyph substitutions come from outside the text's own changes.
+// Keys typed, deleted and taken back in a paragraph before a list, tables, quotes and code: each
+// step styles as a full pass would, and restyles nothing of the copy of the text that follows.
+TEST(DocumentEngine, KeysBeforeAListAndTablesMatchAFullStyleAndStayNearby)
+{
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    const QString neighbourhood = test::paragraphBeforeListAndTables();
+    const QString text = neighbourhood + QStringLiteral("\n") + neighbourhood;
+    DocumentEngine engine(text, false, styler, TextRange{0, 0});
+    const qsizetype secondCopy = neighbourhood.size();
+    const qsizetype paragraph = text.indexOf(QStringLiteral("You **on**"));
+    const qsizetype middle = text.indexOf(QStringLiteral("Here most")) + 4;
+    const qsizetype end = text.indexOf(QStringLiteral("\n\n"), paragraph);
+    const struct {
+        const char* name;
+        TextRange range;
+        QString typed;
+    } keys[] = {
+        {"a letter at the paragraph's start", {paragraph, 0}, QStringLiteral("x")},
+        {"a letter mid-paragraph", {middle + 1, 0}, QStringLiteral("y")},
+        {"a star opening emphasis", {middle + 2, 0}, QStringLiteral("*")},
+        {"a star closing it", {middle + 6, 0}, QStringLiteral("*")},
+        {"a letter at the paragraph's end", {end + 4, 0}, QStringLiteral("z")},
+        {"a backspace at the paragraph's end", {end + 4, 1}, QString()},
+        {"a backspace into the bold markers", {paragraph + 8, 1}, QString()},
+        {"a new paragraph", {end + 3, 0}, QStringLiteral("\n\nNew words")},
+        {"the paragraphs joined again", {end + 3, 2}, QString()},
+    };
+    std::vector<std::pair<TextRange, QString>> undo;
+    for (const auto& key : keys) {
+        undo.emplace_back(
+            TextRange{key.range.location, key.typed.size()}, engine.string().mid(key.range.location, key.range.length));
+        const EngineUpdate update
+            = engine.apply(ProposedChange::replacing(key.range, key.typed, key.range.location + key.typed.size()));
+        expectSameAsFullStyle(engine, QString::fromLatin1(key.name));
+        for (const TextRange restyled : update.restyled)
+            EXPECT_LT(restyled.max(), engine.string().size() - secondCopy) << key.name;
+    }
+    for (auto step = undo.rbegin(); step != undo.rend(); ++step) {
+        engine.apply(ProposedChange::replacing(step->first, step->second, step->first.location));
+        expectSameAsFullStyle(engine, QStringLiteral("taken back"));
+    }
+    EXPECT_EQ(engine.string(), text);
+}
+
+// Edits at the edges of styled spans, inside hidden markup and across paragraphs, then each taken
+// back: the result and the map carried across each step are those of a full style.
+TEST(DocumentEngine, EditsAroundStyledSpansCarryTheResultAndTheMap)
+{
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    const QString paragraphs = QStringLiteral("Intro **bold** and *it* with [a link](http://x.org) and `code`.\n\n"
+                                              "Next ~~struck~~ here[^1].\n\n---\n\n![p](p.png)\n\n"
+                                              "[^1]: The note.\n\nLast **words**.\n");
+    const QString text = paragraphs + QStringLiteral("\n") + paragraphs;
+    DocumentEngine engine(text, false, styler, TextRange{0, 0});
+    const auto at = [&](const char* marker) { return engine.string().indexOf(QString::fromUtf8(marker)); };
+    const struct {
+        const char* name;
+        const char* marker;
+        qsizetype offset;
+        qsizetype removing;
+        const char* typed;
+    } edits[] = {
+        {"before a span's opening markers", "**bold", 0, 0, "x"},
+        {"just inside the opening markers", "bold**", 0, 0, "y"},
+        {"at the end of a span's content", "** and", 0, 0, "z"},
+        {"just past the closing markers", " and *it", 0, 0, "w"},
+        {"inside a link's hidden address", "x.org", 1, 0, "q"},
+        {"a closing marker deleted", "* with", 0, 1, ""},
+        {"inside a footnote marker", "[^1].", 2, 1, "2"},
+        {"across two paragraphs", "here", 2, 8, ""},
+        {"a paragraph gap typed inside a span", "struck", 3, 0, "\n\n"},
+        {"a thematic break's line", "---", 0, 1, ""},
+    };
+    std::vector<std::pair<TextRange, QString>> undo;
+    for (const auto& edit : edits) {
+        const qsizetype found = at(edit.marker);
+        ASSERT_GE(found, 0) << edit.name;
+        const TextRange range{found + edit.offset, edit.removing};
+        const QString typed = QString::fromUtf8(edit.typed);
+        undo.emplace_back(TextRange{range.location, typed.size()}, engine.string().mid(range.location, range.length));
+        engine.apply(ProposedChange::replacing(range, typed, range.location + typed.size()));
+        expectSameAsFullStyle(engine, QString::fromLatin1(edit.name));
+    }
+    for (auto step = undo.rbegin(); step != undo.rend(); ++step) {
+        engine.apply(ProposedChange::replacing(step->first, step->second, step->first.location));
+        expectSameAsFullStyle(engine, QStringLiteral("taken back"));
+    }
+    EXPECT_EQ(engine.string(), text);
+}
+
 TEST(DocumentEngine, TheLayoutFollowsEveryStep)
 {
     QRandomGenerator random(7);

@@ -46,6 +46,28 @@ inline QString realLookingDocument(QRandomGenerator& random)
     return text;
 }
 
+// A paragraph followed by a list, then tables, quotes and code one after another, as the corpus
+// has them: an edit in the paragraph must not reparse or restyle the blocks past them.
+inline QString paragraphBeforeListAndTables()
+{
+    return QStringLiteral("His come our years would where have she his. Were another he know.\n\n"
+                          "Or **under** its came by against through into same.\n\n"
+                          "You **on** men through we each man man before. Here most the do go great also over out "
+                          "make then. Down **made that** those no any great same go.\n\n"
+                          "1. old great on\n"
+                          "2. you people might good about also great three well too when\n\n"
+                          "| Has | Now | Men |\n| --- | --- | --- |\n| more | its | first |\n\n"
+                          "> Just three because over see d\u00e9j\u00e0 world go can.\n"
+                          "> Here **there its own** another other be were under after man can between.\n\n"
+                          "| Than | Years |\n| --- | ---: |\n| a under same | all |\n\n"
+                          "```swift\n    might = 525  # said my of\n```\n\n"
+                          "| Way | People |\n| --- | :--- |\n| any up before | where there na\u00efve |\n\n"
+                          "### Years When These State Now Off\n\n"
+                          "> Were **same** has through into many what.\n\n"
+                          "No good used people under more just and [being than](https://example.org/then).\n\n"
+                          "An here but way r\u00e9sum\u00e9 be long most said they and through great.\n");
+}
+
 inline QString realLookingScreenplay(QRandomGenerator& random)
 {
     const QStringList elements{

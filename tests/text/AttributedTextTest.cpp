@@ -105,6 +105,31 @@ TEST(AttributedText, NewCharactersTakeTheAttributesTheyReplaceOrFollow)
     }
 }
 
+TEST(AttributedText, ReplacingInAStringOthersShareLeavesTheirsAsItWas)
+{
+    const struct {
+        TextRange range;
+        const char* replacement;
+        const char* after;
+    } cases[] = {
+        {{0, 0}, "<", "<abcdef"},
+        {{3, 0}, "xyz", "abcxyzdef"},
+        {{6, 0}, ">", "abcdef>"},
+        {{1, 4}, "", "af"},
+        {{2, 2}, "Q", "abQef"},
+        {{0, 6}, "new", "new"},
+    };
+    for (const auto& c : cases) {
+        for (const bool shared : {false, true}) {
+            AttributedText text(QStringLiteral("abcdef"));
+            const QString reader = shared ? text.string() : QString();
+            text.replaceCharacters(c.range, QString::fromLatin1(c.replacement));
+            EXPECT_EQ(text.string(), QString::fromLatin1(c.after)) << c.after << (shared ? ", shared" : "");
+            EXPECT_EQ(reader, shared ? QStringLiteral("abcdef") : QString()) << c.after;
+        }
+    }
+}
+
 TEST(AttributedText, EmptyTextGainsCharactersAndSubstringsKeepRuns)
 {
     AttributedText text;

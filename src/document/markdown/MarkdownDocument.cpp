@@ -11,15 +11,19 @@ namespace bw {
 
 namespace {
 
-bool isContinuing(BlockKind kind)
+// Whether a block of the kind, followed by a blank line, may still reach the line that starts at
+// the position. A blank line closes quotes and tables. A list runs on over it and is closed only
+// by the next line, which the extent of an open fence inside it then depends on. Indented code
+// takes an indented line; a fence or HTML block parsed alone may be left open and run on over
+// anything.
+bool mayReachLineAfterBlank(BlockKind kind, const QString& text, qsizetype lineStart, bool mayBeOpen)
 {
     switch (kind) {
     case BlockKind::list:
-    case BlockKind::blockquote:
+        return true;
     case BlockKind::codeBlock:
     case BlockKind::htmlBlock:
-    case BlockKind::table:
-        return true;
+        return mayBeOpen || (lineStart < text.size() && (text[lineStart] == u' ' || text[lineStart] == u'\t'));
     default:
         return false;
     }
@@ -187,8 +191,9 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
         if (!leavesOutDefinitions(old, changed, region))
             return nullptr;
         if (f != 0 && !(f == 1 && lead == 1) && !region.followsDefinitions) {
-            if (isContinuing(blocks[f - 1].kind) || regionStart == 1
-                || (regionStart >= 2 && !endsWithBlankLine(oldText, regionStart))) {
+            // The block before ended where the old text's next block began, so it is closed.
+            if (regionStart == 1 || (regionStart >= 2 && !endsWithBlankLine(oldText, regionStart))
+                || mayReachLineAfterBlank(blocks[f - 1].kind, newText, regionStart, false)) {
                 --f;
                 continue;
             }
@@ -207,8 +212,9 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
             return nullptr;
         if (region.end != n || region.precedesDefinitions) {
             const bool blankEnd = newRegionEnd == 0 || endsWithBlankLine(newText, newRegionEnd);
-            const bool continuingEnd
-                = document->childCount() > 0 && isContinuing(blockKind(document->child(document->childCount() - 1)));
+            const bool continuingEnd = document->childCount() > 0
+                && mayReachLineAfterBlank(
+                    blockKind(document->child(document->childCount() - 1)), newText, newRegionEnd, true);
             if (!blankEnd || continuingEnd || lineHoldsLoneReturn(newText, newRegionEnd)) {
                 // Cut before definitions with no block after them, the region cannot grow.
                 if (e == n)

@@ -1,6 +1,8 @@
 #include "document/markdown/MarkdownDocument.h"
 #include "text/TextDifference.h"
 
+#include "support/RealLookingDocuments.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -273,6 +275,65 @@ TEST(MarkdownDocument, RegionIsWidenedPastContinuingBlocks)
     EXPECT_EQ(describeBlocks(updated), describeBlocks(MarkdownDocument(newText)));
     EXPECT_EQ(describeNodes(updated), describeNodes(MarkdownDocument(newText)));
     EXPECT_EQ(updated.blockRanges().front().markup, document.blockRanges().front().markup);
+}
+
+TEST(MarkdownDocument, QuotesAndTablesEndTheRegionAtTheirBlankLine)
+{
+    // A blank line closes a quote or a table, so the region stops there; a list takes the block
+    // after it in, since the list is only closed by that block's first line.
+    const QString text = test::paragraphBeforeListAndTables();
+    const MarkdownDocument document(text);
+    const qsizetype paragraph = text.indexOf(QStringLiteral("You **on**"));
+    const qsizetype paragraphEnd = text.indexOf(QStringLiteral("\n\n"), paragraph);
+    const struct {
+        const char* name;
+        qsizetype at;
+        qsizetype removing;
+        QString typed;
+    } cases[] = {
+        {"typing at the paragraph's start", paragraph, 0, QStringLiteral("x")},
+        {"typing mid-paragraph", text.indexOf(QStringLiteral("Here most")) + 4, 0, QStringLiteral("x")},
+        {"typing at the paragraph's end", paragraphEnd, 0, QStringLiteral("x")},
+        {"deleting at the paragraph's end", paragraphEnd - 1, 1, QString()},
+        {"a new paragraph typed", paragraphEnd, 0, QStringLiteral("\n\nNew")},
+        {"typing in the list", text.indexOf(QStringLiteral("old great")), 0, QStringLiteral("x")},
+        {"typing in the first table", text.indexOf(QStringLiteral("| more")) + 2, 0, QStringLiteral("x")},
+    };
+    const qsizetype heading = text.indexOf(QStringLiteral("### Years"));
+    for (const auto& c : cases) {
+        const QString newText = QString(text).replace(c.at, c.removing, c.typed);
+        const MarkdownDocument updated = updatedTo(document, newText);
+        expectSameAsFullParse(updated, c.name);
+        // The blocks from the heading on, counted from the end, keep their nodes.
+        const auto& was = document.blockRanges();
+        const auto& is = updated.blockRanges();
+        for (size_t back = 1; back <= was.size() && was[was.size() - back].utf16Range.location >= heading; ++back) {
+            ASSERT_LE(back, is.size()) << c.name;
+            EXPECT_EQ(is[is.size() - back].markup, was[was.size() - back].markup) << c.name << " " << back;
+        }
+    }
+
+    // What follows a blank line after a quote, table or list, typed so that it might join it.
+    const struct {
+        const char* name;
+        const char* before;
+        const char* typed;
+    } joining[] = {
+        {"a quote line after a quote", "> q\n\nafter\n\nend\n", "> "},
+        {"a table row after a table", "| a | b |\n| - | - |\n| 1 | 2 |\n\nafter\n\nend\n", "| "},
+        {"a lazy line after a quote", "> q\n\nafter\n\nend\n", "   "},
+        {"an item after a list", "- a\n- b\n\nafter\n\nend\n", "- "},
+        {"indented code after indented code", "    a\n\nafter\n\nend\n", "    "},
+        {"a fence open in a list item", "- ```\n  a\n\nafter\n\nend\n", "x"},
+        {"a fence closed in a list item", "- ```\n  a\n\nx```after\n\nend\n", ""},
+    };
+    for (const auto& c : joining) {
+        const QString before = QStringLiteral("intro\n\n") + QString::fromUtf8(c.before);
+        const qsizetype at = before.indexOf(QStringLiteral("after"));
+        const QString after = QString(before).insert(at, QString::fromUtf8(c.typed));
+        expectSameAsFullParse(updatedTo(MarkdownDocument(before), after), c.name);
+        expectSameAsFullParse(updatedTo(MarkdownDocument(after), before), std::string(c.name) + ", taken back");
+    }
 }
 
 TEST(MarkdownDocument, ScreenplayHasNoBlocks)
