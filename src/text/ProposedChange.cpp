@@ -1,5 +1,7 @@
 #include "text/ProposedChange.h"
 
+#include "text/StepCounts.h"
+
 #include <algorithm>
 #include <ostream>
 
@@ -57,6 +59,7 @@ QString ProposedChange::applied(const QString& text) const
 
 ProposedChange ProposedChange::inverse(const QString& text, TextRange selectionBefore) const
 {
+    BW_COUNT_STEP("inverse");
     ProposedChange undo;
     undo.selection = selectionBefore;
     qsizetype shift = 0;

@@ -16,6 +16,7 @@
 #include "editor/screenplay/ScreenplayEditing.h"
 #include "platform/UserDefaults.h"
 #include "settings/CommentAuthor.h"
+#include "text/StepCounts.h"
 
 #include <algorithm>
 
@@ -129,6 +130,7 @@ void EditorController::apply(const ProposedChange& edit)
 
 void EditorController::refresh()
 {
+    BW_COUNT_STEP("refresh");
     if (!host())
         return;
     const Reading reading = read();

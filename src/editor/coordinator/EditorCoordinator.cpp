@@ -40,6 +40,7 @@
 #include "shell/WikiLinkOpener.h"
 #include "styling/MarkdownStyler.h"
 #include "text/LineRule.h"
+#include "text/StepCounts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -597,6 +598,7 @@ void EditorCoordinator::restyle(bool full)
 
 void EditorCoordinator::applyCurrentStyling()
 {
+    BW_COUNT_STEP("applyCurrentStyling");
     if (!m_view || m_view->hasMarkedText())
         return;
     const TextRange selection = m_view->selectedRange();
@@ -656,6 +658,7 @@ void EditorCoordinator::setSliceInterval(int milliseconds)
 
 void EditorCoordinator::copyPlacements()
 {
+    BW_COUNT_STEP("copyPlacements");
     TextCanvas& canvas = m_view->canvas();
     const StylingResult& result = m_engine->result();
     canvas.checkboxHitRanges = hitRanges(result.checkboxes);
@@ -664,6 +667,7 @@ void EditorCoordinator::copyPlacements()
     changed |= assign(canvas.imagePlacements, result.images);
     changed |= assign(canvas.tableRules, result.tableRules);
     changed |= assign(canvas.calloutBoxes, result.callouts);
+    BW_COUNT_STEP("PageMarkers::update");
     m_pageMarkers->update(m_engine->document(), m_view);
     if (canvas.mathPlacements != result.math) {
         // Lines holding table images take their room from these placements.
@@ -697,6 +701,7 @@ void EditorCoordinator::syncTypingAttributes()
     atEnd.font = styler().theme.bodyFont;
     atEnd.foregroundColor = styler().theme.textColor;
     atEnd.paragraphStyle = styler().baseParagraphStyle();
+    BW_COUNT_STEP("TypingAttributes::at");
     if (auto attributes = TypingAttributes::at(m_engine->text(), m_view->selectedRange().location, atEnd))
         m_typingAttributes = std::move(attributes);
 }

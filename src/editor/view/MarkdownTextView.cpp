@@ -23,6 +23,7 @@
 #include "styling/StylingStores.h"
 #include "text/ComposedCharacters.h"
 #include "text/LineRule.h"
+#include "text/StepCounts.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -1625,6 +1626,7 @@ void MarkdownTextView::scrollToTopOfText()
 
 void MarkdownTextView::centerCaretForTypewriter()
 {
+    BW_COUNT_STEP("centerCaretForTypewriter");
     if (!isTypewriterScrolling() || !selectedRange().isEmpty() || text().isEmpty())
         return;
     const QRectF line = m_canvas->lineRect(std::min(m_active.position, text().size()));

@@ -1,6 +1,7 @@
 #include "editor/view/UndoStack.h"
 
 #include "text/LineRule.h"
+#include "text/StepCounts.h"
 
 #include <algorithm>
 
@@ -38,6 +39,7 @@ bool UndoStack::continuesRun(
 void UndoStack::record(const std::vector<TextReplacement>& replacements, const QString& text, TextChangeKind kind,
     TextRange selectionBefore, TextRange selectionAfter)
 {
+    BW_COUNT_STEP("inverse");
     m_redo.clear();
     if (m_runOpen && !m_undo.empty() && continuesRun(m_undo.back().kind, kind, replacements))
         m_undo.back().fold(replacements, text, selectionAfter);
