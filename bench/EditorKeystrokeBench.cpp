@@ -76,7 +76,7 @@ class TimedDelegate final : public TextViewDelegate {
 public:
     TimedDelegate(EditorCoordinator& coordinator, Steps& steps) : m_coordinator(coordinator), m_steps(steps) {}
 
-    bool shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind) override
+    bool shouldChange(const std::vector<TextReplacement>& replacements, EditKind kind) override
     {
         const auto start = Clock::now();
         const bool allowed = m_coordinator.shouldChange(replacements, kind);

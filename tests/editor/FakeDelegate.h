@@ -14,10 +14,10 @@ class FakeDelegate : public TextViewDelegate {
 public:
     struct Asked {
         std::vector<TextReplacement> replacements;
-        TextChangeKind kind;
+        EditKind kind;
     };
 
-    bool shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind) override
+    bool shouldChange(const std::vector<TextReplacement>& replacements, EditKind kind) override
     {
         asked.push_back({replacements, kind});
         for (const TextReplacement& r : replacements)

@@ -243,7 +243,7 @@ void EditorCoordinator::installMediaCallbacks()
         if (!text)
             return false;
         const TextRange range = self->m_view->selectedRange();
-        self->m_view->applyChange({{range, *text}}, TextChangeKind::paste, {range.location + text->size(), 0});
+        self->m_view->applyChange({{range, *text}}, EditKind::paste, {range.location + text->size(), 0});
         return true;
     };
 }
@@ -283,7 +283,7 @@ void EditorCoordinator::setController(EditorController* controller)
 
 // Before a change
 
-bool EditorCoordinator::shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind)
+bool EditorCoordinator::shouldChange(const std::vector<TextReplacement>& replacements, EditKind kind)
 {
     if (!m_view)
         return true;
@@ -295,7 +295,7 @@ bool EditorCoordinator::shouldChange(const std::vector<TextReplacement>& replace
     switch (decision.verdict) {
     case Verdict::refuse:
         // A refused undo or redo beeps in the view, which keeps the step where it is.
-        if (kind != TextChangeKind::undo && kind != TextChangeKind::redo)
+        if (kind != EditKind::undo && kind != EditKind::redo)
             refuse();
         return false;
     case Verdict::rewrite:
@@ -311,8 +311,8 @@ bool EditorCoordinator::shouldChange(const std::vector<TextReplacement>& replace
             [](const TextReplacement& r) { return !r.range.isEmpty() || !r.replacement.isEmpty(); }))
         m_textChangePending = true;
     m_passing = replacements;
-    m_changeSelectionStands = kind == TextChangeKind::undo || kind == TextChangeKind::redo
-        || kind == TextChangeKind::typing || kind == TextChangeKind::inputMethod;
+    m_changeSelectionStands = kind == EditKind::undo || kind == EditKind::redo
+        || kind == EditKind::typing || kind == EditKind::inputMethod;
     return true;
 }
 
@@ -445,7 +445,7 @@ bool EditorCoordinator::follow(const KeyRouting::Route& route)
         // The ordinary change path: the filter may put the newline elsewhere, and then the
         // selection it set stands.
         const TextReplacement& newline = route.change.replacements.front();
-        m_view->applyChange({newline}, TextChangeKind::typing, route.change.selection);
+        m_view->applyChange({newline}, EditKind::typing, route.change.selection);
         return true;
     }
     case Action::moveCaret:
@@ -471,7 +471,7 @@ bool EditorCoordinator::fitsText(const ProposedChange& edit) const
     });
 }
 
-bool EditorCoordinator::write(const ProposedChange& edit, TextChangeKind kind)
+bool EditorCoordinator::write(const ProposedChange& edit, EditKind kind)
 {
     if (!m_view)
         return false;
@@ -497,7 +497,7 @@ bool EditorCoordinator::write(const ProposedChange& edit, TextChangeKind kind)
     return made;
 }
 
-void EditorCoordinator::rewrite(const ProposedChange& edit, TextChangeKind kind)
+void EditorCoordinator::rewrite(const ProposedChange& edit, EditKind kind)
 {
     if (edit.movesOnly()) {
         select(edit.selection);
@@ -515,7 +515,7 @@ void EditorCoordinator::select(TextRange selection)
 
 void EditorCoordinator::apply(const ProposedChange& edit)
 {
-    if (!write(edit, TextChangeKind::command))
+    if (!write(edit, EditKind::command))
         return;
     m_lastCursorPosition = m_view->selectedRange().location;
     refreshController();
@@ -530,7 +530,7 @@ void EditorCoordinator::endComposition()
 
 void EditorCoordinator::applyCommand(const ProposedChange& edit)
 {
-    if (!write(edit, TextChangeKind::command))
+    if (!write(edit, EditKind::command))
         return;
     // A menu or a popover may have had the focus.
     m_view->setFocus(Qt::OtherFocusReason);

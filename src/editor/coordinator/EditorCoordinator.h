@@ -93,7 +93,7 @@ public:
     void refuse();
 
     // The text view's questions.
-    bool shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind) override;
+    bool shouldChange(const std::vector<TextReplacement>& replacements, EditKind kind) override;
     void didChangeText() override;
     TextRange willChangeSelection(TextRange old, TextRange proposed) override;
     void didChangeSelection() override;
@@ -171,8 +171,8 @@ private:
     const HiddenMarkdown* currentHiddenMarkdown() const;
     void installEditors();
     bool fitsText(const ProposedChange& edit) const;
-    bool write(const ProposedChange& edit, TextChangeKind kind);
-    void rewrite(const ProposedChange& edit, TextChangeKind kind);
+    bool write(const ProposedChange& edit, EditKind kind);
+    void rewrite(const ProposedChange& edit, EditKind kind);
     // Sets a selection an editing command chose: it is the command's, and hidden markup does not
     // move it.
     void select(TextRange selection);

@@ -155,7 +155,7 @@ const QString& MarkdownTextView::text() const
 // The change path
 
 bool MarkdownTextView::applyChange(
-    const std::vector<TextReplacement>& replacements, TextChangeKind kind, TextRange selectionAfter)
+    const std::vector<TextReplacement>& replacements, EditKind kind, TextRange selectionAfter)
 {
     const ProposedChange change{replacements, selectionAfter};
     if (!m_editable || !change.fits(text().size()))
@@ -163,17 +163,13 @@ bool MarkdownTextView::applyChange(
     if (m_delegate && !m_delegate->shouldChange(replacements, kind))
         return false;
 
-    const QString before = text();
-    const TextRange selectionBefore = selectedRange();
-    m_engine->apply(change);
+    const std::vector<QString> removed = TextViewAccessible::replacedTexts(text(), replacements);
+    m_engine->apply(change, kind);
     m_goalX.reset();
-    if (kind != TextChangeKind::undo && kind != TextChangeKind::redo && !change.movesOnly())
-        m_undo.record(replacements, before, kind, selectionBefore, selectionAfter);
     updateActions();
 
-    for (auto it = replacements.rbegin(); it != replacements.rend(); ++it)
-        TextViewAccessible::notifyReplaced(this, it->range.location, before.mid(it->range.location, it->range.length),
-            it->replacement);
+    for (size_t i = removed.size(); i-- > 0;)
+        TextViewAccessible::notifyReplaced(this, replacements[i].range.location, removed[i], replacements[i].replacement);
     m_applying = true;
     didChangeText();
     const TextRange after = selectionAfter.clampedTo(text().size());
@@ -196,8 +192,7 @@ void MarkdownTextView::replaceAllText(const QString& newText)
         m_preedit.clear();
         m_canvas->layout().clearPreedit();
     }
-    m_engine->apply(ProposedChange::replacing({0, text().size()}, newText, TextRange{}));
-    m_undo.clear();
+    m_engine->apply(ProposedChange::replacing({0, text().size()}, newText, TextRange{}), EditKind::reload);
     updateActions();
     didChangeText();
     // The floor belongs to the old text: kept, it would hold the caret away from the new start.
@@ -301,7 +296,7 @@ void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll)
     m_anchor = anchor;
     m_active = TextNavigation::normalized(m_canvas->layout(), active);
     if (!m_applying && moved)
-        m_undo.endRun();
+        m_engine->endEditRun();
     if (m_engine->selection() != proposed)
         m_engine->select(proposed);
     advanceEditingFloor();
@@ -348,27 +343,32 @@ void MarkdownTextView::redo()
 void MarkdownTextView::replayStep(bool backwards)
 {
     commitComposition();
-    const UndoStep* step = backwards ? m_undo.nextUndo() : m_undo.nextRedo();
+    const EditHistory& history = m_engine->history();
+    const EditStep* step = backwards ? history.nextUndo() : history.nextRedo();
     if (!step)
         return;
     // The step leaves its stack only once its change was made: a refused undo leaves both stacks
     // describing the text as it is.
     const ProposedChange change = backwards ? step->undoChange() : step->redoChange();
-    if (!applyChange(change.replacements, backwards ? TextChangeKind::undo : TextChangeKind::redo, change.selection)) {
+    // Made, the step moves across in the history.
+    if (!applyChange(change.replacements, backwards ? EditKind::undo : EditKind::redo, change.selection))
         beep();
-        return;
-    }
-    if (backwards)
-        m_undo.undone();
-    else
-        m_undo.redone();
-    updateActions();
+}
+
+bool MarkdownTextView::canUndo() const
+{
+    return m_engine->history().canUndo();
+}
+
+bool MarkdownTextView::canRedo() const
+{
+    return m_engine->history().canRedo();
 }
 
 void MarkdownTextView::updateActions()
 {
-    m_undoAction->setEnabled(m_editable && m_undo.canUndo());
-    m_redoAction->setEnabled(m_editable && m_undo.canRedo());
+    m_undoAction->setEnabled(m_editable && canUndo());
+    m_redoAction->setEnabled(m_editable && canRedo());
 }
 
 void MarkdownTextView::beep()
@@ -408,7 +408,7 @@ void MarkdownTextView::typeText(const QString& typed)
     const TextRange range = selectedRange();
     // Also when the delegate made the keystroke its own way.
     emit writingStarted();
-    applyChange({{range, typed}}, TextChangeKind::typing, {range.location + typed.size(), 0});
+    applyChange({{range, typed}}, EditKind::typing, {range.location + typed.size(), 0});
 }
 
 void MarkdownTextView::deleteTo(qsizetype position)
@@ -418,7 +418,7 @@ void MarkdownTextView::deleteTo(qsizetype position)
         range = {std::min(position, m_active.position), std::abs(position - m_active.position)};
     if (range.isEmpty())
         return;
-    applyChange({{range, QString()}}, TextChangeKind::deletion, {range.location, 0});
+    applyChange({{range, QString()}}, EditKind::deletion, {range.location, 0});
 }
 
 void MarkdownTextView::deleteBackward()
@@ -437,7 +437,7 @@ void MarkdownTextView::cut()
     if (range.isEmpty())
         return;
     copy();
-    applyChange({{range, QString()}}, TextChangeKind::cut, {range.location, 0});
+    applyChange({{range, QString()}}, EditKind::cut, {range.location, 0});
 }
 
 void MarkdownTextView::copy()
@@ -467,7 +467,7 @@ void MarkdownTextView::paste()
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || insertImage(*data, std::nullopt) || pasteWithMedia(*data))
         return;
-    insertPlain(ClipboardMedia::plainText(*data), selectedRange(), TextChangeKind::paste);
+    insertPlain(ClipboardMedia::plainText(*data), selectedRange(), EditKind::paste);
 }
 
 void MarkdownTextView::pastePlainText()
@@ -478,10 +478,10 @@ void MarkdownTextView::pastePlainText()
     }
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (data)
-        insertPlain(ClipboardMedia::plainText(*data), selectedRange(), TextChangeKind::paste);
+        insertPlain(ClipboardMedia::plainText(*data), selectedRange(), EditKind::paste);
 }
 
-void MarkdownTextView::insertPlain(const QString& pasted, TextRange range, TextChangeKind kind)
+void MarkdownTextView::insertPlain(const QString& pasted, TextRange range, EditKind kind)
 {
     if (pasted.isEmpty())
         return;
@@ -517,7 +517,7 @@ void MarkdownTextView::deleteSelection()
 {
     const TextRange range = selectedRange();
     if (!range.isEmpty())
-        applyChange({{range, QString()}}, TextChangeKind::deletion, {range.location, 0});
+        applyChange({{range, QString()}}, EditKind::deletion, {range.location, 0});
 }
 
 void MarkdownTextView::publishPrimarySelection() const
@@ -539,7 +539,7 @@ void MarkdownTextView::pasteSelectionAt(QPointF viewportPoint)
     if (pasted.isEmpty())
         return;
     const qsizetype position = pointToPosition(viewportPoint);
-    insertPlain(pasted, {position, 0}, TextChangeKind::paste);
+    insertPlain(pasted, {position, 0}, EditKind::paste);
 }
 
 bool MarkdownTextView::dragMove(TextRange range, qsizetype position)
@@ -557,7 +557,7 @@ bool MarkdownTextView::dragMove(TextRange range, qsizetype position)
         replacements = {{range, QString()}, {{position, 0}, moved}};
         start = position - range.length;
     }
-    return applyChange(replacements, TextChangeKind::dragMove, {start, moved.size()});
+    return applyChange(replacements, EditKind::dragMove, {start, moved.size()});
 }
 
 // Keys
@@ -761,7 +761,7 @@ void MarkdownTextView::inputMethodEvent(QInputMethodEvent* event)
         const QString commit = event->commitString();
         if (!commit.isEmpty())
             emit writingStarted();
-        applyChange({{range, commit}}, TextChangeKind::inputMethod, {range.location + commit.size(), 0});
+        applyChange({{range, commit}}, EditKind::inputMethod, {range.location + commit.size(), 0});
     }
     m_preedit = event->preeditString();
     m_preeditCursor = int(m_preedit.size());
@@ -1248,7 +1248,7 @@ void MarkdownTextView::startDrag()
     const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     // Moved to another window: the text leaves this one. A move within the view made its own change.
     if (action == Qt::MoveAction && !m_droppedHere && text().mid(range.location, range.length) == drag->mimeData()->text())
-        applyChange({{range, QString()}}, TextChangeKind::deletion, {range.location, 0});
+        applyChange({{range, QString()}}, EditKind::deletion, {range.location, 0});
     drag->deleteLater();
 }
 
@@ -1321,7 +1321,7 @@ void MarkdownTextView::dropEvent(QDropEvent* event)
         event->accept();
         return;
     }
-    insertPlain(dropped, {position, 0}, TextChangeKind::drop);
+    insertPlain(dropped, {position, 0}, EditKind::drop);
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
@@ -1737,7 +1737,7 @@ void MarkdownTextView::insertCompletion(const QString& word)
     if (m_completionSource)
         m_completionSource->insertCompletion(range, word);
     else
-        applyChange({{range, word}}, TextChangeKind::command, {range.location + word.size(), 0});
+        applyChange({{range, word}}, EditKind::command, {range.location + word.size(), 0});
     m_isCompleting = false;
 }
 

@@ -4,7 +4,6 @@
 #include "editor/find/FindAction.h"
 #include "editor/popups/FootnoteHits.h"
 #include "editor/view/TextViewDelegate.h"
-#include "editor/view/UndoStack.h"
 #include "text/TextCaret.h"
 #include "text/TextRange.h"
 
@@ -73,7 +72,7 @@ public:
 
     // The one change path: asks the delegate for the whole change, makes it through the engine,
     // records it for undo and selects selectionAfter (in the changed text). False when refused.
-    bool applyChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind, TextRange selectionAfter);
+    bool applyChange(const std::vector<TextReplacement>& replacements, EditKind kind, TextRange selectionAfter);
     // The whole text, as a load or revert gives it: no delegate, no undo, no composition left.
     void replaceAllText(const QString& text);
 
@@ -90,9 +89,8 @@ public:
 
     void undo();
     void redo();
-    bool canUndo() const { return m_undo.canUndo(); }
-    bool canRedo() const { return m_undo.canRedo(); }
-    const UndoStack& undoStack() const { return m_undo; }
+    bool canUndo() const;
+    bool canRedo() const;
     // For the shell's Edit menu; enabled as the stack allows.
     QAction* undoAction() const { return m_undoAction; }
     QAction* redoAction() const { return m_redoAction; }
@@ -346,7 +344,7 @@ private:
     void scheduleBubble(TextRange range, std::function<void()> open);
     void presentBubble(const AttributedText& text, const QRectF& anchor);
     bool pasteWithMedia(const QMimeData& data);
-    void insertPlain(const QString& pasted, TextRange range, TextChangeKind kind);
+    void insertPlain(const QString& pasted, TextRange range, EditKind kind);
     void pasteSelectionAt(QPointF viewportPoint);
     void publishPrimarySelection() const;
     void startDrag();
@@ -363,7 +361,6 @@ private:
     std::unique_ptr<TextCanvas> m_canvas;
     std::unique_ptr<MediaViews> m_mediaViews;
     TextViewDelegate* m_delegate = nullptr;
-    UndoStack m_undo;
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
 
