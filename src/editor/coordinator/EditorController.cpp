@@ -123,7 +123,6 @@ EditorController::Reading EditorController::readForEdit()
 void EditorController::apply(const ProposedChange& edit)
 {
     host()->applyCommand(edit);
-    refresh();
 }
 
 // Refreshing the state at the caret

@@ -18,7 +18,6 @@
 #include "editor/coordinator/EditFilter.h"
 #include "editor/coordinator/EditorController.h"
 #include "editor/coordinator/SelectionMapping.h"
-#include "editor/coordinator/TypingAttributes.h"
 #include "editor/find/FindBar.h"
 #include "editor/input/InputHandlers.h"
 #include "editor/input/KeyRouting.h"
@@ -112,6 +111,7 @@ EditorCoordinator::EditorCoordinator(
           *m_mediaSurface, CopiedMedia::Stores{m_engine->styler().context.pictures, m_engine->styler().context.media}))
     , m_urlOpener(std::make_unique<DesktopUrlOpener>())
     , m_surface(std::make_unique<CoordinatorSurface>(*this))
+    , m_hasHeadings(DocumentOutline::hasHeadings(m_engine->document()))
 {
     countUsage = [](UsageFeature feature) { UsageData::shared().count(feature); };
     installEditors();
@@ -332,19 +332,29 @@ void EditorCoordinator::didChangeText()
     if (!m_view || m_isUpdating || m_view->hasMarkedText())
         return;
     m_view->advanceEditingFloor();
+    m_document.write(m_engine->document());
+    // Shown once the view has placed the selection after the change, with that selection.
+    m_textChangeShown = false;
+}
+
+void EditorCoordinator::showChange(bool textChanged)
+{
     m_isUpdating = true;
     QElapsedTimer clock;
     clock.start();
-    m_document.write(m_engine->document());
     applyCurrentStyling();
     m_isUpdating = false;
-    noteUsage(clock.nsecsElapsed());
-    if (hooks.checkProofreadingSoon)
-        hooks.checkProofreadingSoon(1.0);
+    if (textChanged) {
+        noteUsage(clock.nsecsElapsed());
+        if (hooks.checkProofreadingSoon)
+            hooks.checkProofreadingSoon(1.0);
+    }
     refreshController();
     m_view->centerCaretForTypewriter();
-    m_completionOffers->offerWikiNames();
-    m_completionOffers->offerScreenplayCompletions();
+    if (textChanged) {
+        m_completionOffers->offerWikiNames();
+        m_completionOffers->offerScreenplayCompletions();
+    }
 }
 
 void EditorCoordinator::noteUsage(qint64 nanoseconds)
@@ -388,12 +398,12 @@ void EditorCoordinator::didChangeSelection()
         return;
     m_view->advanceEditingFloor();
     const qsizetype location = m_view->selectedRange().location;
-    if (location != m_lastCursorPosition) {
+    const bool textChanged = !std::exchange(m_textChangeShown, true);
+    // The engine has restyled the blocks the caret left and entered.
+    if (textChanged || location != m_lastCursorPosition) {
         m_lastCursorPosition = location;
-        // The view has restyled the blocks the caret left and entered.
-        m_isUpdating = true;
-        applyCurrentStyling();
-        m_isUpdating = false;
+        showChange(textChanged);
+        return;
     }
     refreshController();
     m_view->centerCaretForTypewriter();
@@ -515,11 +525,7 @@ void EditorCoordinator::select(TextRange selection)
 
 void EditorCoordinator::apply(const ProposedChange& edit)
 {
-    if (!write(edit, EditKind::command))
-        return;
-    m_lastCursorPosition = m_view->selectedRange().location;
-    refreshController();
-    m_view->centerCaretForTypewriter();
+    write(edit, EditKind::command);
 }
 
 void EditorCoordinator::endComposition()
@@ -604,10 +610,10 @@ void EditorCoordinator::applyCurrentStyling()
     const TextRange selection = m_view->selectedRange();
     const qreal scrollY = m_view->scrollY();
     m_textChangePending = false;
-    m_view->showsOutlineButton = DocumentOutline::hasHeadings(m_engine->document());
+    m_hasHeadings = DocumentOutline::hasHeadings(m_engine->document());
+    m_view->showsOutlineButton = m_hasHeadings;
     copyPlacements();
     restoreView(selection, scrollY);
-    syncTypingAttributes();
     if (!m_engine->isFullyStyled() && !m_slices.isActive())
         m_slices.start(m_sliceInterval);
 }
@@ -695,20 +701,9 @@ void EditorCoordinator::restoreView(TextRange selection, qreal scrollY)
         m_view->setScrollY(scrollY);
 }
 
-void EditorCoordinator::syncTypingAttributes()
-{
-    TextAttributes atEnd;
-    atEnd.font = styler().theme.bodyFont;
-    atEnd.foregroundColor = styler().theme.textColor;
-    atEnd.paragraphStyle = styler().baseParagraphStyle();
-    BW_COUNT_STEP("TypingAttributes::at");
-    if (auto attributes = TypingAttributes::at(m_engine->text(), m_view->selectedRange().location, atEnd))
-        m_typingAttributes = std::move(attributes);
-}
-
 bool EditorCoordinator::hasHeadings() const
 {
-    return DocumentOutline::hasHeadings(m_document.document());
+    return m_hasHeadings;
 }
 
 void EditorCoordinator::editComment()

@@ -140,7 +140,6 @@ void MarkdownTextView::setUp()
     m_redoAction->setShortcutContext(Qt::WidgetShortcut);
     connect(m_redoAction, &QAction::triggered, this, &MarkdownTextView::redo);
     updateActions();
-    m_promptWasVisible = m_canvas->isPromptVisible();
 
     m_completionList = new CompletionList(viewport());
     connect(m_completionList, &CompletionList::accepted, this, &MarkdownTextView::insertCompletion);
@@ -215,11 +214,6 @@ void MarkdownTextView::didChangeText()
         onTextChanged();
     if (m_delegate)
         m_delegate->didChangeText();
-    const bool promptVisible = m_canvas->isPromptVisible();
-    if (promptVisible != m_promptWasVisible) {
-        m_promptWasVisible = promptVisible;
-        viewport()->update();
-    }
     emit textChanged();
 }
 

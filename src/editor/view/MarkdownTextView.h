@@ -121,7 +121,6 @@ public:
     FindBar& findBar();
     // An action of the Find menu, the toolbar or the find bar itself.
     void performFindAction(FindAction action);
-    bool promptWasVisible() const { return m_promptWasVisible; }
 
     // Room the shell draws over at the top of the text.
     qreal topContentInset = 0;
@@ -370,7 +369,6 @@ private:
     bool m_extendingByCharacter = false;
     bool m_locksEarlierParagraphs = false;
     std::optional<qsizetype> m_editingFloor;
-    bool m_promptWasVisible = false;
     bool m_scrollLocked = false;
     bool m_applying = false;
     bool m_editable = true;

@@ -238,9 +238,9 @@ TEST_F(MarkdownTextViewTest, PromptGoesWithTheFirstCharacterAndComesBack)
     load("");
     EXPECT_TRUE(view.canvas().isPromptVisible());
     type("a");
-    EXPECT_FALSE(view.promptWasVisible());
+    EXPECT_FALSE(view.canvas().isPromptVisible());
     press(Qt::Key_Backspace);
-    EXPECT_TRUE(view.promptWasVisible());
+    EXPECT_TRUE(view.canvas().isPromptVisible());
 }
 
 TEST_F(MarkdownTextViewTest, MovingAwayFromAPictureRepaintsTheTallCaret)
