@@ -102,7 +102,7 @@ public:
         m_coordinator.didChangeSelection();
         m_steps.selection.add(start);
     }
-    bool doCommand(const QString& command) override { return m_coordinator.doCommand(command); }
+    bool doCommand(EditCommand command) override { return m_coordinator.doCommand(command); }
 
 private:
     EditorCoordinator& m_coordinator;

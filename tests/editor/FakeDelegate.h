@@ -33,9 +33,9 @@ public:
         return proposed;
     }
     void didChangeSelection() override { ++selectionChanges; }
-    bool doCommand(const QString& command) override
+    bool doCommand(EditCommand command) override
     {
-        commands << command;
+        commands.push_back(command);
         return false;
     }
 
@@ -43,7 +43,7 @@ public:
     std::vector<Asked> asked;
     int textChanges = 0;
     int selectionChanges = 0;
-    QStringList commands;
+    std::vector<EditCommand> commands;
     std::function<void()> onSelection;
 };
 

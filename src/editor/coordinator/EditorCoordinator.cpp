@@ -427,7 +427,7 @@ const HiddenMarkdown* EditorCoordinator::currentHiddenMarkdown() const
 
 // Key commands
 
-bool EditorCoordinator::doCommand(const QString& command)
+bool EditorCoordinator::doCommand(EditCommand command)
 {
     if (!m_view)
         return false;

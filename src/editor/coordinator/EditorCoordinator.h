@@ -96,7 +96,7 @@ public:
     void didChangeText() override;
     TextRange willChangeSelection(TextRange old, TextRange proposed) override;
     void didChangeSelection() override;
-    bool doCommand(const QString& command) override;
+    bool doCommand(EditCommand command) override;
 
     // The map of hidden markup for the text and styling as they are; none while a change awaits
     // its restyle, while an input method composes, without a view, or while part of the text

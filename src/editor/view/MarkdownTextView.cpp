@@ -420,7 +420,7 @@ void MarkdownTextView::deleteBackward()
     deleteTo(ComposedCharacters::previousBoundary(text(), m_active.position));
 }
 
-bool MarkdownTextView::runCommand(const QString& command)
+bool MarkdownTextView::runCommand(EditCommand command)
 {
     return m_delegate && m_delegate->doCommand(command);
 }
@@ -671,20 +671,20 @@ bool MarkdownTextView::handleEditKey(QKeyEvent* event)
     else if (event->matches(QKeySequence::Delete))
         deleteTo(ComposedCharacters::nextBoundary(string, m_active.position));
     else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & Qt::ControlModifier)) {
-        if (!runCommand(QStringLiteral("deleteBackward")))
+        if (!runCommand(EditCommand::deleteBackward))
             deleteBackward();
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         m_commandModifiers = event->modifiers();
-        if (!runCommand(QStringLiteral("insertNewline")))
+        if (!runCommand(EditCommand::insertNewline))
             typeText(QStringLiteral("\n"));
         else
             emit writingStarted();
         m_commandModifiers = Qt::NoModifier;
     } else if (event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ControlModifier)) {
-        if (!runCommand(QStringLiteral("insertTab")))
+        if (!runCommand(EditCommand::insertTab))
             typeText(QStringLiteral("\t"));
     } else if (event->key() == Qt::Key_Backtab && !(event->modifiers() & Qt::ControlModifier)) {
-        runCommand(QStringLiteral("insertBacktab"));
+        runCommand(EditCommand::insertBacktab);
     } else if (KeyText::types(*event)) {
         typeText(event->text());
     } else {

@@ -314,7 +314,7 @@ private:
     void typeText(const QString& text);
     void deleteTo(qsizetype position);
     void deleteBackward();
-    bool runCommand(const QString& command);
+    bool runCommand(EditCommand command);
     void replayStep(bool backwards);
     void showPreedit();
     void updateActions();

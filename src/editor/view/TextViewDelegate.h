@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/input/EditCommand.h"
 #include "engine/EditKind.h"
 #include "text/ProposedChange.h"
 #include "text/TextRange.h"
@@ -22,9 +23,8 @@ public:
     // The selection the view takes instead of the proposed one.
     virtual TextRange willChangeSelection(TextRange old, TextRange proposed) = 0;
     virtual void didChangeSelection() = 0;
-    // True when the delegate handled the command ("insertNewline", "insertTab", "insertBacktab",
-    // "deleteBackward"); otherwise the view does its own action.
-    virtual bool doCommand(const QString& command) = 0;
+    // True when the delegate handled the command; otherwise the view does its own action.
+    virtual bool doCommand(EditCommand command) = 0;
 };
 
 } // namespace bw

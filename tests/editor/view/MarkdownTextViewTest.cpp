@@ -166,7 +166,7 @@ TEST_F(MarkdownTextViewTest, BackspaceRemovesWholeCharactersAndCtrlBackspaceAWor
     load(QStringLiteral("flag \U0001F1EB\U0001F1F7 naïve words"), 9);
     press(Qt::Key_Backspace);
     EXPECT_EQ(view.text(), QStringLiteral("flag  naïve words"));
-    EXPECT_EQ(delegate.commands.back(), "deleteBackward");
+    EXPECT_EQ(delegate.commands.back(), EditCommand::deleteBackward);
     view.setSelectedRange({view.text().size(), 0});
     press(Qt::Key_Backspace, Qt::ControlModifier);
     EXPECT_EQ(view.text(), QStringLiteral("flag  naïve "));
@@ -180,7 +180,8 @@ TEST_F(MarkdownTextViewTest, CommandKeysReachTheDelegateAndFallBackToTheViewsAct
     press(Qt::Key_Return, Qt::ShiftModifier);
     press(Qt::Key_Tab);
     press(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(delegate.commands, (QStringList{"insertNewline", "insertTab", "insertBacktab"}));
+    EXPECT_EQ(delegate.commands,
+        (std::vector<EditCommand>{EditCommand::insertNewline, EditCommand::insertTab, EditCommand::insertBacktab}));
     EXPECT_EQ(view.text(), "a\n\t");
     EXPECT_TRUE(view.hasFocus());
 }
