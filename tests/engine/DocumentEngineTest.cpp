@@ -240,7 +240,8 @@ TEST(DocumentEngine, ASlicedFullPassEndsAsOneFullPass)
                     engine.apply(ProposedChange::replacing({at, 0}, snippet, at + snippet.size()), EditKind::command);
                 } else if (action == 3 && length > 0) {
                     const qsizetype at = random.bounded(length);
-                    engine.apply(ProposedChange::replacing({at, std::min<qsizetype>(5, length - at)}, QString(), at), EditKind::command);
+                    engine.apply(ProposedChange::replacing({at, std::min<qsizetype>(5, length - at)}, QString(), at),
+                        EditKind::command);
                 } else if (action == 4) {
                     engine.select(TextRange{random.bounded(length + 1), 0});
                 }
@@ -363,11 +364,13 @@ TEST(DocumentEngine, PlacementsChangedOnlyWhenWhatIsDrawnChanges)
     ASSERT_EQ(engine.result().checkboxes.size(), 1u);
 
     // Typing in the first paragraph moves the task box with the text: nothing new to draw.
-    EXPECT_FALSE(engine.apply(ProposedChange::replacing({3, 0}, QStringLiteral("x"), 4), EditKind::command).placementsChanged);
+    EXPECT_FALSE(
+        engine.apply(ProposedChange::replacing({3, 0}, QStringLiteral("x"), 4), EditKind::command).placementsChanged);
     // Typing a thematic break makes one.
     const qsizetype middle = engine.string().indexOf(QStringLiteral("Paragraph 06"));
-    EXPECT_TRUE(engine.apply(ProposedChange::replacing({middle, 0}, QStringLiteral("---\n\n"), middle + 5), EditKind::command)
-                    .placementsChanged);
+    EXPECT_TRUE(
+        engine.apply(ProposedChange::replacing({middle, 0}, QStringLiteral("---\n\n"), middle + 5), EditKind::command)
+            .placementsChanged);
 }
 
 TEST(DocumentEngine, ASettingChangeGivesAFullPassAndNothingElseDoes)
@@ -490,7 +493,8 @@ TEST(DocumentEngine, OnlyAttributesThatComeOutDifferentAreLogged)
     // Typing a letter logs the letter, and attributes only in the paragraph typed in and the one
     // the caret left (its markup is hidden again).
     const qsizetype at = text.indexOf(QStringLiteral("Paragraph 10")) + 3;
-    const EngineUpdate typed = engine.apply(ProposedChange::replacing({at, 0}, QStringLiteral("x"), at + 1), EditKind::command);
+    const EngineUpdate typed
+        = engine.apply(ProposedChange::replacing({at, 0}, QStringLiteral("x"), at + 1), EditKind::command);
     const TextRange typedIn{at - 3, 29};
     const TextRange left{0, 28};
     ASSERT_FALSE(typed.changes.empty());

@@ -77,16 +77,6 @@ bool isCompletionListKey(const QKeyEvent* event)
 
 } // namespace
 
-MarkdownTextView::MarkdownTextView(QWidget* parent)
-    : QAbstractScrollArea(parent)
-    , m_stores(std::make_unique<StylingStores>())
-{
-    auto styler = std::make_shared<MarkdownStyler>(MarkdownTheme::current(false), m_stores->context());
-    m_ownEngine = std::make_unique<DocumentEngine>(QString(), false, std::move(styler));
-    m_engine = m_ownEngine.get();
-    setUp();
-}
-
 MarkdownTextView::MarkdownTextView(DocumentEngine& engine, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_engine(&engine)
@@ -168,7 +158,8 @@ bool MarkdownTextView::applyChange(
     updateActions();
 
     for (size_t i = removed.size(); i-- > 0;)
-        TextViewAccessible::notifyReplaced(this, replacements[i].range.location, removed[i], replacements[i].replacement);
+        TextViewAccessible::notifyReplaced(
+            this, replacements[i].range.location, removed[i], replacements[i].replacement);
     m_applying = true;
     didChangeText();
     const TextRange after = selectionAfter.clampedTo(text().size());

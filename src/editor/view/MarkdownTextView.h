@@ -36,7 +36,6 @@ class CompletionSource;
 class DocumentEngine;
 class LinkMenuHandling;
 class MediaViews;
-class StylingStores;
 
 // The editor's text view: the caret, the selection, keys, the mouse, input methods, undo and
 // scrolling over one document engine's text, drawn through a TextCanvas. It is also the scroll
@@ -56,8 +55,6 @@ public:
         std::optional<Grammar> grammar;
     };
 
-    // On its own engine over an empty text, styled as Markdown.
-    explicit MarkdownTextView(QWidget* parent = nullptr);
     // On the caller's engine, which outlives the view.
     explicit MarkdownTextView(DocumentEngine& engine, QWidget* parent = nullptr);
     ~MarkdownTextView() override;
@@ -354,8 +351,6 @@ private:
     void closeCompletions();
     void insertCompletion(const QString& word);
 
-    std::unique_ptr<StylingStores> m_stores;
-    std::unique_ptr<DocumentEngine> m_ownEngine;
     DocumentEngine* m_engine = nullptr;
     std::unique_ptr<TextCanvas> m_canvas;
     std::unique_ptr<MediaViews> m_mediaViews;

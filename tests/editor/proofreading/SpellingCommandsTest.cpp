@@ -3,6 +3,7 @@
 #include "editor/proofreading/SpellingCommands.h"
 #include "editor/view/MarkdownTextView.h"
 #include "platform/UserDefaults.h"
+#include "support/StandaloneEngine.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,7 +86,8 @@ TEST_F(SpellingCommandsTest, OnlyTheMenuCountsWritingHelp)
 
 TEST_F(SpellingCommandsTest, ActionsReachTheFocusedWidgetOrTheAncestorThatImplementsThem)
 {
-    MarkdownTextView view;
+    test::StandaloneEngine standalone;
+    MarkdownTextView view(standalone.engine);
     view.resize(400, 300);
     view.show();
     QApplication::setActiveWindow(&view);

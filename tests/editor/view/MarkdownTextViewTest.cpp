@@ -4,6 +4,7 @@
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
 #include "layout/TextNavigation.h"
+#include "support/StandaloneEngine.h"
 
 #include <QAccessible>
 #include <QScrollBar>
@@ -39,7 +40,8 @@ protected:
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(&view, key, modifiers); }
     void type(const QString& text) { QTest::keyClicks(&view, text); }
 
-    MarkdownTextView view;
+    test::StandaloneEngine standalone;
+    MarkdownTextView view{standalone.engine};
     test::FakeDelegate delegate;
     bool focused = false;
 };

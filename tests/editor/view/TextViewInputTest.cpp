@@ -3,6 +3,7 @@
 #include "FakeDelegate.h"
 #include "layout/TextLayout.h"
 #include "support/RequiredTools.h"
+#include "support/StandaloneEngine.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
@@ -25,7 +26,7 @@ protected:
     {
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        view = new MarkdownTextView;
+        view = new MarkdownTextView(standalone.engine);
         view->setFrameShape(QFrame::NoFrame);
         other = new QLineEdit;
         layout->addWidget(view);
@@ -51,6 +52,8 @@ protected:
         QApplication::sendEvent(view, &event);
     }
 
+    // Outlives the window, which deletes the view.
+    test::StandaloneEngine standalone;
     QWidget window;
     MarkdownTextView* view = nullptr;
     QLineEdit* other = nullptr;
