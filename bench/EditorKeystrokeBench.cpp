@@ -9,6 +9,7 @@
 #include "layout/TextLayout.h"
 #include "settings/TypeKeys.h"
 #include "styling/theme/ColorTheme.h"
+#include "text/StepCounts.h"
 
 #include <QTest>
 #include <QTimer>
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -48,12 +51,32 @@ struct Steps {
     Step filter, update, map, selection, controller, layout, paint;
 };
 
+// How many times each step of the edit cycle ran over some keys, undos or commands; counted only
+// in a build configured with BRELLONWICK_STEP_COUNTS.
+struct Counted {
+    std::map<std::string, int> counts;
+    int actions = 0;
+
+    void take()
+    {
+        for (const auto& [step, count] : StepCounts::take())
+            counts[step] += count;
+    }
+    // Reported per action, as "<per>_<step>".
+    void report(benchmark::State& state, const std::string& per) const
+    {
+        for (const auto& [step, count] : counts)
+            state.counters[per + "_" + step] = double(count) / std::max(actions, 1);
+    }
+};
+
+
 // Stands between the view and the coordinator and times what each question costs.
 class TimedDelegate final : public TextViewDelegate {
 public:
     TimedDelegate(EditorCoordinator& coordinator, Steps& steps) : m_coordinator(coordinator), m_steps(steps) {}
 
-    bool shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind) override
+    bool shouldChange(const std::vector<TextReplacement>& replacements, EditKind kind) override
     {
         const auto start = Clock::now();
         const bool allowed = m_coordinator.shouldChange(replacements, kind);
@@ -79,7 +102,7 @@ public:
         m_coordinator.didChangeSelection();
         m_steps.selection.add(start);
     }
-    bool doCommand(const QString& command) override { return m_coordinator.doCommand(command); }
+    bool doCommand(EditCommand command) override { return m_coordinator.doCommand(command); }
 
 private:
     EditorCoordinator& m_coordinator;
@@ -101,6 +124,12 @@ public:
         return false;
     }
 };
+
+void paintAfter(const PaintWatch& watch)
+{
+    while (!watch.painted)
+        QCoreApplication::processEvents();
+}
 
 qsizetype typingPoint(const QString& text)
 {
@@ -133,6 +162,8 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size)
         QCoreApplication::processEvents();
     state.counters["styled_ms"] = millisecondsSince(opening);
     steps = {};
+    StepCounts::take();
+    Counted perKey;
 
     const QString typing = QStringLiteral("quick brown fox ");
     std::vector<double> total;
@@ -144,22 +175,46 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size)
             QTest::keyClick(&view, Qt::Key_Backspace);
         else
             QTest::keyClick(&view, typing.at(next % typing.size()).toLatin1());
+        perKey.take();
         // The edit cycle refreshed the controller already; this times one refresh on its own.
         const auto refreshing = Clock::now();
         bench.controller.refresh();
         steps.controller.add(refreshing);
+        // That refresh is the benchmark's, not a step of the key.
+        StepCounts::take();
         const auto laying = Clock::now();
         benchmark::DoNotOptimize(view.caretViewportRect());
         steps.layout.add(laying);
-        while (!watch.painted)
-            QCoreApplication::processEvents();
+        paintAfter(watch);
+        perKey.take();
         steps.paint.add(watch.started);
         total.push_back(millisecondsSince(start));
         for (Step* step : {&steps.filter, &steps.update, &steps.map, &steps.selection, &steps.controller,
                  &steps.layout, &steps.paint})
             step->close();
         ++next;
+        ++perKey.actions;
     }
+    perKey.report(state, "key");
+
+    // Untimed: the steps an undo and a menu command run, each to the end of its paint.
+    Counted perUndo;
+    for (; perUndo.actions < 10 && view.canUndo(); ++perUndo.actions) {
+        watch.painted = false;
+        view.undo();
+        paintAfter(watch);
+        perUndo.take();
+    }
+    perUndo.report(state, "undo");
+    Counted perCommand;
+    for (; perCommand.actions < 10; ++perCommand.actions) {
+        watch.painted = false;
+        bench.controller.setBlockStyle(
+            perCommand.actions % 2 ? MarkdownCommands::BlockStyle::body : MarkdownCommands::BlockStyle::quote);
+        paintAfter(watch);
+        perCommand.take();
+    }
+    perCommand.report(state, "command");
     state.counters["median_ms"] = percentile(total, 0.5);
     state.counters["p99_ms"] = percentile(total, 0.99);
     state.counters["max_ms"] = percentile(total, 1);

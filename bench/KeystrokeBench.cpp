@@ -59,7 +59,7 @@ qsizetype typingPoint(const QString& text, const char* phrase)
 void keystroke(DocumentEngine& engine, const ProposedChange& change, Steps& steps)
 {
     Clock::time_point start = Clock::now();
-    engine.apply(change);
+    engine.apply(change, EditKind::typing);
     steps.apply.push_back(since(start));
     // The editor lays out what it shows: here the caret's paragraph, which the keystroke touched.
     benchmark::DoNotOptimize(engine.layout().caretRect(change.selection.location));

@@ -78,7 +78,7 @@ void BM_ProofreaderNextStale(benchmark::State& state, const char* size)
     MarkdownTextView& view = editor.textView();
     const qsizetype middle = text.size() / 2;
     view.setSelectedRange({middle, 0});
-    view.applyChange({{{middle, 0}, QStringLiteral(" ")}}, TextChangeKind::typing, {middle + 1, 0});
+    view.applyChange({{{middle, 0}, QStringLiteral(" ")}}, EditKind::typing, {middle + 1, 0});
     std::optional<TextRange> found;
     for (auto _ : state)
         benchmark::DoNotOptimize(found = proofreader.next(middle));

@@ -1,8 +1,12 @@
 #include "Corpus.h"
 
 #include "editor/view/MarkdownTextView.h"
+#include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
 #include "layout/TextNavigation.h"
+#include "styling/MarkdownStyler.h"
+#include "styling/StylingStores.h"
+#include "styling/theme/MarkdownTheme.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -18,7 +22,10 @@ enum class Where { middle, end };
 // A shown editor on the 1 MB document with the caret in its middle or near its end, laid out
 // around the caret as the editor would be after opening there.
 struct Editor {
-    MarkdownTextView view;
+    StylingStores stores;
+    DocumentEngine engine{
+        QString(), false, std::make_shared<MarkdownStyler>(MarkdownTheme::current(false), stores.context())};
+    MarkdownTextView view{engine};
 
     explicit Editor(Where where)
     {

@@ -4,6 +4,7 @@
 #include "document/screenplay/Screenplay.h"
 #include "document/screenplay/ScreenplayPrintedText.h"
 #include "text/ComposedCharacters.h"
+#include "text/StepCounts.h"
 
 #include <algorithm>
 
@@ -113,6 +114,7 @@ std::vector<Heading> entries(const Screenplay& screenplay, const QString& text)
 
 bool hasHeadings(const MarkdownDocument& document)
 {
+    BW_COUNT_STEP("hasHeadings");
     if (const auto& screenplay = document.screenplay()) {
         if (document.text().contains(QStringLiteral("[[")))
             return true;

@@ -76,7 +76,7 @@ TextLayout& DocumentEngine::layout()
     return *m_layout;
 }
 
-EngineUpdate DocumentEngine::apply(const ProposedChange& change)
+EngineUpdate DocumentEngine::apply(const ProposedChange& change, EditKind kind)
 {
     const quint64 revisionBefore = m_text.revision();
     if (!change.fits(m_text.length())) {
@@ -84,8 +84,7 @@ EngineUpdate DocumentEngine::apply(const ProposedChange& change)
         qCWarning(logDocument) << "A change that does not fit the text was refused";
         return updateSince(revisionBefore);
     }
-    const TextRange selectionBefore = m_selection.value_or(TextRange{});
-    ProposedChange undo = change.inverse(string(), selectionBefore);
+    record(change, kind);
     std::vector<TextChange> made;
     // From the last replacement back, so that the ranges of the earlier ones still hold.
     for (auto r = change.replacements.rbegin(); r != change.replacements.rend(); ++r) {
@@ -95,11 +94,8 @@ EngineUpdate DocumentEngine::apply(const ProposedChange& change)
         made.push_back({{r->range.location, r->replacement.size()}, r->range.length, m_text.revision(), true});
     }
     m_selection = change.selection.clampedTo(m_text.length());
-    if (made.empty()) {
-        EngineUpdate update = restyled(std::nullopt, revisionBefore);
-        update.undo = ProposedChange::selecting(selectionBefore);
-        return update;
-    }
+    if (made.empty())
+        return restyled(std::nullopt, revisionBefore);
     // The document and the styler take the span from the first replacement to the last.
     const TextChange& first = made.back();
     const TextChange& last = made.front();
@@ -112,8 +108,28 @@ EngineUpdate DocumentEngine::apply(const ProposedChange& change)
     m_document = m_document.updated(string(), span);
     EngineUpdate update = restyled(span, revisionBefore);
     update.textChanges = std::move(made);
-    update.undo = std::move(undo);
     return update;
+}
+
+void DocumentEngine::record(const ProposedChange& change, EditKind kind)
+{
+    switch (kind) {
+    case EditKind::undo:
+        if (m_history.canUndo())
+            m_history.undone();
+        return;
+    case EditKind::redo:
+        if (m_history.canRedo())
+            m_history.redone();
+        return;
+    case EditKind::reload:
+        m_history.clear();
+        return;
+    default:
+        // Recorded from the text as it still is: no copy of it is taken.
+        if (!change.movesOnly())
+            m_history.record(change.replacements, string(), kind, m_selection.value_or(TextRange{}), change.selection);
+    }
 }
 
 EngineUpdate DocumentEngine::select(std::optional<TextRange> selection)
@@ -297,6 +313,7 @@ EngineUpdate DocumentEngine::updateSince(quint64 revisionBefore) const
                          .value_or(std::vector<TextChange>{{{0, m_text.length()}, m_text.length(), update.revision, true}});
     update.restyled = m_incremental.lastRestyledRanges;
     update.placementsChanged = m_incremental.placementsChanged;
+    update.selection = m_selection;
     return update;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "document/markdown/MarkdownDocument.h"
+#include "engine/EditHistory.h"
+#include "engine/EditKind.h"
 #include "engine/EngineUpdate.h"
 #include "engine/HiddenMarkdown.h"
 #include "engine/IncrementalStyler.h"
@@ -18,9 +20,9 @@ class MarkdownStyler;
 class TextLayout;
 
 // One open document's text and everything derived from it: the parsed document, the styling
-// with its result, the map of hidden markup and the layout. Every change goes through apply()
-// as one step that updates each of them from the change itself, never by comparing whole texts,
-// and answers what changed. The editor, printing, thumbnails and the tests all drive it.
+// with its result, the map of hidden markup, the layout and the edit history. Every change goes
+// through apply() as one step that updates each of them from the change itself, never by comparing
+// whole texts, and answers what changed. The editor, printing, thumbnails and the tests all drive it.
 class DocumentEngine {
 public:
     // With a visible range the text is styled around it first and the rest in slices (a screen);
@@ -50,9 +52,14 @@ public:
     TextMarks& spellingMarks() { return m_spellingMarks; }
 
     // Makes the change (its replacements, then its selection), updates the document, restyles
-    // what it made dirty and answers what changed with the change that undoes it. A change whose
-    // ranges do not fit the text is refused: nothing changes.
-    EngineUpdate apply(const ProposedChange& change);
+    // what it made dirty and answers what changed. A change of the text is recorded in the history
+    // by its kind: an undo or a redo is the history's next step, which moves across; a reload
+    // starts the history afresh. A change whose ranges do not fit the text is refused: nothing
+    // changes.
+    EngineUpdate apply(const ProposedChange& change, EditKind kind);
+    const EditHistory& history() const { return m_history; }
+    // The next change starts an undo step of its own: the caret left the run of typing.
+    void endEditRun() { m_history.endRun(); }
     // A new selection: the blocks the caret left and entered are restyled.
     EngineUpdate select(std::optional<TextRange> selection);
     // Restyles after the styler's settings changed; a changed setting gives a full pass.
@@ -77,6 +84,7 @@ private:
     // Characters one step of a slice starts from; whole blocks are styled around them.
     static constexpr qsizetype sliceStep = 2048;
 
+    void record(const ProposedChange& change, EditKind kind);
     EngineUpdate restyled(std::optional<TextChange> change, quint64 revisionBefore);
     EngineUpdate updateSince(quint64 revisionBefore) const;
     // The stretch still to style that the next step of a slice starts from.
@@ -110,6 +118,7 @@ private:
     std::optional<MapLag> m_mapLag;
     std::unique_ptr<TextLayout> m_layout;
     TextMarks m_spellingMarks{&m_text};
+    EditHistory m_history;
 };
 
 } // namespace bw

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "text/ProposedChange.h"
 #include "text/TextChange.h"
 #include "text/TextRange.h"
 
+#include <optional>
 #include <vector>
 
 namespace bw {
 
-// What one step of a document engine changed, for the views that draw it and the undo stack.
+// What one step of a document engine changed, for the views that draw it.
 struct EngineUpdate {
     // The text's revision after the step; readers of the text catch up to it.
     quint64 revision = 0;
@@ -21,9 +21,8 @@ struct EngineUpdate {
     std::vector<TextRange> restyled;
     // Whether anything drawn over the text changed other than by moving with it.
     bool placementsChanged = false;
-    // Undoes the text changes of this step, selecting what was selected before; no replacements
-    // for a step that changed no text.
-    ProposedChange undo;
+    // The selection after the step; none while nothing is selected.
+    std::optional<TextRange> selection;
 };
 
 } // namespace bw

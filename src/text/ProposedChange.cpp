@@ -1,5 +1,6 @@
 #include "text/ProposedChange.h"
 
+
 #include <algorithm>
 #include <ostream>
 
@@ -53,19 +54,6 @@ QString ProposedChange::applied(const QString& text) const
     }
     result.append(QStringView(text).mid(copied));
     return result;
-}
-
-ProposedChange ProposedChange::inverse(const QString& text, TextRange selectionBefore) const
-{
-    ProposedChange undo;
-    undo.selection = selectionBefore;
-    qsizetype shift = 0;
-    for (const TextReplacement& r : replacements) {
-        undo.replacements.push_back(
-            {{r.range.location + shift, r.replacement.size()}, text.mid(r.range.location, r.range.length)});
-        shift += r.replacement.size() - r.range.length;
-    }
-    return undo;
 }
 
 void PrintTo(const ProposedChange& change, std::ostream* out)

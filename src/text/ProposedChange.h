@@ -36,8 +36,6 @@ struct ProposedChange {
     bool fits(qsizetype length) const;
     // The text with the replacements made.
     QString applied(const QString& text) const;
-    // The change that undoes this one once it is made to text, which selects the selection before.
-    ProposedChange inverse(const QString& text, TextRange selectionBefore) const;
 
     friend bool operator==(const ProposedChange&, const ProposedChange&) = default;
 };

@@ -18,6 +18,7 @@ struct ControlledEditor {
         : host(marked, screenplay)
     {
         controller.setHost(&host);
+        host.afterApply = [this] { controller.refresh(); };
         controller.setScreenplay(screenplay);
         controller.setScreenplayEditing(editing);
         controller.refresh();

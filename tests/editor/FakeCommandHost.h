@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
         code = CodeRangeCollector::codeRanges(current.text);
     }
     QString written() const { return current.written(); }
+
+    // What a real editor does once an edit is shown: refresh its controller.
+    std::function<void()> afterApply;
 
     std::optional<TextView> textView() const override
     {
@@ -54,6 +58,8 @@ public:
         current = {edit.applied(current.text), edit.selection};
         parsed = MarkdownDocument(current.text, parsed.screenplay().has_value());
         code = CodeRangeCollector::codeRanges(current.text);
+        if (afterApply)
+            afterApply();
     }
     bool endTypingStyle(const QString& marker) override
     {

@@ -14,10 +14,10 @@ class FakeDelegate : public TextViewDelegate {
 public:
     struct Asked {
         std::vector<TextReplacement> replacements;
-        TextChangeKind kind;
+        EditKind kind;
     };
 
-    bool shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind) override
+    bool shouldChange(const std::vector<TextReplacement>& replacements, EditKind kind) override
     {
         asked.push_back({replacements, kind});
         for (const TextReplacement& r : replacements)
@@ -33,9 +33,9 @@ public:
         return proposed;
     }
     void didChangeSelection() override { ++selectionChanges; }
-    bool doCommand(const QString& command) override
+    bool doCommand(EditCommand command) override
     {
-        commands << command;
+        commands.push_back(command);
         return false;
     }
 
@@ -43,7 +43,7 @@ public:
     std::vector<Asked> asked;
     int textChanges = 0;
     int selectionChanges = 0;
-    QStringList commands;
+    std::vector<EditCommand> commands;
     std::function<void()> onSelection;
 };
 

@@ -2,6 +2,7 @@
 
 #include "editor/coordinator/EditingSurface.h"
 #include "editor/popups/UrlOpener.h"
+#include "engine/EditStep.h"
 #include "support/MarkedText.h"
 
 #include <QList>
@@ -34,7 +35,9 @@ public:
     void setSelection(TextRange selection) override { current.selection = selection; }
     void apply(const ProposedChange& edit) override
     {
-        history.push_back({edit.inverse(current.text, current.selection)});
+        history.push_back(
+            {EditStep::of(edit.replacements, current.text, EditKind::command, current.selection, edit.selection)
+                    .undoChange()});
         current = {edit.applied(current.text), edit.selection};
     }
     std::optional<QRect> globalRect(TextRange range) const override

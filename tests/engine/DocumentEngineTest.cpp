@@ -134,13 +134,13 @@ TEST(DocumentEngine, RandomEditsCaretMovesAndSettingChangesMatchAFullStyle)
                     const qsizetype at = random.bounded(length + 1);
                     const QString snippet
                         = configuration.screenplay ? randomScreenplaySnippet(random) : randomSnippet(random);
-                    engine.apply(ProposedChange::replacing({at, 0}, snippet, at + snippet.size()));
+                    engine.apply(ProposedChange::replacing({at, 0}, snippet, at + snippet.size()), EditKind::command);
                     what = QStringLiteral("insert %1 at %2").arg(snippet).arg(at);
                 } else if (action < 8 && length > 0) {
                     const qsizetype at = random.bounded(length);
                     const qsizetype count = std::min<qsizetype>(random.bounded(1, 12), length - at);
                     what = QStringLiteral("delete %1 at %2").arg(engine.string().mid(at, count)).arg(at);
-                    engine.apply(ProposedChange::replacing({at, count}, QString(), at));
+                    engine.apply(ProposedChange::replacing({at, count}, QString(), at), EditKind::command);
                 } else if (action < 10) {
                     const qsizetype at = random.bounded(length + 1);
                     engine.select(TextRange{at, 0});
@@ -174,7 +174,7 @@ TEST(DocumentEngine, RandomEditsCaretMovesAndSettingChangesMatchAFullStyle)
                     ProposedChange change;
                     change.replacements = {{{low, 0}, QStringLiteral("x")}, {{high, 0}, QStringLiteral("\n")}};
                     change.selection = {high + 2, 0};
-                    engine.apply(change);
+                    engine.apply(change, EditKind::command);
                     what = QStringLiteral("two insertions at %1 and %2").arg(low).arg(high);
                 }
                 const QString label = QStringLiteral("%1, seed %2, step %3: %4")
@@ -265,10 +265,11 @@ TEST(DocumentEngine, ASlicedFullPassEndsAsOneFullPass)
                 if (action < 3) {
                     const qsizetype at = random.bounded(length + 1);
                     const QString snippet = screenplay ? randomScreenplaySnippet(random) : randomSnippet(random);
-                    engine.apply(ProposedChange::replacing({at, 0}, snippet, at + snippet.size()));
+                    engine.apply(ProposedChange::replacing({at, 0}, snippet, at + snippet.size()), EditKind::command);
                 } else if (action == 3 && length > 0) {
                     const qsizetype at = random.bounded(length);
-                    engine.apply(ProposedChange::replacing({at, std::min<qsizetype>(5, length - at)}, QString(), at));
+                    engine.apply(ProposedChange::replacing({at, std::min<qsizetype>(5, length - at)}, QString(), at),
+                        EditKind::command);
                 } else if (action == 4) {
                     engine.select(TextRange{random.bounded(length + 1), 0});
                 }
@@ -339,13 +340,13 @@ TEST(DocumentEngine, KeysBeforeAListAndTablesMatchAFullStyleAndStayNearby)
         undo.emplace_back(
             TextRange{key.range.location, key.typed.size()}, engine.string().mid(key.range.location, key.range.length));
         const EngineUpdate update
-            = engine.apply(ProposedChange::replacing(key.range, key.typed, key.range.location + key.typed.size()));
+            = engine.apply(ProposedChange::replacing(key.range, key.typed, key.range.location + key.typed.size()), EditKind::typing);
         expectSameAsFullStyle(engine, QString::fromLatin1(key.name));
         for (const TextRange restyled : update.restyled)
             EXPECT_LT(restyled.max(), engine.string().size() - secondCopy) << key.name;
     }
     for (auto step = undo.rbegin(); step != undo.rend(); ++step) {
-        engine.apply(ProposedChange::replacing(step->first, step->second, step->first.location));
+        engine.apply(ProposedChange::replacing(step->first, step->second, step->first.location), EditKind::command);
         expectSameAsFullStyle(engine, QStringLiteral("taken back"));
     }
     EXPECT_EQ(engine.string(), text);
@@ -388,11 +389,11 @@ TEST(DocumentEngine, EditsAroundStyledSpansCarryTheResultAndTheMap)
         const TextRange range{found + edit.offset, edit.removing};
         const QString typed = QString::fromUtf8(edit.typed);
         undo.emplace_back(TextRange{range.location, typed.size()}, engine.string().mid(range.location, range.length));
-        engine.apply(ProposedChange::replacing(range, typed, range.location + typed.size()));
+        engine.apply(ProposedChange::replacing(range, typed, range.location + typed.size()), EditKind::command);
         expectSameAsFullStyle(engine, QString::fromLatin1(edit.name));
     }
     for (auto step = undo.rbegin(); step != undo.rend(); ++step) {
-        engine.apply(ProposedChange::replacing(step->first, step->second, step->first.location));
+        engine.apply(ProposedChange::replacing(step->first, step->second, step->first.location), EditKind::command);
         expectSameAsFullStyle(engine, QStringLiteral("taken back"));
     }
     EXPECT_EQ(engine.string(), text);
@@ -411,7 +412,7 @@ TEST(DocumentEngine, TheLayoutFollowsEveryStep)
         if (step % 3 == 2)
             engine.select(TextRange{at, 0});
         else
-            engine.apply(ProposedChange::replacing({at, 0}, randomSnippet(random), at));
+            engine.apply(ProposedChange::replacing({at, 0}, randomSnippet(random), at), EditKind::command);
         const AttributedText copy = engine.text();
         TextLayout fresh(&copy);
         fresh.setContainerWidth(500);
@@ -422,7 +423,7 @@ TEST(DocumentEngine, TheLayoutFollowsEveryStep)
     }
 }
 
-TEST(DocumentEngine, ApplyAnswersTheChangesMadeAndTheirUndo)
+TEST(DocumentEngine, ApplyAnswersTheChangesMadeAndRecordsTheirUndo)
 {
     StylingStores stores;
     auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
@@ -430,9 +431,10 @@ TEST(DocumentEngine, ApplyAnswersTheChangesMadeAndTheirUndo)
     ProposedChange change;
     change.replacements = {{{0, 3}, QStringLiteral("ONE!")}, {{8, 5}, QString()}};
     change.selection = {4, 0};
-    const EngineUpdate update = engine.apply(change);
+    const EngineUpdate update = engine.apply(change, EditKind::command);
     EXPECT_EQ(engine.string(), QStringLiteral("ONE! two "));
     EXPECT_EQ(engine.selection(), (TextRange{4, 0}));
+    EXPECT_EQ(update.selection, (TextRange{4, 0}));
     // The later replacement is made first, so the earlier one's range still holds.
     ASSERT_EQ(update.textChanges.size(), 2u);
     EXPECT_EQ(update.textChanges[0].range, (TextRange{8, 0}));
@@ -440,18 +442,34 @@ TEST(DocumentEngine, ApplyAnswersTheChangesMadeAndTheirUndo)
     EXPECT_EQ(update.textChanges[1].range, (TextRange{0, 4}));
     EXPECT_EQ(update.textChanges[1].oldLength, 3);
 
-    engine.apply(update.undo);
+    // A change of the selection alone is no step of the history.
+    engine.apply(ProposedChange::selecting({2, 0}), EditKind::command);
+    ASSERT_TRUE(engine.history().canUndo());
+    engine.apply(engine.history().nextUndo()->undoChange(), EditKind::undo);
     EXPECT_EQ(engine.string(), QStringLiteral("one two three"));
     EXPECT_EQ(engine.selection(), (TextRange{0, 0}));
     EXPECT_EQ(engine.document().text(), engine.string());
+    EXPECT_FALSE(engine.history().canUndo());
+    ASSERT_TRUE(engine.history().canRedo());
+    engine.apply(engine.history().nextRedo()->redoChange(), EditKind::redo);
+    EXPECT_EQ(engine.string(), QStringLiteral("ONE! two "));
+    EXPECT_EQ(engine.selection(), (TextRange{4, 0}));
+    EXPECT_FALSE(engine.history().canRedo());
+
+    // A reload starts the history afresh.
+    engine.apply(ProposedChange::replacing({0, engine.string().size()}, QStringLiteral("one two three"), 0),
+        EditKind::reload);
+    EXPECT_FALSE(engine.history().canUndo());
+    EXPECT_FALSE(engine.history().canRedo());
 
     // Changes made against another text are refused whole.
     for (const ProposedChange& misfit : {ProposedChange::replacing({10, 9}, QStringLiteral("x"), 0),
              ProposedChange{{{{5, 2}, QStringLiteral("a")}, {{0, 1}, QStringLiteral("b")}}, {0, 0}},
              ProposedChange{{{{0, 4}, QStringLiteral("a")}, {{2, 1}, QStringLiteral("b")}}, {0, 0}}}) {
-        EXPECT_TRUE(engine.apply(misfit).textChanges.empty());
+        EXPECT_TRUE(engine.apply(misfit, EditKind::command).textChanges.empty());
         EXPECT_EQ(engine.string(), QStringLiteral("one two three"));
     }
+    EXPECT_FALSE(engine.history().canUndo());
 }
 
 TEST(DocumentEngine, PlacementsChangedOnlyWhenWhatIsDrawnChanges)
@@ -466,11 +484,13 @@ TEST(DocumentEngine, PlacementsChangedOnlyWhenWhatIsDrawnChanges)
     ASSERT_EQ(engine.result().checkboxes.size(), 1u);
 
     // Typing in the first paragraph moves the task box with the text: nothing new to draw.
-    EXPECT_FALSE(engine.apply(ProposedChange::replacing({3, 0}, QStringLiteral("x"), 4)).placementsChanged);
+    EXPECT_FALSE(
+        engine.apply(ProposedChange::replacing({3, 0}, QStringLiteral("x"), 4), EditKind::command).placementsChanged);
     // Typing a thematic break makes one.
     const qsizetype middle = engine.string().indexOf(QStringLiteral("Paragraph 06"));
-    EXPECT_TRUE(engine.apply(ProposedChange::replacing({middle, 0}, QStringLiteral("---\n\n"), middle + 5))
-                    .placementsChanged);
+    EXPECT_TRUE(
+        engine.apply(ProposedChange::replacing({middle, 0}, QStringLiteral("---\n\n"), middle + 5), EditKind::command)
+            .placementsChanged);
 }
 
 TEST(DocumentEngine, ASettingChangeGivesAFullPassAndNothingElseDoes)
@@ -551,7 +571,7 @@ TEST(DocumentEngine, TheMapOfHiddenMarkupFollowsEveryStep)
     DocumentEngine engine(QStringLiteral("a **b** c"), false, styler, std::nullopt);
     EXPECT_EQ(engine.hiddenMarkdown().text, engine.string());
     EXPECT_FALSE(engine.hiddenMarkdown().runs.empty());
-    engine.apply(ProposedChange::replacing({0, 0}, QStringLiteral("z"), 1));
+    engine.apply(ProposedChange::replacing({0, 0}, QStringLiteral("z"), 1), EditKind::command);
     EXPECT_EQ(engine.hiddenMarkdown().text, engine.string());
     styler->showsMarkdown = true;
     engine.restyle();
@@ -571,7 +591,7 @@ TEST(DocumentEngine, SpellingMarksSurviveARestyleAndFollowEdits)
     spelling.add({3, 4});
     // Moving the caret into the paragraph restyles it; typing before the mark restyles it again.
     engine.select(TextRange{1, 0});
-    engine.apply(ProposedChange::replacing({0, 0}, QStringLiteral("x"), 1));
+    engine.apply(ProposedChange::replacing({0, 0}, QStringLiteral("x"), 1), EditKind::command);
     EXPECT_EQ(spelling.ranges(), (std::vector<TextRange>{{4, 4}}));
     EXPECT_EQ(engine.string().mid(4, 4), QStringLiteral("wrod"));
     styler->showsMarkdown = true;
@@ -593,7 +613,8 @@ TEST(DocumentEngine, OnlyAttributesThatComeOutDifferentAreLogged)
     // Typing a letter logs the letter, and attributes only in the paragraph typed in and the one
     // the caret left (its markup is hidden again).
     const qsizetype at = text.indexOf(QStringLiteral("Paragraph 10")) + 3;
-    const EngineUpdate typed = engine.apply(ProposedChange::replacing({at, 0}, QStringLiteral("x"), at + 1));
+    const EngineUpdate typed
+        = engine.apply(ProposedChange::replacing({at, 0}, QStringLiteral("x"), at + 1), EditKind::command);
     const TextRange typedIn{at - 3, 29};
     const TextRange left{0, 28};
     ASSERT_FALSE(typed.changes.empty());

@@ -118,10 +118,11 @@ inline void runEditSequence(const QString& text, bool screenplay, bool showsMark
             fault(i, found);
     }
     MarkdownTextView& view = editor.textView();
+    bool refused = false;
+    QObject::connect(&view, &MarkdownTextView::beeped, [&refused] { refused = true; });
     while (view.canUndo()) {
-        const size_t left = view.undoStack().undoCount();
         view.undo();
-        if (view.undoStack().undoCount() == left) {
+        if (refused) {
             fault(steps.size(), QStringLiteral("an undo was refused"));
             return;
         }

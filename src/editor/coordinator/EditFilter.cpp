@@ -16,14 +16,14 @@ bool startsBeforeFloor(const Input& input)
                               [&](const TextReplacement& r) { return r.range.location < *input.floor; });
 }
 
-bool isHistory(TextChangeKind kind)
+bool isHistory(EditKind kind)
 {
-    return kind == TextChangeKind::undo || kind == TextChangeKind::redo;
+    return kind == EditKind::undo || kind == EditKind::redo;
 }
 
-bool isTyped(TextChangeKind kind)
+bool isTyped(EditKind kind)
 {
-    return kind == TextChangeKind::typing || kind == TextChangeKind::inputMethod;
+    return kind == EditKind::typing || kind == EditKind::inputMethod;
 }
 
 } // namespace

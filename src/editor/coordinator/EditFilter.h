@@ -19,7 +19,7 @@ namespace EditFilter {
 
 struct Input {
     const std::vector<TextReplacement>& replacements;
-    TextChangeKind kind;
+    EditKind kind;
     const QString& text;
     TextRange selection;
     std::optional<qsizetype> floor;

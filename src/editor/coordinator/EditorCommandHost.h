@@ -31,7 +31,8 @@ public:
     virtual const std::vector<TextRange>& codeRanges() const = 0;
     // Commits what an input method is composing, or drops it when the method sends nothing.
     virtual void endComposition() = 0;
-    // One undoable change; an edit that no longer fits the text is refused with a beep.
+    // One undoable change, after which the host refreshes the controller; an edit that no longer
+    // fits the text is refused with a beep.
     virtual void applyCommand(const ProposedChange& edit) = 0;
     // Ends the marker's style for the typing at the caret without changing the text, where that
     // takes no command: a pending typing style that holds the marker forgets it, and a caret at

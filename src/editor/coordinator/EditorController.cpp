@@ -16,6 +16,7 @@
 #include "editor/screenplay/ScreenplayEditing.h"
 #include "platform/UserDefaults.h"
 #include "settings/CommentAuthor.h"
+#include "text/StepCounts.h"
 
 #include <algorithm>
 
@@ -122,13 +123,13 @@ EditorController::Reading EditorController::readForEdit()
 void EditorController::apply(const ProposedChange& edit)
 {
     host()->applyCommand(edit);
-    refresh();
 }
 
 // Refreshing the state at the caret
 
 void EditorController::refresh()
 {
+    BW_COUNT_STEP("refresh");
     if (!host())
         return;
     const Reading reading = read();

@@ -16,7 +16,6 @@
 #include "editor/coordinator/EditFilter.h"
 #include "editor/coordinator/EditorController.h"
 #include "editor/coordinator/SelectionMapping.h"
-#include "editor/coordinator/TypingAttributes.h"
 #include "editor/find/FindBar.h"
 #include "editor/input/InputHandlers.h"
 #include "editor/input/KeyRouting.h"
@@ -38,6 +37,7 @@
 #include "shell/WikiLinkOpener.h"
 #include "styling/MarkdownStyler.h"
 #include "text/LineRule.h"
+#include "text/StepCounts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,6 +99,7 @@ EditorCoordinator::EditorCoordinator(
           *m_mediaSurface, CopiedMedia::Stores{m_engine->styler().context.pictures, m_engine->styler().context.media}))
     , m_urlOpener(std::make_unique<DesktopUrlOpener>())
     , m_surface(std::make_unique<CoordinatorSurface>(*this))
+    , m_hasHeadings(DocumentOutline::hasHeadings(m_engine->document()))
 {
     countUsage = [](UsageFeature feature) { UsageData::shared().count(feature); };
     installEditors();
@@ -230,7 +231,7 @@ void EditorCoordinator::installMediaCallbacks()
         if (!text)
             return false;
         const TextRange range = self->m_view->selectedRange();
-        self->m_view->applyChange({{range, *text}}, TextChangeKind::paste, {range.location + text->size(), 0});
+        self->m_view->applyChange({{range, *text}}, EditKind::paste, {range.location + text->size(), 0});
         return true;
     };
 }
@@ -270,7 +271,7 @@ void EditorCoordinator::setController(EditorController* controller)
 
 // Before a change
 
-bool EditorCoordinator::shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind)
+bool EditorCoordinator::shouldChange(const std::vector<TextReplacement>& replacements, EditKind kind)
 {
     if (!m_view)
         return true;
@@ -282,7 +283,7 @@ bool EditorCoordinator::shouldChange(const std::vector<TextReplacement>& replace
     switch (decision.verdict) {
     case Verdict::refuse:
         // A refused undo or redo beeps in the view, which keeps the step where it is.
-        if (kind != TextChangeKind::undo && kind != TextChangeKind::redo)
+        if (kind != EditKind::undo && kind != EditKind::redo)
             refuse();
         return false;
     case Verdict::rewrite:
@@ -298,8 +299,8 @@ bool EditorCoordinator::shouldChange(const std::vector<TextReplacement>& replace
             [](const TextReplacement& r) { return !r.range.isEmpty() || !r.replacement.isEmpty(); }))
         m_textChangePending = true;
     m_passing = replacements;
-    m_changeSelectionStands = kind == TextChangeKind::undo || kind == TextChangeKind::redo
-        || kind == TextChangeKind::typing || kind == TextChangeKind::inputMethod;
+    m_changeSelectionStands = kind == EditKind::undo || kind == EditKind::redo
+        || kind == EditKind::typing || kind == EditKind::inputMethod;
     return true;
 }
 
@@ -319,19 +320,29 @@ void EditorCoordinator::didChangeText()
     if (!m_view || m_isUpdating || m_view->hasMarkedText())
         return;
     m_view->advanceEditingFloor();
+    m_document.write(m_engine->document());
+    // Shown once the view has placed the selection after the change, with that selection.
+    m_textChangeShown = false;
+}
+
+void EditorCoordinator::showChange(bool textChanged)
+{
     m_isUpdating = true;
     QElapsedTimer clock;
     clock.start();
-    m_document.write(m_engine->document());
     applyCurrentStyling();
     m_isUpdating = false;
-    noteUsage(clock.nsecsElapsed());
-    if (hooks.checkProofreadingSoon)
-        hooks.checkProofreadingSoon(1.0);
+    if (textChanged) {
+        noteUsage(clock.nsecsElapsed());
+        if (hooks.checkProofreadingSoon)
+            hooks.checkProofreadingSoon(1.0);
+    }
     refreshController();
     m_view->centerCaretForTypewriter();
-    m_completionOffers->offerWikiNames();
-    m_completionOffers->offerScreenplayCompletions();
+    if (textChanged) {
+        m_completionOffers->offerWikiNames();
+        m_completionOffers->offerScreenplayCompletions();
+    }
 }
 
 void EditorCoordinator::noteUsage(qint64 nanoseconds)
@@ -373,12 +384,12 @@ void EditorCoordinator::didChangeSelection()
         return;
     m_view->advanceEditingFloor();
     const qsizetype location = m_view->selectedRange().location;
-    if (location != m_lastCursorPosition) {
+    const bool textChanged = !std::exchange(m_textChangeShown, true);
+    // The engine has restyled the blocks the caret left and entered.
+    if (textChanged || location != m_lastCursorPosition) {
         m_lastCursorPosition = location;
-        // The view has restyled the blocks the caret left and entered.
-        m_isUpdating = true;
-        applyCurrentStyling();
-        m_isUpdating = false;
+        showChange(textChanged);
+        return;
     }
     refreshController();
     m_view->centerCaretForTypewriter();
@@ -402,7 +413,7 @@ const HiddenMarkdown* EditorCoordinator::currentHiddenMarkdown() const
 
 // Key commands
 
-bool EditorCoordinator::doCommand(const QString& command)
+bool EditorCoordinator::doCommand(EditCommand command)
 {
     if (!m_view)
         return false;
@@ -430,7 +441,7 @@ bool EditorCoordinator::follow(const KeyRouting::Route& route)
         // The ordinary change path: the filter may put the newline elsewhere, and then the
         // selection it set stands.
         const TextReplacement& newline = route.change.replacements.front();
-        m_view->applyChange({newline}, TextChangeKind::typing, route.change.selection);
+        m_view->applyChange({newline}, EditKind::typing, route.change.selection);
         return true;
     }
     case Action::moveCaret:
@@ -456,7 +467,7 @@ bool EditorCoordinator::fitsText(const ProposedChange& edit) const
     });
 }
 
-bool EditorCoordinator::write(const ProposedChange& edit, TextChangeKind kind)
+bool EditorCoordinator::write(const ProposedChange& edit, EditKind kind)
 {
     if (!m_view)
         return false;
@@ -482,7 +493,7 @@ bool EditorCoordinator::write(const ProposedChange& edit, TextChangeKind kind)
     return made;
 }
 
-void EditorCoordinator::rewrite(const ProposedChange& edit, TextChangeKind kind)
+void EditorCoordinator::rewrite(const ProposedChange& edit, EditKind kind)
 {
     if (edit.movesOnly()) {
         select(edit.selection);
@@ -500,11 +511,7 @@ void EditorCoordinator::select(TextRange selection)
 
 void EditorCoordinator::apply(const ProposedChange& edit)
 {
-    if (!write(edit, TextChangeKind::command))
-        return;
-    m_lastCursorPosition = m_view->selectedRange().location;
-    refreshController();
-    m_view->centerCaretForTypewriter();
+    write(edit, EditKind::command);
 }
 
 void EditorCoordinator::endComposition()
@@ -515,7 +522,7 @@ void EditorCoordinator::endComposition()
 
 void EditorCoordinator::applyCommand(const ProposedChange& edit)
 {
-    if (!write(edit, TextChangeKind::command))
+    if (!write(edit, EditKind::command))
         return;
     // A menu or a popover may have had the focus.
     m_view->setFocus(Qt::OtherFocusReason);
@@ -583,15 +590,16 @@ void EditorCoordinator::restyle(bool full)
 
 void EditorCoordinator::applyCurrentStyling()
 {
+    BW_COUNT_STEP("applyCurrentStyling");
     if (!m_view || m_view->hasMarkedText())
         return;
     const TextRange selection = m_view->selectedRange();
     const qreal scrollY = m_view->scrollY();
     m_textChangePending = false;
-    m_view->showsOutlineButton = DocumentOutline::hasHeadings(m_engine->document());
+    m_hasHeadings = DocumentOutline::hasHeadings(m_engine->document());
+    m_view->showsOutlineButton = m_hasHeadings;
     copyPlacements();
     restoreView(selection, scrollY);
-    syncTypingAttributes();
     if (!m_engine->isFullyStyled() && !m_slices.isActive())
         m_slices.start(m_sliceInterval);
 }
@@ -642,6 +650,7 @@ void EditorCoordinator::setSliceInterval(int milliseconds)
 
 void EditorCoordinator::copyPlacements()
 {
+    BW_COUNT_STEP("copyPlacements");
     TextCanvas& canvas = m_view->canvas();
     const StylingResult& result = m_engine->result();
     canvas.checkboxHitRanges = hitRanges(result.checkboxes);
@@ -650,6 +659,7 @@ void EditorCoordinator::copyPlacements()
     changed |= assign(canvas.imagePlacements, result.images);
     changed |= assign(canvas.tableRules, result.tableRules);
     changed |= assign(canvas.calloutBoxes, result.callouts);
+    BW_COUNT_STEP("PageMarkers::update");
     m_pageMarkers->update(m_engine->document(), m_view);
     if (canvas.mathPlacements != result.math) {
         // Lines holding table images take their room from these placements.
@@ -677,19 +687,9 @@ void EditorCoordinator::restoreView(TextRange selection, qreal scrollY)
         m_view->setScrollY(scrollY);
 }
 
-void EditorCoordinator::syncTypingAttributes()
-{
-    TextAttributes atEnd;
-    atEnd.font = styler().theme.bodyFont;
-    atEnd.foregroundColor = styler().theme.textColor;
-    atEnd.paragraphStyle = styler().baseParagraphStyle();
-    if (auto attributes = TypingAttributes::at(m_engine->text(), m_view->selectedRange().location, atEnd))
-        m_typingAttributes = std::move(attributes);
-}
-
 bool EditorCoordinator::hasHeadings() const
 {
-    return DocumentOutline::hasHeadings(m_document.document());
+    return m_hasHeadings;
 }
 
 void EditorCoordinator::editComment()

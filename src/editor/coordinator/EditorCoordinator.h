@@ -7,7 +7,6 @@
 #include "editor/view/HiddenMarkdownSource.h"
 #include "editor/view/TextViewDelegate.h"
 #include "engine/TypingPast.h"
-#include "text/TextAttributes.h"
 
 #include <QObject>
 #include <QPointer>
@@ -93,11 +92,11 @@ public:
     void refuse();
 
     // The text view's questions.
-    bool shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind) override;
+    bool shouldChange(const std::vector<TextReplacement>& replacements, EditKind kind) override;
     void didChangeText() override;
     TextRange willChangeSelection(TextRange old, TextRange proposed) override;
     void didChangeSelection() override;
-    bool doCommand(const QString& command) override;
+    bool doCommand(EditCommand command) override;
 
     // The map of hidden markup for the text and styling as they are; none while a change awaits
     // its restyle, while an input method composes, without a view, or while part of the text
@@ -154,9 +153,6 @@ public:
     // Acts on the width now, as when the resize settles.
     void settleWidth();
 
-    bool isUpdating() const { return m_isUpdating; }
-    // What text typed at the caret should look like; none until a pass set it.
-    const std::optional<TextAttributes>& typingAttributes() const { return m_typingAttributes; }
     const TypingPast& typingPast() const { return m_typing; }
     // The screenplay's page starts shown in the view.
     PageMarkers& pageMarkers() const { return *m_pageMarkers; }
@@ -171,8 +167,8 @@ private:
     const HiddenMarkdown* currentHiddenMarkdown() const;
     void installEditors();
     bool fitsText(const ProposedChange& edit) const;
-    bool write(const ProposedChange& edit, TextChangeKind kind);
-    void rewrite(const ProposedChange& edit, TextChangeKind kind);
+    bool write(const ProposedChange& edit, EditKind kind);
+    void rewrite(const ProposedChange& edit, EditKind kind);
     // Sets a selection an editing command chose: it is the command's, and hidden markup does not
     // move it.
     void select(TextRange selection);
@@ -182,7 +178,9 @@ private:
     std::optional<TextRange> followVisibleRange();
     void copyPlacements();
     void restoreView(TextRange selection, qreal scrollY);
-    void syncTypingAttributes();
+    // Copies what the styling drew into the view and refreshes what follows the text and the
+    // caret: once per change, after the view placed its selection.
+    void showChange(bool textChanged);
     void noteUsage(qint64 startNanoseconds);
     void refreshController();
     void columnWidthChanged();
@@ -200,7 +198,6 @@ private:
     QPointer<EditorController> m_controller;
     std::unique_ptr<Proofreader> m_proofreader;
     TypingPast m_typing;
-    std::optional<TextAttributes> m_typingAttributes;
     std::unique_ptr<PageMarkers> m_pageMarkers;
     std::shared_ptr<BundleAssets> m_assets;
     std::unique_ptr<ViewMediaSurface> m_mediaSurface;
@@ -209,6 +206,8 @@ private:
     std::unique_ptr<CoordinatorSurface> m_surface;
     std::unique_ptr<LinkEditing> m_linkEditing;
     std::unique_ptr<CommentEditing> m_commentEditing;
+    // Whether the document has something to list in its outline, as of the last styling.
+    bool m_hasHeadings = false;
 
     bool m_isUpdating = false;
     bool m_isRewriting = false;
@@ -218,6 +217,8 @@ private:
     // typed, also when that ends in markup the restyle has just hidden.
     bool m_changeSelectionStands = false;
     qsizetype m_lastCursorPosition = 0;
+    // False from a change of the text until it was shown with the selection after it.
+    bool m_textChangeShown = true;
     // The change let through and not yet seen made, reported to the pending style once made.
     std::vector<TextReplacement> m_passing;
 

@@ -67,7 +67,7 @@ bool VisibleTextFinderClient::replaceAll(const std::vector<TextRange>& displayed
     for (size_t i = 0; i + 1 < replacements.size(); ++i)
         shift += replacement.size() - replacements[i].range.length;
     const TextRange after{replacements.back().range.location + shift, replacement.size()};
-    const bool made = m_view->applyChange(replacements, TextChangeKind::command, after);
+    const bool made = m_view->applyChange(replacements, EditKind::command, after);
     m_isCached = false;
     return made;
 }

@@ -9,11 +9,11 @@ namespace {
 
 using Action = Route::Action;
 
-const QString newline = QStringLiteral("insertNewline");
-const QString tab = QStringLiteral("insertTab");
-const QString backtab = QStringLiteral("insertBacktab");
-const QString lineBreak = QStringLiteral("insertLineBreak");
-const QString deleteBackward = QStringLiteral("deleteBackward");
+constexpr auto newline = EditCommand::insertNewline;
+constexpr auto tab = EditCommand::insertTab;
+constexpr auto backtab = EditCommand::insertBacktab;
+constexpr auto lineBreak = EditCommand::insertLineBreak;
+constexpr auto deleteBackward = EditCommand::deleteBackward;
 
 Route answered(Action action, std::optional<ProposedChange> edit)
 {

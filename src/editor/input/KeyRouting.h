@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/input/EditCommand.h"
 #include "text/ProposedChange.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ struct HiddenMarkdown;
 namespace KeyRouting {
 
 struct Input {
-    QString command;
+    EditCommand command;
     bool shift = false;
     const QString& text;
     TextRange selection;

@@ -30,7 +30,7 @@ TextRange ViewMediaSurface::selectedRange() const
 void ViewMediaSurface::replace(TextRange range, const QString& replacement)
 {
     if (MarkdownTextView* view = m_coordinator.view())
-        view->applyChange({{range, replacement}}, TextChangeKind::command, {range.location + replacement.size(), 0});
+        view->applyChange({{range, replacement}}, EditKind::command, {range.location + replacement.size(), 0});
 }
 
 QWidget* ViewMediaSurface::window() const

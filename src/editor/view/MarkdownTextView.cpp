@@ -23,6 +23,7 @@
 #include "styling/StylingStores.h"
 #include "text/ComposedCharacters.h"
 #include "text/LineRule.h"
+#include "text/StepCounts.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -75,16 +76,6 @@ bool isCompletionListKey(const QKeyEvent* event)
 }
 
 } // namespace
-
-MarkdownTextView::MarkdownTextView(QWidget* parent)
-    : QAbstractScrollArea(parent)
-    , m_stores(std::make_unique<StylingStores>())
-{
-    auto styler = std::make_shared<MarkdownStyler>(MarkdownTheme::current(false), m_stores->context());
-    m_ownEngine = std::make_unique<DocumentEngine>(QString(), false, std::move(styler));
-    m_engine = m_ownEngine.get();
-    setUp();
-}
 
 MarkdownTextView::MarkdownTextView(DocumentEngine& engine, QWidget* parent)
     : QAbstractScrollArea(parent)
@@ -139,7 +130,6 @@ void MarkdownTextView::setUp()
     m_redoAction->setShortcutContext(Qt::WidgetShortcut);
     connect(m_redoAction, &QAction::triggered, this, &MarkdownTextView::redo);
     updateActions();
-    m_promptWasVisible = m_canvas->isPromptVisible();
 
     m_completionList = new CompletionList(viewport());
     connect(m_completionList, &CompletionList::accepted, this, &MarkdownTextView::insertCompletion);
@@ -154,7 +144,7 @@ const QString& MarkdownTextView::text() const
 // The change path
 
 bool MarkdownTextView::applyChange(
-    const std::vector<TextReplacement>& replacements, TextChangeKind kind, TextRange selectionAfter)
+    const std::vector<TextReplacement>& replacements, EditKind kind, TextRange selectionAfter)
 {
     const ProposedChange change{replacements, selectionAfter};
     if (!m_editable || !change.fits(text().size()))
@@ -162,17 +152,14 @@ bool MarkdownTextView::applyChange(
     if (m_delegate && !m_delegate->shouldChange(replacements, kind))
         return false;
 
-    const QString before = text();
-    const TextRange selectionBefore = selectedRange();
-    m_engine->apply(change);
+    const std::vector<QString> removed = TextViewAccessible::replacedTexts(text(), replacements);
+    m_engine->apply(change, kind);
     m_goalX.reset();
-    if (kind != TextChangeKind::undo && kind != TextChangeKind::redo && !change.movesOnly())
-        m_undo.record(replacements, before, kind, selectionBefore, selectionAfter);
     updateActions();
 
-    for (auto it = replacements.rbegin(); it != replacements.rend(); ++it)
-        TextViewAccessible::notifyReplaced(this, it->range.location, before.mid(it->range.location, it->range.length),
-            it->replacement);
+    for (size_t i = removed.size(); i-- > 0;)
+        TextViewAccessible::notifyReplaced(
+            this, replacements[i].range.location, removed[i], replacements[i].replacement);
     m_applying = true;
     didChangeText();
     const TextRange after = selectionAfter.clampedTo(text().size());
@@ -195,8 +182,7 @@ void MarkdownTextView::replaceAllText(const QString& newText)
         m_preedit.clear();
         m_canvas->layout().clearPreedit();
     }
-    m_engine->apply(ProposedChange::replacing({0, text().size()}, newText, TextRange{}));
-    m_undo.clear();
+    m_engine->apply(ProposedChange::replacing({0, text().size()}, newText, TextRange{}), EditKind::reload);
     updateActions();
     didChangeText();
     // The floor belongs to the old text: kept, it would hold the caret away from the new start.
@@ -219,11 +205,6 @@ void MarkdownTextView::didChangeText()
         onTextChanged();
     if (m_delegate)
         m_delegate->didChangeText();
-    const bool promptVisible = m_canvas->isPromptVisible();
-    if (promptVisible != m_promptWasVisible) {
-        m_promptWasVisible = promptVisible;
-        viewport()->update();
-    }
     emit textChanged();
 }
 
@@ -300,7 +281,7 @@ void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll)
     m_anchor = anchor;
     m_active = TextNavigation::normalized(m_canvas->layout(), active);
     if (!m_applying && moved)
-        m_undo.endRun();
+        m_engine->endEditRun();
     if (m_engine->selection() != proposed)
         m_engine->select(proposed);
     advanceEditingFloor();
@@ -347,27 +328,32 @@ void MarkdownTextView::redo()
 void MarkdownTextView::replayStep(bool backwards)
 {
     commitComposition();
-    const UndoStep* step = backwards ? m_undo.nextUndo() : m_undo.nextRedo();
+    const EditHistory& history = m_engine->history();
+    const EditStep* step = backwards ? history.nextUndo() : history.nextRedo();
     if (!step)
         return;
     // The step leaves its stack only once its change was made: a refused undo leaves both stacks
     // describing the text as it is.
     const ProposedChange change = backwards ? step->undoChange() : step->redoChange();
-    if (!applyChange(change.replacements, backwards ? TextChangeKind::undo : TextChangeKind::redo, change.selection)) {
+    // Made, the step moves across in the history.
+    if (!applyChange(change.replacements, backwards ? EditKind::undo : EditKind::redo, change.selection))
         beep();
-        return;
-    }
-    if (backwards)
-        m_undo.undone();
-    else
-        m_undo.redone();
-    updateActions();
+}
+
+bool MarkdownTextView::canUndo() const
+{
+    return m_engine->history().canUndo();
+}
+
+bool MarkdownTextView::canRedo() const
+{
+    return m_engine->history().canRedo();
 }
 
 void MarkdownTextView::updateActions()
 {
-    m_undoAction->setEnabled(m_editable && m_undo.canUndo());
-    m_redoAction->setEnabled(m_editable && m_undo.canRedo());
+    m_undoAction->setEnabled(m_editable && canUndo());
+    m_redoAction->setEnabled(m_editable && canRedo());
 }
 
 void MarkdownTextView::beep()
@@ -407,7 +393,7 @@ void MarkdownTextView::typeText(const QString& typed)
     const TextRange range = selectedRange();
     // Also when the delegate made the keystroke its own way.
     emit writingStarted();
-    applyChange({{range, typed}}, TextChangeKind::typing, {range.location + typed.size(), 0});
+    applyChange({{range, typed}}, EditKind::typing, {range.location + typed.size(), 0});
 }
 
 void MarkdownTextView::deleteTo(qsizetype position)
@@ -417,7 +403,7 @@ void MarkdownTextView::deleteTo(qsizetype position)
         range = {std::min(position, m_active.position), std::abs(position - m_active.position)};
     if (range.isEmpty())
         return;
-    applyChange({{range, QString()}}, TextChangeKind::deletion, {range.location, 0});
+    applyChange({{range, QString()}}, EditKind::deletion, {range.location, 0});
 }
 
 void MarkdownTextView::deleteBackward()
@@ -425,7 +411,7 @@ void MarkdownTextView::deleteBackward()
     deleteTo(ComposedCharacters::previousBoundary(text(), m_active.position));
 }
 
-bool MarkdownTextView::runCommand(const QString& command)
+bool MarkdownTextView::runCommand(EditCommand command)
 {
     return m_delegate && m_delegate->doCommand(command);
 }
@@ -436,7 +422,7 @@ void MarkdownTextView::cut()
     if (range.isEmpty())
         return;
     copy();
-    applyChange({{range, QString()}}, TextChangeKind::cut, {range.location, 0});
+    applyChange({{range, QString()}}, EditKind::cut, {range.location, 0});
 }
 
 void MarkdownTextView::copy()
@@ -466,7 +452,7 @@ void MarkdownTextView::paste()
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || insertImage(*data, std::nullopt) || pasteWithMedia(*data))
         return;
-    insertPlain(ClipboardMedia::plainText(*data), selectedRange(), TextChangeKind::paste);
+    insertPlain(ClipboardMedia::plainText(*data), selectedRange(), EditKind::paste);
 }
 
 void MarkdownTextView::pastePlainText()
@@ -477,10 +463,10 @@ void MarkdownTextView::pastePlainText()
     }
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (data)
-        insertPlain(ClipboardMedia::plainText(*data), selectedRange(), TextChangeKind::paste);
+        insertPlain(ClipboardMedia::plainText(*data), selectedRange(), EditKind::paste);
 }
 
-void MarkdownTextView::insertPlain(const QString& pasted, TextRange range, TextChangeKind kind)
+void MarkdownTextView::insertPlain(const QString& pasted, TextRange range, EditKind kind)
 {
     if (pasted.isEmpty())
         return;
@@ -516,7 +502,7 @@ void MarkdownTextView::deleteSelection()
 {
     const TextRange range = selectedRange();
     if (!range.isEmpty())
-        applyChange({{range, QString()}}, TextChangeKind::deletion, {range.location, 0});
+        applyChange({{range, QString()}}, EditKind::deletion, {range.location, 0});
 }
 
 void MarkdownTextView::publishPrimarySelection() const
@@ -538,7 +524,7 @@ void MarkdownTextView::pasteSelectionAt(QPointF viewportPoint)
     if (pasted.isEmpty())
         return;
     const qsizetype position = pointToPosition(viewportPoint);
-    insertPlain(pasted, {position, 0}, TextChangeKind::paste);
+    insertPlain(pasted, {position, 0}, EditKind::paste);
 }
 
 bool MarkdownTextView::dragMove(TextRange range, qsizetype position)
@@ -556,7 +542,7 @@ bool MarkdownTextView::dragMove(TextRange range, qsizetype position)
         replacements = {{range, QString()}, {{position, 0}, moved}};
         start = position - range.length;
     }
-    return applyChange(replacements, TextChangeKind::dragMove, {start, moved.size()});
+    return applyChange(replacements, EditKind::dragMove, {start, moved.size()});
 }
 
 // Keys
@@ -676,20 +662,20 @@ bool MarkdownTextView::handleEditKey(QKeyEvent* event)
     else if (event->matches(QKeySequence::Delete))
         deleteTo(ComposedCharacters::nextBoundary(string, m_active.position));
     else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & Qt::ControlModifier)) {
-        if (!runCommand(QStringLiteral("deleteBackward")))
+        if (!runCommand(EditCommand::deleteBackward))
             deleteBackward();
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         m_commandModifiers = event->modifiers();
-        if (!runCommand(QStringLiteral("insertNewline")))
+        if (!runCommand(EditCommand::insertNewline))
             typeText(QStringLiteral("\n"));
         else
             emit writingStarted();
         m_commandModifiers = Qt::NoModifier;
     } else if (event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ControlModifier)) {
-        if (!runCommand(QStringLiteral("insertTab")))
+        if (!runCommand(EditCommand::insertTab))
             typeText(QStringLiteral("\t"));
     } else if (event->key() == Qt::Key_Backtab && !(event->modifiers() & Qt::ControlModifier)) {
-        runCommand(QStringLiteral("insertBacktab"));
+        runCommand(EditCommand::insertBacktab);
     } else if (KeyText::types(*event)) {
         typeText(event->text());
     } else {
@@ -760,7 +746,7 @@ void MarkdownTextView::inputMethodEvent(QInputMethodEvent* event)
         const QString commit = event->commitString();
         if (!commit.isEmpty())
             emit writingStarted();
-        applyChange({{range, commit}}, TextChangeKind::inputMethod, {range.location + commit.size(), 0});
+        applyChange({{range, commit}}, EditKind::inputMethod, {range.location + commit.size(), 0});
     }
     m_preedit = event->preeditString();
     m_preeditCursor = int(m_preedit.size());
@@ -1247,7 +1233,7 @@ void MarkdownTextView::startDrag()
     const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
     // Moved to another window: the text leaves this one. A move within the view made its own change.
     if (action == Qt::MoveAction && !m_droppedHere && text().mid(range.location, range.length) == drag->mimeData()->text())
-        applyChange({{range, QString()}}, TextChangeKind::deletion, {range.location, 0});
+        applyChange({{range, QString()}}, EditKind::deletion, {range.location, 0});
     drag->deleteLater();
 }
 
@@ -1320,7 +1306,7 @@ void MarkdownTextView::dropEvent(QDropEvent* event)
         event->accept();
         return;
     }
-    insertPlain(dropped, {position, 0}, TextChangeKind::drop);
+    insertPlain(dropped, {position, 0}, EditKind::drop);
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
@@ -1625,6 +1611,7 @@ void MarkdownTextView::scrollToTopOfText()
 
 void MarkdownTextView::centerCaretForTypewriter()
 {
+    BW_COUNT_STEP("centerCaretForTypewriter");
     if (!isTypewriterScrolling() || !selectedRange().isEmpty() || text().isEmpty())
         return;
     const QRectF line = m_canvas->lineRect(std::min(m_active.position, text().size()));
@@ -1735,7 +1722,7 @@ void MarkdownTextView::insertCompletion(const QString& word)
     if (m_completionSource)
         m_completionSource->insertCompletion(range, word);
     else
-        applyChange({{range, word}}, TextChangeKind::command, {range.location + word.size(), 0});
+        applyChange({{range, word}}, EditKind::command, {range.location + word.size(), 0});
     m_isCompleting = false;
 }
 

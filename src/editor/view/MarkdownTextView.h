@@ -4,7 +4,6 @@
 #include "editor/find/FindAction.h"
 #include "editor/popups/FootnoteHits.h"
 #include "editor/view/TextViewDelegate.h"
-#include "editor/view/UndoStack.h"
 #include "text/TextCaret.h"
 #include "text/TextRange.h"
 
@@ -37,7 +36,6 @@ class CompletionSource;
 class DocumentEngine;
 class LinkMenuHandling;
 class MediaViews;
-class StylingStores;
 
 // The editor's text view: the caret, the selection, keys, the mouse, input methods, undo and
 // scrolling over one document engine's text, drawn through a TextCanvas. It is also the scroll
@@ -57,8 +55,6 @@ public:
         std::optional<Grammar> grammar;
     };
 
-    // On its own engine over an empty text, styled as Markdown.
-    explicit MarkdownTextView(QWidget* parent = nullptr);
     // On the caller's engine, which outlives the view.
     explicit MarkdownTextView(DocumentEngine& engine, QWidget* parent = nullptr);
     ~MarkdownTextView() override;
@@ -73,7 +69,7 @@ public:
 
     // The one change path: asks the delegate for the whole change, makes it through the engine,
     // records it for undo and selects selectionAfter (in the changed text). False when refused.
-    bool applyChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind, TextRange selectionAfter);
+    bool applyChange(const std::vector<TextReplacement>& replacements, EditKind kind, TextRange selectionAfter);
     // The whole text, as a load or revert gives it: no delegate, no undo, no composition left.
     void replaceAllText(const QString& text);
 
@@ -90,9 +86,8 @@ public:
 
     void undo();
     void redo();
-    bool canUndo() const { return m_undo.canUndo(); }
-    bool canRedo() const { return m_undo.canRedo(); }
-    const UndoStack& undoStack() const { return m_undo; }
+    bool canUndo() const;
+    bool canRedo() const;
     // For the shell's Edit menu; enabled as the stack allows.
     QAction* undoAction() const { return m_undoAction; }
     QAction* redoAction() const { return m_redoAction; }
@@ -123,7 +118,6 @@ public:
     FindBar& findBar();
     // An action of the Find menu, the toolbar or the find bar itself.
     void performFindAction(FindAction action);
-    bool promptWasVisible() const { return m_promptWasVisible; }
 
     // Room the shell draws over at the top of the text.
     qreal topContentInset = 0;
@@ -317,7 +311,7 @@ private:
     void typeText(const QString& text);
     void deleteTo(qsizetype position);
     void deleteBackward();
-    bool runCommand(const QString& command);
+    bool runCommand(EditCommand command);
     void replayStep(bool backwards);
     void showPreedit();
     void updateActions();
@@ -346,7 +340,7 @@ private:
     void scheduleBubble(TextRange range, std::function<void()> open);
     void presentBubble(const AttributedText& text, const QRectF& anchor);
     bool pasteWithMedia(const QMimeData& data);
-    void insertPlain(const QString& pasted, TextRange range, TextChangeKind kind);
+    void insertPlain(const QString& pasted, TextRange range, EditKind kind);
     void pasteSelectionAt(QPointF viewportPoint);
     void publishPrimarySelection() const;
     void startDrag();
@@ -357,13 +351,10 @@ private:
     void closeCompletions();
     void insertCompletion(const QString& word);
 
-    std::unique_ptr<StylingStores> m_stores;
-    std::unique_ptr<DocumentEngine> m_ownEngine;
     DocumentEngine* m_engine = nullptr;
     std::unique_ptr<TextCanvas> m_canvas;
     std::unique_ptr<MediaViews> m_mediaViews;
     TextViewDelegate* m_delegate = nullptr;
-    UndoStack m_undo;
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
 
@@ -373,7 +364,6 @@ private:
     bool m_extendingByCharacter = false;
     bool m_locksEarlierParagraphs = false;
     std::optional<qsizetype> m_editingFloor;
-    bool m_promptWasVisible = false;
     bool m_scrollLocked = false;
     bool m_applying = false;
     bool m_editable = true;

@@ -70,6 +70,17 @@ void TextViewAccessible::install()
     Q_UNUSED(installed);
 }
 
+std::vector<QString> TextViewAccessible::replacedTexts(
+    const QString& text, const std::vector<TextReplacement>& replacements)
+{
+    std::vector<QString> removed;
+    if (!QAccessible::isActive())
+        return removed;
+    for (const TextReplacement& replacement : replacements)
+        removed.push_back(text.mid(replacement.range.location, replacement.range.length));
+    return removed;
+}
+
 void TextViewAccessible::notifyReplaced(
     MarkdownTextView* view, qsizetype position, const QString& oldText, const QString& newText)
 {
@@ -264,7 +275,7 @@ void TextViewAccessible::insertText(int offset, const QString& text)
 void TextViewAccessible::replaceText(int startOffset, int endOffset, const QString& text)
 {
     const TextRange range{std::min(startOffset, endOffset), std::abs(endOffset - startOffset)};
-    view()->applyChange({{range, text}}, TextChangeKind::accessibility, {range.location + text.size(), 0});
+    view()->applyChange({{range, text}}, EditKind::accessibility, {range.location + text.size(), 0});
 }
 
 } // namespace bw

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "text/ProposedChange.h"
+
 #include <QAccessibleWidget>
+
+#include <vector>
 
 namespace bw {
 
@@ -16,6 +20,9 @@ public:
 
     // Registers the factory once per process.
     static void install();
+    // What the replacements are about to remove from the text, for notifyReplaced(); nothing
+    // while no assistive technology listens.
+    static std::vector<QString> replacedTexts(const QString& text, const std::vector<TextReplacement>& replacements);
     // Posts the events of a replacement and of a selection change.
     static void notifyReplaced(MarkdownTextView* view, qsizetype position, const QString& oldText, const QString& newText);
     static void notifySelection(MarkdownTextView* view, qsizetype anchor, qsizetype active);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/input/EditCommand.h"
+#include "engine/EditKind.h"
 #include "text/ProposedChange.h"
 #include "text/TextRange.h"
 
@@ -9,21 +11,6 @@
 
 namespace bw {
 
-// Where a change of the characters comes from; undo merging and the coordinator's filter read it.
-enum class TextChangeKind {
-    typing,
-    inputMethod,
-    deletion,
-    cut,
-    paste,
-    drop,
-    dragMove,
-    undo,
-    redo,
-    accessibility,
-    command,
-};
-
 // What the editor's coordinator answers for the text view. Without a delegate the view allows
 // every change and handles every command itself.
 class TextViewDelegate {
@@ -31,14 +18,13 @@ public:
     virtual ~TextViewDelegate() = default;
 
     // Asked once for a whole change, before any character moves.
-    virtual bool shouldChange(const std::vector<TextReplacement>& replacements, TextChangeKind kind) = 0;
+    virtual bool shouldChange(const std::vector<TextReplacement>& replacements, EditKind kind) = 0;
     virtual void didChangeText() = 0;
     // The selection the view takes instead of the proposed one.
     virtual TextRange willChangeSelection(TextRange old, TextRange proposed) = 0;
     virtual void didChangeSelection() = 0;
-    // True when the delegate handled the command ("insertNewline", "insertTab", "insertBacktab",
-    // "deleteBackward"); otherwise the view does its own action.
-    virtual bool doCommand(const QString& command) = 0;
+    // True when the delegate handled the command; otherwise the view does its own action.
+    virtual bool doCommand(EditCommand command) = 0;
 };
 
 } // namespace bw

@@ -142,7 +142,7 @@ TEST_F(StatusLineTest, ReadsTheWholeTextsCountsAfterTypingPastingUndoingAndARelo
     QTest::keyClick(&view, Qt::Key_Backspace);
     readsAFreshCount("deleted across paragraphs");
     const qsizetype end = view.text().size();
-    ASSERT_TRUE(view.applyChange({{{end, 0}, QStringLiteral("Pasted 👩‍👩‍👧\n\nparagraphs here")}}, TextChangeKind::paste, {end, 0}));
+    ASSERT_TRUE(view.applyChange({{{end, 0}, QStringLiteral("Pasted 👩‍👩‍👧\n\nparagraphs here")}}, EditKind::paste, {end, 0}));
     readsAFreshCount("pasted");
     view.undo();
     readsAFreshCount("undone");

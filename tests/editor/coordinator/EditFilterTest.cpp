@@ -15,7 +15,7 @@ struct Case {
     QString text;
     qsizetype caret;
     std::vector<TextReplacement> change;
-    TextChangeKind kind;
+    EditKind kind;
     std::optional<qsizetype> floor;
     Verdict verdict;
     // The edit made instead, for a rewrite or a handler's answer.
@@ -37,27 +37,27 @@ TEST(EditFilter, DecidesWhatBecomesOfAChange)
     const QString task = QStringLiteral("- [] a");
     const Case cases[] = {
         {"typing before the floor", QStringLiteral("one\ntwo"), 5, {{{2, 0}, QStringLiteral("x")}},
-            TextChangeKind::typing, 4, Verdict::refuse, {}, false},
+            EditKind::typing, 4, Verdict::refuse, {}, false},
         {"a drag-move reaching before the floor", QStringLiteral("one\ntwo"), 5,
-            {{{1, 1}, QString()}, {{6, 0}, QStringLiteral("n")}}, TextChangeKind::dragMove, 4, Verdict::refuse, {},
+            {{{1, 1}, QString()}, {{6, 0}, QStringLiteral("n")}}, EditKind::dragMove, 4, Verdict::refuse, {},
             false},
         {"typing after the floor", QStringLiteral("one\ntwo"), 5, {{{5, 0}, QStringLiteral("x")}},
-            TextChangeKind::typing, 4, Verdict::allow, {}, false},
-        {"an undo before the floor", QStringLiteral("one\ntwo"), 5, {{{3, 1}, QString()}}, TextChangeKind::undo, 4,
+            EditKind::typing, 4, Verdict::allow, {}, false},
+        {"an undo before the floor", QStringLiteral("one\ntwo"), 5, {{{3, 1}, QString()}}, EditKind::undo, 4,
             Verdict::refuse, {}, false},
-        {"a lone space after a list marker", task, 4, {{{4, 0}, QStringLiteral(" ")}}, TextChangeKind::typing,
+        {"a lone space after a list marker", task, 4, {{{4, 0}, QStringLiteral(" ")}}, EditKind::typing,
             std::nullopt, Verdict::apply, QStringLiteral("- [ ]  a"), true},
-        {"a space over a selection", task, 4, {{{3, 1}, QStringLiteral(" ")}}, TextChangeKind::typing,
+        {"a space over a selection", task, 4, {{{3, 1}, QStringLiteral(" ")}}, EditKind::typing,
             std::nullopt, Verdict::allow, {}, false},
-        {"two pasted characters", task, 4, {{{4, 0}, QStringLiteral("  ")}}, TextChangeKind::paste, std::nullopt,
+        {"two pasted characters", task, 4, {{{4, 0}, QStringLiteral("  ")}}, EditKind::paste, std::nullopt,
             Verdict::allow, {}, false},
         {"an undo putting back the space after a task box", task, 4, {{{4, 0}, QStringLiteral(" ")}},
-            TextChangeKind::undo, std::nullopt, Verdict::allow, {}, false},
+            EditKind::undo, std::nullopt, Verdict::allow, {}, false},
         {"a space typed at the end of a bold word goes behind its markers", bold, 3,
-            {{{3, 0}, QStringLiteral(" ")}}, TextChangeKind::typing, std::nullopt, Verdict::rewrite,
+            {{{3, 0}, QStringLiteral(" ")}}, EditKind::typing, std::nullopt, Verdict::rewrite,
             QStringLiteral("**b**  c"), false},
         {"an undo beside hidden markers is never rewritten", bold, 3, {{{3, 0}, QStringLiteral(" ")}},
-            TextChangeKind::redo, std::nullopt, Verdict::allow, {}, false},
+            EditKind::redo, std::nullopt, Verdict::allow, {}, false},
     };
     for (const Case& c : cases) {
         test::TestStyler styler;
@@ -84,7 +84,7 @@ TEST(EditFilter, TheCoordinatorsOwnEditIsNotRewrittenAgain)
     test::FakeHandlers handlers;
     TypingPast typing;
     const std::vector<TextReplacement> change{{{3, 0}, QStringLiteral(" ")}};
-    EditFilter::Input input{change, TextChangeKind::typing, text, {3, 0}, std::nullopt, &engine->hiddenMarkdown()};
+    EditFilter::Input input{change, EditKind::typing, text, {3, 0}, std::nullopt, &engine->hiddenMarkdown()};
     input.rewriting = true;
     EXPECT_EQ(EditFilter::decide(input, typing, handlers).verdict, Verdict::allow);
     EXPECT_EQ(typing.pending(), std::nullopt);

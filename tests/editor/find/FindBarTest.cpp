@@ -73,12 +73,11 @@ TEST(FindBar, ReplaceAllAcrossHiddenMarkupIsOneUndoStep)
     fixture.search(QStringLiteral("bold text"));
     EXPECT_EQ(fixture.bar().highlights().size(), 3u);
     fixture.field("replaceField").setText(QStringLiteral("plain"));
-    const size_t stepsBefore = fixture.view().undoStack().undoCount();
     fixture.button(QStringLiteral("All")).click();
     // Each match's source runs from its first shown character to its last: markup between them
     // goes, the markers before the first stay.
     EXPECT_EQ(fixture.text(), QStringLiteral("Some **plain, then plain* and **plain.\n\nThe end."));
-    EXPECT_EQ(fixture.view().undoStack().undoCount(), stepsBefore + 1);
+    // One undo gives back the whole text.
     fixture.view().undo();
     EXPECT_EQ(fixture.text(), before);
     // The highlights are found again in the restored text.

@@ -1,8 +1,9 @@
-#include "editor/find/VisibleText.h"
 #include "EditorTestSupport.h"
 #include "corpus/MarkdownCorpus.h"
+#include "editor/find/VisibleText.h"
 #include "editor/find/VisibleTextFinderClient.h"
 #include "editor/view/MarkdownTextView.h"
+#include "support/StandaloneEngine.h"
 #include "support/TestOutput.h"
 
 #include <QDir>
@@ -107,7 +108,8 @@ TEST(VisibleText, OverlappingSpansAreConsumedOnce)
 
 TEST(VisibleText, WithoutAMapTheRawTextIsSearched)
 {
-    MarkdownTextView view;
+    test::StandaloneEngine standalone;
+    MarkdownTextView view(standalone.engine);
     view.replaceAllText(QStringLiteral("**bold** text"));
     VisibleTextFinderClient client(&view);
     EXPECT_EQ(client.visibleText().string, QStringLiteral("**bold** text"));

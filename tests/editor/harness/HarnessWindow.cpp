@@ -7,8 +7,10 @@
 #include "editor/popups/BubbleWindow.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
+#include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
 #include "settings/TypeKeys.h"
+#include "styling/MarkdownStyler.h"
 #include "styling/StylingStores.h"
 #include "styling/theme/ColorTheme.h"
 #include "text/AttributedText.h"
@@ -42,7 +44,10 @@ HarnessWindow::HarnessWindow(const Options& options)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (options.bare) {
-        m_view = new MarkdownTextView(this);
+        m_stores = std::make_unique<StylingStores>();
+        m_bareEngine = std::make_unique<DocumentEngine>(QString(), false,
+            std::make_shared<MarkdownStyler>(MarkdownTheme::current(false), m_stores->context()));
+        m_view = new MarkdownTextView(*m_bareEngine, this);
         m_view->setCaretBlinks(options.blinks);
         layout->addWidget(m_view);
     }
@@ -64,8 +69,10 @@ HarnessWindow::HarnessWindow(const Options& options)
 
 HarnessWindow::~HarnessWindow()
 {
-    // The editor works on the stores and on this window's document.
+    // The editor works on the stores and on this window's document, a bare view on its engine.
     delete m_editor;
+    if (m_bareEngine)
+        delete m_view;
 }
 
 QString HarnessWindow::load()

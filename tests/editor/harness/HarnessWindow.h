@@ -16,6 +16,7 @@
 
 namespace bw {
 
+class DocumentEngine;
 class MarkdownEditorView;
 class MarkdownTextView;
 class StylingStores;
@@ -66,6 +67,7 @@ private:
     Options m_options;
     MarkdownDocument m_document;
     std::unique_ptr<StylingStores> m_stores;
+    std::unique_ptr<DocumentEngine> m_bareEngine;
     MarkdownEditorView* m_editor = nullptr;
     MarkdownTextView* m_view = nullptr;
 };

@@ -36,7 +36,7 @@ struct Case {
     const char* name;
     QString text;
     TextRange selection;
-    QString command;
+    EditCommand command;
     bool shift = false;
     bool screenplay = false;
     bool showsMarkdown = false;
@@ -49,7 +49,7 @@ struct Case {
 
 TEST(KeyRouting, SendsEachKeyToItsHandler)
 {
-    const QString newline = QStringLiteral("insertNewline");
+    constexpr auto newline = EditCommand::insertNewline;
     const QString list = QStringLiteral("- item");
     const QString table = QStringLiteral("| a | b |\n|---|---|\n| c | d |");
     const QString screenplay = QStringLiteral("INT. HOUSE - DAY\n\nShe waits.\n");
@@ -71,15 +71,13 @@ TEST(KeyRouting, SendsEachKeyToItsHandler)
             {"tableNewline", "listNewline"}},
         {"plain Return is left to the view", QStringLiteral("words"), {5, 0}, newline, false, false, false,
             Action::none, {}, {"tableNewline", "listNewline", "paragraphNewline"}},
-        {"Tab outside a table and a list", QStringLiteral("words"), {5, 0}, QStringLiteral("insertTab"), false,
+        {"Tab outside a table and a list", QStringLiteral("words"), {5, 0}, EditCommand::insertTab, false,
             false, false, Action::none, {}, {"tableTab", "listIndent"}},
-        {"back-tab outside a table", QStringLiteral("words"), {5, 0}, QStringLiteral("insertBacktab"), false, false,
+        {"back-tab outside a table", QStringLiteral("words"), {5, 0}, EditCommand::insertBacktab, false, false,
             false, Action::none, {}, {"tableBacktab"}},
-        {"delete-backward outside a list", QStringLiteral("words"), {5, 0}, QStringLiteral("deleteBackward"), false,
+        {"delete-backward outside a list", QStringLiteral("words"), {5, 0}, EditCommand::deleteBackward, false,
             false, false, Action::none, {}, {"listOutdent"}},
-        {"other commands", QStringLiteral("words"), {5, 0}, QStringLiteral("moveLeft"), false, false, false,
-            Action::none, {}, {}},
-        {"a line break always inserts one", QStringLiteral("words"), {5, 0}, QStringLiteral("insertLineBreak"),
+        {"a line break always inserts one", QStringLiteral("words"), {5, 0}, EditCommand::insertLineBreak,
             false, false, false, Action::lineBreak, QStringLiteral("words\n"), {}},
     };
     for (const Case& c : cases) {
@@ -101,7 +99,7 @@ TEST(KeyRouting, SendsEachKeyToItsHandler)
 TEST(KeyRouting, AHandlersAnswerWithoutTextOnlyMovesTheCaret)
 {
     const QString text = QStringLiteral("INT. HOUSE - DAY\n\nShe waits.");
-    const QString newline = QStringLiteral("insertNewline");
+    constexpr auto newline = EditCommand::insertNewline;
     test::FakeHandlers handlers;
     handlers.list = stayPut;
     handlers.screenplay = moveToNextLine;

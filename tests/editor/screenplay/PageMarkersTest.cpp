@@ -5,6 +5,7 @@
 #include "document/markdown/MarkdownDocument.h"
 #include "editor/view/MarkdownTextView.h"
 #include "export/screenplay/ScreenplayPdf.h"
+#include "support/StandaloneEngine.h"
 #include "support/TestOutput.h"
 
 #include <QDir>
@@ -113,7 +114,8 @@ protected:
     }
 
     FakePaginator paginator;
-    std::unique_ptr<MarkdownTextView> view = std::make_unique<MarkdownTextView>();
+    test::StandaloneEngine standalone;
+    std::unique_ptr<MarkdownTextView> view = std::make_unique<MarkdownTextView>(standalone.engine);
     std::unique_ptr<PageMarkers> markers = std::make_unique<PageMarkers>(paginator.function());
 };
 
@@ -227,7 +229,7 @@ TEST_F(PageMarkersTest, ClosingWhilePagingStoresNothing)
     drain();
 
     // The coordinator, and its markers, may go first too.
-    view = std::make_unique<MarkdownTextView>();
+    view = std::make_unique<MarkdownTextView>(standalone.engine);
     markers = std::make_unique<PageMarkers>(paginator.function());
     paginator.hold();
     markers->update(screenplay("INT. CAR - NIGHT\n"), view.get());
@@ -325,7 +327,8 @@ TEST(PageMarkersPaper, MarkersOnA4AgreeWithThePdfsPageBreaks)
     ASSERT_GT(scripts.size(), 10u);
     for (const auto& [name, text] : scripts) {
         const std::string what = name.toStdString();
-        MarkdownTextView view;
+        test::StandaloneEngine standalone;
+        MarkdownTextView view(standalone.engine);
         PageMarkers markers;
         markers.setPaper(a4);
         markers.update(MarkdownDocument(text, true), &view);

@@ -1,6 +1,7 @@
 #include "editor/view/MarkdownTextView.h"
 
 #include "layout/TextLayout.h"
+#include "support/StandaloneEngine.h"
 #include "support/SteppingClock.h"
 
 #include <QApplication>
@@ -44,7 +45,8 @@ protected:
         return view.canvas().lineRect(character).top() - view.scrollY();
     }
 
-    MarkdownTextView view;
+    test::StandaloneEngine standalone;
+    MarkdownTextView view{standalone.engine};
 };
 
 TEST_F(LongDocumentView, TextOnScreenStaysPutWhileEstimatesBecomeReal)

@@ -6,6 +6,7 @@
 #include "layout/TextLayout.h"
 #include "rendering/CalloutDrawing.h"
 #include "support/FakeAlerts.h"
+#include "support/StandaloneEngine.h"
 #include "text/AttributedText.h"
 
 #include <QClipboard>
@@ -471,7 +472,8 @@ QAction* item(QMenu& menu, const QString& title)
 
 TEST(ContextMenuTest, StandardItemsFollowTheStateAndTheHookSeesTheIndex)
 {
-    MarkdownTextView view;
+    test::StandaloneEngine standalone;
+    MarkdownTextView view(standalone.engine);
     test::FakeDelegate delegate;
     FakeLinkMenu links;
     view.setDelegate(&delegate);
@@ -522,7 +524,8 @@ TEST(ContextMenuTest, StandardItemsFollowTheStateAndTheHookSeesTheIndex)
 
 TEST(SpellingStepTest, CheckSpellingSelectsTheNextIssueAndHandsItToThePanel)
 {
-    MarkdownTextView view;
+    test::StandaloneEngine standalone;
+    MarkdownTextView view(standalone.engine);
     view.replaceAllText(QStringLiteral("Teh cat sat on teh mat."));
     view.checkSpelling();
     EXPECT_EQ(view.selectedRange(), (TextRange{0, 0}));

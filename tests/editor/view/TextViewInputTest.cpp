@@ -3,6 +3,7 @@
 #include "FakeDelegate.h"
 #include "layout/TextLayout.h"
 #include "support/RequiredTools.h"
+#include "support/StandaloneEngine.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
@@ -25,7 +26,7 @@ protected:
     {
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        view = new MarkdownTextView;
+        view = new MarkdownTextView(standalone.engine);
         view->setFrameShape(QFrame::NoFrame);
         other = new QLineEdit;
         layout->addWidget(view);
@@ -51,6 +52,8 @@ protected:
         QApplication::sendEvent(view, &event);
     }
 
+    // Outlives the window, which deletes the view.
+    test::StandaloneEngine standalone;
     QWidget window;
     MarkdownTextView* view = nullptr;
     QLineEdit* other = nullptr;
@@ -72,7 +75,7 @@ TEST_F(TextViewInputTest, PreeditNeverReachesTheTextAndTheCommitIsOneChange)
     EXPECT_EQ(view->text(), QStringLiteral("ab你"));
     EXPECT_FALSE(view->hasMarkedText());
     ASSERT_EQ(delegate.asked.size(), 1u);
-    EXPECT_EQ(delegate.asked[0].kind, TextChangeKind::inputMethod);
+    EXPECT_EQ(delegate.asked[0].kind, EditKind::inputMethod);
     EXPECT_EQ(delegate.asked[0].replacements, (std::vector<TextReplacement>{{{2, 0}, QStringLiteral("你")}}));
     EXPECT_EQ(view->selectedRange(), (TextRange{3, 0}));
 }
@@ -157,7 +160,7 @@ TEST_F(TextViewInputTest, PreeditStaysAtTheCaretThroughAnotherChange)
     view->replaceAllText("abc");
     view->setSelectedRange({3, 0});
     preedit("ni", 2);
-    view->applyChange({{{0, 1}, "xyz"}}, TextChangeKind::command, {5, 0});
+    view->applyChange({{{0, 1}, "xyz"}}, EditKind::command, {5, 0});
     EXPECT_EQ(view->text(), "xyzbc");
     EXPECT_TRUE(view->hasMarkedText());
     const QRectF cursor = view->canvas().layout().preeditCursorRect(0);
@@ -221,7 +224,7 @@ TEST_F(TextViewInputTest, ScreenReaderEditsTakeTheChangePath)
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
     accessible->editableTextInterface()->insertText(0, "xy");
     EXPECT_EQ(view->text(), "xyabc");
-    EXPECT_EQ(delegate.asked.back().kind, TextChangeKind::accessibility);
+    EXPECT_EQ(delegate.asked.back().kind, EditKind::accessibility);
     accessible->editableTextInterface()->replaceText(2, 5, "z");
     EXPECT_EQ(view->text(), "xyz");
     view->undo();

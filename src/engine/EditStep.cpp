@@ -1,4 +1,4 @@
-#include "editor/view/UndoStep.h"
+#include "engine/EditStep.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@ namespace {
 
 // Folds one replacement, in positions of the text now, into pieces kept in positions of the text
 // before the step. Pieces it touches or overlaps merge with it into one.
-void foldOne(std::vector<UndoStep::Piece>& pieces, const TextReplacement& replacement, const QString& text)
+void foldOne(std::vector<EditStep::Piece>& pieces, const TextReplacement& replacement, const QString& text)
 {
     const qsizetype from = replacement.range.location;
     const qsizetype to = replacement.range.max();
@@ -27,7 +27,7 @@ void foldOne(std::vector<UndoStep::Piece>& pieces, const TextReplacement& replac
     QString nowText;
     qsizetype cursor = -1;
     for (; last < pieces.size(); ++last) {
-        const UndoStep::Piece& piece = pieces[last];
+        const EditStep::Piece& piece = pieces[last];
         const qsizetype pieceStart = piece.before.location + shift;
         if (pieceStart > end)
             break;
@@ -46,7 +46,7 @@ void foldOne(std::vector<UndoStep::Piece>& pieces, const TextReplacement& replac
     oldText += text.mid(cursor, end - cursor);
     nowText += text.mid(cursor, end - cursor);
 
-    UndoStep::Piece merged;
+    EditStep::Piece merged;
     merged.before = {start - shiftBefore, oldText.size()};
     merged.oldText = oldText;
     merged.newText = nowText.left(from - start) + replacement.replacement + nowText.mid(to - start);
@@ -57,14 +57,14 @@ void foldOne(std::vector<UndoStep::Piece>& pieces, const TextReplacement& replac
 // The pieces of a change made to text: one for each replacement, with those that touch joined, as
 // folding them in one by one would give. Folding puts each piece in front of the ones already
 // folded, which grows with the square of their number, and a Replace All makes thousands.
-std::vector<UndoStep::Piece> piecesOf(const std::vector<TextReplacement>& replacements, const QString& text)
+std::vector<EditStep::Piece> piecesOf(const std::vector<TextReplacement>& replacements, const QString& text)
 {
-    std::vector<UndoStep::Piece> pieces;
+    std::vector<EditStep::Piece> pieces;
     pieces.reserve(replacements.size());
     for (const TextReplacement& replacement : replacements) {
         const TextRange range = replacement.range;
         if (!pieces.empty() && range.location == pieces.back().before.max()) {
-            UndoStep::Piece& last = pieces.back();
+            EditStep::Piece& last = pieces.back();
             last.before.length += range.length;
             last.oldText += text.mid(range.location, range.length);
             last.newText += replacement.replacement;
@@ -77,10 +77,10 @@ std::vector<UndoStep::Piece> piecesOf(const std::vector<TextReplacement>& replac
 
 } // namespace
 
-UndoStep UndoStep::of(const std::vector<TextReplacement>& replacements, const QString& text, TextChangeKind kind,
+EditStep EditStep::of(const std::vector<TextReplacement>& replacements, const QString& text, EditKind kind,
     TextRange selectionBefore, TextRange selectionAfter)
 {
-    UndoStep step;
+    EditStep step;
     step.kind = kind;
     step.selectionBefore = selectionBefore;
     step.pieces = piecesOf(replacements, text);
@@ -88,7 +88,7 @@ UndoStep UndoStep::of(const std::vector<TextReplacement>& replacements, const QS
     return step;
 }
 
-void UndoStep::fold(const std::vector<TextReplacement>& replacements, const QString& text, TextRange selectionAfter)
+void EditStep::fold(const std::vector<TextReplacement>& replacements, const QString& text, TextRange selectionAfter)
 {
     // From the last: each replacement leaves the positions before it as they were.
     for (auto it = replacements.rbegin(); it != replacements.rend(); ++it)
@@ -96,7 +96,7 @@ void UndoStep::fold(const std::vector<TextReplacement>& replacements, const QStr
     this->selectionAfter = selectionAfter;
 }
 
-ProposedChange UndoStep::undoChange() const
+ProposedChange EditStep::undoChange() const
 {
     ProposedChange change;
     qsizetype shift = 0;
@@ -108,7 +108,7 @@ ProposedChange UndoStep::undoChange() const
     return change;
 }
 
-ProposedChange UndoStep::redoChange() const
+ProposedChange EditStep::redoChange() const
 {
     ProposedChange change;
     for (const Piece& piece : pieces)

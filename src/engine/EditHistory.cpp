@@ -1,6 +1,7 @@
-#include "editor/view/UndoStack.h"
+#include "engine/EditHistory.h"
 
 #include "text/LineRule.h"
+#include "text/StepCounts.h"
 
 #include <algorithm>
 
@@ -15,52 +16,53 @@ bool typesLineBreak(const std::vector<TextReplacement>& replacements)
     });
 }
 
-bool folds(TextChangeKind kind)
+bool folds(EditKind kind)
 {
-    return kind == TextChangeKind::typing || kind == TextChangeKind::inputMethod || kind == TextChangeKind::deletion;
+    return kind == EditKind::typing || kind == EditKind::inputMethod || kind == EditKind::deletion;
 }
 
-bool typed(TextChangeKind kind)
+bool typed(EditKind kind)
 {
-    return kind == TextChangeKind::typing || kind == TextChangeKind::inputMethod;
+    return kind == EditKind::typing || kind == EditKind::inputMethod;
 }
 
 } // namespace
 
-bool UndoStack::continuesRun(
-    TextChangeKind previous, TextChangeKind kind, const std::vector<TextReplacement>& replacements)
+bool EditHistory::continuesRun(
+    EditKind previous, EditKind kind, const std::vector<TextReplacement>& replacements)
 {
     if (!folds(kind) || !folds(previous) || typed(kind) != typed(previous))
         return false;
     return !typesLineBreak(replacements);
 }
 
-void UndoStack::record(const std::vector<TextReplacement>& replacements, const QString& text, TextChangeKind kind,
+void EditHistory::record(const std::vector<TextReplacement>& replacements, const QString& text, EditKind kind,
     TextRange selectionBefore, TextRange selectionAfter)
 {
+    BW_COUNT_STEP("inverse");
     m_redo.clear();
     if (m_runOpen && !m_undo.empty() && continuesRun(m_undo.back().kind, kind, replacements))
         m_undo.back().fold(replacements, text, selectionAfter);
     else
-        m_undo.push_back(UndoStep::of(replacements, text, kind, selectionBefore, selectionAfter));
+        m_undo.push_back(EditStep::of(replacements, text, kind, selectionBefore, selectionAfter));
     m_runOpen = folds(kind) && !typesLineBreak(replacements);
 }
 
-void UndoStack::clear()
+void EditHistory::clear()
 {
     m_undo.clear();
     m_redo.clear();
     m_runOpen = false;
 }
 
-void UndoStack::undone()
+void EditHistory::undone()
 {
     m_redo.push_back(std::move(m_undo.back()));
     m_undo.pop_back();
     m_runOpen = false;
 }
 
-void UndoStack::redone()
+void EditHistory::redone()
 {
     m_undo.push_back(std::move(m_redo.back()));
     m_redo.pop_back();

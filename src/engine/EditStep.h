@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/view/TextViewDelegate.h"
+#include "engine/EditKind.h"
 #include "text/ProposedChange.h"
 #include "text/TextRange.h"
 
@@ -13,7 +13,7 @@ namespace bw {
 // One undoable step: what the text was and became in each place it changed, and the selection
 // before and after. Later changes of the same run fold into it, so however many changes it holds
 // it undoes and redoes as one change of the whole text.
-struct UndoStep {
+struct EditStep {
     // One changed place: its range in the text before the step, and what it held and holds.
     struct Piece {
         TextRange before;
@@ -27,11 +27,11 @@ struct UndoStep {
     std::vector<Piece> pieces;
     TextRange selectionBefore;
     TextRange selectionAfter;
-    TextChangeKind kind = TextChangeKind::typing;
+    EditKind kind = EditKind::typing;
 
     // The step of a change made to text (the text before it); its replacements ascending and apart,
     // as every change is.
-    static UndoStep of(const std::vector<TextReplacement>& replacements, const QString& text, TextChangeKind kind,
+    static EditStep of(const std::vector<TextReplacement>& replacements, const QString& text, EditKind kind,
         TextRange selectionBefore, TextRange selectionAfter);
 
     // Folds a change made after this step into it; text is the text before that change.
@@ -42,7 +42,7 @@ struct UndoStep {
     ProposedChange undoChange() const;
     ProposedChange redoChange() const;
 
-    friend bool operator==(const UndoStep&, const UndoStep&) = default;
+    friend bool operator==(const EditStep&, const EditStep&) = default;
 };
 
 } // namespace bw

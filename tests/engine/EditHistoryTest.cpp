@@ -1,4 +1,4 @@
-#include "editor/view/UndoStack.h"
+#include "engine/EditHistory.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@ namespace bw {
 namespace {
 
 // Makes the changes one after another on text, recording each, and answers the text.
-QString run(UndoStack& stack, QString text, const std::vector<std::pair<std::vector<TextReplacement>, TextChangeKind>>& changes)
+QString run(EditHistory& stack, QString text, const std::vector<std::pair<std::vector<TextReplacement>, EditKind>>& changes)
 {
     for (const auto& [replacements, kind] : changes) {
         const ProposedChange change{replacements, {}};
@@ -19,7 +19,7 @@ QString run(UndoStack& stack, QString text, const std::vector<std::pair<std::vec
 struct FoldCase {
     const char* name;
     QString start;
-    std::vector<std::pair<std::vector<TextReplacement>, TextChangeKind>> changes;
+    std::vector<std::pair<std::vector<TextReplacement>, EditKind>> changes;
     size_t steps;
 };
 
@@ -29,26 +29,28 @@ class UndoFolding : public ::testing::TestWithParam<FoldCase> {};
 TEST_P(UndoFolding, UndoesAndRedoesExactly)
 {
     const FoldCase& c = GetParam();
-    UndoStack stack;
+    EditHistory stack;
     const QString end = run(stack, c.start, c.changes);
-    EXPECT_EQ(stack.undoCount(), c.steps);
     QString text = end;
-    while (const UndoStep* step = stack.nextUndo()) {
+    size_t steps = 0;
+    while (const EditStep* step = stack.nextUndo()) {
         const ProposedChange undo = step->undoChange();
         ASSERT_TRUE(undo.fits(text.size()));
         text = undo.applied(text);
         stack.undone();
+        ++steps;
     }
+    EXPECT_EQ(steps, c.steps);
     EXPECT_EQ(text, c.start);
-    while (const UndoStep* step = stack.nextRedo()) {
+    while (const EditStep* step = stack.nextRedo()) {
         text = step->redoChange().applied(text);
         stack.redone();
     }
     EXPECT_EQ(text, end);
 }
 
-constexpr auto typing = TextChangeKind::typing;
-constexpr auto deletion = TextChangeKind::deletion;
+constexpr auto typing = EditKind::typing;
+constexpr auto deletion = EditKind::deletion;
 
 INSTANTIATE_TEST_SUITE_P(Cases, UndoFolding,
     ::testing::Values(
@@ -65,23 +67,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, UndoFolding,
             {{{{{0, 0}, "a"}}, typing}, {{{{1, 0}, "\n"}}, typing}, {{{{2, 0}, "b"}}, typing}}, 3},
         FoldCase{"typingThenDeleting", "",
             {{{{{0, 0}, "ab"}}, typing}, {{{{1, 1}, ""}}, deletion}, {{{{1, 0}, "c"}}, typing}}, 3},
-        FoldCase{"dragMove", "one two", {{{{{0, 0}, "two"}, {{3, 4}, ""}}, TextChangeKind::dragMove}}, 1},
-        FoldCase{"pastes", "", {{{{{0, 0}, "a"}}, TextChangeKind::paste}, {{{{1, 0}, "b"}}, TextChangeKind::paste}}, 2}),
+        FoldCase{"dragMove", "one two", {{{{{0, 0}, "two"}, {{3, 4}, ""}}, EditKind::dragMove}}, 1},
+        FoldCase{"pastes", "", {{{{{0, 0}, "a"}}, EditKind::paste}, {{{{1, 0}, "b"}}, EditKind::paste}}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(UndoStack, EndingTheRunStartsANewStep)
+TEST(EditHistory, EndingTheRunStartsANewStep)
 {
-    UndoStack stack;
+    EditHistory stack;
     stack.record({{{0, 0}, "hello"}}, "", typing, {0, 0}, {5, 0});
     stack.endRun();
     stack.record({{{5, 0}, " world"}}, "hello", typing, {5, 0}, {11, 0});
-    ASSERT_EQ(stack.undoCount(), 2u);
     EXPECT_EQ(stack.nextUndo()->undoChange(), ProposedChange::replacing({5, 6}, "", TextRange{5, 0}));
+    stack.undone();
+    ASSERT_TRUE(stack.canUndo());
+    EXPECT_EQ(stack.nextUndo()->undoChange(), ProposedChange::replacing({0, 5}, "", TextRange{0, 0}));
 }
 
-TEST(UndoStack, KeepsTheSelectionBeforeTheRunAndAfterItsLastChange)
+TEST(EditHistory, KeepsTheSelectionBeforeTheRunAndAfterItsLastChange)
 {
-    UndoStack stack;
+    EditHistory stack;
     stack.record({{{2, 0}, "a"}}, "xy", typing, {1, 1}, {3, 0});
     stack.record({{{3, 0}, "b"}}, "xya", typing, {3, 0}, {4, 0});
     EXPECT_EQ(stack.nextUndo()->selectionBefore, (TextRange{1, 1}));
@@ -90,7 +94,7 @@ TEST(UndoStack, KeepsTheSelectionBeforeTheRunAndAfterItsLastChange)
 
 // A change's pieces are made in one pass; they must be the pieces folding each replacement in
 // would give.
-TEST(UndoStep, AChangeMakesThePiecesFoldingItsReplacementsWouldMake)
+TEST(EditStep, AChangeMakesThePiecesFoldingItsReplacementsWouldMake)
 {
     struct Case {
         const char* name;
@@ -111,9 +115,9 @@ TEST(UndoStep, AChangeMakesThePiecesFoldingItsReplacementsWouldMake)
         {"many", longText, many},
     };
     for (const Case& c : cases) {
-        const UndoStep step = UndoStep::of(c.replacements, c.text, TextChangeKind::command, {0, 0}, {1, 0});
-        UndoStep folded;
-        folded.kind = TextChangeKind::command;
+        const EditStep step = EditStep::of(c.replacements, c.text, EditKind::command, {0, 0}, {1, 0});
+        EditStep folded;
+        folded.kind = EditKind::command;
         folded.fold(c.replacements, c.text, {1, 0});
         EXPECT_EQ(step, folded) << c.name;
         const QString after = ProposedChange{c.replacements, {}}.applied(c.text);
