@@ -9,6 +9,8 @@
 //   brellonwick-key-to-screen start --name TITLE [--timeout S] -- PROGRAM [ARGUMENT…]
 //       Starts the program and prints the time until the middle of its window titled TITLE shows
 //       text; the program is then ended.
+//   brellonwick-key-to-screen shown --name TITLE [--timeout S]
+//       Waits until the middle of the window titled TITLE shows text.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -16,6 +18,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,8 +184,8 @@ void press(Display* display, KeyCode key)
     XFlush(display);
 }
 
-// Where a key changed the window: the band of rows with the most changed pixels (the status line
-// may change too, in a band of its own), padded a little and kept inside the window.
+// Where a key changed the window: the top of the band of rows with the most changed pixels (the
+// status line may change too, in a band of its own), padded a little and kept inside the window.
 Region changedRegion(const Region& window, const Pixels& before, const Pixels& after)
 {
     struct Band {
@@ -221,11 +224,14 @@ Region changedRegion(const Region& window, const Pixels& before, const Pixels& a
         fail("the key changed nothing in the window: does it have the keyboard?");
     const Band& band = *std::max_element(
         bands.begin(), bands.end(), [](const Band& a, const Band& b) { return a.changed < b.changed; });
+    // A key changes its own line and may wrap the lines below it again: the caret's line is the
+    // band's top, and a region no taller than a line or two is read back fastest.
     constexpr int pad = 4;
+    constexpr int tallest = 48;
     const int left = std::max(band.left - pad, 0);
     const int top = std::max(band.top - pad, 0);
     const int right = std::min(band.right + pad, window.width - 1);
-    const int bottom = std::min(band.bottom + pad, window.height - 1);
+    const int bottom = std::min({band.bottom + pad, top + tallest - 1, window.height - 1});
     return {window.x + left, window.y + top, right - left + 1, bottom - top + 1};
 }
 
@@ -249,7 +255,8 @@ Arguments parse(int argc, char** argv)
 {
     if (argc < 2)
         fail("usage: brellonwick-key-to-screen keys --name TITLE [--pairs N] [--pause MS]\n"
-             "       brellonwick-key-to-screen start --name TITLE [--timeout S] -- PROGRAM [ARGUMENT...]");
+             "       brellonwick-key-to-screen start --name TITLE [--timeout S] -- PROGRAM [ARGUMENT...]\n"
+             "       brellonwick-key-to-screen shown --name TITLE [--timeout S]");
     Arguments arguments;
     arguments.mode = argv[1];
     for (int i = 2; i < argc; ++i) {
@@ -277,8 +284,8 @@ Arguments parse(int argc, char** argv)
         fail("--name TITLE is needed");
     if (arguments.mode == "start" && arguments.program.empty())
         fail("start needs -- PROGRAM");
-    if (arguments.mode != "keys" && arguments.mode != "start")
-        fail("the mode is keys or start");
+    if (arguments.mode != "keys" && arguments.mode != "start" && arguments.mode != "shown")
+        fail("the mode is keys, start or shown");
     arguments.program.push_back(nullptr);
     return arguments;
 }
@@ -317,10 +324,13 @@ int measureKeys(Display* display, const Arguments& arguments)
                 break;
             }
         }
-        if (answered)
+        if (answered) {
             samples.push_back(millisecondsSince(sent));
-        else
-            ++missed;
+            continue;
+        }
+        // Keys that go somewhere else (a dialog that came up) are not measured for minutes.
+        if (++missed >= 5 && samples.empty())
+            fail("the screen answered none of the first keys");
     }
     if (samples.empty())
         fail("the screen answered no key");
@@ -366,6 +376,28 @@ Region middleOf(const Region& window)
     return {window.x + window.width / 4, window.y + window.height * 3 / 10, window.width / 2, window.height * 2 / 5};
 }
 
+// Waits until the window's middle shows text; answers the milliseconds since start, or nothing.
+std::optional<double> waitForText(Display* display, Window window, Clock::time_point start, double timeoutMilliseconds)
+{
+    while (millisecondsSince(start) < timeoutMilliseconds) {
+        const auto region = screenRegion(display, window);
+        const auto pixels = region ? grab(display, middleOf(*region)) : std::nullopt;
+        if (pixels && showsText(*pixels))
+            return millisecondsSince(start);
+        sleepMilliseconds(1);
+    }
+    return std::nullopt;
+}
+
+int waitForShownText(Display* display, const Arguments& arguments)
+{
+    const Clock::time_point start = Clock::now();
+    const Window window = waitForWindow(display, arguments.name, arguments.timeoutSeconds * 1000);
+    if (!waitForText(display, window, start, arguments.timeoutSeconds * 1000))
+        fail("the window showed no text in time");
+    return 0;
+}
+
 int measureStart(Display* display, const Arguments& arguments)
 {
     const Clock::time_point start = Clock::now();
@@ -373,6 +405,9 @@ int measureStart(Display* display, const Arguments& arguments)
     if (child < 0)
         fail("cannot start the program");
     if (child == 0) {
+        // What the program prints would mix with the figures.
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
         execvp(arguments.program.front(), arguments.program.data());
         std::perror("brellonwick-key-to-screen: exec");
         _exit(127);
@@ -383,19 +418,12 @@ int measureStart(Display* display, const Arguments& arguments)
     };
     const Window window = waitForWindow(display, arguments.name, arguments.timeoutSeconds * 1000);
     const double mapped = millisecondsSince(start);
-    while (millisecondsSince(start) < arguments.timeoutSeconds * 1000) {
-        const auto region = screenRegion(display, window);
-        const auto pixels = region ? grab(display, middleOf(*region)) : std::nullopt;
-        if (pixels && showsText(*pixels)) {
-            const double shown = millisecondsSince(start);
-            stop();
-            std::printf("start window %.1f ms first text %.1f ms\n", mapped, shown);
-            return 0;
-        }
-        sleepMilliseconds(1);
-    }
+    const auto shown = waitForText(display, window, start, arguments.timeoutSeconds * 1000);
     stop();
-    fail("the window showed no text in time");
+    if (!shown)
+        fail("the window showed no text in time");
+    std::printf("start window %.1f ms first text %.1f ms\n", mapped, *shown);
+    return 0;
 }
 
 } // namespace
@@ -413,7 +441,9 @@ int main(int argc, char** argv)
     if (!XTestQueryExtension(display, &event, &error, &major, &minor))
         fail("the X server has no XTest extension");
     XSetErrorHandler(ignoreErrors);
-    const int result = arguments.mode == "keys" ? measureKeys(display, arguments) : measureStart(display, arguments);
+    const int result = arguments.mode == "keys" ? measureKeys(display, arguments)
+        : arguments.mode == "start"             ? measureStart(display, arguments)
+                                                : waitForShownText(display, arguments);
     XCloseDisplay(display);
     return result;
 }
