@@ -186,7 +186,7 @@ void press(Display* display, KeyCode key)
 
 // Where a key changed the window: the top of the band of rows with the most changed pixels (the
 // status line may change too, in a band of its own), padded a little and kept inside the window.
-Region changedRegion(const Region& window, const Pixels& before, const Pixels& after)
+Region changedRegion(const Region& window, const std::vector<bool>& changedPixels)
 {
     struct Band {
         int top = 0;
@@ -203,7 +203,7 @@ Region changedRegion(const Region& window, const Pixels& before, const Pixels& a
         long changed = 0;
         for (int column = 0; column < window.width; ++column) {
             const size_t at = size_t(row) * size_t(window.width) + size_t(column);
-            if (before[at] == after[at])
+            if (!changedPixels[at])
                 continue;
             if (left < 0)
                 left = column;
@@ -301,13 +301,21 @@ int measureKeys(Display* display, const Arguments& arguments)
     const KeyCode letter = XKeysymToKeycode(display, XK_x);
     const KeyCode backSpace = XKeysymToKeycode(display, XK_BackSpace);
 
-    // The caret's region is found by typing once and looking where the window changed.
-    const Pixels before = mustGrab(display, *whole);
-    press(display, letter);
-    sleepMilliseconds(300);
-    const Region caret = changedRegion(*whole, before, mustGrab(display, *whole));
-    press(display, backSpace);
-    sleepMilliseconds(300);
+    // The caret's region is where both of two letters typed and taken back changed the window:
+    // what changes once meanwhile (a toolbar filling in, a status line) is left out.
+    std::vector<bool> changed;
+    for (int pair = 0; pair < 2; ++pair) {
+        press(display, letter);
+        sleepMilliseconds(400);
+        const Pixels typed = mustGrab(display, *whole);
+        press(display, backSpace);
+        sleepMilliseconds(400);
+        const Pixels taken = mustGrab(display, *whole);
+        changed.resize(typed.size(), true);
+        for (size_t at = 0; at < typed.size(); ++at)
+            changed[at] = changed[at] && typed[at] != taken[at];
+    }
+    const Region caret = changedRegion(*whole, changed);
 
     std::vector<double> samples;
     int missed = 0;
@@ -330,13 +338,14 @@ int measureKeys(Display* display, const Arguments& arguments)
         }
         // Keys that go somewhere else (a dialog that came up) are not measured for minutes.
         if (++missed >= 5 && samples.empty())
-            fail("the screen answered none of the first keys");
+            fail("the screen answered none of the first keys around " + std::to_string(caret.width) + "x"
+                + std::to_string(caret.height) + "+" + std::to_string(caret.x) + "+" + std::to_string(caret.y));
     }
     if (samples.empty())
         fail("the screen answered no key");
-    std::printf("keys %zu median %.2f ms p99 %.2f ms max %.2f ms missed %d region %dx%d\n", samples.size(),
+    std::printf("keys %zu median %.2f ms p99 %.2f ms max %.2f ms missed %d region %dx%d+%d+%d\n", samples.size(),
         percentile(samples, 0.5), percentile(samples, 0.99), percentile(samples, 1.0), missed, caret.width,
-        caret.height);
+        caret.height, caret.x, caret.y);
     return missed ? 2 : 0;
 }
 
@@ -408,8 +417,8 @@ int measureStart(Display* display, const Arguments& arguments)
         // What the program prints would mix with the figures.
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
         execvp(arguments.program.front(), arguments.program.data());
-        std::perror("brellonwick-key-to-screen: exec");
         _exit(127);
     }
     const auto stop = [&] {
