@@ -423,6 +423,13 @@ int measureStart(Display* display, const Arguments& arguments)
     }
     const auto stop = [&] {
         kill(child, SIGTERM);
+        // A program that asks something on its way out is not waited for.
+        for (int tenth = 0; tenth < 50; ++tenth) {
+            if (waitpid(child, nullptr, WNOHANG) == child)
+                return;
+            sleepMilliseconds(100);
+        }
+        kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     };
     const Window window = waitForWindow(display, arguments.name, arguments.timeoutSeconds * 1000);
