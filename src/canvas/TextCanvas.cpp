@@ -180,7 +180,20 @@ void TextCanvas::layOutDrawnLines(const QRectF& rect) const
 {
     if (m_layout->text()->length() == 0)
         return;
-    const TextRange characters = drawnCharacters(rect);
+    // Lines laid out shorter than their estimates bring lines not laid out yet into rect: a few
+    // rounds settle it.
+    TextRange laidOut{-1, 0};
+    for (int round = 0; round < 4; ++round) {
+        const TextRange characters = drawnCharacters(rect);
+        if (characters == laidOut)
+            return;
+        layOutLinesOf(characters);
+        laidOut = characters;
+    }
+}
+
+void TextCanvas::layOutLinesOf(TextRange characters) const
+{
     const auto nothing = [](const TextLayout::LineFragment&) {};
     m_layout->enumerateLineFragments(characters, nothing);
     // A container is as wide as the widest line of its block, wherever that line stands.
@@ -282,6 +295,9 @@ void TextCanvas::paint(QPainter& painter, const QRectF& clip) const
 
 void TextCanvas::paint(QPainter& painter, const QRectF& clip, const Overlay& overlay) const
 {
+    // Containers are placed from their lines before the text is drawn; a line above them still at
+    // its estimated height (just pasted, say) would move them once the text drawing laid it out.
+    layOutDrawnLines(clip);
     drawBackground(painter, clip);
     draw(painter, clip, overlay);
 }

@@ -153,6 +153,8 @@ private:
     qreal reach() const;
     // The characters of the lines whose drawing may meet rect.
     TextRange drawnCharacters(const QRectF& rect) const;
+    // Lays out the characters' lines and every line of the containers they meet.
+    void layOutLinesOf(TextRange characters) const;
     void drawCallouts(QPainter& painter, TextRange characters) const;
     void drawCodeBlockContainers(QPainter& painter, TextRange characters) const;
     void drawImages(QPainter& painter, const QRectF& rect, TextRange characters) const;

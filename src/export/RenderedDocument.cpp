@@ -130,6 +130,12 @@ void RenderedDocument::finishLayout()
     m_height = std::ceil(m_canvas->documentHeight());
 }
 
+void RenderedDocument::layOutDownTo(qreal bottom)
+{
+    m_canvas->layOutDrawnLines(QRectF(0, 0, m_options.width, bottom));
+    m_height = std::ceil(m_canvas->documentHeight());
+}
+
 void RenderedDocument::setVisibleRect(const QRectF& rect)
 {
     m_canvas->layout().setVisibleRect(rect.translated(-textContainerInset()));

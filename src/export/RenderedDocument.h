@@ -66,6 +66,9 @@ public:
     void setSliceClock(SteadyClock clock);
     // Lays out all that is left, for a drawing of the whole.
     void finishLayout();
+    // Lays out the lines from the top down to bottom (document coordinates), for a drawing of the
+    // document's first part; the height below stays an estimate.
+    void layOutDownTo(qreal bottom);
     // The part of the document on screen (document coordinates), which slices lay out first.
     void setVisibleRect(const QRectF& rect);
     bool isFullyLaidOut() const;

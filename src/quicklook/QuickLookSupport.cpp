@@ -23,7 +23,7 @@ namespace {
 
 Text failure(const QString& message)
 {
-    return {QString(), message};
+    return {QString(), false, message};
 }
 
 // A bundle's text member as the application picks it: a symbolic link is never one, so a bundle
@@ -88,11 +88,12 @@ Text text(const QString& path, std::optional<qint64> headBytes, qint64 maximumBy
     QByteArray bytes = file.read(headBytes.value_or(maximumBytes));
     if (file.error() != QFileDevice::NoError)
         return failure(QStringLiteral("Cannot read %1: %2").arg(filePath, file.errorString()));
-    if (headBytes && !file.atEnd())
+    const bool isHead = headBytes && !file.atEnd();
+    if (isHead)
         bytes = withoutCutSequence(std::move(bytes));
     if (const auto decoded = Utf8::strictlyDecoded(bytes))
-        return {*decoded, QString()};
-    return {QString::fromLatin1(bytes), QString()};
+        return {*decoded, isHead, QString()};
+    return {QString::fromLatin1(bytes), isHead, QString()};
 }
 
 bool isScreenplay(const QString& path)

@@ -24,6 +24,8 @@ inline constexpr qint64 previewMaximumBytes = qint64(50) * 1024 * 1024;
 
 struct Text {
     QString text;
+    // Whether the file goes on past the head that was read.
+    bool isHead = false;
     // What went wrong, one line for the user; empty on success.
     QString error;
 };

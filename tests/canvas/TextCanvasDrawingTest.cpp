@@ -304,6 +304,38 @@ TEST_F(DrawingTest, RulesAndMarkersInkTheirPlaces)
     EXPECT_GT(number, 10);
 }
 
+// Pasted paragraphs above a code block stand at estimated heights until something lays them out;
+// spaced paragraphs are taller than their estimate, so a panel placed before they are laid out
+// stands above its own lines.
+TEST_F(DrawingTest, CodePanelSitsOnItsLinesAfterAPasteAboveIt)
+{
+    const QString code = QStringLiteral("let code = 1\nlet more = 2\n");
+    load(QStringLiteral("Intro\n") + code + QStringLiteral("After the code.\n").repeated(40));
+    ParagraphStyle spaced;
+    spaced.paragraphSpacing = 16;
+    TextAttributes style;
+    style.paragraphStyle = spaced;
+    text.addAttributes(style, {0, text.length()});
+    canvas.codeBlockRanges = {{6, code.size() - 1}};
+    render(600);
+
+    const QString pasted = QStringLiteral("Pasted line\n").repeated(6);
+    text.replaceCharacters({6, 0}, pasted);
+    canvas.codeBlockRanges = {{6 + pasted.size(), code.size() - 1}};
+    const QImage image = render(600);
+    image.save(test::outputPath("canvas-code-panel-after-paste.png"));
+
+    const qsizetype first = 6 + pasted.size();
+    const qsizetype last = first + code.size() - 2;
+    const qreal padding = -canvas.theme.codeBlockPaddingH / 2;
+    for (const qsizetype line : {first, last})
+        EXPECT_TRUE(near(at(image, lineMiddle(line, padding)), QColor(0, 0, 255)))
+            << "beside the code line at " << line << ", laid out at y " << canvas.lineRect(line).center().y();
+    const QRectF before = canvas.lineRect(first - 1);
+    EXPECT_TRUE(near(at(image, {canvas.textContainerOrigin().x() + padding, before.top() + 1}), Qt::white))
+        << "the panel reaches up into the pasted line above it at y " << before.top();
+}
+
 // A long document whose every kind of placement repeats all the way down: painting the top must
 // lay out only what it shows, whatever the length.
 TEST_F(DrawingTest, PaintingTheTopLaysOutOnlyTheLinesItShows)

@@ -2,6 +2,8 @@
 
 #include "SettingsFolder.h"
 
+#include "corpus/MarkdownCorpus.h"
+
 #include "export/DocumentRenderer.h"
 #include "export/RenderedDocument.h"
 #include "layout/TextLayout.h"
@@ -155,6 +157,41 @@ TEST_F(PreviewTest, UnreadableFileGivesAMessage)
     EXPECT_EQ(window.rendering(), nullptr);
 }
 
+// A picture is of the file's top: a long file is read and styled only as far as the picture
+// shows, a short one is drawn whole.
+TEST_F(PreviewTest, PictureStylesOnlyTheHeadItShowsAndStopsAtItsHeight)
+{
+    PreviewWindow window;
+    window.setDarkAppearance(false);
+    QString error;
+    const QByteArray book = MarkdownCorpus::generated(1024 * 1024).toUtf8();
+    const QImage top = window.picture(write(QStringLiteral("book.md"), book), 820, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(top.size(), QSize(820, PreviewWindow::pictureHeightLimit));
+    EXPECT_LE(window.rendering()->text().length(), PreviewWindow::pictureHeadBytes);
+
+    const QImage whole = window.picture(write(QStringLiteral("short.md"), "# Title\n\nSome words.\n"), 820, error);
+    EXPECT_EQ(whole.height(), int(window.rendering()->height()));
+    EXPECT_LT(whole.height(), 1000);
+}
+
+// Long link targets are hidden, so a head of links fills less of the picture than its bytes
+// promise: more of the file is read until the picture is full.
+TEST_F(PreviewTest, PictureReadsFurtherWhenTheHeadFallsShort)
+{
+    QByteArray links;
+    const QByteArray target = "https://example.com/" + QByteArray(2000, 'a');
+    for (int i = 0; i < 400; ++i)
+        links += "[word](" + target + ")\n\n";
+    PreviewWindow window;
+    QString error;
+    const int height = 6000;
+    const QImage picture = window.picture(write(QStringLiteral("links.md"), links), 820, error, height);
+    EXPECT_EQ(picture.height(), height);
+    EXPECT_GT(window.rendering()->text().length(), PreviewWindow::pictureHeadBytes) << "read past the first head";
+    EXPECT_LT(window.rendering()->text().length(), links.size()) << "yet not the whole file";
+}
+
 struct PreviewRun {
     int exitCode = -1;
     QImage image;
@@ -169,7 +206,7 @@ PreviewRun runPreview(const QStringList& arguments)
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, QImage()};
 }
 
-TEST_F(PreviewTest, PngModeRendersAt820UnlessGivenAWidth)
+TEST_F(PreviewTest, PngModeRendersAt820UnlessGivenAWidthAndALongFileToTheHeightLimit)
 {
     const QString input = write(QStringLiteral("doc.md"), "# Title\n\nSome words.\n");
     const QString out = folder.filePath(QStringLiteral("out.png"));
@@ -177,6 +214,10 @@ TEST_F(PreviewTest, PngModeRendersAt820UnlessGivenAWidth)
     EXPECT_EQ(QImage(out).width(), 820);
     ASSERT_EQ(runPreview({input, QStringLiteral("--png"), out, QStringLiteral("--width"), QStringLiteral("500")}).exitCode, 0);
     EXPECT_EQ(QImage(out).width(), 500);
+
+    const QString book = write(QStringLiteral("book.md"), MarkdownCorpus::generated(1024 * 1024).toUtf8());
+    ASSERT_EQ(runPreview({book, QStringLiteral("--png"), out}).exitCode, 0);
+    EXPECT_EQ(QImage(out).size(), QSize(820, PreviewWindow::pictureHeightLimit));
 
     QFile::remove(out);
     EXPECT_NE(runPreview({folder.filePath(QStringLiteral("missing.md")), QStringLiteral("--png"), out}).exitCode, 0);

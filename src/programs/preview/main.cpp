@@ -34,7 +34,10 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The document to preview."));
-    const QCommandLineOption png(QStringLiteral("png"), QStringLiteral("Render to this PNG and quit."), QStringLiteral("out"));
+    const QCommandLineOption png(QStringLiteral("png"),
+        QStringLiteral("Render the document's first %1 points (all of a shorter one) to this PNG and quit.")
+            .arg(bw::PreviewWindow::pictureHeightLimit),
+        QStringLiteral("out"));
     const QCommandLineOption width(QStringLiteral("width"), QStringLiteral("The width to render at."), QStringLiteral("points"));
     const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("Render dark."));
     const QCommandLineOption light(QStringLiteral("light"), QStringLiteral("Render light."));
@@ -55,15 +58,16 @@ int main(int argc, char** argv)
             return failWith(QStringLiteral("The width must be a whole number above 100 and at most 10000"), true);
     }
     QString error;
-    if (!window.prepare(parser.positionalArguments().constFirst(), error))
-        return failWith(error, toPng);
     if (toPng) {
-        window.render(points);
-        QString writeError;
-        if (!bw::QuickLookSupport::writePng(window.image(), parser.value(png), writeError))
-            return failWith(writeError, true);
+        const QImage picture = window.picture(parser.positionalArguments().constFirst(), points, error);
+        if (picture.isNull())
+            return failWith(error, true);
+        if (!bw::QuickLookSupport::writePng(picture, parser.value(png), error))
+            return failWith(error, true);
         return 0;
     }
+    if (!window.prepare(parser.positionalArguments().constFirst(), error))
+        return failWith(error, false);
     window.setWindowTitle(parser.positionalArguments().constFirst());
     window.show();
     return app.exec();

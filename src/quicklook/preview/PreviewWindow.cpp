@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace bw {
@@ -82,16 +83,17 @@ MarkdownTheme PreviewWindow::currentTheme() const
     return QuickLookSupport::isScreenplay(m_path) ? theme.forScreenplay() : theme;
 }
 
-bool PreviewWindow::prepare(const QString& path, QString& error)
+bool PreviewWindow::prepare(const QString& path, QString& error, std::optional<qint64> headBytes)
 {
     m_settings = QuickLookSupport::adoptedSettings();
-    const QuickLookSupport::Text read = QuickLookSupport::text(path, std::nullopt);
+    const QuickLookSupport::Text read = QuickLookSupport::text(path, headBytes);
     if (!read.error.isEmpty()) {
         error = read.error;
         return false;
     }
     m_path = path;
     m_text = read.text;
+    m_readHeadOnly = read.isHead;
     m_rendering.reset();
     render(std::max<qreal>(viewport()->width(), preferredWidth));
     return true;
@@ -180,17 +182,34 @@ void PreviewWindow::followViewportWidth()
         render(width);
 }
 
-QImage PreviewWindow::image() const
+QImage PreviewWindow::image(int maxHeight) const
 {
-    if (!m_rendering)
+    if (!m_rendering || maxHeight <= 0)
         return {};
-    m_rendering->finishLayout();
-    QImage image(int(std::ceil(m_rendering->width())), int(m_rendering->height()), QImage::Format_RGB32);
+    m_rendering->layOutDownTo(maxHeight);
+    // A document that ends above the limit is drawn whole, at its real height.
+    if (m_rendering->height() <= maxHeight)
+        m_rendering->finishLayout();
+    const int height = std::min(int(m_rendering->height()), maxHeight);
+    QImage image(int(std::ceil(m_rendering->width())), height, QImage::Format_RGB32);
     image.fill(m_rendering->theme().backgroundColor);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     m_rendering->paint(painter, image.rect());
     return image;
+}
+
+QImage PreviewWindow::picture(const QString& path, qreal width, QString& error, int maxHeight)
+{
+    // Hidden markup (long link targets, comments) can make a head fill less than its usual height.
+    for (qint64 head = pictureHeadBytes;; head *= 4) {
+        if (!prepare(path, error, head))
+            return {};
+        render(width);
+        QImage top = image(maxHeight);
+        if (top.height() >= maxHeight || !m_readHeadOnly)
+            return top;
+    }
 }
 
 } // namespace bw

@@ -38,9 +38,10 @@ public:
     // Light or dark regardless of the desktop; none follows it.
     void setDarkAppearance(std::optional<bool> dark);
 
-    // Reads the file and renders it at the larger of the viewport's width and the preferred one;
-    // false with a message for the user when it cannot be read.
-    bool prepare(const QString& path, QString& error);
+    // Reads the file (only its first headBytes when given) and renders it at the larger of the
+    // viewport's width and the preferred one; false with a message for the user when it cannot be
+    // read.
+    bool prepare(const QString& path, QString& error, std::optional<qint64> headBytes = std::nullopt);
 
     // Lays the document out at that width (the previewer's PNG mode sets its own).
     void render(qreal width);
@@ -54,8 +55,19 @@ public:
     void setSliceClock(SteadyClock clock);
     QSize sizeHint() const override { return {preferredWidth, preferredHeight}; }
 
-    // The whole rendering as an image, one pixel a point, with all of it laid out.
-    QImage image() const;
+    // The tallest picture image() makes: a picture of a long document is of its first pages, so
+    // that its memory follows the picture and not the document.
+    static constexpr int pictureHeightLimit = 16000;
+
+    // The head of a file a picture starts from; a longer one is read while the picture falls short.
+    static constexpr qint64 pictureHeadBytes = 128 * 1024;
+
+    // The rendering from its top as an image, one pixel a point, at most maxHeight pixels tall;
+    // only what the picture shows is laid out.
+    QImage image(int maxHeight = pictureHeightLimit) const;
+    // The file's top as an image at the width, at most maxHeight pixels tall, styled from no more
+    // of the file than the picture shows; a null image with a message when it cannot be read.
+    QImage picture(const QString& path, qreal width, QString& error, int maxHeight = pictureHeightLimit);
 
 signals:
     // After every rendering or new layout, with its width.
@@ -75,6 +87,7 @@ private:
 
     QString m_path;
     QString m_text;
+    bool m_readHeadOnly = false;
     std::unique_ptr<UserDefaults> m_settings;
     std::unique_ptr<RenderedDocument> m_rendering;
     std::optional<bool> m_dark;
