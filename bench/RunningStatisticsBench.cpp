@@ -1,6 +1,10 @@
 #include "Corpus.h"
 
+#include "app/window/BackgroundStatistics.h"
 #include "document/RunningStatistics.h"
+
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <benchmark/benchmark.h>
 
@@ -35,5 +39,29 @@ void BM_OpeningCount(benchmark::State& state, const char* size)
         benchmark::DoNotOptimize(RunningStatistics(text).afterFrontMatter());
 }
 BENCHMARK_CAPTURE(BM_OpeningCount, 1m, "1m")->Unit(benchmark::kMillisecond);
+
+// The window's thread's share of the opening count: handing the text to the worker, and taking
+// its counts in when they arrive. The wait for the worker is not timed.
+void BM_OpeningCountOnTheWindowsThread(benchmark::State& state, const char* size)
+{
+    const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
+    QFuture<RunningStatistics> counting;
+    std::function<void(RunningStatistics)> arrive;
+    const BackgroundStatistics::Counter counter
+        = [&](const QString& whole, std::function<void(RunningStatistics)> done) {
+              counting = QtConcurrent::run([whole] { return RunningStatistics(whole); });
+              arrive = std::move(done);
+          };
+    for (auto _ : state) {
+        BackgroundStatistics statistics([] {}, counter);
+        benchmark::DoNotOptimize(statistics.of(text));
+        state.PauseTiming();
+        counting.waitForFinished();
+        state.ResumeTiming();
+        arrive(counting.result());
+        benchmark::DoNotOptimize(statistics.of(text));
+    }
+}
+BENCHMARK_CAPTURE(BM_OpeningCountOnTheWindowsThread, 1m, "1m")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -42,7 +42,7 @@ public:
         documents.push_back(
             std::make_unique<AppDocument>(MarkdownFile(MarkdownDocument(text, screenplay)), type, path));
         windows.push_back(std::make_unique<DocumentWindow>(
-            *documents.back(), DocumentWindow::Services{stores.context(), usage}));
+            *documents.back(), DocumentWindow::Services{stores.context(), usage, nullptr, nullptr, counter}));
         DocumentWindow& window = *windows.back();
         window.resize(800, 600);
         return window;
@@ -88,6 +88,8 @@ public:
     UsageTestEnvironment usageEnvironment;
     UsageData usage{usageEnvironment.environment()};
     StylingStores stores;
+    // How the windows opened next count whole texts; none counts them on a worker.
+    BackgroundStatistics::Counter counter;
     std::vector<std::unique_ptr<AppDocument>> documents;
     std::vector<std::unique_ptr<DocumentWindow>> windows;
 };

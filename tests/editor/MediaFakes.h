@@ -33,14 +33,22 @@ public:
     std::shared_ptr<BundleAssets> pending = std::make_shared<BundleAssets>();
     int edits = 0;
     int beeps = 0;
+    // Every replacement, oldest first: the revision is how many were made.
+    std::vector<TextChange> changes;
 
     bool hasTextView() const override { return viewPresent; }
     QString text() const override { return content; }
     TextRange selectedRange() const override { return selection; }
+    quint64 revision() const override { return changes.size(); }
+    std::optional<std::vector<TextChange>> changesSince(quint64 revision) const override
+    {
+        return std::vector<TextChange>(changes.begin() + qsizetype(revision), changes.end());
+    }
     void replace(TextRange range, const QString& replacement) override
     {
         content.replace(range.location, range.length, replacement);
         selection = {range.location + replacement.size(), 0};
+        changes.push_back({{range.location, replacement.size()}, range.length, changes.size() + 1, true});
         ++edits;
     }
     QWidget* window() const override { return inWindow ? shownWindow.get() : nullptr; }

@@ -75,6 +75,7 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     , m_thumbnail(new ThumbnailTask(document.assets(), DocumentRenderer::thumbnail, this))
     , m_sprint(SprintPermissions::read(m_defaults))
     , m_writtenRevision(document.document().revision())
+    , m_statistics([this] { statisticsArrived(); }, services.counter)
 {
     m_editor->setScreenplayEditing(std::make_shared<ScreenplayEditingCommands>());
     m_theme = theme();
@@ -182,25 +183,43 @@ void DocumentWindow::write(const MarkdownDocument& document)
     m_writtenRevision = document.revision();
     followStatistics(m_document.document(), document);
     m_document.setDocument(document);
-    m_services.usage.noteEdit(this, [this] { return documentStatistics().words; });
+    if (documentStatistics())
+        noteEditForUsage();
+    else
+        m_editAwaitingCount = true;
+}
+
+void DocumentWindow::noteEditForUsage()
+{
+    m_editAwaitingCount = false;
+    // Later samples take the latest counts rather than count on the window's thread.
+    m_services.usage.noteEdit(this, [this] {
+        const std::optional<DocumentStatistics> counts = m_statistics.latest();
+        return counts ? counts->words : 0;
+    });
 }
 
 void DocumentWindow::followStatistics(const MarkdownDocument& before, const MarkdownDocument& after)
 {
-    // Counts that do not follow the text are counted afresh when next read, off the key path.
-    if (!m_statistics || !m_statistics->counts(before.text()))
+    // Counts that do not follow the text are counted afresh when next read.
+    if (!m_statistics.follows(before.text()))
         return;
     if (const auto change = after.changeSince(before))
-        m_statistics->update(after.text(), *change);
+        m_statistics.update(after.text(), *change);
     else
-        m_statistics->update(after.text(), TextDifference::changeBetween(before.text(), after.text()));
+        m_statistics.update(after.text(), TextDifference::changeBetween(before.text(), after.text()));
 }
 
-DocumentStatistics DocumentWindow::documentStatistics()
+std::optional<DocumentStatistics> DocumentWindow::documentStatistics()
 {
-    if (!m_statistics || !m_statistics->counts(m_document.text()))
-        m_statistics.emplace(m_document.text());
-    return m_statistics->afterFrontMatter();
+    return m_statistics.of(m_document.text());
+}
+
+void DocumentWindow::statisticsArrived()
+{
+    updateStatusLine();
+    if (m_editAwaitingCount && documentStatistics())
+        noteEditForUsage();
 }
 
 EditorInputs DocumentWindow::makeInputs() const
@@ -303,10 +322,16 @@ void DocumentWindow::updateStatusLine()
     // Counting a long document would hold back the first paint.
     if (!m_hasPainted)
         return;
-    m_statusLine->setContent(boolOr(m_defaults, statisticsKey, true)
-            ? StatusLine::statisticsText(documentStatistics(), m_editor->selectionStatistics())
-            : QString(),
-        m_editor->proofreading());
+    QString statistics;
+    if (boolOr(m_defaults, statisticsKey, true)) {
+        // The previous counts, or none, until the count under way arrives.
+        std::optional<DocumentStatistics> counts = documentStatistics();
+        if (!counts)
+            counts = m_statistics.latest();
+        if (counts)
+            statistics = StatusLine::statisticsText(*counts, m_editor->selectionStatistics());
+    }
+    m_statusLine->setContent(statistics, m_editor->proofreading());
     placeOverlays();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/window/BackgroundStatistics.h"
 #include "app/window/SprintPermissions.h"
-#include "document/RunningStatistics.h"
 #include "editor/coordinator/DocumentBinding.h"
 #include "editor/coordinator/EditorInputs.h"
 #include "styling/StylingContext.h"
@@ -44,6 +44,8 @@ public:
         OfflineToggle* offline = nullptr;
         // The application's; none leaves the Timer item out.
         WritingTimer* timer = nullptr;
+        // Counts whole texts; none counts them on a worker.
+        BackgroundStatistics::Counter counter = {};
     };
 
     DocumentWindow(AppDocument& document, const Services& services, QWidget* parent = nullptr);
@@ -86,9 +88,11 @@ private:
     void applyAppearance();
     void updateToolbar();
     void updateStatusLine();
-    // The document's counts after its front matter, counted afresh when they do not follow it.
-    DocumentStatistics documentStatistics();
+    // The document's counts after its front matter; nothing while they are being counted afresh.
+    std::optional<DocumentStatistics> documentStatistics();
     void followStatistics(const MarkdownDocument& before, const MarkdownDocument& after);
+    void statisticsArrived();
+    void noteEditForUsage();
     void placeOverlays();
     EditorInputs makeInputs() const;
     void noteAppeared();
@@ -116,8 +120,10 @@ private:
     // The document the editor last wrote: a change to any other came from outside.
     quint64 m_writtenRevision = 0;
     bool m_hasPainted = false;
-    // None until first counted, after the first paint.
-    std::optional<RunningStatistics> m_statistics;
+    // Counted after the first paint, or at the first edit before it.
+    BackgroundStatistics m_statistics;
+    // The usage data hear of an edit once the document's words are known.
+    bool m_editAwaitingCount = false;
 };
 
 } // namespace bw

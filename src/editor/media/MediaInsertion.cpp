@@ -171,6 +171,7 @@ void MediaInsertion::insertMedia()
     if (!window)
         return;
     const qsizetype location = m_surface.selectedRange().location;
+    const quint64 revision = m_surface.revision();
     auto* panel = new QFileDialog(window);
     panel->setOption(QFileDialog::DontUseNativeDialog);
     panel->setAcceptMode(QFileDialog::AcceptOpen);
@@ -180,19 +181,24 @@ void MediaInsertion::insertMedia()
     panel->setLabelText(QFileDialog::Accept, QStringLiteral("Insert"));
     panel->setWindowModality(Qt::WindowModal);
     panel->setAttribute(Qt::WA_DeleteOnClose);
-    connect(panel, &QFileDialog::fileSelected, this, [this, location](const QString& path) {
+    connect(panel, &QFileDialog::fileSelected, this, [this, location, revision](const QString& path) {
         if (path.isEmpty())
             return;
         m_surface.focusTextView();
-        insertFile(path, location);
+        readAndInsert(path, location, revision);
     });
     panel->open();
 }
 
 void MediaInsertion::insertFile(const QString& path, std::optional<qsizetype> at)
 {
+    readAndInsert(path, at, m_surface.revision());
+}
+
+void MediaInsertion::readAndInsert(const QString& path, std::optional<qsizetype> at, quint64 revision)
+{
     const QPointer<MediaInsertion> self(this);
-    m_reader(path, m_limits.itemBytes, [self, path, at](MediaFiles::Read read) {
+    m_reader(path, m_limits.itemBytes, [self, path, at, revision](MediaFiles::Read read) {
         if (!self || !self->m_surface.hasTextView())
             return;
         if (!read.bytes) {
@@ -200,8 +206,21 @@ void MediaInsertion::insertFile(const QString& path, std::optional<qsizetype> at
             return;
         }
         const QFileInfo info(path);
-        self->insertBytes(*read.bytes, info.suffix().toLower(), info.completeBaseName(), at, QUrl::fromLocalFile(path));
+        const std::optional<qsizetype> location = at ? std::optional(self->followed(*at, revision)) : std::nullopt;
+        self->insertBytes(
+            *read.bytes, info.suffix().toLower(), info.completeBaseName(), location, QUrl::fromLocalFile(path));
     });
+}
+
+qsizetype MediaInsertion::followed(qsizetype at, quint64 revision) const
+{
+    // Without the changes the location can only be kept within the text, as it is when it goes in.
+    const auto changes = m_surface.changesSince(revision);
+    if (!changes)
+        return at;
+    for (const TextChange& change : *changes)
+        at = change.movedPosition(at);
+    return at;
 }
 
 void MediaInsertion::refuse(const QString& reason)

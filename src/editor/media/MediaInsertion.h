@@ -45,12 +45,17 @@ public:
     // The open panel; the chosen file goes in at the start of the selection.
     void insertMedia();
     // Reads the file and inserts it at the location (over the selection without one), or says
-    // why it was not.
+    // why it was not. The location follows the edits made while the file is read.
     void insertFile(const QString& path, std::optional<qsizetype> at);
 
     const MediaLimits& limits() const { return m_limits; }
 
 private:
+    // The location is one of the text at the revision.
+    void readAndInsert(const QString& path, std::optional<qsizetype> at, quint64 revision);
+    // The location of the text at the revision carried through the changes made since; a
+    // location inside replaced text goes to the end of its replacement.
+    qsizetype followed(qsizetype at, quint64 revision) const;
     void insertBytes(const QByteArray& data, const QString& ext, const QString& base, std::optional<qsizetype> at,
         const std::optional<QUrl>& source);
     void insertIntoBundle(const QUrl& document, BundleAssets& assets, const QByteArray& data, const QString& ext,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "text/TextChange.h"
 #include "text/TextRange.h"
 
 #include <QString>
@@ -7,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -24,6 +26,10 @@ public:
     virtual bool hasTextView() const = 0;
     virtual QString text() const = 0;
     virtual TextRange selectedRange() const = 0;
+    // The text's revision, and the changes made after one, oldest first: nothing when they are no
+    // longer all known. A position remembered while a file is read follows the writer's edits.
+    virtual quint64 revision() const = 0;
+    virtual std::optional<std::vector<TextChange>> changesSince(quint64 revision) const = 0;
     // Through the view's ordinary change path: one undoable edit, the edit cycle after it.
     virtual void replace(TextRange range, const QString& replacement) = 0;
     // The text view's window; none while it is not in one.

@@ -2,6 +2,7 @@
 
 #include "editor/coordinator/EditorCoordinator.h"
 #include "editor/view/MarkdownTextView.h"
+#include "engine/DocumentEngine.h"
 #include "styling/MarkdownStyler.h"
 
 namespace bw {
@@ -25,6 +26,18 @@ QString ViewMediaSurface::text() const
 TextRange ViewMediaSurface::selectedRange() const
 {
     return hasTextView() ? m_coordinator.view()->selectedRange() : TextRange{};
+}
+
+quint64 ViewMediaSurface::revision() const
+{
+    return hasTextView() ? m_coordinator.view()->engine().text().revision() : 0;
+}
+
+std::optional<std::vector<TextChange>> ViewMediaSurface::changesSince(quint64 revision) const
+{
+    if (!hasTextView())
+        return std::nullopt;
+    return m_coordinator.view()->engine().text().changesSince(revision);
 }
 
 void ViewMediaSurface::replace(TextRange range, const QString& replacement)

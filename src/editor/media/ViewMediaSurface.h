@@ -16,6 +16,8 @@ public:
     bool hasTextView() const override;
     QString text() const override;
     TextRange selectedRange() const override;
+    quint64 revision() const override;
+    std::optional<std::vector<TextChange>> changesSince(quint64 revision) const override;
     void replace(TextRange range, const QString& replacement) override;
     QWidget* window() const override;
     void focusTextView() override;

@@ -9,6 +9,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,77 @@ TEST_F(StatusLineTest, ReadsTheWholeTextsCountsAfterTypingPastingUndoingAndARelo
     AppDocument& document = *documents.back();
     document.noteReloaded(MarkdownFile(MarkdownDocument(QStringLiteral("---\nx: y\n---\nThree new words"))));
     EXPECT_TRUE(statusLineReads(window, QStringLiteral("15 Characters, 3 Words"))) << window.statusLine().text().toStdString();
+}
+
+// A whole count the test lets finish: the text it was given and where its counts go.
+struct HeldCount {
+    QString text;
+    std::function<void(RunningStatistics)> done;
+};
+
+// The window's thread never counts a whole text: the counter does, and the edits made while it
+// counts are carried into its counts when they arrive; until then the line shows the previous
+// counts, or none.
+TEST_F(StatusLineTest, WholeCountsComeFromTheCounterAndTakeInTheEditsMadeMeanwhile)
+{
+    std::vector<HeldCount> held;
+    counter = [&held](const QString& text, std::function<void(RunningStatistics)> done) {
+        held.push_back({text, std::move(done)});
+    };
+    const auto release = [&held](size_t count) { held[count].done(RunningStatistics(held[count].text)); };
+    DocumentWindow& window = openShown(QStringLiteral("---\ntitle: A\n---\nOne two"));
+    quietProofreader(window);
+    MarkdownTextView& view = window.editorView().textView();
+    ASSERT_TRUE(test::waitUntil([&] { return held.size() == 1; }));
+    EXPECT_EQ(held[0].text, view.text());
+    EXPECT_EQ(window.statusLine().text(), QString());
+
+    view.setSelectedRange({17, 0});
+    QTest::keyClicks(&view, QStringLiteral("Zero "));
+    view.setSelectedRange({view.text().size(), 0});
+    QTest::keyClicks(&view, QStringLiteral(" three"));
+    view.setSelectedRange({19, 6});
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.statusLine().text(), QString());
+    release(0);
+    const QString edited = DocumentStatistics(view.text().mid(17)).summary();
+    EXPECT_TRUE(statusLineReads(window, edited)) << window.statusLine().text().toStdString();
+
+    // The usage data start the session from the counts that arrived, so later words count as added.
+    QTest::keyClicks(&view, QStringLiteral(" four"));
+    usage.closeSession();
+    EXPECT_EQ(usage.days().value(usage.dayKey(usageEnvironment.clock)).wordsAdded, 1);
+
+    // A reload does not follow from the counts: the text is counted again.
+    documents.back()->noteReloaded(MarkdownFile(MarkdownDocument(QStringLiteral("Three new words"))));
+    ASSERT_TRUE(test::waitUntil([&] { return held.size() == 2; }));
+    EXPECT_EQ(held[1].text, QStringLiteral("Three new words"));
+    EXPECT_NE(window.statusLine().text(), QString());
+    release(1);
+    EXPECT_TRUE(statusLineReads(window, QStringLiteral("15 Characters, 3 Words")))
+        << window.statusLine().text().toStdString();
+    EXPECT_EQ(held.size(), 2u);
+}
+
+TEST(BackgroundStatisticsTest, TheWorkerCounterCountsOffTheWindowsThreadAndAnswersOnIt)
+{
+    const QString text = QStringLiteral("---\ntitle: A\n---\nOne two");
+    std::optional<RunningStatistics> counted;
+    bool countedOnWindowThread = true;
+    bool answeredOnWindowThread = false;
+    const auto onWindowThread = [] { return QThread::currentThread() == QCoreApplication::instance()->thread(); };
+    BackgroundStatistics::workerCounter([&](const QString& whole) {
+        countedOnWindowThread = onWindowThread();
+        return RunningStatistics(whole);
+    })(text, [&](RunningStatistics statistics) {
+        answeredOnWindowThread = onWindowThread();
+        counted = std::move(statistics);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counted.has_value(); }, 30000));
+    EXPECT_FALSE(countedOnWindowThread);
+    EXPECT_TRUE(answeredOnWindowThread);
+    EXPECT_EQ(counted->afterFrontMatter().summary(), QStringLiteral("7 Characters, 2 Words"));
 }
 
 } // namespace

@@ -193,6 +193,71 @@ TEST(MediaInsertion, PasteReplacesTheSelectionDropInsertsAtItsPointAndTheMediaCo
     EXPECT_EQ(f.surface.content, expected({6, 0}));
 }
 
+// An edit the writer makes while a file is read, over the text as it then is.
+struct WriterEdit {
+    TextRange range;
+    const char* replacement;
+};
+
+// The text after the edits, with the picture linked at the location.
+QString editedWithPicture(QString text, const std::vector<WriterEdit>& edits, qsizetype at)
+{
+    for (const WriterEdit& edit : edits)
+        text.replace(edit.range.location, edit.range.length, QString::fromUtf8(edit.replacement));
+    const TextReplacement insertion
+        = MarkdownCommands::pictureInsertion(QStringLiteral("assets/pic.png"), text, {at, 0});
+    return text.replace(insertion.range.location, insertion.range.length, insertion.replacement);
+}
+
+TEST(MediaInsertion, TheLinkOfAFileReadWhileTheWriterEditsGoesWhereTheDropPointWasCarried)
+{
+    const QString text = QStringLiteral("Hello world");
+    struct Case {
+        const char* how;
+        std::vector<WriterEdit> edits;
+        qsizetype expectedAt;
+    };
+    // Each drops at 6, before "world".
+    const Case cases[] = {
+        {"typed before", {{{0, 0}, "Oh, "}}, 10},
+        {"typed after", {{{8, 0}, "o"}}, 6},
+        {"typed at the point", {{{6, 0}, "big "}}, 6},
+        {"deleted across", {{{4, 4}, ""}}, 4},
+        {"replaced across", {{{4, 4}, "XYZ"}}, 7},
+        {"typed before and after, then deleted before", {{{0, 0}, "Oh, "}, {{12, 0}, "!!"}, {{0, 2}, ""}}, 8},
+    };
+    for (const Case& c : cases) {
+        Insertion f;
+        f.holdReads = true;
+        f.surface.url = f.url("Doc.textbundle");
+        f.surface.content = text;
+        writeFile(f.path("pic.png"), pngBytes());
+        f.media.insertImage({}, QStringLiteral("png"), QStringLiteral("pic"), 6, f.url("pic.png"));
+        for (const WriterEdit& edit : c.edits)
+            f.surface.replace(edit.range, QString::fromUtf8(edit.replacement));
+        ASSERT_EQ(f.held.size(), 1u) << c.how;
+        f.held[0].done(MediaFiles::read(f.held[0].path, f.held[0].limit));
+        EXPECT_EQ(f.surface.content, editedWithPicture(text, c.edits, c.expectedAt)) << c.how;
+    }
+
+    // The Media command's location, taken before its panel opens, follows the edits made while
+    // the panel is up and while the chosen file is read.
+    Insertion f;
+    f.holdReads = true;
+    f.surface.url = f.url("Doc.textbundle");
+    f.surface.content = text;
+    f.surface.selection = {6, 5};
+    writeFile(f.path("pic.png"), pngBytes());
+    const std::vector<WriterEdit> edits{{{0, 0}, "Oh, "}, {{4, 8}, ""}};
+    f.media.insertMedia();
+    f.surface.replace(edits[0].range, QString::fromUtf8(edits[0].replacement));
+    f.choose(f.path("pic.png"));
+    ASSERT_EQ(f.held.size(), 1u);
+    f.surface.replace(edits[1].range, QString::fromUtf8(edits[1].replacement));
+    f.held[0].done(MediaFiles::read(f.held[0].path, f.held[0].limit));
+    EXPECT_EQ(f.surface.content, editedWithPicture(text, edits, 4));
+}
+
 TEST(MediaInsertion, UntitledDocumentSavedAsBundleOpensInTheSameFrameAndClosesTheUntitledOne)
 {
     Insertion f;
