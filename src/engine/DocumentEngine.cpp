@@ -38,7 +38,8 @@ const HiddenMarkdown& DocumentEngine::hiddenMarkdown() const
     const std::optional<qsizetype> titleGap
         = screenplay && !literal ? screenplay->titleGap(m_text.length()) : std::nullopt;
     if (m_hiddenMarkdown && m_mapLag)
-        m_hiddenMarkdown = m_hiddenMarkdown->updated(result(), string(), m_mapLag->stretch, m_mapLag->shift, titleGap);
+        m_hiddenMarkdown = std::move(*m_hiddenMarkdown)
+                               .updated(result(), string(), m_mapLag->stretch, m_mapLag->shift, titleGap);
     else
         m_hiddenMarkdown.emplace(result(), string(), literal, screenplay.has_value(), titleGap);
     m_mapCurrent = true;

@@ -198,24 +198,29 @@ void move(InlineElement& element, qsizetype by)
     element.contentRange.location += by;
 }
 
+// Puts the replacement where items[from, to) were, moving the tail at most once.
+template <typename T> void replaceSpan(std::vector<T>& items, size_t from, size_t to, const std::vector<T>& replacement)
+{
+    const size_t overlap = std::min(to - from, replacement.size());
+    std::copy_n(replacement.begin(), overlap, items.begin() + qsizetype(from));
+    if (overlap < to - from)
+        items.erase(items.begin() + qsizetype(from + overlap), items.begin() + qsizetype(to));
+    else
+        items.insert(items.begin() + qsizetype(to), replacement.begin() + qsizetype(overlap), replacement.end());
+}
+
 // The old entries before the stretch, the new ones inside it, and the old ones after it moved by
-// the shift; the lists are sorted by location.
+// the shift; the lists are sorted by location. In place: the entries before the stretch stay put.
 template <typename T, typename RangeOf>
-std::vector<T> spliced(const std::vector<T>& old, const std::vector<T>& inside, qsizetype start, qsizetype oldEnd,
-    qsizetype shift, RangeOf rangeOf)
+void splice(std::vector<T>& items, const std::vector<T>& inside, qsizetype start, qsizetype oldEnd, qsizetype shift,
+    RangeOf rangeOf)
 {
     const auto byLocation = [&](const T& item, qsizetype position) { return rangeOf(item).location < position; };
-    const auto before = std::lower_bound(old.begin(), old.end(), start, byLocation);
-    const auto after = std::lower_bound(before, old.end(), oldEnd, byLocation);
-    std::vector<T> result;
-    result.reserve(size_t(before - old.begin()) + inside.size() + size_t(old.end() - after));
-    result.insert(result.end(), old.begin(), before);
-    result.insert(result.end(), inside.begin(), inside.end());
-    for (auto item = after; item != old.end(); ++item) {
-        result.push_back(*item);
-        move(result.back(), shift);
-    }
-    return result;
+    const auto before = std::lower_bound(items.begin(), items.end(), start, byLocation);
+    const auto after = std::lower_bound(before, items.end(), oldEnd, byLocation);
+    for (auto item = after; item != items.end(); ++item)
+        move(*item, shift);
+    replaceSpan(items, size_t(before - items.begin()), size_t(after - items.begin()), inside);
 }
 
 void appendJoining(std::vector<TextRange>& runs, TextRange run)
@@ -227,43 +232,55 @@ void appendJoining(std::vector<TextRange>& runs, TextRange run)
 }
 
 // Runs join what touches them, so an old run may reach into the stretch from either side: it is
-// cut at the stretch's ends, and the pieces join what the stretch now holds.
-std::vector<TextRange> splicedRuns(const std::vector<TextRange>& old, const std::vector<TextRange>& inside,
-    qsizetype start, qsizetype oldEnd, qsizetype shift)
+// cut at the stretch's ends, and the pieces join what the stretch now holds. Old runs never touch
+// one another, so only the last run before the stretch and the first after it can join.
+void spliceRuns(std::vector<TextRange>& runs, const std::vector<TextRange>& inside, qsizetype start, qsizetype oldEnd,
+    qsizetype shift)
 {
-    const auto before = std::lower_bound(
-        old.begin(), old.end(), start, [](TextRange run, qsizetype position) { return run.location < position; });
-    const auto after = std::upper_bound(
-        old.begin(), old.end(), oldEnd, [](qsizetype position, TextRange run) { return position < run.max(); });
-    std::vector<TextRange> runs;
-    runs.reserve(size_t(before - old.begin()) + inside.size() + size_t(old.end() - after) + 1);
-    runs.insert(runs.end(), old.begin(), before);
-    if (!runs.empty() && runs.back().max() > start)
-        runs.back().length = start - runs.back().location;
-    for (const TextRange run : inside)
-        appendJoining(runs, run);
-    for (auto run = after; run != old.end(); ++run) {
-        const qsizetype from = std::max(run->location, oldEnd);
-        appendJoining(runs, {from + shift, run->max() - from});
+    const auto before = size_t(std::lower_bound(runs.begin(), runs.end(), start,
+                                   [](TextRange run, qsizetype position) { return run.location < position; })
+        - runs.begin());
+    const auto after = size_t(std::upper_bound(runs.begin(), runs.end(), oldEnd,
+                                  [](qsizetype position, TextRange run) { return position < run.max(); })
+        - runs.begin());
+    std::vector<TextRange> joined;
+    size_t from = before;
+    if (from > 0) {
+        --from;
+        const TextRange last = runs[from];
+        joined.push_back({last.location, std::min(last.max(), start) - last.location});
     }
-    return runs;
+    for (const TextRange run : inside)
+        appendJoining(joined, run);
+    size_t to = after;
+    if (to < runs.size()) {
+        const TextRange first = runs[to];
+        const qsizetype cut = std::max(first.location, oldEnd);
+        appendJoining(joined, {cut + shift, first.max() - cut});
+        ++to;
+    }
+    for (size_t i = to; i < runs.size(); ++i)
+        runs[i].location += shift;
+    replaceSpan(runs, from, std::max(from, to), joined);
 }
 
 } // namespace
 
 HiddenMarkdown HiddenMarkdown::updated(const StylingResult& result, const QString& newText, TextRange stretch,
-    qsizetype shift, std::optional<qsizetype> newTitleGap) const
+    qsizetype shift, std::optional<qsizetype> newTitleGap) &&
 {
-    HiddenMarkdown map(resultWithin(result, stretch), newText, literal, keepsLineMarks, newTitleGap);
+    const HiddenMarkdown fresh(resultWithin(result, stretch), newText, literal, keepsLineMarks, newTitleGap);
     const qsizetype start = stretch.location;
     const qsizetype oldEnd = stretch.max() - shift;
-    map.runs = splicedRuns(runs, map.runs, start, oldEnd, shift);
-    map.atoms = spliced(atoms, map.atoms, start, oldEnd, shift, itself);
-    map.pairs = spliced(pairs, map.pairs, start, oldEnd, shift, fullRangeOf);
-    map.blockOnly = spliced(blockOnly, map.blockOnly, start, oldEnd, shift, itself);
-    map.dividers = spliced(dividers, map.dividers, start, oldEnd, shift, itself);
-    map.code = spliced(code, map.code, start, oldEnd, shift, itself);
-    return map;
+    text = fresh.text;
+    titleGap = fresh.titleGap;
+    spliceRuns(runs, fresh.runs, start, oldEnd, shift);
+    splice(atoms, fresh.atoms, start, oldEnd, shift, itself);
+    splice(pairs, fresh.pairs, start, oldEnd, shift, fullRangeOf);
+    splice(blockOnly, fresh.blockOnly, start, oldEnd, shift, itself);
+    splice(dividers, fresh.dividers, start, oldEnd, shift, itself);
+    splice(code, fresh.code, start, oldEnd, shift, itself);
+    return std::move(*this);
 }
 
 std::optional<TextRange> HiddenMarkdown::run(qsizetype touching) const

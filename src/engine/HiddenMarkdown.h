@@ -17,7 +17,8 @@ struct StylingResult;
 // A map of what the last styling run hid and what it drew as whole objects, built from the
 // styling result and the text. The editor asks it where a caret comes to rest, how far a
 // selection widens, and how a typed or deleted edit must be rewritten so that hidden markup is
-// neither damaged nor glued to the wrong line. A value: built once, never changed.
+// neither damaged nor glued to the wrong line. A value: built once, and changed only by consuming
+// it for the map of the next step.
 struct HiddenMarkdown {
     // The hidden closing markers of a styled span that typed spaces were put behind, and where
     // the next keystroke must come for the hold to go on.
@@ -56,9 +57,10 @@ struct HiddenMarkdown {
 
     // The map after a step that styled only the stretch of the new text afresh and moved what
     // follows it by the shift: no entry of the result crosses the stretch's ends, so outside it the
-    // map is this one, moved. Only the stretch is read from the result.
+    // map is this one, moved. Only the stretch is read from the result; this map's lists are
+    // reused, so that what lies before the stretch is not copied.
     HiddenMarkdown updated(const StylingResult& result, const QString& newText, TextRange stretch, qsizetype shift,
-        std::optional<qsizetype> newTitleGap) const;
+        std::optional<qsizetype> newTitleGap) &&;
 
     // Caret and selection.
     qsizetype caret(qsizetype proposed, qsizetype previous) const;

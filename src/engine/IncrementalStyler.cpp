@@ -35,23 +35,18 @@ IncrementalStyler::IncrementalStyler(std::shared_ptr<MarkdownStyler> styler)
 }
 
 std::vector<TextRange> IncrementalStyler::blockScopes(
-    const MarkdownDocument& document, const std::vector<bool>& marked, qsizetype length)
+    const MarkdownDocument& document, const std::vector<size_t>& marked, qsizetype length)
 {
     const std::vector<BlockRange>& blocks = document.blockRanges();
     const size_t count = blocks.size();
     const LineIndex& lines = document.lineIndex();
     const auto startOfLine = [&](qsizetype position) { return lineStart(lines, position); };
     std::vector<TextRange> scopes;
-    for (size_t i = 0; i < count;) {
-        if (!marked[i]) {
-            ++i;
-            continue;
-        }
-        size_t first = i;
-        size_t last = i;
-        while (last + 1 < count && marked[last + 1])
+    for (size_t i = 0; i < marked.size();) {
+        size_t first = marked[i];
+        size_t last = first;
+        while (++i < marked.size() && marked[i] == last + 1)
             ++last;
-        i = last + 1;
         // Blocks that share a line go into one scope.
         while (first > 0 && blocks[first - 1].utf16Range.max() > startOfLine(blocks[first].utf16Range.location))
             --first;
@@ -207,6 +202,74 @@ std::optional<std::vector<TextRange>> IncrementalStyler::screenplayScopes(const 
     return joined(std::move(dirty));
 }
 
+void IncrementalStyler::sortUnique(std::vector<size_t>& indices)
+{
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+}
+
+std::vector<size_t> IncrementalStyler::changedBlocks(
+    const std::vector<BlockRange>& before, const std::vector<BlockRange>& after, const TextChange& edit)
+{
+    // An update shares the nodes of the blocks it kept: the same ones before the stretch it parsed
+    // again at the same indices, the same ones after it at the same distances from the end, and
+    // only new nodes between. Among the blocks wholly before the edit, then, those kept form a
+    // prefix, and among those wholly after it a suffix, so both are found by bisection.
+    const auto sameNode = [](const BlockRange& a, const BlockRange& b, qsizetype shift) {
+        return a.markup && a.markup == b.markup && a.kind == b.kind && a.utf16Range.length == b.utf16Range.length
+            && a.utf16Range.location == b.utf16Range.location + shift;
+    };
+    const size_t oldCount = before.size();
+    const size_t count = after.size();
+    const auto beforeEdit = size_t(std::partition_point(after.begin(), after.end(),
+        [&](const BlockRange& block) { return block.utf16Range.max() < edit.range.location; }) - after.begin());
+    const auto afterEdit = size_t(std::partition_point(after.begin(), after.end(),
+        [&](const BlockRange& block) { return block.utf16Range.location <= edit.range.max(); }) - after.begin());
+    const auto firstNotKept = [](size_t limit, const auto& kept) {
+        size_t low = 0;
+        size_t high = limit;
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            if (kept(middle))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    };
+    const size_t prefix = firstNotKept(std::min(beforeEdit, oldCount), [&](size_t i) {
+        return before[i].utf16Range.max() < edit.range.location && sameNode(after[i], before[i], 0);
+    });
+    const size_t suffix = firstNotKept(std::min(count - afterEdit, oldCount - prefix), [&](size_t j) {
+        const BlockRange& old = before[oldCount - 1 - j];
+        return old.utf16Range.location > edit.oldEnd() && sameNode(after[count - 1 - j], old, edit.changeInLength());
+    });
+
+    // Between them, a block survives when an old block the edit did not touch has its kind and
+    // extent, moved with the text; both lists are sorted, so one walk pairs them.
+    std::vector<BlockKey> survivors;
+    for (size_t i = prefix; i < oldCount - suffix; ++i) {
+        const TextRange r = before[i].utf16Range;
+        if (r.max() < edit.range.location)
+            survivors.push_back({before[i].kind, r.location, r.length});
+        else if (r.location > edit.oldEnd())
+            survivors.push_back({before[i].kind, r.location + edit.changeInLength(), r.length});
+    }
+    std::vector<size_t> changed;
+    auto candidate = survivors.begin();
+    for (size_t i = prefix; i < count - suffix; ++i) {
+        const BlockKey key{after[i].kind, after[i].utf16Range.location, after[i].utf16Range.length};
+        while (candidate != survivors.end() && candidate->location < key.location)
+            ++candidate;
+        bool kept = false;
+        for (auto same = candidate; same != survivors.end() && same->location == key.location; ++same)
+            kept = kept || *same == key;
+        if (!kept)
+            changed.push_back(i);
+    }
+    return changed;
+}
+
 std::optional<size_t> IncrementalStyler::blockIndex(qsizetype position, const std::vector<BlockRange>& blocks)
 {
     if (blocks.empty())
@@ -234,56 +297,37 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
         return std::nullopt;
 
     const size_t count = blocks.size();
-    std::vector<bool> dirty(count, false);
+    std::vector<size_t> dirty;
     const std::optional<qsizetype> oldCaret = carriedCaret(edit);
 
     if (edit) {
-        // The old blocks that the edit did not touch, with their new locations: sorted, since
-        // those after the edit all moved by the same amount.
-        std::vector<BlockKey> survivors;
-        survivors.reserve(styledDocument->blockRanges().size());
-        for (const BlockRange& old : styledDocument->blockRanges()) {
-            const TextRange r = old.utf16Range;
-            if (r.max() < edit->range.location)
-                survivors.push_back({old.kind, r.location, r.length});
-            else if (r.location > edit->oldEnd())
-                survivors.push_back({old.kind, r.location + edit->changeInLength(), r.length});
-        }
-        auto candidate = survivors.begin();
-        for (size_t i = 0; i < count; ++i) {
-            const BlockKey key{blocks[i].kind, blocks[i].utf16Range.location, blocks[i].utf16Range.length};
-            while (candidate != survivors.end() && candidate->location < key.location)
-                ++candidate;
-            bool kept = false;
-            for (auto same = candidate; same != survivors.end() && same->location == key.location; ++same)
-                kept = kept || *same == key;
-            if (!kept)
-                dirty[i] = true;
-        }
-        const auto after = std::find_if(blocks.begin(), blocks.end(),
-            [&](const BlockRange& block) { return block.utf16Range.location >= edit->range.max(); });
+        dirty = changedBlocks(styledDocument->blockRanges(), blocks, *edit);
+        const auto after = std::partition_point(blocks.begin(), blocks.end(),
+            [&](const BlockRange& block) { return block.utf16Range.location < edit->range.max(); });
         if (after != blocks.end())
-            dirty[size_t(after - blocks.begin())] = true;
-        const auto before = std::find_if(blocks.rbegin(), blocks.rend(),
+            dirty.push_back(size_t(after - blocks.begin()));
+        // Blocks are apart, so their ends rise too.
+        const auto before = std::partition_point(blocks.begin(), blocks.end(),
             [&](const BlockRange& block) { return block.utf16Range.max() <= edit->range.location; });
-        if (before != blocks.rend())
-            dirty[size_t(blocks.rend() - before) - 1] = true;
+        if (before != blocks.begin())
+            dirty.push_back(size_t(before - blocks.begin()) - 1);
     }
     for (const auto caret : {oldCaret, cursor})
         if (caret)
             if (const auto index = blockIndex(*caret, blocks))
-                dirty[*index] = true;
+                dirty.push_back(*index);
 
-    std::vector<bool> widened = dirty;
-    for (size_t i = 0; i < count; ++i) {
-        if (!dirty[i])
-            continue;
+    std::vector<size_t> widened;
+    widened.reserve(3 * dirty.size());
+    for (const size_t i : dirty) {
         if (i > 0)
-            widened[i - 1] = true;
+            widened.push_back(i - 1);
+        widened.push_back(i);
         if (i + 1 < count)
-            widened[i + 1] = true;
+            widened.push_back(i + 1);
     }
-    if (2 * size_t(std::count(widened.begin(), widened.end(), true)) > count)
+    sortUnique(widened);
+    if (2 * widened.size() > count)
         return std::nullopt;
 
     std::vector<TextRange> scopes = blockScopes(document, widened, length);
@@ -527,7 +571,7 @@ const StylingResult& IncrementalStyler::restyleAround(AttributedText& storage, c
     if (const auto& screenplay = document.screenplay())
         return stylePartially(storage, document, cursor, edit, groupScopes(*screenplay, ranges, storage.length()));
     const std::vector<BlockRange>& blocks = document.blockRanges();
-    std::vector<bool> marked(blocks.size(), false);
+    std::vector<size_t> marked;
     for (const TextRange range : ranges) {
         // From the block whose scope holds the range's start: a block's scope runs on over the
         // blank lines after it.
@@ -536,8 +580,9 @@ const StylingResult& IncrementalStyler::restyleAround(AttributedText& storage, c
         if (first != blocks.begin())
             --first;
         for (auto block = first; block != blocks.end() && block->utf16Range.location <= range.max(); ++block)
-            marked[size_t(block - blocks.begin())] = true;
+            marked.push_back(size_t(block - blocks.begin()));
     }
+    sortUnique(marked);
     return stylePartially(storage, document, cursor, edit, blockScopes(document, marked, storage.length()));
 }
 
@@ -549,20 +594,22 @@ bool IncrementalStyler::canRefitToColumn(const MarkdownDocument& document, std::
         && styledDocument->revision() == document.revision();
 }
 
-std::vector<bool> IncrementalStyler::columnFittedBlocks(const MarkdownDocument& document) const
+std::vector<size_t> IncrementalStyler::columnFittedBlocks(const MarkdownDocument& document) const
 {
     const std::vector<BlockRange>& blocks = document.blockRanges();
-    std::vector<bool> marked(blocks.size(), false);
+    std::vector<size_t> marked;
     for (size_t i = 0; i < blocks.size(); ++i)
-        marked[i] = blocks[i].kind == BlockKind::table;
+        if (blocks[i].kind == BlockKind::table)
+            marked.push_back(i);
     const auto mark = [&](TextRange range) {
         if (const auto index = blockIndex(range.location, blocks))
-            marked[*index] = true;
+            marked.push_back(*index);
     };
     for (const ImagePlacement& placement : result.images)
         mark(placement.range);
     for (const MathPlacement& placement : result.math)
         mark(placement.range);
+    sortUnique(marked);
     return marked;
 }
 

@@ -72,9 +72,14 @@ private:
     const StylingResult& stylePartially(AttributedText& storage, const MarkdownDocument& document,
         std::optional<qsizetype> cursor, const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes);
     void remember(const MarkdownDocument& document, std::optional<qsizetype> cursor);
-    // The scopes holding the marked blocks: whole lines, blocks that share a line taken together.
+    // The scopes holding the marked blocks (sorted indices, no repeats): whole lines, blocks that
+    // share a line taken together.
     static std::vector<TextRange> blockScopes(
-        const MarkdownDocument& document, const std::vector<bool>& marked, qsizetype length);
+        const MarkdownDocument& document, const std::vector<size_t>& marked, qsizetype length);
+    static void sortUnique(std::vector<size_t>& indices);
+    // The indices of the new blocks that are not old blocks the edit left alone, moved with it.
+    static std::vector<size_t> changedBlocks(
+        const std::vector<BlockRange>& before, const std::vector<BlockRange>& after, const TextChange& edit);
     // The caret of the last pass carried across the edit.
     std::optional<qsizetype> carriedCaret(const std::optional<TextChange>& edit) const;
     // The groups of lines between empty lines that hold the ranges, each with the whole of any
@@ -97,7 +102,7 @@ private:
     // The previous result moved across the edit, without what the scopes will style again.
     StylingResult carriedAcross(
         StylingResult previous, const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes);
-    std::vector<bool> columnFittedBlocks(const MarkdownDocument& document) const;
+    std::vector<size_t> columnFittedBlocks(const MarkdownDocument& document) const;
     static std::optional<size_t> blockIndex(qsizetype position, const std::vector<BlockRange>& blocks);
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <tuple>
 
 namespace bw {
@@ -105,8 +106,8 @@ LineIndex LineIndex::updated(const QString& newText, const TextChange& change) c
         data->lineStarts.push_back(start);
     }
     if (linesAfter) {
-        for (size_t i = last + 1; i < starts.size(); ++i)
-            data->lineStarts.push_back(starts[i] + delta);
+        std::transform(starts.begin() + qsizetype(last) + 1, starts.end(), std::back_inserter(data->lineStarts),
+            [delta](qsizetype start) { return start + delta; });
         data->wideLines.insert(data->wideLines.end(), old.wideLines.begin() + qsizetype(last) + 1, old.wideLines.end());
     }
     return LineIndex(std::move(data));

@@ -45,7 +45,8 @@ private:
         QString text;
         qsizetype length = 0;
         std::vector<qsizetype> lineStarts;
-        std::vector<bool> wideLines;
+        // One byte a line, not a bit: an update copies the tail whole instead of bit by bit.
+        std::vector<quint8> wideLines;
     };
     explicit LineIndex(std::shared_ptr<const Data> data)
         : m_data(std::move(data))
