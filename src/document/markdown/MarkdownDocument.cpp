@@ -90,9 +90,7 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::reparseFully(const QS
         blocks.push_back({*frontMatter, BlockKind::frontMatter,
             MarkdownNode::makeCodeBlock(QStringLiteral("yaml"), text.mid(frontMatter->location, frontMatter->length)),
             0});
-        const auto& starts = state->lineIndex.lineStarts();
-        const auto next = std::upper_bound(starts.begin(), starts.end(), frontMatter->max());
-        bodyStart = next == starts.end() ? text.size() : *next;
+        bodyStart = lineStartAfter(state->lineIndex, frontMatter->max(), text.size());
     }
     if (bodyStart < text.size()) {
         if (const auto line = state->lineIndex.line(bodyStart)) {
