@@ -37,6 +37,14 @@ qsizetype lineStartHolding(const LineIndex& index, qsizetype offset)
     return *(it - 1);
 }
 
+// The start of the line after the one that holds the offset, or the end of the text.
+qsizetype lineStartAfter(const LineIndex& index, qsizetype offset, qsizetype textEnd)
+{
+    const auto& starts = index.lineStarts();
+    const auto it = std::upper_bound(starts.begin(), starts.end(), offset);
+    return it == starts.end() ? textEnd : *it;
+}
+
 bool endsWithBlankLine(const QString& text, qsizetype end)
 {
     return end >= 2 && text[end - 1] == u'\n' && text[end - 2] == u'\n';
@@ -82,9 +90,7 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::reparseFully(const QS
         blocks.push_back({*frontMatter, BlockKind::frontMatter,
             MarkdownNode::makeCodeBlock(QStringLiteral("yaml"), text.mid(frontMatter->location, frontMatter->length)),
             0});
-        const auto& starts = state->lineIndex.lineStarts();
-        const auto next = std::upper_bound(starts.begin(), starts.end(), frontMatter->max());
-        bodyStart = next == starts.end() ? text.size() : *next;
+        bodyStart = lineStartAfter(state->lineIndex, frontMatter->max(), text.size());
     }
     if (bodyStart < text.size()) {
         if (const auto line = state->lineIndex.line(bodyStart)) {
@@ -166,7 +172,11 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
     for (int attempt = 0;; ++attempt) {
         if (attempt == 6)
             return nullptr;
-        const qsizetype regionStart = f == 0 ? 0 : lineStartHolding(old.lineIndex, blocks[f].utf16Range.location);
+        // A region that opens the body starts on its first line: definitions written there make no
+        // block of their own, yet a line the edit joins to them would take them in.
+        const qsizetype regionStart = f == 0 ? 0
+            : f == lead ? lineStartAfter(old.lineIndex, blocks.front().utf16Range.max(), oldText.size())
+                        : lineStartHolding(old.lineIndex, blocks[f].utf16Range.location);
         const qsizetype regionEnd
             = e == n ? oldText.size() : lineStartHolding(old.lineIndex, blocks[e].utf16Range.location);
         // Blocks split by lone carriage returns share a line: the region must not cut one.

@@ -560,3 +560,25 @@ TEST(MarkdownDocument, EditsBeforeBlankLinesOfCarriageReturnsMatchAFullParse)
         EXPECT_EQ(describeNodes(updated), describeNodes(full)) << c.after.toStdString();
     }
 }
+
+TEST(MarkdownDocument, LinesJoiningDefinitionsRightAfterFrontMatterMatchAFullParse)
+{
+    // The definitions make no block, so the edited line is the body's first block; turned into
+    // text, it joins their paragraph.
+    const struct {
+        const char* name;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"a list item", "---\n---\n[r]:x\n- a\n", "---\n---\n[r]:x\na"},
+        {"a fence", "---\n---\n[1]:.\n```\n", "---\n---\n[1]:.\n`"},
+        {"a heading", "---\n---\n[1]:.\n#\n", "---\n---\n[1]:.\n:"},
+        {"a quote", "---\n---\n[f]:d\n>\n", "---\n---\n[f]:d\n:"},
+    };
+    for (const auto& c : cases) {
+        const QString before = QString::fromUtf8(c.before);
+        const QString after = QString::fromUtf8(c.after);
+        expectSameAsFullParse(updatedTo(MarkdownDocument(before), after), c.name);
+        expectSameAsFullParse(updatedTo(MarkdownDocument(after), before), std::string(c.name) + ", taken back");
+    }
+}
