@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/view/TextViewDelegate.h"
+#include "engine/EditKind.h"
 #include "text/ProposedChange.h"
 
 #include <optional>

@@ -127,7 +127,7 @@ EditorCoordinator::~EditorCoordinator()
     if (m_controller)
         m_controller->setHost(nullptr);
     if (m_view) {
-        m_view->setDelegate(nullptr);
+        m_view->setClient(nullptr);
         m_view->setCompletionSource(nullptr);
     }
 }
@@ -163,77 +163,10 @@ MarkdownStyler& EditorCoordinator::styler() const
 void EditorCoordinator::setTextView(MarkdownTextView* view)
 {
     m_view = view;
-    view->setDelegate(this);
+    view->setClient(this);
     view->setCompletionSource(m_completionOffers.get());
-    const QPointer<EditorCoordinator> self(this);
-    view->columnWidthDidChange = [self] {
-        if (self)
-            self->columnWidthChanged();
-    };
-    view->onCheckboxClick = [self](qsizetype location) {
-        if (self)
-            self->toggleCheckbox(location);
-    };
-    view->onCalloutFold = [self](qsizetype location) {
-        if (self)
-            self->foldCallout(location);
-    };
-    view->nextProofreadingIssue = [self](qsizetype after) -> std::optional<MarkdownTextView::ProofreadingIssue> {
-        if (!self || !self->hooks.nextProofreadingIssue)
-            return std::nullopt;
-        if (const auto range = self->hooks.nextProofreadingIssue(after))
-            return MarkdownTextView::ProofreadingIssue{*range, std::nullopt};
-        return std::nullopt;
-    };
-    view->onProofreadingStep = [self] {
-        if (self && self->hooks.checkProofreadingSoon)
-            self->hooks.checkProofreadingSoon(0.3);
-    };
-    view->codeRanges = [self] { return self ? self->codeRanges() : std::vector<TextRange>(); };
-    view->linkMenu = m_linkEditing.get();
-    view->onLinkClick = [self](const QString& link, qsizetype index) {
-        return self && self->m_linkEditing->clickedOnLink(link, index, QGuiApplication::keyboardModifiers());
-    };
-    view->openLink = [self](const QString& link) {
-        if (self)
-            self->m_linkEditing->open(QUrl(link));
-    };
-    view->onContextMenu = [self](QMenu& menu, qsizetype index) {
-        if (self)
-            self->m_commentEditing->addMenuItems(menu, index);
-    };
-    view->showSpellingWord = [self](const QString& word) {
-        if (self && self->hooks.showSpellingWord)
-            self->hooks.showSpellingWord(word);
-    };
-    installMediaCallbacks();
     if (hooks.checkProofreadingSoon)
         hooks.checkProofreadingSoon(0.5);
-}
-
-void EditorCoordinator::installMediaCallbacks()
-{
-    const QPointer<EditorCoordinator> self(this);
-    m_view->onImageInsert
-        = [self](const QByteArray& data, const QString& ext, const QString& base, std::optional<qsizetype> at,
-              std::optional<QUrl> source) { return self && self->m_media->insertImage(data, ext, base, at, source); };
-    m_view->mediaForCopy = [self](const QString& copied) -> std::optional<QVariantMap> {
-        if (!self)
-            return std::nullopt;
-        const auto waiting = self->m_assets ? self->m_assets->added() : std::map<QString, QByteArray>();
-        return CopiedMedia::gather(copied, self->styler().documentURL, waiting);
-    };
-    m_view->onPasteWithMedia = [self](const QString& pasted, const QVariantMap& payload) {
-        if (!self || !self->m_view)
-            return false;
-        const auto text = CopiedMedia::place(pasted, payload, self->styler().documentURL, self->m_assets,
-            {self->styler().context.pictures, self->styler().context.media});
-        if (!text)
-            return false;
-        const TextRange range = self->m_view->selectedRange();
-        self->m_view->applyChange({{range, *text}}, EditKind::paste, {range.location + text->size(), 0});
-        return true;
-    };
 }
 
 EditorController* EditorCoordinator::controller() const
@@ -597,7 +530,6 @@ void EditorCoordinator::applyCurrentStyling()
     const qreal scrollY = m_view->scrollY();
     m_textChangePending = false;
     m_hasHeadings = DocumentOutline::hasHeadings(m_engine->document());
-    m_view->showsOutlineButton = m_hasHeadings;
     copyPlacements();
     restoreView(selection, scrollY);
     if (!m_engine->isFullyStyled() && !m_slices.isActive())
@@ -709,7 +641,7 @@ void EditorCoordinator::insertMedia()
 
 void EditorCoordinator::showOutline()
 {
-    if (!m_view || !m_view->isVisible() || !m_view->showsOutlineButton)
+    if (!m_view || !m_view->isVisible() || !m_hasHeadings)
         return;
     const std::vector<DocumentOutline::Heading> entries = DocumentOutline::outline(m_document.document());
     if (entries.empty())
@@ -749,7 +681,7 @@ void EditorCoordinator::goToHeading(qsizetype location)
     m_view->updateMeasureInset();
     const TextCanvas& canvas = m_view->canvas();
     const auto target = HeadingScroll::target(canvas.layout(), {location, lineEnd - location},
-        {m_view->textContainerOrigin().y(), m_view->topContentInset, qreal(m_view->viewport()->height()),
+        {m_view->textContainerOrigin().y(), m_view->topContentInset(), qreal(m_view->viewport()->height()),
             canvas.documentHeight()});
     if (!target)
         return;
@@ -859,9 +791,9 @@ void EditorCoordinator::replaceFromDocument()
     m_view->resetEditingFloor();
 }
 
-// Callbacks of the view
+// What the view reports
 
-void EditorCoordinator::columnWidthChanged()
+void EditorCoordinator::columnWidthDidChange()
 {
     if (!m_isUpdating)
         m_widthSettled.start();
@@ -905,7 +837,7 @@ void EditorCoordinator::imageArrived()
     restyle(true);
 }
 
-void EditorCoordinator::toggleCheckbox(qsizetype location)
+void EditorCoordinator::checkboxClicked(qsizetype location)
 {
     if (!m_view)
         return;
@@ -915,12 +847,85 @@ void EditorCoordinator::toggleCheckbox(qsizetype location)
         apply(*edit);
 }
 
-void EditorCoordinator::foldCallout(qsizetype location)
+void EditorCoordinator::calloutFoldClicked(qsizetype location)
 {
     if (!m_view)
         return;
     if (auto edit = MarkdownExtensions::toggleFold(m_view->text(), location, m_view->selectedRange().location))
         apply(*edit);
+}
+
+bool EditorCoordinator::linkClicked(const QString& link, qsizetype index)
+{
+    return m_linkEditing->clickedOnLink(link, index, QGuiApplication::keyboardModifiers());
+}
+
+void EditorCoordinator::openLink(const QString& link)
+{
+    m_linkEditing->open(QUrl(link));
+}
+
+LinkMenuHandling* EditorCoordinator::linkMenu()
+{
+    return m_linkEditing.get();
+}
+
+void EditorCoordinator::addContextMenuItems(QMenu& menu, qsizetype index)
+{
+    m_commentEditing->addMenuItems(menu, index);
+    if (hooks.addContextMenuItems)
+        hooks.addContextMenuItems(menu);
+}
+
+std::optional<QVariantMap> EditorCoordinator::mediaForCopy(const QString& copied)
+{
+    const auto waiting = m_assets ? m_assets->added() : std::map<QString, QByteArray>();
+    return CopiedMedia::gather(copied, styler().documentURL, waiting);
+}
+
+bool EditorCoordinator::pasteWithMedia(const QString& pasted, const QVariantMap& payload)
+{
+    if (!m_view)
+        return false;
+    const auto text = CopiedMedia::place(
+        pasted, payload, styler().documentURL, m_assets, {styler().context.pictures, styler().context.media});
+    if (!text)
+        return false;
+    const TextRange range = m_view->selectedRange();
+    m_view->applyChange({{range, *text}}, EditKind::paste, {range.location + text->size(), 0});
+    return true;
+}
+
+bool EditorCoordinator::insertImage(const QByteArray& data, const QString& ext, const QString& base,
+    std::optional<qsizetype> location, std::optional<QUrl> source)
+{
+    return m_media->insertImage(data, ext, base, location, source);
+}
+
+std::optional<ProofreadingIssue> EditorCoordinator::nextProofreadingIssue(qsizetype after)
+{
+    if (!hooks.nextProofreadingIssue)
+        return std::nullopt;
+    if (const auto range = hooks.nextProofreadingIssue(after))
+        return ProofreadingIssue{*range, std::nullopt};
+    return std::nullopt;
+}
+
+void EditorCoordinator::proofreadingStepped()
+{
+    if (hooks.checkProofreadingSoon)
+        hooks.checkProofreadingSoon(0.3);
+}
+
+void EditorCoordinator::showSpellingWord(const QString& word)
+{
+    if (hooks.showSpellingWord)
+        hooks.showSpellingWord(word);
+}
+
+std::vector<TextRange> EditorCoordinator::codeRangesIn(const QString&) const
+{
+    return m_engine->result().codeRanges;
 }
 
 } // namespace bw

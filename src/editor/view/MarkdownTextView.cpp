@@ -2,7 +2,6 @@
 
 #include "document/CommentThreads.h"
 #include "document/WikiLinks.h"
-#include "document/markdown/CodeRangeCollector.h"
 #include "editor/completion/CompletionList.h"
 #include "editor/completion/CompletionSource.h"
 #include "editor/completion/ScreenplayCompletion.h"
@@ -75,16 +74,25 @@ bool isCompletionListKey(const QKeyEvent* event)
     return plain && std::find(std::begin(keys), std::end(keys), event->key()) != std::end(keys);
 }
 
+// What a view without a client takes: every default.
+TextViewClient unattached;
+
 } // namespace
 
 MarkdownTextView::MarkdownTextView(DocumentEngine& engine, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_engine(&engine)
+    , m_client(&unattached)
 {
     setUp();
 }
 
 MarkdownTextView::~MarkdownTextView() = default;
+
+void MarkdownTextView::setClient(TextViewClient* client)
+{
+    m_client = client ? client : &unattached;
+}
 
 void MarkdownTextView::setUp()
 {
@@ -149,7 +157,7 @@ bool MarkdownTextView::applyChange(
     const ProposedChange change{replacements, selectionAfter};
     if (!m_editable || !change.fits(text().size()))
         return false;
-    if (m_delegate && !m_delegate->shouldChange(replacements, kind))
+    if (!m_client->shouldChange(replacements, kind))
         return false;
 
     const std::vector<QString> removed = TextViewAccessible::replacedTexts(text(), replacements);
@@ -201,10 +209,7 @@ void MarkdownTextView::didChangeText()
     m_heldAnchor.reset();
     if (m_findBar)
         m_findBar->textDidChange();
-    if (onTextChanged)
-        onTextChanged();
-    if (m_delegate)
-        m_delegate->didChangeText();
+    m_client->didChangeText();
     emit textChanged();
 }
 
@@ -268,14 +273,12 @@ void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll)
 
     const TextRange old = selectedRange();
     TextRange proposed{std::min(anchor, active.position), std::abs(active.position - anchor)};
-    if (m_delegate) {
-        const TextRange chosen = m_delegate->willChangeSelection(old, proposed).clampedTo(string.size());
-        if (chosen != proposed) {
-            const bool backwards = active.position < anchor;
-            anchor = backwards ? chosen.max() : chosen.location;
-            active = {backwards ? chosen.location : chosen.max(), false};
-            proposed = chosen;
-        }
+    const TextRange chosen = m_client->willChangeSelection(old, proposed).clampedTo(string.size());
+    if (chosen != proposed) {
+        const bool backwards = active.position < anchor;
+        anchor = backwards ? chosen.max() : chosen.location;
+        active = {backwards ? chosen.location : chosen.max(), false};
+        proposed = chosen;
     }
     const bool moved = anchor != m_anchor || active.position != m_active.position;
     m_anchor = anchor;
@@ -285,8 +288,7 @@ void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll)
     if (m_engine->selection() != proposed)
         m_engine->select(proposed);
     advanceEditingFloor();
-    if (m_delegate)
-        m_delegate->didChangeSelection();
+    m_client->didChangeSelection();
     if (scroll)
         scrollRangeToVisible({m_active.position, 0});
     if (moved)
@@ -391,7 +393,7 @@ void MarkdownTextView::advanceEditingFloor()
 void MarkdownTextView::typeText(const QString& typed)
 {
     const TextRange range = selectedRange();
-    // Also when the delegate made the keystroke its own way.
+    // Also when the client made the keystroke its own way.
     emit writingStarted();
     applyChange({{range, typed}}, EditKind::typing, {range.location + typed.size(), 0});
 }
@@ -413,7 +415,7 @@ void MarkdownTextView::deleteBackward()
 
 bool MarkdownTextView::runCommand(EditCommand command)
 {
-    return m_delegate && m_delegate->doCommand(command);
+    return m_client->doCommand(command);
 }
 
 void MarkdownTextView::cut()
@@ -437,15 +439,14 @@ std::unique_ptr<QMimeData> MarkdownTextView::selectionMimeData() const
     const QString selected = text().mid(range.location, range.length);
     auto data = std::make_unique<QMimeData>();
     data->setText(selected);
-    if (mediaForCopy)
-        if (const auto payload = mediaForCopy(selected))
+    if (const auto payload = m_client->mediaForCopy(selected))
             ClipboardMedia::writePayload(*data, *payload);
     return data;
 }
 
 void MarkdownTextView::paste()
 {
-    if (isPasteBlocked) {
+    if (m_pasteBlocked) {
         beep();
         return;
     }
@@ -457,7 +458,7 @@ void MarkdownTextView::paste()
 
 void MarkdownTextView::pastePlainText()
 {
-    if (isPasteBlocked) {
+    if (m_pasteBlocked) {
         beep();
         return;
     }
@@ -476,10 +477,10 @@ void MarkdownTextView::insertPlain(const QString& pasted, TextRange range, EditK
 bool MarkdownTextView::pasteWithMedia(const QMimeData& data)
 {
     const QString pasted = ClipboardMedia::plainText(data);
-    if (!onPasteWithMedia || pasted.isEmpty())
+    if (pasted.isEmpty())
         return false;
     const auto payload = ClipboardMedia::payload(data);
-    return payload && onPasteWithMedia(pasted, *payload);
+    return payload && m_client->pasteWithMedia(pasted, *payload);
 }
 
 bool MarkdownTextView::insertImage(const QMimeData& data, std::optional<qsizetype> location)
@@ -492,10 +493,10 @@ bool MarkdownTextView::insertImage(const QMimeData& data, std::optional<qsizetyp
             beep();
         return true;
     }
-    if (!found.picture || !onImageInsert)
+    if (!found.picture)
         return false;
     const PastedPicture& picture = *found.picture;
-    return onImageInsert(picture.data, picture.ext, picture.base, location, picture.source);
+    return m_client->insertImage(picture.data, picture.ext, picture.base, location, picture.source);
 }
 
 void MarkdownTextView::deleteSelection()
@@ -515,7 +516,7 @@ void MarkdownTextView::publishPrimarySelection() const
 
 void MarkdownTextView::pasteSelectionAt(QPointF viewportPoint)
 {
-    if (isPasteBlocked) {
+    if (m_pasteBlocked) {
         beep();
         return;
     }
@@ -734,7 +735,7 @@ bool MarkdownTextView::focusNextPrevChild(bool next)
 void MarkdownTextView::inputMethodEvent(QInputMethodEvent* event)
 {
     TextLayout& layout = m_canvas->layout();
-    // The preedit goes before the commit is submitted: the delegate sees plain typing.
+    // The preedit goes before the commit is submitted: the client sees plain typing.
     m_preedit.clear();
     layout.clearPreedit();
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
@@ -981,9 +982,9 @@ void MarkdownTextView::mouseReleaseEvent(QMouseEvent* event)
         const auto pressed = std::exchange(m_pressedLink, std::nullopt);
         if (pressed
             && (event->position() - pressed->point).manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) {
-            const bool handled = onLinkClick && onLinkClick(pressed->link, pressed->index);
-            if (!handled && (event->modifiers() & Qt::ControlModifier) && openLink)
-                openLink(pressed->link);
+            const bool handled = m_client->linkClicked(pressed->link, pressed->index);
+            if (!handled && (event->modifiers() & Qt::ControlModifier))
+                m_client->openLink(pressed->link);
         }
     }
     QAbstractScrollArea::mouseReleaseEvent(event);
@@ -993,8 +994,7 @@ bool MarkdownTextView::handleSpecialPress(QMouseEvent* event)
 {
     const QPointF point = event->position();
     if (const auto box = calloutArrow(point)) {
-        if (onCalloutFold)
-            onCalloutFold(box->range.location);
+        m_client->calloutFoldClicked(box->range.location);
         return true;
     }
     if (const auto hit = footnoteHit(point)) {
@@ -1011,8 +1011,7 @@ bool MarkdownTextView::handleSpecialPress(QMouseEvent* event)
         return false;
     for (const TextRange& box : m_canvas->checkboxHitRanges) {
         if (*index >= box.location && *index < box.max()) {
-            if (onCheckboxClick)
-                onCheckboxClick(box.location);
+            m_client->checkboxClicked(box.location);
             return true;
         }
     }
@@ -1057,7 +1056,7 @@ bool MarkdownTextView::isOverCheckbox(QPointF viewportPoint) const
 QRectF MarkdownTextView::textCursorArea() const
 {
     const QRectF visible = viewport()->rect();
-    const qreal inset = std::clamp<qreal>(topContentInset, 0, visible.height());
+    const qreal inset = std::clamp<qreal>(topContentInset(), 0, visible.height());
     return visible.adjusted(0, inset, 0, 0);
 }
 
@@ -1074,7 +1073,8 @@ std::optional<CalloutBox> MarkdownTextView::calloutArrow(QPointF viewportPoint) 
 
 bool MarkdownTextView::claimsArrow(QPointF viewportPoint) const
 {
-    return !textCursorArea().contains(viewportPoint) || (outlineButtonZone && outlineButtonZone->contains(viewportPoint))
+    const auto outlineButton = m_client->outlineButtonZone();
+    return !textCursorArea().contains(viewportPoint) || (outlineButton && outlineButton->contains(viewportPoint))
         || isOverCheckbox(viewportPoint);
 }
 
@@ -1085,7 +1085,7 @@ std::optional<QString> MarkdownTextView::linkAt(qsizetype index) const
 
 std::vector<TextRange> MarkdownTextView::currentCodeRanges() const
 {
-    return codeRanges ? codeRanges() : CodeRangeCollector::codeRanges(text());
+    return m_client->codeRangesIn(text());
 }
 
 void MarkdownTextView::pointerMoved(QPointF viewportPoint)
@@ -1240,7 +1240,7 @@ void MarkdownTextView::startDrag()
 bool MarkdownTextView::acceptsDrop(const QMimeData& data) const
 {
     const bool hasText = !ClipboardMedia::plainText(data).isEmpty();
-    if (isPasteBlocked)
+    if (m_pasteBlocked)
         return hasText && !hasLocalFiles(data);
     return hasLocalFiles(data) || hasText || data.hasImage() || data.hasFormat(QStringLiteral("image/png"))
         || data.hasFormat(QStringLiteral("image/gif"));
@@ -1285,13 +1285,13 @@ void MarkdownTextView::dropEvent(QDropEvent* event)
     setDropCaret(std::nullopt);
     const QMimeData& data = *event->mimeData();
     const qsizetype position = pointToPosition(event->position());
-    if (!isPasteBlocked && insertImage(data, position)) {
+    if (!m_pasteBlocked && insertImage(data, position)) {
         event->acceptProposedAction();
         return;
     }
     // Only plain text ever enters: no file while paste is blocked, no rich text, no attachment.
     const QString dropped = ClipboardMedia::plainText(data);
-    if ((isPasteBlocked && hasLocalFiles(data)) || dropped.isEmpty()) {
+    if ((m_pasteBlocked && hasLocalFiles(data)) || dropped.isEmpty()) {
         beep();
         event->ignore();
         return;
@@ -1333,20 +1333,20 @@ std::unique_ptr<QMenu> MarkdownTextView::contextMenu(QPointF viewportPoint)
     menu->addSeparator();
     add(tr("Select All"), !text().isEmpty(), &MarkdownTextView::selectAll);
     const qsizetype index = characterIndex(viewportPoint).value_or(pointToPosition(viewportPoint));
-    if (linkMenu) {
+    if (m_client->linkMenu()) {
         menu->addSeparator();
         // Each item carries the index its menu was opened at, so nothing of one menu outlives it.
         menu->addAction(tr("Edit Link…"), this, [this, index] {
-            if (linkMenu)
-                linkMenu->editLinkFromMenu(index);
+            if (LinkMenuHandling* links = m_client->linkMenu())
+                links->editLinkFromMenu(index);
         });
         menu->addAction(tr("Remove Link"), this, [this, index] {
-            if (!linkMenu || !linkMenu->removeLinkFromMenu(index))
+            LinkMenuHandling* links = m_client->linkMenu();
+            if (!links || !links->removeLinkFromMenu(index))
                 beep();
         });
     }
-    if (onContextMenu)
-        onContextMenu(*menu, index);
+    m_client->addContextMenuItems(*menu, index);
     return menu;
 }
 
@@ -1362,9 +1362,7 @@ void MarkdownTextView::contextMenuEvent(QContextMenuEvent* event)
 
 void MarkdownTextView::checkSpelling()
 {
-    if (!nextProofreadingIssue)
-        return;
-    const auto issue = nextProofreadingIssue(selectedRange().max());
+    const auto issue = m_client->nextProofreadingIssue(selectedRange().max());
     const QString word
         = issue && !issue->grammar ? text().mid(issue->range.location, issue->range.length) : QString();
     if (issue) {
@@ -1372,10 +1370,8 @@ void MarkdownTextView::checkSpelling()
         scrollRangeToVisible(issue->range);
         flash(issue->range);
     }
-    if (showSpellingWord)
-        showSpellingWord(word);
-    if (onProofreadingStep)
-        onProofreadingStep();
+    m_client->showSpellingWord(word);
+    m_client->proofreadingStepped();
 }
 
 void MarkdownTextView::showGuessPanel()
@@ -1560,13 +1556,13 @@ void MarkdownTextView::updateMeasureInset()
     const bool columnMoved = m_canvas->updateMeasureInset(viewport()->width(), viewport()->height());
     holdText(anchor);
     updateScrollBars();
-    if (columnMoved && columnWidthDidChange)
-        columnWidthDidChange();
+    if (columnMoved)
+        m_client->columnWidthDidChange();
 }
 
 void MarkdownTextView::updateScrollBars()
 {
-    const int minimum = -int(std::lround(topContentInset));
+    const int minimum = -int(std::lround(topContentInset()));
     const int maximum = std::max(minimum, int(std::ceil(m_canvas->documentHeight())) - viewport()->height());
     verticalScrollBar()->setRange(minimum, maximum);
     verticalScrollBar()->setPageStep(viewport()->height());
@@ -1582,8 +1578,7 @@ void MarkdownTextView::resizeEvent(QResizeEvent* event)
 void MarkdownTextView::didLayOut()
 {
     updateLiveViews();
-    if (afterLayout)
-        afterLayout();
+    m_client->didLayOut();
 }
 
 void MarkdownTextView::updateLiveViews()
@@ -1606,7 +1601,7 @@ void MarkdownTextView::scrollContentsBy(int, int dy)
 
 void MarkdownTextView::scrollToTopOfText()
 {
-    setScrollY(std::max(-topContentInset, textContainerOrigin().y() - m_canvas->theme.verticalPadding - topContentInset));
+    setScrollY(std::max(-topContentInset(), textContainerOrigin().y() - m_canvas->theme.verticalPadding - topContentInset()));
 }
 
 void MarkdownTextView::centerCaretForTypewriter()
@@ -1616,7 +1611,7 @@ void MarkdownTextView::centerCaretForTypewriter()
         return;
     const QRectF line = m_canvas->lineRect(std::min(m_active.position, text().size()));
     const qreal visibleMid = scrollY() + viewport()->height() * 0.5;
-    const qreal target = std::max(-topContentInset, scrollY() + (line.center().y() - visibleMid));
+    const qreal target = std::max(-topContentInset(), scrollY() + (line.center().y() - visibleMid));
     if (std::abs(scrollY() - target) > kScrollTolerance) {
         updateScrollBars();
         setScrollY(target);
@@ -1652,7 +1647,7 @@ void MarkdownTextView::scrollRangeToVisible(TextRange range)
         target = top - (top - (line.top() - margin));
     else
         return;
-    target = std::max(-topContentInset, target);
+    target = std::max(-topContentInset(), target);
     if (std::abs(target - top) > kScrollTolerance) {
         updateScrollBars();
         setScrollY(target);
