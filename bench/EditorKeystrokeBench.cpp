@@ -77,12 +77,12 @@ class TimedClient final : public TextViewClient {
 public:
     TimedClient(EditorCoordinator& coordinator, Steps& steps) : m_coordinator(coordinator), m_steps(steps) {}
 
-    bool shouldChange(const std::vector<TextReplacement>& replacements, EditKind kind) override
+    std::optional<DecidedChange> decideChange(const ProposedChange& change, EditKind kind) override
     {
         const auto start = Clock::now();
-        const bool allowed = m_coordinator.shouldChange(replacements, kind);
+        auto decided = m_coordinator.decideChange(change, kind);
         m_steps.filter.add(start);
-        return allowed;
+        return decided;
     }
     void didChangeText() override
     {

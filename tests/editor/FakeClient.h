@@ -21,13 +21,13 @@ public:
 
     explicit FakeClient(TextViewClient* behind = nullptr) : m_behind(behind ? behind : &m_defaults) {}
 
-    bool shouldChange(const std::vector<TextReplacement>& replacements, EditKind kind) override
+    std::optional<DecidedChange> decideChange(const ProposedChange& change, EditKind kind) override
     {
-        asked.push_back({replacements, kind});
-        for (const TextReplacement& r : replacements)
+        asked.push_back({change.replacements, kind});
+        for (const TextReplacement& r : change.replacements)
             if (r.range.location < floor)
-                return false;
-        return m_behind->shouldChange(replacements, kind);
+                return std::nullopt;
+        return m_behind->decideChange(change, kind);
     }
     void didChangeText() override
     {

@@ -204,37 +204,52 @@ void EditorCoordinator::setController(EditorController* controller)
 
 // Before a change
 
-bool EditorCoordinator::shouldChange(const std::vector<TextReplacement>& replacements, EditKind kind)
+std::optional<DecidedChange> EditorCoordinator::decideChange(const ProposedChange& change, EditKind kind)
 {
     if (!m_view)
-        return true;
-    const EditFilter::Decision decision = EditFilter::decide(
-        {replacements, kind, m_view->text(), m_view->selectedRange(), m_view->editingFloor(), currentHiddenMarkdown(),
-            m_isRewriting},
-        m_typing, *m_handlers);
+        return DecidedChange{change, kind};
+    return decide(change, kind, false);
+}
+
+std::optional<DecidedChange> EditorCoordinator::decide(ProposedChange change, EditKind kind, bool own)
+{
     using Verdict = EditFilter::Decision::Verdict;
-    switch (decision.verdict) {
-    case Verdict::refuse:
-        // A refused undo or redo beeps in the view, which keeps the step where it is.
-        if (kind != EditKind::undo && kind != EditKind::redo)
+    // The edit a rule makes in place of a change is its own: the rules ask again only whether it
+    // may be made where it is, and what a space it types starts.
+    for (;;) {
+        const EditFilter::Decision decision = EditFilter::decide({change.replacements, kind, m_view->text(),
+                                                                     m_view->selectedRange(), m_view->editingFloor(),
+                                                                     currentHiddenMarkdown(), own},
+            m_typing, *m_handlers);
+        if (decision.verdict == Verdict::allow)
+            break;
+        if (decision.verdict == Verdict::refuse) {
+            // A refused undo or redo beeps in the view, which keeps the step where it is.
+            if (kind != EditKind::undo && kind != EditKind::redo)
+                refuse();
+            return std::nullopt;
+        }
+        if (!fitsText(*decision.instead)) {
             refuse();
-        return false;
-    case Verdict::rewrite:
-        rewrite(*decision.instead, kind);
-        return false;
-    case Verdict::apply:
-        apply(*decision.instead);
-        return false;
-    case Verdict::allow:
-        break;
+            return std::nullopt;
+        }
+        change = *decision.instead;
+        if (decision.verdict == Verdict::apply)
+            kind = EditKind::command;
+        own = true;
+        if (change.movesOnly()) {
+            m_changeSelectionStands = true;
+            return DecidedChange{{{}, change.selection}, kind};
+        }
     }
+    const std::vector<TextReplacement>& replacements = change.replacements;
     if (std::any_of(replacements.begin(), replacements.end(),
             [](const TextReplacement& r) { return !r.range.isEmpty() || !r.replacement.isEmpty(); }))
         m_textChangePending = true;
     m_passing = replacements;
-    m_changeSelectionStands = kind == EditKind::undo || kind == EditKind::redo
-        || kind == EditKind::typing || kind == EditKind::inputMethod;
-    return true;
+    m_changeSelectionStands = own || kind == EditKind::undo || kind == EditKind::redo || kind == EditKind::typing
+        || kind == EditKind::inputMethod;
+    return DecidedChange{std::move(change), kind};
 }
 
 void EditorCoordinator::refuse()
@@ -252,7 +267,6 @@ void EditorCoordinator::didChangeText()
         m_typing.textChanged(made.range, made.replacement);
     if (!m_view || m_isUpdating || m_view->hasMarkedText())
         return;
-    m_view->advanceEditingFloor();
     m_document.write(m_engine->document());
     // Shown once the view has placed the selection after the change, with that selection.
     m_textChangeShown = false;
@@ -303,7 +317,7 @@ TextRange EditorCoordinator::willChangeSelection(TextRange old, TextRange propos
     // move; typed text leaves the caret after it, where mapping would put it back before closing
     // markers just typed, inside the span.
     const bool placedByChange = !m_isUpdating && std::exchange(m_changeSelectionStands, false);
-    const bool ours = m_isUpdating || m_isRewriting || placedByChange;
+    const bool ours = m_isUpdating || placedByChange;
     return SelectionMapping::map({old, proposed, ours ? nullptr : currentHiddenMarkdown(), m_view->isExtendingByCharacter(),
         m_view->editingFloor()});
 }
@@ -315,7 +329,6 @@ void EditorCoordinator::didChangeSelection()
     m_typing.selectionChanged(m_view->selectedRange());
     if (m_isUpdating)
         return;
-    m_view->advanceEditingFloor();
     const qsizetype location = m_view->selectedRange().location;
     const bool textChanged = !std::exchange(m_textChangeShown, true);
     // The engine has restyled the blocks the caret left and entered.
@@ -420,26 +433,15 @@ bool EditorCoordinator::write(const ProposedChange& edit, EditKind kind)
         refuse();
         return false;
     }
-    const bool wasRewriting = std::exchange(m_isRewriting, true);
-    const bool made = m_view->applyChange(edit.replacements, kind, edit.selection);
-    m_isRewriting = wasRewriting;
-    return made;
-}
-
-void EditorCoordinator::rewrite(const ProposedChange& edit, EditKind kind)
-{
-    if (edit.movesOnly()) {
-        select(edit.selection);
-        return;
-    }
-    write(edit, kind);
+    const std::optional<DecidedChange> decided = decide(edit, kind, true);
+    return decided && m_view->makeChange(*decided);
 }
 
 void EditorCoordinator::select(TextRange selection)
 {
-    const bool wasRewriting = std::exchange(m_isRewriting, true);
+    m_changeSelectionStands = true;
     m_view->setSelectedRange(selection);
-    m_isRewriting = wasRewriting;
+    m_changeSelectionStands = false;
 }
 
 void EditorCoordinator::apply(const ProposedChange& edit)

@@ -92,7 +92,7 @@ public:
     void refuse();
 
     // TextViewClient: the text view's questions and what it reports.
-    bool shouldChange(const std::vector<TextReplacement>& replacements, EditKind kind) override;
+    std::optional<DecidedChange> decideChange(const ProposedChange& change, EditKind kind) override;
     void didChangeText() override;
     TextRange willChangeSelection(TextRange old, TextRange proposed) override;
     void didChangeSelection() override;
@@ -184,8 +184,10 @@ private:
     const HiddenMarkdown* currentHiddenMarkdown() const;
     void installEditors();
     bool fitsText(const ProposedChange& edit) const;
+    // Runs the editing rules over a change until they let one through: own when the change is
+    // the coordinator's edit, which no rule rewrites.
+    std::optional<DecidedChange> decide(ProposedChange change, EditKind kind, bool own);
     bool write(const ProposedChange& edit, EditKind kind);
-    void rewrite(const ProposedChange& edit, EditKind kind);
     // Sets a selection an editing command chose: it is the command's, and hidden markup does not
     // move it.
     void select(TextRange selection);
@@ -223,7 +225,6 @@ private:
     bool m_hasHeadings = false;
 
     bool m_isUpdating = false;
-    bool m_isRewriting = false;
     bool m_textChangePending = false;
     // A change was let through whose selection after it is its own and not mapped: an undo or a
     // redo puts back a selection the writer had, and typed text leaves the caret after what was

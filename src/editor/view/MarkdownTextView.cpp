@@ -157,9 +157,20 @@ bool MarkdownTextView::applyChange(
     const ProposedChange change{replacements, selectionAfter};
     if (!m_editable || !change.fits(text().size()))
         return false;
-    if (!m_client->shouldChange(replacements, kind))
-        return false;
+    const std::optional<DecidedChange> decided = m_client->decideChange(change, kind);
+    return decided && makeChange(*decided);
+}
 
+bool MarkdownTextView::makeChange(const DecidedChange& decided)
+{
+    const auto& [change, kind] = decided;
+    const std::vector<TextReplacement>& replacements = change.replacements;
+    if (!m_editable || !change.fits(text().size()))
+        return false;
+    if (replacements.empty()) {
+        setSelectedRange(change.selection);
+        return true;
+    }
     const std::vector<QString> removed = TextViewAccessible::replacedTexts(text(), replacements);
     m_engine->apply(change, kind);
     m_goalX.reset();
@@ -170,7 +181,7 @@ bool MarkdownTextView::applyChange(
             this, replacements[i].range.location, removed[i], replacements[i].replacement);
     m_applying = true;
     didChangeText();
-    const TextRange after = selectionAfter.clampedTo(text().size());
+    const TextRange after = change.selection.clampedTo(text().size());
     select(after.location, {after.max(), false});
     m_applying = false;
     // A change made while composing (the coordinator's own) keeps the preedit at the caret.

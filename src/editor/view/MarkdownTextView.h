@@ -59,9 +59,12 @@ public:
     void setClient(TextViewClient* client);
     TextViewClient* client() const { return m_client; }
 
-    // The one change path: asks the client for the whole change, makes it through the engine,
-    // records it for undo and selects selectionAfter (in the changed text). False when refused.
+    // The one change path: asks the client once for the whole change and makes what it decided.
+    // False when refused.
     bool applyChange(const std::vector<TextReplacement>& replacements, EditKind kind, TextRange selectionAfter);
+    // Makes a change already decided through the engine, which records it for undo, and selects
+    // its selection (in the changed text); one without replacements only selects.
+    bool makeChange(const DecidedChange& decided);
     // The whole text, as a load or revert gives it: no client, no undo, no composition left.
     void replaceAllText(const QString& text);
 

@@ -4,9 +4,9 @@
 
 namespace bw {
 
-bool TextViewClient::shouldChange(const std::vector<TextReplacement>&, EditKind)
+std::optional<DecidedChange> TextViewClient::decideChange(const ProposedChange& change, EditKind kind)
 {
-    return true;
+    return DecidedChange{change, kind};
 }
 
 TextRange TextViewClient::willChangeSelection(TextRange, TextRange proposed)

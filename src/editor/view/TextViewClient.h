@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/input/EditCommand.h"
+#include "editor/view/DecidedChange.h"
 #include "editor/view/ProofreadingIssue.h"
 #include "engine/EditKind.h"
 #include "text/ProposedChange.h"
@@ -28,8 +29,9 @@ class TextViewClient {
 public:
     virtual ~TextViewClient() = default;
 
-    // Asked once for a whole change, before any character moves.
-    virtual bool shouldChange(const std::vector<TextReplacement>& replacements, EditKind kind);
+    // Asked once for a whole change, before any character moves: the change to make in its place,
+    // which the view makes without asking again, or none when refused.
+    virtual std::optional<DecidedChange> decideChange(const ProposedChange& change, EditKind kind);
     virtual void didChangeText() {}
     // The selection the view takes instead of the proposed one.
     virtual TextRange willChangeSelection(TextRange old, TextRange proposed);
