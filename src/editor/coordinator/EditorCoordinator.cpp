@@ -14,6 +14,7 @@
 #include "editor/coordinator/CoordinatorSurface.h"
 #include "editor/coordinator/DocumentBinding.h"
 #include "editor/coordinator/EditFilter.h"
+#include "editor/coordinator/EditSession.h"
 #include "editor/coordinator/EditorController.h"
 #include "editor/coordinator/SelectionMapping.h"
 #include "editor/find/FindBar.h"
@@ -62,12 +63,6 @@ constexpr qsizetype firstScreenCharacters = 16384;
 constexpr double sliceMilliseconds = 4;
 // While an input method composes, nothing is styled; look again after this.
 constexpr int compositionWaitMilliseconds = 100;
-
-bool splitsSurrogatePair(const QString& text, qsizetype position)
-{
-    return position > 0 && position < text.size() && text.at(position - 1).isHighSurrogate()
-        && text.at(position).isLowSurrogate();
-}
 
 // Sets a canvas field and answers whether it changed.
 template <typename T> bool assign(T& field, const T& value)
@@ -211,45 +206,25 @@ std::optional<DecidedChange> EditorCoordinator::decideChange(const ProposedChang
     return decide(change, kind, false);
 }
 
-std::optional<DecidedChange> EditorCoordinator::decide(ProposedChange change, EditKind kind, bool own)
+std::optional<DecidedChange> EditorCoordinator::decide(const ProposedChange& change, EditKind kind, bool own)
 {
-    using Verdict = EditFilter::Decision::Verdict;
-    // The edit a rule makes in place of a change is its own: the rules ask again only whether it
-    // may be made where it is, and what a space it types starts.
-    for (;;) {
-        const EditFilter::Decision decision = EditFilter::decide({change.replacements, kind, m_view->text(),
-                                                                     m_view->selectedRange(), m_view->editingFloor(),
-                                                                     currentHiddenMarkdown(), own},
-            m_typing, *m_handlers);
-        if (decision.verdict == Verdict::allow)
-            break;
-        if (decision.verdict == Verdict::refuse) {
-            // A refused undo or redo beeps in the view, which keeps the step where it is.
-            if (kind != EditKind::undo && kind != EditKind::redo)
-                refuse();
-            return std::nullopt;
-        }
-        if (!fitsText(*decision.instead)) {
+    const EditSession session(m_typing, *m_handlers);
+    const EditSession::Outcome outcome = session.decide(
+        {m_view->text(), m_view->selectedRange(), m_view->editingFloor(), currentHiddenMarkdown()}, change, kind, own);
+    if (!outcome.decided) {
+        if (outcome.beeps)
             refuse();
-            return std::nullopt;
-        }
-        change = *decision.instead;
-        if (decision.verdict == Verdict::apply)
-            kind = EditKind::command;
-        own = true;
-        if (change.movesOnly()) {
-            m_changeSelectionStands = true;
-            return DecidedChange{{{}, change.selection}, kind};
-        }
+        return std::nullopt;
     }
-    const std::vector<TextReplacement>& replacements = change.replacements;
+    const std::vector<TextReplacement>& replacements = outcome.decided->change.replacements;
+    const EditKind decidedKind = outcome.decided->kind;
     if (std::any_of(replacements.begin(), replacements.end(),
             [](const TextReplacement& r) { return !r.range.isEmpty() || !r.replacement.isEmpty(); }))
         m_textChangePending = true;
     m_passing = replacements;
-    m_changeSelectionStands = own || kind == EditKind::undo || kind == EditKind::redo || kind == EditKind::typing
-        || kind == EditKind::inputMethod;
-    return DecidedChange{std::move(change), kind};
+    m_changeSelectionStands = outcome.own || decidedKind == EditKind::undo || decidedKind == EditKind::redo
+        || decidedKind == EditKind::typing || decidedKind == EditKind::inputMethod;
+    return outcome.decided;
 }
 
 void EditorCoordinator::refuse()
@@ -403,16 +378,6 @@ bool EditorCoordinator::follow(const KeyRouting::Route& route)
 
 // Applying edits
 
-bool EditorCoordinator::fitsText(const ProposedChange& edit) const
-{
-    const QString& text = m_view->text();
-    if (!edit.fits(text.size()))
-        return false;
-    return std::none_of(edit.replacements.begin(), edit.replacements.end(), [&](const TextReplacement& r) {
-        return splitsSurrogatePair(text, r.range.location) || splitsSurrogatePair(text, r.range.max());
-    });
-}
-
 bool EditorCoordinator::write(const ProposedChange& edit, EditKind kind)
 {
     if (!m_view)
@@ -427,7 +392,7 @@ bool EditorCoordinator::write(const ProposedChange& edit, EditKind kind)
             return false;
         }
     }
-    if (!fitsText(edit)) {
+    if (!EditSession::fits(m_view->text(), edit)) {
         // Computed on an older text (a popover left open while the text changed): making it
         // would cut the wrong characters or half a character.
         refuse();

@@ -183,10 +183,8 @@ private:
     // its selections and changes through.
     const HiddenMarkdown* currentHiddenMarkdown() const;
     void installEditors();
-    bool fitsText(const ProposedChange& edit) const;
-    // Runs the editing rules over a change until they let one through: own when the change is
-    // the coordinator's edit, which no rule rewrites.
-    std::optional<DecidedChange> decide(ProposedChange change, EditKind kind, bool own);
+    // The session's decision over what the view shows, noted for the update that follows it.
+    std::optional<DecidedChange> decide(const ProposedChange& change, EditKind kind, bool own);
     bool write(const ProposedChange& edit, EditKind kind);
     // Sets a selection an editing command chose: it is the command's, and hidden markup does not
     // move it.
