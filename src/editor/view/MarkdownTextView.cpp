@@ -179,11 +179,9 @@ bool MarkdownTextView::makeChange(const DecidedChange& decided)
     for (size_t i = removed.size(); i-- > 0;)
         TextViewAccessible::notifyReplaced(
             this, replacements[i].range.location, removed[i], replacements[i].replacement);
-    m_applying = true;
     didChangeText();
     const TextRange after = change.selection.clampedTo(text().size());
-    select(after.location, {after.max(), false});
-    m_applying = false;
+    select(after.location, {after.max(), false}, true, Placement::afterChange);
     // A change made while composing (the coordinator's own) keeps the preedit at the caret.
     showPreedit();
     updateScrollBars();
@@ -206,9 +204,7 @@ void MarkdownTextView::replaceAllText(const QString& newText)
     didChangeText();
     // The floor belongs to the old text: kept, it would hold the caret away from the new start.
     m_editingFloor.reset();
-    m_applying = true;
-    select(0, {0, false}, false);
-    m_applying = false;
+    select(0, {0, false}, false, Placement::afterChange);
     resetEditingFloor();
     updateScrollBars();
     viewport()->update();
@@ -271,7 +267,7 @@ void MarkdownTextView::setSelectedRange(TextRange range)
     select(range.location, {range.max(), false});
 }
 
-void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll)
+void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll, Placement placement)
 {
     const QString& string = text();
     const auto snap = [&](qsizetype position) {
@@ -294,7 +290,7 @@ void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll)
     const bool moved = anchor != m_anchor || active.position != m_active.position;
     m_anchor = anchor;
     m_active = TextNavigation::normalized(m_canvas->layout(), active);
-    if (!m_applying && moved)
+    if (placement == Placement::byWriter && moved)
         m_engine->endEditRun();
     if (m_engine->selection() != proposed)
         m_engine->select(proposed);

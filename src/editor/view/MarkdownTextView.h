@@ -265,8 +265,10 @@ private:
     void setUp();
     void placeFindBar();
     void didChangeText();
+    // A selection placed after a change keeps the engine's edit run going; one the writer moves ends it.
+    enum class Placement { byWriter, afterChange };
     // Selects anchor..active through the client and the editing floor.
-    void select(qsizetype anchor, TextCaret active, bool scroll = true);
+    void select(qsizetype anchor, TextCaret active, bool scroll = true, Placement placement = Placement::byWriter);
     void moveTo(TextCaret caret, bool extend);
     bool handleMoveKey(QKeyEvent* event);
     bool handleEditKey(QKeyEvent* event);
@@ -327,7 +329,6 @@ private:
     bool m_locksEarlierParagraphs = false;
     std::optional<qsizetype> m_editingFloor;
     bool m_scrollLocked = false;
-    bool m_applying = false;
     bool m_editable = true;
     bool m_pasteBlocked = false;
     FindBar* m_findBar = nullptr;
