@@ -71,17 +71,18 @@ struct Counted {
 };
 
 
-// Stands between the view and the coordinator and times what each question costs.
-class TimedDelegate final : public TextViewDelegate {
+// Stands between the view and the coordinator and times what each question costs; all else the
+// view reports goes to the coordinator untouched.
+class TimedClient final : public TextViewClient {
 public:
-    TimedDelegate(EditorCoordinator& coordinator, Steps& steps) : m_coordinator(coordinator), m_steps(steps) {}
+    TimedClient(EditorCoordinator& coordinator, Steps& steps) : m_coordinator(coordinator), m_steps(steps) {}
 
-    bool shouldChange(const std::vector<TextReplacement>& replacements, EditKind kind) override
+    std::optional<DecidedChange> decideChange(const ProposedChange& change, EditKind kind) override
     {
         const auto start = Clock::now();
-        const bool allowed = m_coordinator.shouldChange(replacements, kind);
+        auto decided = m_coordinator.decideChange(change, kind);
         m_steps.filter.add(start);
-        return allowed;
+        return decided;
     }
     void didChangeText() override
     {
@@ -103,6 +104,39 @@ public:
         m_steps.selection.add(start);
     }
     bool doCommand(EditCommand command) override { return m_coordinator.doCommand(command); }
+    void columnWidthDidChange() override { m_coordinator.columnWidthDidChange(); }
+    void didLayOut() override { m_coordinator.didLayOut(); }
+    void checkboxClicked(qsizetype location) override { m_coordinator.checkboxClicked(location); }
+    void calloutFoldClicked(qsizetype location) override { m_coordinator.calloutFoldClicked(location); }
+    bool linkClicked(const QString& link, qsizetype index) override { return m_coordinator.linkClicked(link, index); }
+    void openLink(const QString& link) override { m_coordinator.openLink(link); }
+    LinkMenuHandling* linkMenu() override { return m_coordinator.linkMenu(); }
+    void addContextMenuItems(QMenu& menu, qsizetype index) override { m_coordinator.addContextMenuItems(menu, index); }
+    std::optional<QRectF> outlineButtonZone() const override { return m_coordinator.outlineButtonZone(); }
+    qreal topContentInset() const override { return m_coordinator.topContentInset(); }
+    std::optional<QVariantMap> mediaForCopy(const QString& copied) override
+    {
+        return m_coordinator.mediaForCopy(copied);
+    }
+    bool pasteWithMedia(const QString& pasted, const QVariantMap& payload) override
+    {
+        return m_coordinator.pasteWithMedia(pasted, payload);
+    }
+    bool insertImage(const QByteArray& data, const QString& ext, const QString& base,
+        std::optional<qsizetype> location, std::optional<QUrl> source) override
+    {
+        return m_coordinator.insertImage(data, ext, base, location, source);
+    }
+    std::optional<ProofreadingIssue> nextProofreadingIssue(qsizetype after) override
+    {
+        return m_coordinator.nextProofreadingIssue(after);
+    }
+    void proofreadingStepped() override { m_coordinator.proofreadingStepped(); }
+    void showSpellingWord(const QString& word) override { m_coordinator.showSpellingWord(word); }
+    std::vector<TextRange> codeRangesIn(const QString& text) const override
+    {
+        return m_coordinator.codeRangesIn(text);
+    }
 
 private:
     EditorCoordinator& m_coordinator;
@@ -148,8 +182,8 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size)
     bench::BenchEditor bench(text);
     MarkdownEditorView& editor = *bench.editor;
     MarkdownTextView& view = editor.textView();
-    TimedDelegate timed(editor.coordinator(), steps);
-    view.setDelegate(&timed);
+    TimedClient timed(editor.coordinator(), steps);
+    view.setClient(&timed);
     view.setFocus();
     view.setSelectedRange({typingPoint(text), 0});
     PaintWatch watch;
@@ -225,7 +259,7 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size)
     state.counters["controller_ms"] = percentile(steps.controller.samples, 0.5);
     state.counters["layout_ms"] = percentile(steps.layout.samples, 0.5);
     state.counters["paint_ms"] = percentile(steps.paint.samples, 0.5);
-    view.setDelegate(&editor.coordinator());
+    view.setClient(&editor.coordinator());
 }
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 10k, "10k")->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 100k, "100k")->Unit(benchmark::kMillisecond)->Iterations(300);

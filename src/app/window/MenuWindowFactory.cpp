@@ -8,6 +8,7 @@
 #include "app/window/DocumentMenus.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
+#include "editor/coordinator/EditorCoordinator.h"
 #include "platform/UserDefaults.h"
 
 #include <QDesktopServices>
@@ -42,12 +43,8 @@ QWidget* MenuWindowFactory::makeWindow(AppDocument& document)
             .openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); },
         });
     // The copy items follow the editor's own items in the text's context menu.
-    MarkdownTextView& text = window->editorView().textView();
-    text.onContextMenu = [editorItems = text.onContextMenu, exports](QMenu& menu, qsizetype index) {
-        if (editorItems)
-            editorItems(menu, index);
-        exports->addToContextMenu(menu);
-    };
+    window->editorView().coordinator().hooks.addContextMenuItems
+        = [exports](QMenu& menu) { exports->addToContextMenu(menu); };
     new DocumentMenus(*window, document, *m_controller, m_commands);
     m_windows->adopt(window);
     return window;

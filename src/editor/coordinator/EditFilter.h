@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/view/TextViewDelegate.h"
+#include "engine/EditKind.h"
 #include "text/ProposedChange.h"
 
 #include <optional>
@@ -25,7 +25,7 @@ struct Input {
     std::optional<qsizetype> floor;
     // Absent while a change awaits its restyle or an input method composes.
     const HiddenMarkdown* map = nullptr;
-    // The coordinator's own edit is being written.
+    // The edit is the session's own: the coordinator's, or one a rule made in place of a change.
     bool rewriting = false;
 };
 

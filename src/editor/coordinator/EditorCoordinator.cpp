@@ -14,6 +14,7 @@
 #include "editor/coordinator/CoordinatorSurface.h"
 #include "editor/coordinator/DocumentBinding.h"
 #include "editor/coordinator/EditFilter.h"
+#include "editor/coordinator/EditSession.h"
 #include "editor/coordinator/EditorController.h"
 #include "editor/coordinator/SelectionMapping.h"
 #include "editor/find/FindBar.h"
@@ -62,12 +63,6 @@ constexpr qsizetype firstScreenCharacters = 16384;
 constexpr double sliceMilliseconds = 4;
 // While an input method composes, nothing is styled; look again after this.
 constexpr int compositionWaitMilliseconds = 100;
-
-bool splitsSurrogatePair(const QString& text, qsizetype position)
-{
-    return position > 0 && position < text.size() && text.at(position - 1).isHighSurrogate()
-        && text.at(position).isLowSurrogate();
-}
 
 // Sets a canvas field and answers whether it changed.
 template <typename T> bool assign(T& field, const T& value)
@@ -127,7 +122,7 @@ EditorCoordinator::~EditorCoordinator()
     if (m_controller)
         m_controller->setHost(nullptr);
     if (m_view) {
-        m_view->setDelegate(nullptr);
+        m_view->setClient(nullptr);
         m_view->setCompletionSource(nullptr);
     }
 }
@@ -163,77 +158,10 @@ MarkdownStyler& EditorCoordinator::styler() const
 void EditorCoordinator::setTextView(MarkdownTextView* view)
 {
     m_view = view;
-    view->setDelegate(this);
+    view->setClient(this);
     view->setCompletionSource(m_completionOffers.get());
-    const QPointer<EditorCoordinator> self(this);
-    view->columnWidthDidChange = [self] {
-        if (self)
-            self->columnWidthChanged();
-    };
-    view->onCheckboxClick = [self](qsizetype location) {
-        if (self)
-            self->toggleCheckbox(location);
-    };
-    view->onCalloutFold = [self](qsizetype location) {
-        if (self)
-            self->foldCallout(location);
-    };
-    view->nextProofreadingIssue = [self](qsizetype after) -> std::optional<MarkdownTextView::ProofreadingIssue> {
-        if (!self || !self->hooks.nextProofreadingIssue)
-            return std::nullopt;
-        if (const auto range = self->hooks.nextProofreadingIssue(after))
-            return MarkdownTextView::ProofreadingIssue{*range, std::nullopt};
-        return std::nullopt;
-    };
-    view->onProofreadingStep = [self] {
-        if (self && self->hooks.checkProofreadingSoon)
-            self->hooks.checkProofreadingSoon(0.3);
-    };
-    view->codeRanges = [self] { return self ? self->codeRanges() : std::vector<TextRange>(); };
-    view->linkMenu = m_linkEditing.get();
-    view->onLinkClick = [self](const QString& link, qsizetype index) {
-        return self && self->m_linkEditing->clickedOnLink(link, index, QGuiApplication::keyboardModifiers());
-    };
-    view->openLink = [self](const QString& link) {
-        if (self)
-            self->m_linkEditing->open(QUrl(link));
-    };
-    view->onContextMenu = [self](QMenu& menu, qsizetype index) {
-        if (self)
-            self->m_commentEditing->addMenuItems(menu, index);
-    };
-    view->showSpellingWord = [self](const QString& word) {
-        if (self && self->hooks.showSpellingWord)
-            self->hooks.showSpellingWord(word);
-    };
-    installMediaCallbacks();
     if (hooks.checkProofreadingSoon)
         hooks.checkProofreadingSoon(0.5);
-}
-
-void EditorCoordinator::installMediaCallbacks()
-{
-    const QPointer<EditorCoordinator> self(this);
-    m_view->onImageInsert
-        = [self](const QByteArray& data, const QString& ext, const QString& base, std::optional<qsizetype> at,
-              std::optional<QUrl> source) { return self && self->m_media->insertImage(data, ext, base, at, source); };
-    m_view->mediaForCopy = [self](const QString& copied) -> std::optional<QVariantMap> {
-        if (!self)
-            return std::nullopt;
-        const auto waiting = self->m_assets ? self->m_assets->added() : std::map<QString, QByteArray>();
-        return CopiedMedia::gather(copied, self->styler().documentURL, waiting);
-    };
-    m_view->onPasteWithMedia = [self](const QString& pasted, const QVariantMap& payload) {
-        if (!self || !self->m_view)
-            return false;
-        const auto text = CopiedMedia::place(pasted, payload, self->styler().documentURL, self->m_assets,
-            {self->styler().context.pictures, self->styler().context.media});
-        if (!text)
-            return false;
-        const TextRange range = self->m_view->selectedRange();
-        self->m_view->applyChange({{range, *text}}, EditKind::paste, {range.location + text->size(), 0});
-        return true;
-    };
 }
 
 EditorController* EditorCoordinator::controller() const
@@ -271,37 +199,32 @@ void EditorCoordinator::setController(EditorController* controller)
 
 // Before a change
 
-bool EditorCoordinator::shouldChange(const std::vector<TextReplacement>& replacements, EditKind kind)
+std::optional<DecidedChange> EditorCoordinator::decideChange(const ProposedChange& change, EditKind kind)
 {
     if (!m_view)
-        return true;
-    const EditFilter::Decision decision = EditFilter::decide(
-        {replacements, kind, m_view->text(), m_view->selectedRange(), m_view->editingFloor(), currentHiddenMarkdown(),
-            m_isRewriting},
-        m_typing, *m_handlers);
-    using Verdict = EditFilter::Decision::Verdict;
-    switch (decision.verdict) {
-    case Verdict::refuse:
-        // A refused undo or redo beeps in the view, which keeps the step where it is.
-        if (kind != EditKind::undo && kind != EditKind::redo)
+        return DecidedChange{change, kind};
+    return decide(change, kind, false);
+}
+
+std::optional<DecidedChange> EditorCoordinator::decide(const ProposedChange& change, EditKind kind, bool own)
+{
+    const EditSession session(m_typing, *m_handlers);
+    const EditSession::Outcome outcome = session.decide(
+        {m_view->text(), m_view->selectedRange(), m_view->editingFloor(), currentHiddenMarkdown()}, change, kind, own);
+    if (!outcome.decided) {
+        if (outcome.beeps)
             refuse();
-        return false;
-    case Verdict::rewrite:
-        rewrite(*decision.instead, kind);
-        return false;
-    case Verdict::apply:
-        apply(*decision.instead);
-        return false;
-    case Verdict::allow:
-        break;
+        return std::nullopt;
     }
+    const std::vector<TextReplacement>& replacements = outcome.decided->change.replacements;
+    const EditKind decidedKind = outcome.decided->kind;
     if (std::any_of(replacements.begin(), replacements.end(),
             [](const TextReplacement& r) { return !r.range.isEmpty() || !r.replacement.isEmpty(); }))
         m_textChangePending = true;
     m_passing = replacements;
-    m_changeSelectionStands = kind == EditKind::undo || kind == EditKind::redo
-        || kind == EditKind::typing || kind == EditKind::inputMethod;
-    return true;
+    m_changeSelectionStands = outcome.own || decidedKind == EditKind::undo || decidedKind == EditKind::redo
+        || decidedKind == EditKind::typing || decidedKind == EditKind::inputMethod;
+    return outcome.decided;
 }
 
 void EditorCoordinator::refuse()
@@ -319,7 +242,6 @@ void EditorCoordinator::didChangeText()
         m_typing.textChanged(made.range, made.replacement);
     if (!m_view || m_isUpdating || m_view->hasMarkedText())
         return;
-    m_view->advanceEditingFloor();
     m_document.write(m_engine->document());
     // Shown once the view has placed the selection after the change, with that selection.
     m_textChangeShown = false;
@@ -370,7 +292,7 @@ TextRange EditorCoordinator::willChangeSelection(TextRange old, TextRange propos
     // move; typed text leaves the caret after it, where mapping would put it back before closing
     // markers just typed, inside the span.
     const bool placedByChange = !m_isUpdating && std::exchange(m_changeSelectionStands, false);
-    const bool ours = m_isUpdating || m_isRewriting || placedByChange;
+    const bool ours = m_isUpdating || placedByChange;
     return SelectionMapping::map({old, proposed, ours ? nullptr : currentHiddenMarkdown(), m_view->isExtendingByCharacter(),
         m_view->editingFloor()});
 }
@@ -382,7 +304,6 @@ void EditorCoordinator::didChangeSelection()
     m_typing.selectionChanged(m_view->selectedRange());
     if (m_isUpdating)
         return;
-    m_view->advanceEditingFloor();
     const qsizetype location = m_view->selectedRange().location;
     const bool textChanged = !std::exchange(m_textChangeShown, true);
     // The engine has restyled the blocks the caret left and entered.
@@ -457,16 +378,6 @@ bool EditorCoordinator::follow(const KeyRouting::Route& route)
 
 // Applying edits
 
-bool EditorCoordinator::fitsText(const ProposedChange& edit) const
-{
-    const QString& text = m_view->text();
-    if (!edit.fits(text.size()))
-        return false;
-    return std::none_of(edit.replacements.begin(), edit.replacements.end(), [&](const TextReplacement& r) {
-        return splitsSurrogatePair(text, r.range.location) || splitsSurrogatePair(text, r.range.max());
-    });
-}
-
 bool EditorCoordinator::write(const ProposedChange& edit, EditKind kind)
 {
     if (!m_view)
@@ -481,32 +392,21 @@ bool EditorCoordinator::write(const ProposedChange& edit, EditKind kind)
             return false;
         }
     }
-    if (!fitsText(edit)) {
+    if (!EditSession::fits(m_view->text(), edit)) {
         // Computed on an older text (a popover left open while the text changed): making it
         // would cut the wrong characters or half a character.
         refuse();
         return false;
     }
-    const bool wasRewriting = std::exchange(m_isRewriting, true);
-    const bool made = m_view->applyChange(edit.replacements, kind, edit.selection);
-    m_isRewriting = wasRewriting;
-    return made;
-}
-
-void EditorCoordinator::rewrite(const ProposedChange& edit, EditKind kind)
-{
-    if (edit.movesOnly()) {
-        select(edit.selection);
-        return;
-    }
-    write(edit, kind);
+    const std::optional<DecidedChange> decided = decide(edit, kind, true);
+    return decided && m_view->makeChange(*decided);
 }
 
 void EditorCoordinator::select(TextRange selection)
 {
-    const bool wasRewriting = std::exchange(m_isRewriting, true);
+    m_changeSelectionStands = true;
     m_view->setSelectedRange(selection);
-    m_isRewriting = wasRewriting;
+    m_changeSelectionStands = false;
 }
 
 void EditorCoordinator::apply(const ProposedChange& edit)
@@ -597,7 +497,6 @@ void EditorCoordinator::applyCurrentStyling()
     const qreal scrollY = m_view->scrollY();
     m_textChangePending = false;
     m_hasHeadings = DocumentOutline::hasHeadings(m_engine->document());
-    m_view->showsOutlineButton = m_hasHeadings;
     copyPlacements();
     restoreView(selection, scrollY);
     if (!m_engine->isFullyStyled() && !m_slices.isActive())
@@ -709,7 +608,7 @@ void EditorCoordinator::insertMedia()
 
 void EditorCoordinator::showOutline()
 {
-    if (!m_view || !m_view->isVisible() || !m_view->showsOutlineButton)
+    if (!m_view || !m_view->isVisible() || !m_hasHeadings)
         return;
     const std::vector<DocumentOutline::Heading> entries = DocumentOutline::outline(m_document.document());
     if (entries.empty())
@@ -749,7 +648,7 @@ void EditorCoordinator::goToHeading(qsizetype location)
     m_view->updateMeasureInset();
     const TextCanvas& canvas = m_view->canvas();
     const auto target = HeadingScroll::target(canvas.layout(), {location, lineEnd - location},
-        {m_view->textContainerOrigin().y(), m_view->topContentInset, qreal(m_view->viewport()->height()),
+        {m_view->textContainerOrigin().y(), m_view->topContentInset(), qreal(m_view->viewport()->height()),
             canvas.documentHeight()});
     if (!target)
         return;
@@ -859,9 +758,9 @@ void EditorCoordinator::replaceFromDocument()
     m_view->resetEditingFloor();
 }
 
-// Callbacks of the view
+// What the view reports
 
-void EditorCoordinator::columnWidthChanged()
+void EditorCoordinator::columnWidthDidChange()
 {
     if (!m_isUpdating)
         m_widthSettled.start();
@@ -905,7 +804,7 @@ void EditorCoordinator::imageArrived()
     restyle(true);
 }
 
-void EditorCoordinator::toggleCheckbox(qsizetype location)
+void EditorCoordinator::checkboxClicked(qsizetype location)
 {
     if (!m_view)
         return;
@@ -915,12 +814,85 @@ void EditorCoordinator::toggleCheckbox(qsizetype location)
         apply(*edit);
 }
 
-void EditorCoordinator::foldCallout(qsizetype location)
+void EditorCoordinator::calloutFoldClicked(qsizetype location)
 {
     if (!m_view)
         return;
     if (auto edit = MarkdownExtensions::toggleFold(m_view->text(), location, m_view->selectedRange().location))
         apply(*edit);
+}
+
+bool EditorCoordinator::linkClicked(const QString& link, qsizetype index)
+{
+    return m_linkEditing->clickedOnLink(link, index, QGuiApplication::keyboardModifiers());
+}
+
+void EditorCoordinator::openLink(const QString& link)
+{
+    m_linkEditing->open(QUrl(link));
+}
+
+LinkMenuHandling* EditorCoordinator::linkMenu()
+{
+    return m_linkEditing.get();
+}
+
+void EditorCoordinator::addContextMenuItems(QMenu& menu, qsizetype index)
+{
+    m_commentEditing->addMenuItems(menu, index);
+    if (hooks.addContextMenuItems)
+        hooks.addContextMenuItems(menu);
+}
+
+std::optional<QVariantMap> EditorCoordinator::mediaForCopy(const QString& copied)
+{
+    const auto waiting = m_assets ? m_assets->added() : std::map<QString, QByteArray>();
+    return CopiedMedia::gather(copied, styler().documentURL, waiting);
+}
+
+bool EditorCoordinator::pasteWithMedia(const QString& pasted, const QVariantMap& payload)
+{
+    if (!m_view)
+        return false;
+    const auto text = CopiedMedia::place(
+        pasted, payload, styler().documentURL, m_assets, {styler().context.pictures, styler().context.media});
+    if (!text)
+        return false;
+    const TextRange range = m_view->selectedRange();
+    m_view->applyChange({{range, *text}}, EditKind::paste, {range.location + text->size(), 0});
+    return true;
+}
+
+bool EditorCoordinator::insertImage(const QByteArray& data, const QString& ext, const QString& base,
+    std::optional<qsizetype> location, std::optional<QUrl> source)
+{
+    return m_media->insertImage(data, ext, base, location, source);
+}
+
+std::optional<ProofreadingIssue> EditorCoordinator::nextProofreadingIssue(qsizetype after)
+{
+    if (!hooks.nextProofreadingIssue)
+        return std::nullopt;
+    if (const auto range = hooks.nextProofreadingIssue(after))
+        return ProofreadingIssue{*range, std::nullopt};
+    return std::nullopt;
+}
+
+void EditorCoordinator::proofreadingStepped()
+{
+    if (hooks.checkProofreadingSoon)
+        hooks.checkProofreadingSoon(0.3);
+}
+
+void EditorCoordinator::showSpellingWord(const QString& word)
+{
+    if (hooks.showSpellingWord)
+        hooks.showSpellingWord(word);
+}
+
+std::vector<TextRange> EditorCoordinator::codeRangesIn(const QString&) const
+{
+    return m_engine->result().codeRanges;
 }
 
 } // namespace bw

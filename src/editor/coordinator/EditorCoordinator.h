@@ -5,7 +5,7 @@
 #include "editor/coordinator/EditorHooks.h"
 #include "editor/proofreading/Proofreader.h"
 #include "editor/view/HiddenMarkdownSource.h"
-#include "editor/view/TextViewDelegate.h"
+#include "editor/view/TextViewClient.h"
 #include "engine/TypingPast.h"
 
 #include <QObject>
@@ -51,7 +51,7 @@ struct Route;
 // writes the window's document and copies what the styling drew into the view's canvas. Every
 // edit it makes goes through the view's one change path, so it is one undoable step.
 class EditorCoordinator final : public QObject,
-                                public TextViewDelegate,
+                                public TextViewClient,
                                 public EditorCommandHost,
                                 public HiddenMarkdownSource {
     Q_OBJECT
@@ -62,7 +62,7 @@ public:
 
     DocumentEngine& engine() const { return *m_engine; }
     MarkdownStyler& styler() const;
-    // Becomes the view's delegate and installs its callbacks. The view works on engine().
+    // Becomes the view's client. The view works on engine().
     void setTextView(MarkdownTextView* view);
     MarkdownTextView* view() const { return m_view; }
     // The Markdown editing rules; without them every key is left to the view.
@@ -91,12 +91,29 @@ public:
     // Gives the beep of a refused change.
     void refuse();
 
-    // The text view's questions.
-    bool shouldChange(const std::vector<TextReplacement>& replacements, EditKind kind) override;
+    // TextViewClient: the text view's questions and what it reports.
+    std::optional<DecidedChange> decideChange(const ProposedChange& change, EditKind kind) override;
     void didChangeText() override;
     TextRange willChangeSelection(TextRange old, TextRange proposed) override;
     void didChangeSelection() override;
     bool doCommand(EditCommand command) override;
+    void columnWidthDidChange() override;
+    // A task box's click toggles it and a callout's arrow folds it: one undoable change each.
+    void checkboxClicked(qsizetype location) override;
+    void calloutFoldClicked(qsizetype location) override;
+    bool linkClicked(const QString& link, qsizetype index) override;
+    void openLink(const QString& link) override;
+    LinkMenuHandling* linkMenu() override;
+    void addContextMenuItems(QMenu& menu, qsizetype index) override;
+    std::optional<QVariantMap> mediaForCopy(const QString& copied) override;
+    bool pasteWithMedia(const QString& pasted, const QVariantMap& payload) override;
+    bool insertImage(const QByteArray& data, const QString& ext, const QString& base,
+        std::optional<qsizetype> location, std::optional<QUrl> source) override;
+    std::optional<ProofreadingIssue> nextProofreadingIssue(qsizetype after) override;
+    void proofreadingStepped() override;
+    void showSpellingWord(const QString& word) override;
+    // The last styling's, whatever text is asked about: the view asks about its own.
+    std::vector<TextRange> codeRangesIn(const QString& text) const override;
 
     // The map of hidden markup for the text and styling as they are; none while a change awaits
     // its restyle, while an input method composes, without a view, or while part of the text
@@ -166,9 +183,9 @@ private:
     // its selections and changes through.
     const HiddenMarkdown* currentHiddenMarkdown() const;
     void installEditors();
-    bool fitsText(const ProposedChange& edit) const;
+    // The session's decision over what the view shows, noted for the update that follows it.
+    std::optional<DecidedChange> decide(const ProposedChange& change, EditKind kind, bool own);
     bool write(const ProposedChange& edit, EditKind kind);
-    void rewrite(const ProposedChange& edit, EditKind kind);
     // Sets a selection an editing command chose: it is the command's, and hidden markup does not
     // move it.
     void select(TextRange selection);
@@ -183,12 +200,8 @@ private:
     void showChange(bool textChanged);
     void noteUsage(qint64 startNanoseconds);
     void refreshController();
-    void columnWidthChanged();
     void restyleForWidth();
     void imageArrived();
-    void toggleCheckbox(qsizetype location);
-    void foldCallout(qsizetype location);
-    void installMediaCallbacks();
 
     DocumentBinding& m_document;
     std::unique_ptr<DocumentEngine> m_engine;
@@ -210,7 +223,6 @@ private:
     bool m_hasHeadings = false;
 
     bool m_isUpdating = false;
-    bool m_isRewriting = false;
     bool m_textChangePending = false;
     // A change was let through whose selection after it is its own and not mapped: an undo or a
     // redo puts back a selection the writer had, and typed text leaves the caret after what was

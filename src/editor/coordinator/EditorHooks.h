@@ -7,11 +7,13 @@
 #include <functional>
 #include <optional>
 
+class QMenu;
+
 namespace bw {
 
 class MarkdownDocument;
 
-// The neighbours the edit cycle tells about each step: the proofreader. Each is optional and does
+// The neighbours the edit cycle tells about each step: the proofreader, and the window's menu items. Each is optional and does
 // nothing until its owner installs it.
 struct EditorHooks {
     std::function<void(double seconds)> checkProofreadingSoon;
@@ -23,6 +25,8 @@ struct EditorHooks {
     std::function<void(bool spelling, bool grammar)> setProofreadingChecks;
     // Shows the word in the spelling panel, for this editor; an empty word when there is no issue.
     std::function<void(const QString& word)> showSpellingWord;
+    // The window's items, after the editor's own in the text's context menu.
+    std::function<void(QMenu& menu)> addContextMenuItems;
 };
 
 } // namespace bw

@@ -15,7 +15,7 @@ const VisibleText& VisibleTextFinderClient::visibleText()
 {
     if (m_isCached)
         return m_visible;
-    const auto* source = m_view ? dynamic_cast<HiddenMarkdownSource*>(m_view->delegate()) : nullptr;
+    const auto* source = m_view ? dynamic_cast<HiddenMarkdownSource*>(m_view->client()) : nullptr;
     if (const HiddenMarkdown* map = source ? source->hiddenMarkdown() : nullptr) {
         m_visible.rebuild(*map);
         m_isCached = true;

@@ -17,7 +17,7 @@ class VisibleTextFinderClient {
 public:
     explicit VisibleTextFinderClient(MarkdownTextView* view);
 
-    // Built from the view delegate's map of hidden markup and kept until the text changes; the
+    // Built from the view client's map of hidden markup and kept until the text changes; the
     // raw text, not kept, while there is no map.
     const VisibleText& visibleText();
     // The view's text changed: the cached visible text is stale.

@@ -76,7 +76,7 @@ QMenu* make(const std::vector<DocumentOutline::Heading>& entries, QWidget* paren
 
 QPoint popupPoint(const MarkdownTextView& view)
 {
-    const int top = int(view.topContentInset) + buttonInset;
+    const int top = int(view.topContentInset()) + buttonInset;
     return view.viewport()->mapToGlobal(QPoint(buttonInset + buttonSize + menuGap, top));
 }
 

@@ -53,9 +53,8 @@ MarkdownEditorView::MarkdownEditorView(const EditorInputs& inputs, const Styling
     m_textView->setTypewriterScrolling(inputs.typewriterScrolling);
     applyWritingPrompt();
     applyScrollLock();
-    m_textView->isPasteBlocked = !inputs.allowsPaste;
+    m_textView->setPasteBlocked(!inputs.allowsPaste);
     m_textView->setLocksEarlierParagraphs(!inputs.allowsEarlierParagraphs);
-    m_textView->isScreenplay = inputs.document->document().screenplay().has_value();
     m_coordinator->setPaper(inputs.paper.value_or(PageMarkers::localePaper()));
     applyWritingAssistance();
     if (isNewScreenplayTemplate() && m_coordinator->hooks.titleSelection) {
@@ -91,8 +90,7 @@ void MarkdownEditorView::setInputs(const EditorInputs& inputs)
 void MarkdownEditorView::refreshFromInputs()
 {
     applyScrollLock();
-    m_textView->isScreenplay = m_inputs.document->document().screenplay().has_value();
-    m_textView->isPasteBlocked = !m_inputs.allowsPaste;
+    m_textView->setPasteBlocked(!m_inputs.allowsPaste);
     m_textView->setLocksEarlierParagraphs(!m_inputs.allowsEarlierParagraphs);
 
     const EditorSettings before = m_settings;

@@ -2,7 +2,6 @@
 
 #include "document/CommentThreads.h"
 #include "document/WikiLinks.h"
-#include "document/markdown/CodeRangeCollector.h"
 #include "editor/completion/CompletionList.h"
 #include "editor/completion/CompletionSource.h"
 #include "editor/completion/ScreenplayCompletion.h"
@@ -75,16 +74,25 @@ bool isCompletionListKey(const QKeyEvent* event)
     return plain && std::find(std::begin(keys), std::end(keys), event->key()) != std::end(keys);
 }
 
+// What a view without a client takes: every default.
+TextViewClient unattached;
+
 } // namespace
 
 MarkdownTextView::MarkdownTextView(DocumentEngine& engine, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_engine(&engine)
+    , m_client(&unattached)
 {
     setUp();
 }
 
 MarkdownTextView::~MarkdownTextView() = default;
+
+void MarkdownTextView::setClient(TextViewClient* client)
+{
+    m_client = client ? client : &unattached;
+}
 
 void MarkdownTextView::setUp()
 {
@@ -149,9 +157,20 @@ bool MarkdownTextView::applyChange(
     const ProposedChange change{replacements, selectionAfter};
     if (!m_editable || !change.fits(text().size()))
         return false;
-    if (m_delegate && !m_delegate->shouldChange(replacements, kind))
-        return false;
+    const std::optional<DecidedChange> decided = m_client->decideChange(change, kind);
+    return decided && makeChange(*decided);
+}
 
+bool MarkdownTextView::makeChange(const DecidedChange& decided)
+{
+    const auto& [change, kind] = decided;
+    const std::vector<TextReplacement>& replacements = change.replacements;
+    if (!m_editable || !change.fits(text().size()))
+        return false;
+    if (replacements.empty()) {
+        setSelectedRange(change.selection);
+        return true;
+    }
     const std::vector<QString> removed = TextViewAccessible::replacedTexts(text(), replacements);
     m_engine->apply(change, kind);
     m_goalX.reset();
@@ -160,11 +179,9 @@ bool MarkdownTextView::applyChange(
     for (size_t i = removed.size(); i-- > 0;)
         TextViewAccessible::notifyReplaced(
             this, replacements[i].range.location, removed[i], replacements[i].replacement);
-    m_applying = true;
     didChangeText();
-    const TextRange after = selectionAfter.clampedTo(text().size());
-    select(after.location, {after.max(), false});
-    m_applying = false;
+    const TextRange after = change.selection.clampedTo(text().size());
+    select(after.location, {after.max(), false}, true, Placement::afterChange);
     // A change made while composing (the coordinator's own) keeps the preedit at the caret.
     showPreedit();
     updateScrollBars();
@@ -187,9 +204,7 @@ void MarkdownTextView::replaceAllText(const QString& newText)
     didChangeText();
     // The floor belongs to the old text: kept, it would hold the caret away from the new start.
     m_editingFloor.reset();
-    m_applying = true;
-    select(0, {0, false}, false);
-    m_applying = false;
+    select(0, {0, false}, false, Placement::afterChange);
     resetEditingFloor();
     updateScrollBars();
     viewport()->update();
@@ -201,10 +216,7 @@ void MarkdownTextView::didChangeText()
     m_heldAnchor.reset();
     if (m_findBar)
         m_findBar->textDidChange();
-    if (onTextChanged)
-        onTextChanged();
-    if (m_delegate)
-        m_delegate->didChangeText();
+    m_client->didChangeText();
     emit textChanged();
 }
 
@@ -255,7 +267,7 @@ void MarkdownTextView::setSelectedRange(TextRange range)
     select(range.location, {range.max(), false});
 }
 
-void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll)
+void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll, Placement placement)
 {
     const QString& string = text();
     const auto snap = [&](qsizetype position) {
@@ -268,25 +280,22 @@ void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll)
 
     const TextRange old = selectedRange();
     TextRange proposed{std::min(anchor, active.position), std::abs(active.position - anchor)};
-    if (m_delegate) {
-        const TextRange chosen = m_delegate->willChangeSelection(old, proposed).clampedTo(string.size());
-        if (chosen != proposed) {
-            const bool backwards = active.position < anchor;
-            anchor = backwards ? chosen.max() : chosen.location;
-            active = {backwards ? chosen.location : chosen.max(), false};
-            proposed = chosen;
-        }
+    const TextRange chosen = m_client->willChangeSelection(old, proposed).clampedTo(string.size());
+    if (chosen != proposed) {
+        const bool backwards = active.position < anchor;
+        anchor = backwards ? chosen.max() : chosen.location;
+        active = {backwards ? chosen.location : chosen.max(), false};
+        proposed = chosen;
     }
     const bool moved = anchor != m_anchor || active.position != m_active.position;
     m_anchor = anchor;
     m_active = TextNavigation::normalized(m_canvas->layout(), active);
-    if (!m_applying && moved)
+    if (placement == Placement::byWriter && moved)
         m_engine->endEditRun();
     if (m_engine->selection() != proposed)
         m_engine->select(proposed);
     advanceEditingFloor();
-    if (m_delegate)
-        m_delegate->didChangeSelection();
+    m_client->didChangeSelection();
     if (scroll)
         scrollRangeToVisible({m_active.position, 0});
     if (moved)
@@ -391,7 +400,7 @@ void MarkdownTextView::advanceEditingFloor()
 void MarkdownTextView::typeText(const QString& typed)
 {
     const TextRange range = selectedRange();
-    // Also when the delegate made the keystroke its own way.
+    // Also when the client made the keystroke its own way.
     emit writingStarted();
     applyChange({{range, typed}}, EditKind::typing, {range.location + typed.size(), 0});
 }
@@ -413,7 +422,7 @@ void MarkdownTextView::deleteBackward()
 
 bool MarkdownTextView::runCommand(EditCommand command)
 {
-    return m_delegate && m_delegate->doCommand(command);
+    return m_client->doCommand(command);
 }
 
 void MarkdownTextView::cut()
@@ -437,15 +446,14 @@ std::unique_ptr<QMimeData> MarkdownTextView::selectionMimeData() const
     const QString selected = text().mid(range.location, range.length);
     auto data = std::make_unique<QMimeData>();
     data->setText(selected);
-    if (mediaForCopy)
-        if (const auto payload = mediaForCopy(selected))
+    if (const auto payload = m_client->mediaForCopy(selected))
             ClipboardMedia::writePayload(*data, *payload);
     return data;
 }
 
 void MarkdownTextView::paste()
 {
-    if (isPasteBlocked) {
+    if (m_pasteBlocked) {
         beep();
         return;
     }
@@ -457,7 +465,7 @@ void MarkdownTextView::paste()
 
 void MarkdownTextView::pastePlainText()
 {
-    if (isPasteBlocked) {
+    if (m_pasteBlocked) {
         beep();
         return;
     }
@@ -476,10 +484,10 @@ void MarkdownTextView::insertPlain(const QString& pasted, TextRange range, EditK
 bool MarkdownTextView::pasteWithMedia(const QMimeData& data)
 {
     const QString pasted = ClipboardMedia::plainText(data);
-    if (!onPasteWithMedia || pasted.isEmpty())
+    if (pasted.isEmpty())
         return false;
     const auto payload = ClipboardMedia::payload(data);
-    return payload && onPasteWithMedia(pasted, *payload);
+    return payload && m_client->pasteWithMedia(pasted, *payload);
 }
 
 bool MarkdownTextView::insertImage(const QMimeData& data, std::optional<qsizetype> location)
@@ -492,10 +500,10 @@ bool MarkdownTextView::insertImage(const QMimeData& data, std::optional<qsizetyp
             beep();
         return true;
     }
-    if (!found.picture || !onImageInsert)
+    if (!found.picture)
         return false;
     const PastedPicture& picture = *found.picture;
-    return onImageInsert(picture.data, picture.ext, picture.base, location, picture.source);
+    return m_client->insertImage(picture.data, picture.ext, picture.base, location, picture.source);
 }
 
 void MarkdownTextView::deleteSelection()
@@ -515,7 +523,7 @@ void MarkdownTextView::publishPrimarySelection() const
 
 void MarkdownTextView::pasteSelectionAt(QPointF viewportPoint)
 {
-    if (isPasteBlocked) {
+    if (m_pasteBlocked) {
         beep();
         return;
     }
@@ -734,7 +742,7 @@ bool MarkdownTextView::focusNextPrevChild(bool next)
 void MarkdownTextView::inputMethodEvent(QInputMethodEvent* event)
 {
     TextLayout& layout = m_canvas->layout();
-    // The preedit goes before the commit is submitted: the delegate sees plain typing.
+    // The preedit goes before the commit is submitted: the client sees plain typing.
     m_preedit.clear();
     layout.clearPreedit();
     if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
@@ -981,9 +989,9 @@ void MarkdownTextView::mouseReleaseEvent(QMouseEvent* event)
         const auto pressed = std::exchange(m_pressedLink, std::nullopt);
         if (pressed
             && (event->position() - pressed->point).manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) {
-            const bool handled = onLinkClick && onLinkClick(pressed->link, pressed->index);
-            if (!handled && (event->modifiers() & Qt::ControlModifier) && openLink)
-                openLink(pressed->link);
+            const bool handled = m_client->linkClicked(pressed->link, pressed->index);
+            if (!handled && (event->modifiers() & Qt::ControlModifier))
+                m_client->openLink(pressed->link);
         }
     }
     QAbstractScrollArea::mouseReleaseEvent(event);
@@ -993,8 +1001,7 @@ bool MarkdownTextView::handleSpecialPress(QMouseEvent* event)
 {
     const QPointF point = event->position();
     if (const auto box = calloutArrow(point)) {
-        if (onCalloutFold)
-            onCalloutFold(box->range.location);
+        m_client->calloutFoldClicked(box->range.location);
         return true;
     }
     if (const auto hit = footnoteHit(point)) {
@@ -1011,8 +1018,7 @@ bool MarkdownTextView::handleSpecialPress(QMouseEvent* event)
         return false;
     for (const TextRange& box : m_canvas->checkboxHitRanges) {
         if (*index >= box.location && *index < box.max()) {
-            if (onCheckboxClick)
-                onCheckboxClick(box.location);
+            m_client->checkboxClicked(box.location);
             return true;
         }
     }
@@ -1057,7 +1063,7 @@ bool MarkdownTextView::isOverCheckbox(QPointF viewportPoint) const
 QRectF MarkdownTextView::textCursorArea() const
 {
     const QRectF visible = viewport()->rect();
-    const qreal inset = std::clamp<qreal>(topContentInset, 0, visible.height());
+    const qreal inset = std::clamp<qreal>(topContentInset(), 0, visible.height());
     return visible.adjusted(0, inset, 0, 0);
 }
 
@@ -1074,7 +1080,8 @@ std::optional<CalloutBox> MarkdownTextView::calloutArrow(QPointF viewportPoint) 
 
 bool MarkdownTextView::claimsArrow(QPointF viewportPoint) const
 {
-    return !textCursorArea().contains(viewportPoint) || (outlineButtonZone && outlineButtonZone->contains(viewportPoint))
+    const auto outlineButton = m_client->outlineButtonZone();
+    return !textCursorArea().contains(viewportPoint) || (outlineButton && outlineButton->contains(viewportPoint))
         || isOverCheckbox(viewportPoint);
 }
 
@@ -1085,7 +1092,7 @@ std::optional<QString> MarkdownTextView::linkAt(qsizetype index) const
 
 std::vector<TextRange> MarkdownTextView::currentCodeRanges() const
 {
-    return codeRanges ? codeRanges() : CodeRangeCollector::codeRanges(text());
+    return m_client->codeRangesIn(text());
 }
 
 void MarkdownTextView::pointerMoved(QPointF viewportPoint)
@@ -1240,7 +1247,7 @@ void MarkdownTextView::startDrag()
 bool MarkdownTextView::acceptsDrop(const QMimeData& data) const
 {
     const bool hasText = !ClipboardMedia::plainText(data).isEmpty();
-    if (isPasteBlocked)
+    if (m_pasteBlocked)
         return hasText && !hasLocalFiles(data);
     return hasLocalFiles(data) || hasText || data.hasImage() || data.hasFormat(QStringLiteral("image/png"))
         || data.hasFormat(QStringLiteral("image/gif"));
@@ -1285,13 +1292,13 @@ void MarkdownTextView::dropEvent(QDropEvent* event)
     setDropCaret(std::nullopt);
     const QMimeData& data = *event->mimeData();
     const qsizetype position = pointToPosition(event->position());
-    if (!isPasteBlocked && insertImage(data, position)) {
+    if (!m_pasteBlocked && insertImage(data, position)) {
         event->acceptProposedAction();
         return;
     }
     // Only plain text ever enters: no file while paste is blocked, no rich text, no attachment.
     const QString dropped = ClipboardMedia::plainText(data);
-    if ((isPasteBlocked && hasLocalFiles(data)) || dropped.isEmpty()) {
+    if ((m_pasteBlocked && hasLocalFiles(data)) || dropped.isEmpty()) {
         beep();
         event->ignore();
         return;
@@ -1333,20 +1340,20 @@ std::unique_ptr<QMenu> MarkdownTextView::contextMenu(QPointF viewportPoint)
     menu->addSeparator();
     add(tr("Select All"), !text().isEmpty(), &MarkdownTextView::selectAll);
     const qsizetype index = characterIndex(viewportPoint).value_or(pointToPosition(viewportPoint));
-    if (linkMenu) {
+    if (m_client->linkMenu()) {
         menu->addSeparator();
         // Each item carries the index its menu was opened at, so nothing of one menu outlives it.
         menu->addAction(tr("Edit Link…"), this, [this, index] {
-            if (linkMenu)
-                linkMenu->editLinkFromMenu(index);
+            if (LinkMenuHandling* links = m_client->linkMenu())
+                links->editLinkFromMenu(index);
         });
         menu->addAction(tr("Remove Link"), this, [this, index] {
-            if (!linkMenu || !linkMenu->removeLinkFromMenu(index))
+            LinkMenuHandling* links = m_client->linkMenu();
+            if (!links || !links->removeLinkFromMenu(index))
                 beep();
         });
     }
-    if (onContextMenu)
-        onContextMenu(*menu, index);
+    m_client->addContextMenuItems(*menu, index);
     return menu;
 }
 
@@ -1362,9 +1369,7 @@ void MarkdownTextView::contextMenuEvent(QContextMenuEvent* event)
 
 void MarkdownTextView::checkSpelling()
 {
-    if (!nextProofreadingIssue)
-        return;
-    const auto issue = nextProofreadingIssue(selectedRange().max());
+    const auto issue = m_client->nextProofreadingIssue(selectedRange().max());
     const QString word
         = issue && !issue->grammar ? text().mid(issue->range.location, issue->range.length) : QString();
     if (issue) {
@@ -1372,10 +1377,8 @@ void MarkdownTextView::checkSpelling()
         scrollRangeToVisible(issue->range);
         flash(issue->range);
     }
-    if (showSpellingWord)
-        showSpellingWord(word);
-    if (onProofreadingStep)
-        onProofreadingStep();
+    m_client->showSpellingWord(word);
+    m_client->proofreadingStepped();
 }
 
 void MarkdownTextView::showGuessPanel()
@@ -1560,13 +1563,13 @@ void MarkdownTextView::updateMeasureInset()
     const bool columnMoved = m_canvas->updateMeasureInset(viewport()->width(), viewport()->height());
     holdText(anchor);
     updateScrollBars();
-    if (columnMoved && columnWidthDidChange)
-        columnWidthDidChange();
+    if (columnMoved)
+        m_client->columnWidthDidChange();
 }
 
 void MarkdownTextView::updateScrollBars()
 {
-    const int minimum = -int(std::lround(topContentInset));
+    const int minimum = -int(std::lround(topContentInset()));
     const int maximum = std::max(minimum, int(std::ceil(m_canvas->documentHeight())) - viewport()->height());
     verticalScrollBar()->setRange(minimum, maximum);
     verticalScrollBar()->setPageStep(viewport()->height());
@@ -1582,8 +1585,7 @@ void MarkdownTextView::resizeEvent(QResizeEvent* event)
 void MarkdownTextView::didLayOut()
 {
     updateLiveViews();
-    if (afterLayout)
-        afterLayout();
+    m_client->didLayOut();
 }
 
 void MarkdownTextView::updateLiveViews()
@@ -1606,7 +1608,7 @@ void MarkdownTextView::scrollContentsBy(int, int dy)
 
 void MarkdownTextView::scrollToTopOfText()
 {
-    setScrollY(std::max(-topContentInset, textContainerOrigin().y() - m_canvas->theme.verticalPadding - topContentInset));
+    setScrollY(std::max(-topContentInset(), textContainerOrigin().y() - m_canvas->theme.verticalPadding - topContentInset()));
 }
 
 void MarkdownTextView::centerCaretForTypewriter()
@@ -1616,7 +1618,7 @@ void MarkdownTextView::centerCaretForTypewriter()
         return;
     const QRectF line = m_canvas->lineRect(std::min(m_active.position, text().size()));
     const qreal visibleMid = scrollY() + viewport()->height() * 0.5;
-    const qreal target = std::max(-topContentInset, scrollY() + (line.center().y() - visibleMid));
+    const qreal target = std::max(-topContentInset(), scrollY() + (line.center().y() - visibleMid));
     if (std::abs(scrollY() - target) > kScrollTolerance) {
         updateScrollBars();
         setScrollY(target);
@@ -1652,7 +1654,7 @@ void MarkdownTextView::scrollRangeToVisible(TextRange range)
         target = top - (top - (line.top() - margin));
     else
         return;
-    target = std::max(-topContentInset, target);
+    target = std::max(-topContentInset(), target);
     if (std::abs(target - top) > kScrollTolerance) {
         updateScrollBars();
         setScrollY(target);

@@ -3,7 +3,7 @@
 #include "canvas/TextCanvas.h"
 #include "editor/find/FindAction.h"
 #include "editor/popups/FootnoteHits.h"
-#include "editor/view/TextViewDelegate.h"
+#include "editor/view/TextViewClient.h"
 #include "text/TextCaret.h"
 #include "text/TextRange.h"
 
@@ -34,27 +34,17 @@ class CompletionList;
 class FindBar;
 class CompletionSource;
 class DocumentEngine;
-class LinkMenuHandling;
 class MediaViews;
 
 // The editor's text view: the caret, the selection, keys, the mouse, input methods, undo and
 // scrolling over one document engine's text, drawn through a TextCanvas. It is also the scroll
 // view, which the writer can lock against the wheel. Every change of the characters goes through
-// applyChange(), which asks the delegate once for the whole change.
+// applyChange(), which asks the client once for the whole change. What the view cannot decide on
+// its own it reports to its one TextViewClient.
 class MarkdownTextView : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    // A proofreading issue after a location; grammar is absent for a spelling issue.
-    struct ProofreadingIssue {
-        TextRange range;
-        struct Grammar {
-            QString sentence;
-            QVariantMap detail;
-        };
-        std::optional<Grammar> grammar;
-    };
-
     // On the caller's engine, which outlives the view.
     explicit MarkdownTextView(DocumentEngine& engine, QWidget* parent = nullptr);
     ~MarkdownTextView() override;
@@ -64,13 +54,18 @@ public:
     const TextCanvas& canvas() const { return *m_canvas; }
     const QString& text() const;
 
-    void setDelegate(TextViewDelegate* delegate) { m_delegate = delegate; }
-    TextViewDelegate* delegate() const { return m_delegate; }
+    // The client outlives the view or detaches itself with setClient(nullptr); without one the view
+    // takes the defaults.
+    void setClient(TextViewClient* client);
+    TextViewClient* client() const { return m_client; }
 
-    // The one change path: asks the delegate for the whole change, makes it through the engine,
-    // records it for undo and selects selectionAfter (in the changed text). False when refused.
+    // The one change path: asks the client once for the whole change and makes what it decided.
+    // False when refused.
     bool applyChange(const std::vector<TextReplacement>& replacements, EditKind kind, TextRange selectionAfter);
-    // The whole text, as a load or revert gives it: no delegate, no undo, no composition left.
+    // Makes a change already decided through the engine, which records it for undo, and selects
+    // its selection (in the changed text); one without replacements only selects.
+    bool makeChange(const DecidedChange& decided);
+    // The whole text, as a load or revert gives it: no client, no undo, no composition left.
     void replaceAllText(const QString& text);
 
     TextRange selectedRange() const;
@@ -97,7 +92,7 @@ public:
     void setScrollLocked(bool locked);
 
     // Writing sprint.
-    bool isPasteBlocked = false;
+    void setPasteBlocked(bool blocked) { m_pasteBlocked = blocked; }
     bool locksEarlierParagraphs() const { return m_locksEarlierParagraphs; }
     void setLocksEarlierParagraphs(bool locks);
     std::optional<qsizetype> editingFloor() const { return m_editingFloor; }
@@ -107,9 +102,6 @@ public:
     bool isExtendingByCharacter() const { return m_extendingByCharacter; }
     bool isTypewriterScrolling() const { return m_canvas->isTypewriterScrolling; }
     void setTypewriterScrolling(bool on);
-    bool isScreenplay = false;
-    // The document has something to list in its outline; the window shows the outline button.
-    bool showsOutlineButton = false;
     // A view that is not editable refuses every change but a whole new text.
     bool isEditable() const { return m_editable; }
     void setEditable(bool editable);
@@ -119,44 +111,14 @@ public:
     // An action of the Find menu, the toolbar or the find bar itself.
     void performFindAction(FindAction action);
 
-    // Room the shell draws over at the top of the text.
-    qreal topContentInset = 0;
+    // Room the client draws over at the top of the text.
+    qreal topContentInset() const { return m_client->topContentInset(); }
 
-    std::function<void()> columnWidthDidChange;
-    std::function<void(qsizetype)> onCheckboxClick;
-    std::function<void(qsizetype)> onCalloutFold;
-    std::function<std::optional<QVariantMap>(const QString&)> mediaForCopy;
-    std::function<bool(const QString&, const QVariantMap&)> onPasteWithMedia;
-    std::function<bool(const QByteArray&, const QString&, const QString&, std::optional<qsizetype>, std::optional<QUrl>)>
-        onImageInsert;
-    std::function<std::optional<ProofreadingIssue>(qsizetype)> nextProofreadingIssue;
-    std::function<void()> onProofreadingStep;
-    // Shows a word in the spelling panel; an empty word when there is no issue.
-    std::function<void(const QString& word)> showSpellingWord;
-    // After each text change (the find bar drops what it cached).
-    std::function<void()> onTextChanged;
-    // After the view laid itself out for a new size or new placements.
-    std::function<void()> afterLayout;
-    // Ends a layout pass: moves the live media views to their placements, then calls afterLayout.
+    // Ends a layout pass: moves the live media views to their placements, then tells the client.
     void didLayOut();
     // The players, PDF views and animated pictures laid over the text while the canvas shows live
     // views (not in print and preview views).
     const MediaViews& mediaViews() const { return *m_mediaViews; }
-    // The code ranges of the last styling, for the bubbles and note jumps; without it the text is
-    // parsed when they ask.
-    std::function<std::vector<TextRange>()> codeRanges;
-    // A click on a link, released where it was pressed: true when handled. A Ctrl+click left
-    // unhandled goes to openLink.
-    std::function<bool(const QString& link, qsizetype index)> onLinkClick;
-    // Follows a link: the one opener that decides what may be handed to the desktop. Without it
-    // nothing opens.
-    std::function<void(const QString& link)> openLink;
-    // Adds the coordinator's items to the context menu opened over the character index.
-    std::function<void(QMenu& menu, qsizetype index)> onContextMenu;
-    // What the context menu's link items reach; without it they are not offered.
-    LinkMenuHandling* linkMenu = nullptr;
-    // The outline button the shell draws over the text, in viewport coordinates.
-    std::optional<QRectF> outlineButtonZone;
 
     // Geometry and scrolling.
     void updateMeasureInset();
@@ -209,7 +171,7 @@ public:
     bool insertImage(const QMimeData& data, std::optional<qsizetype> location);
     // Whether the shell's copy-as actions and the paste items apply now.
     bool hasSelectedText() const { return !selectedRange().isEmpty(); }
-    bool canPaste() const { return !isPasteBlocked; }
+    bool canPaste() const { return !m_pasteBlocked; }
 
     // Pointer hit tests, in viewport coordinates.
     // The character whose glyph holds the point.
@@ -239,7 +201,7 @@ public:
     // Another rest; a bubble about to open waits the new one from now.
     void setBubbleDelay(int milliseconds) { m_bubbleTimer.setInterval(milliseconds); }
 
-    // The context menu for a press at the point; the coordinator's items are added.
+    // The context menu for a press at the point; the client's items are added.
     std::unique_ptr<QMenu> contextMenu(QPointF viewportPoint);
 
     // Completion. The list under the caret shows what the source answers for the range being
@@ -255,7 +217,7 @@ public:
     bool isShowingCompletions() const;
     CompletionList& completionList() const { return *m_completionList; }
 
-    // The modifiers of the key that runs the delegate's command (Shift+Return inserts a line break).
+    // The modifiers of the key that runs the client's command (Shift+Return inserts a line break).
     Qt::KeyboardModifiers commandModifiers() const { return m_commandModifiers; }
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -303,8 +265,10 @@ private:
     void setUp();
     void placeFindBar();
     void didChangeText();
-    // Selects anchor..active through the delegate and the editing floor.
-    void select(qsizetype anchor, TextCaret active, bool scroll = true);
+    // A selection placed after a change keeps the engine's edit run going; one the writer moves ends it.
+    enum class Placement { byWriter, afterChange };
+    // Selects anchor..active through the client and the editing floor.
+    void select(qsizetype anchor, TextCaret active, bool scroll = true, Placement placement = Placement::byWriter);
     void moveTo(TextCaret caret, bool extend);
     bool handleMoveKey(QKeyEvent* event);
     bool handleEditKey(QKeyEvent* event);
@@ -354,7 +318,7 @@ private:
     DocumentEngine* m_engine = nullptr;
     std::unique_ptr<TextCanvas> m_canvas;
     std::unique_ptr<MediaViews> m_mediaViews;
-    TextViewDelegate* m_delegate = nullptr;
+    TextViewClient* m_client;
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;
 
@@ -365,8 +329,8 @@ private:
     bool m_locksEarlierParagraphs = false;
     std::optional<qsizetype> m_editingFloor;
     bool m_scrollLocked = false;
-    bool m_applying = false;
     bool m_editable = true;
+    bool m_pasteBlocked = false;
     FindBar* m_findBar = nullptr;
     Qt::KeyboardModifiers m_commandModifiers = Qt::NoModifier;
 

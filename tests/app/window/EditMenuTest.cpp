@@ -3,6 +3,7 @@
 #include "app/window/DocumentMenus.h"
 #include "app/window/MenuMnemonics.h"
 #include "app/window/StatusLine.h"
+#include "editor/coordinator/EditorCoordinator.h"
 #include "editor/find/FindAction.h"
 
 #include <QApplication>
@@ -68,11 +69,9 @@ TEST_F(EditMenuTest, TheSpellingKeysReachTheEditorOfTheWindow)
     DocumentWindow& window = openWithMenus(QStringLiteral("One twoo"));
     MarkdownTextView& view = window.editorView().textView();
     int asked = 0;
-    view.nextProofreadingIssue = [&asked](qsizetype) {
+    window.editorView().coordinator().hooks.nextProofreadingIssue = [&asked](qsizetype) {
         ++asked;
-        MarkdownTextView::ProofreadingIssue issue;
-        issue.range = {4, 4};
-        return std::optional(issue);
+        return std::optional(TextRange{4, 4});
     };
     QTest::keyClick(window.windowHandle(), Qt::Key_Semicolon, Qt::ControlModifier);
     EXPECT_EQ(asked, 1);
@@ -84,11 +83,9 @@ TEST_F(EditMenuTest, PasteAndMatchStyleAndTheSpellingCommandsActOnTheEditorOfThe
     DocumentWindow& window = openWithMenus(QStringLiteral("One twoo"));
     MarkdownTextView& view = window.editorView().textView();
     int asked = 0;
-    view.nextProofreadingIssue = [&asked](qsizetype) {
+    window.editorView().coordinator().hooks.nextProofreadingIssue = [&asked](qsizetype) {
         ++asked;
-        MarkdownTextView::ProofreadingIssue issue;
-        issue.range = {4, 4};
-        return std::optional(issue);
+        return std::optional(TextRange{4, 4});
     };
     QMenu* edit = menu(window, QStringLiteral("Edit"));
     ASSERT_TRUE(edit);

@@ -97,11 +97,9 @@ TEST_F(StatusLineTest, TheFixButtonStepsTheEditorToItsNextIssue)
     quietProofreader(window);
     MarkdownTextView& view = window.editorView().textView();
     std::vector<qsizetype> asked;
-    view.nextProofreadingIssue = [&asked](qsizetype after) {
+    window.editorView().coordinator().hooks.nextProofreadingIssue = [&asked](qsizetype after) {
         asked.push_back(after);
-        MarkdownTextView::ProofreadingIssue issue;
-        issue.range = {4, 4};
-        return std::optional(issue);
+        return std::optional(TextRange{4, 4});
     };
     view.setFocus();
     view.setSelectedRange({1, 0});

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "FakeClient.h"
 #include "PaintCounter.h"
 
 #include "canvas/TextCanvas.h"
@@ -75,7 +76,7 @@ TEST(EditorCoordinator, EachEditUndoesInOneStepRestoringTextAndSelection)
         // The click keeps the writer's selection and leaves the caret out of the box.
         EditorFixture f(QStringLiteral("- [ ] task\n\nsome words"));
         f.select(14, 4);
-        f.view().onCheckboxClick(3);
+        f.coordinator().checkboxClicked(3);
         EXPECT_EQ(f.text(), QStringLiteral("- [x] task\n\nsome words"));
         EXPECT_EQ(f.view().selectedRange(), (TextRange{14, 4}));
         f.view().undo();
@@ -86,7 +87,7 @@ TEST(EditorCoordinator, EachEditUndoesInOneStepRestoringTextAndSelection)
         // A mark of two units is cleared whole, and the selection after it moves back with its words.
         EditorFixture f(u"- [🙂] task\n\nsome words"_qs);
         f.select(15, 4);
-        f.view().onCheckboxClick(3);
+        f.coordinator().checkboxClicked(3);
         EXPECT_EQ(f.text(), QStringLiteral("- [ ] task\n\nsome words"));
         EXPECT_EQ(f.view().selectedRange(), (TextRange{14, 4}));
     }
@@ -293,8 +294,9 @@ TEST(EditorCoordinator, ARestyleRedrawsOnlyWhenWhatIsDrawnOverTheTextChanged)
 TEST(EditorCoordinator, PicturesThatArriveTogetherMakeOneRestyle)
 {
     EditorFixture f(QStringLiteral("words and more words"));
-    int restyles = 0;
-    f.view().afterLayout = [&] { ++restyles; };
+    test::FakeClient layouts(&f.coordinator());
+    f.view().setClient(&layouts);
+    int& restyles = layouts.layouts;
     ImageStoreDidLoad::center().posted(QUrl());
     ImageStoreDidLoad::center().posted(QUrl());
     ImageStoreDidLoad::center().posted(QUrl());
@@ -308,6 +310,7 @@ TEST(EditorCoordinator, PicturesThatArriveTogetherMakeOneRestyle)
     const int afterTyping = restyles;
     QCoreApplication::processEvents();
     EXPECT_EQ(restyles, afterTyping + 1);
+    f.view().setClient(&f.coordinator());
 }
 
 TEST(EditorCoordinator, AWidthChangeRestylesOnceSettledOnlyWhatDependsOnIt)

@@ -369,12 +369,12 @@ TEST(CopiedMedia, ClipboardCarriesPendingMediaFromABundleEditorToAPlainFileEdito
     bundleInputs.assets = std::make_shared<BundleAssets>();
     EditorFixture source(QStringLiteral("Before\n"), false, bundleInputs);
     source.select(7);
-    ASSERT_TRUE(source.view().onImageInsert(
+    ASSERT_TRUE(source.coordinator().insertImage(
         pngBytes(), QStringLiteral("png"), QStringLiteral("shot"), std::nullopt, std::nullopt));
     ASSERT_EQ(source.text(), QStringLiteral("Before\n\n![](assets/shot.png)\n"));
 
     source.select(0, source.text().size());
-    const auto copied = source.view().mediaForCopy(source.text());
+    const auto copied = source.coordinator().mediaForCopy(source.text());
     ASSERT_TRUE(copied);
     auto* data = new QMimeData;
     data->setText(source.text());
@@ -389,7 +389,7 @@ TEST(CopiedMedia, ClipboardCarriesPendingMediaFromABundleEditorToAPlainFileEdito
     const QMimeData* pasted = QGuiApplication::clipboard()->mimeData();
     const auto payload = CopiedMedia::decode(pasted->data(CopiedMedia::mediaType));
     ASSERT_TRUE(payload);
-    EXPECT_TRUE(target.view().onPasteWithMedia(pasted->text(), *payload));
+    EXPECT_TRUE(target.coordinator().pasteWithMedia(pasted->text(), *payload));
 
     EXPECT_EQ(target.text(), QStringLiteral("Start\nBefore\n\n![](shot.png)\n"));
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("elsewhere/shot.png"))), pngBytes());

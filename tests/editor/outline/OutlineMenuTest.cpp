@@ -38,7 +38,7 @@ qreal capTopBelowVisibleTop(const MarkdownTextView& view, qsizetype heading, qsi
     const TextLayout& layout = view.canvas().layout();
     const QFont font = *layout.text()->attributesAt(visibleCharacter).font;
     const qreal capTop = layout.lineFragment(heading).baseline - QFontMetricsF(font).capHeight();
-    return view.textContainerOrigin().y() + capTop - view.scrollY() - view.topContentInset;
+    return view.textContainerOrigin().y() + capTop - view.scrollY() - view.topContentInset();
 }
 
 TEST(OutlineMenu, MarkdownEntriesJumpToTheEndOfTheHeadingLine)
@@ -46,7 +46,7 @@ TEST(OutlineMenu, MarkdownEntriesJumpToTheEndOfTheHeadingLine)
     test::EditorFixture fixture(QStringLiteral("## Start\n\ntext\n\n### Tom & Jerry\n\n## Next\n"));
     QStringList counted;
     fixture.coordinator().countUsage = [&](UsageFeature feature) { counted << rawValue(feature); };
-    ASSERT_TRUE(fixture.view().showsOutlineButton);
+    ASSERT_TRUE(fixture.coordinator().hasHeadings());
     QMenu* menu = openOutline(fixture);
     ASSERT_NE(menu, nullptr);
     const QList<QAction*> items = menu->actions();
@@ -85,7 +85,7 @@ TEST(OutlineMenu, ScreenplayEntriesAreBoldSectionsAndNotesWithIcons)
 TEST(OutlineMenu, StrayNoteOpenerShowsTheButtonButOpensNothing)
 {
     test::EditorFixture fixture(QStringLiteral("Action [[ and nothing\n"), true);
-    EXPECT_TRUE(fixture.view().showsOutlineButton);
+    EXPECT_TRUE(fixture.coordinator().hasHeadings());
     EXPECT_EQ(openOutline(fixture), nullptr);
 }
 

@@ -1,6 +1,6 @@
 #include "editor/view/MarkdownTextView.h"
 
-#include "FakeDelegate.h"
+#include "FakeClient.h"
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
 #include "layout/TextNavigation.h"
@@ -22,7 +22,7 @@ protected:
     {
         view.setFrameShape(QFrame::NoFrame);
         view.resize(700, 500);
-        view.setDelegate(&delegate);
+        view.setClient(&client);
         view.show();
         // The offscreen platform activates a window only when told to, and never for the
         // window manager's reasons.
@@ -42,7 +42,7 @@ protected:
 
     test::StandaloneEngine standalone;
     MarkdownTextView view{standalone.engine};
-    test::FakeDelegate delegate;
+    test::FakeClient client;
     bool focused = false;
 };
 
@@ -102,7 +102,7 @@ TEST_F(MarkdownTextViewTest, RefusedUndoLeavesTextAndStacksAsTheyWere)
     press(Qt::Key_Return);
     type("defgh");
     view.undo(); // "defgh" goes, lies after the floor that follows
-    delegate.floor = 5;
+    client.floor = 5;
     QSignalSpy beeps(&view, &MarkdownTextView::beeped);
     const QString text = view.text();
 
@@ -111,7 +111,7 @@ TEST_F(MarkdownTextViewTest, RefusedUndoLeavesTextAndStacksAsTheyWere)
     EXPECT_EQ(beeps.count(), 1);
 
     // The stacks still describe the text: redo and undo land where they should.
-    delegate.floor = 0;
+    client.floor = 0;
     view.redo();
     EXPECT_EQ(view.text(), "abc\ndefgh");
     view.undo();
@@ -125,14 +125,14 @@ TEST_F(MarkdownTextViewTest, DragMoveIsOneChangeAndOneStep)
     load("alpha beta gamma");
     ASSERT_TRUE(view.dragMove({6, 5}, 0));
     EXPECT_EQ(view.text(), "beta alpha gamma");
-    EXPECT_EQ(delegate.asked.back().kind, EditKind::dragMove);
-    EXPECT_EQ(delegate.asked.back().replacements.size(), 2u);
+    EXPECT_EQ(client.asked.back().kind, EditKind::dragMove);
+    EXPECT_EQ(client.asked.back().replacements.size(), 2u);
     EXPECT_EQ(view.selectedRange(), (TextRange{0, 5}));
     view.undo();
     EXPECT_EQ(view.text(), "alpha beta gamma");
 
     // Across the floor: refused whole, nothing doubled or lost.
-    delegate.floor = 5;
+    client.floor = 5;
     EXPECT_FALSE(view.dragMove({11, 5}, 0));
     EXPECT_FALSE(view.dragMove({0, 5}, 16));
     EXPECT_EQ(view.text(), "alpha beta gamma");
@@ -168,13 +168,13 @@ TEST_F(MarkdownTextViewTest, BackspaceRemovesWholeCharactersAndCtrlBackspaceAWor
     load(QStringLiteral("flag \U0001F1EB\U0001F1F7 naïve words"), 9);
     press(Qt::Key_Backspace);
     EXPECT_EQ(view.text(), QStringLiteral("flag  naïve words"));
-    EXPECT_EQ(delegate.commands.back(), EditCommand::deleteBackward);
+    EXPECT_EQ(client.commands.back(), EditCommand::deleteBackward);
     view.setSelectedRange({view.text().size(), 0});
     press(Qt::Key_Backspace, Qt::ControlModifier);
     EXPECT_EQ(view.text(), QStringLiteral("flag  naïve "));
 }
 
-TEST_F(MarkdownTextViewTest, CommandKeysReachTheDelegateAndFallBackToTheViewsAction)
+TEST_F(MarkdownTextViewTest, CommandKeysReachTheClientAndFallBackToTheViewsAction)
 {
     ASSERT_TRUE(focused);
     load("a");
@@ -182,7 +182,7 @@ TEST_F(MarkdownTextViewTest, CommandKeysReachTheDelegateAndFallBackToTheViewsAct
     press(Qt::Key_Return, Qt::ShiftModifier);
     press(Qt::Key_Tab);
     press(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(delegate.commands,
+    EXPECT_EQ(client.commands,
         (std::vector<EditCommand>{EditCommand::insertNewline, EditCommand::insertTab, EditCommand::insertBacktab}));
     EXPECT_EQ(view.text(), "a\n\t");
     EXPECT_TRUE(view.hasFocus());
@@ -192,7 +192,7 @@ TEST_F(MarkdownTextViewTest, ShiftArrowsExtendByCharacterWhileTheyRun)
 {
     load("abc", 1);
     std::vector<bool> seen;
-    delegate.onSelection = [&] { seen.push_back(view.isExtendingByCharacter()); };
+    client.onSelection = [&] { seen.push_back(view.isExtendingByCharacter()); };
     press(Qt::Key_Right, Qt::ShiftModifier);
     press(Qt::Key_Left, Qt::ShiftModifier);
     press(Qt::Key_Right);
@@ -434,16 +434,15 @@ TEST_F(TextViewGeometryTest, ScrollRangeToVisibleScrollsAsLittleAsItMust)
 
 TEST_F(TextViewGeometryTest, ColumnWidthReportsOnlyRealChanges)
 {
-    int reports = 0;
-    view.columnWidthDidChange = [&] { ++reports; };
+    client.columnWidthChanges = 0;
     view.resize(700, 600);
     QApplication::processEvents();
     view.updateMeasureInset();
-    EXPECT_EQ(reports, 0) << "a change of height leaves the column";
+    EXPECT_EQ(client.columnWidthChanges, 0) << "a change of height leaves the column";
     const qreal narrow = view.canvas().theme.contentWidth() - 100;
     view.resize(int(narrow), 600);
     QApplication::processEvents();
-    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(client.columnWidthChanges, 1);
     EXPECT_NEAR(view.columnWidth(), view.viewport()->width() - 2 * view.canvas().theme.minimumHorizontalPadding
             - 2 * view.canvas().layout().lineFragmentPadding(), 0.5);
 }

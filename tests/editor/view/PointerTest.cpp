@@ -1,5 +1,5 @@
 #include "EditorFixture.h"
-#include "FakeDelegate.h"
+#include "FakeClient.h"
 #include "editor/media/ClipboardMedia.h"
 #include "editor/popups/BubbleWindow.h"
 #include "editor/popups/LinkMenuHandling.h"
@@ -44,10 +44,13 @@ class PointerTest : public ::testing::Test {
 protected:
     PointerTest()
         : editor(kFixture)
+        , client(&editor.coordinator())
     {
+        view().setClient(&client);
         view().setCaretBlinks(false);
         QGuiApplication::clipboard()->clear();
     }
+    ~PointerTest() override { view().setClient(&editor.coordinator()); }
 
     MarkdownTextView& view() const { return editor.view(); }
     const QString& text() const { return editor.text(); }
@@ -67,6 +70,8 @@ protected:
     Qt::CursorShape cursor() const { return view().viewport()->cursor().shape(); }
 
     test::EditorFixture editor;
+    // Stands before the coordinator, which answers what a test leaves to it.
+    test::FakeClient client;
 };
 
 TEST_F(PointerTest, ClicksOnBoxesArrowsAndReferences)
@@ -124,7 +129,7 @@ TEST_F(PointerTest, CursorShapesFollowWhatIsUnderThePointer)
         QPoint point;
         Qt::CursorShape shape;
     };
-    view().outlineButtonZone = QRectF(0, 0, 30, 30);
+    client.outlineButton = QRectF(0, 0, 30, 30);
     // No bubble opens over the points still to be hovered, however long the machine takes.
     view().setBubbleDelay(endlessDelay);
     const Case cases[]{
@@ -226,12 +231,12 @@ class ClipboardTest : public PointerTest {
 protected:
     ClipboardTest()
     {
-        view().onImageInsert = [this](const QByteArray& data, const QString& ext, const QString& base,
+        client.onImageInsert = [this](const QByteArray& data, const QString& ext, const QString& base,
                                    std::optional<qsizetype> location, std::optional<QUrl> source) {
             inserted.push_back({data, ext, base, location, source});
             return true;
         };
-        view().onPasteWithMedia = [this](const QString& pasted, const QVariantMap& payload) {
+        client.onPasteWithMedia = [this](const QString& pasted, const QVariantMap& payload) {
             payloads.push_back({pasted, payload});
             return true;
         };
@@ -285,7 +290,7 @@ TEST_F(ClipboardTest, CopyPutsTheRawMarkdownAndTheMediaPayload)
     QString asked;
     const QVariantMap payload{
         {QStringLiteral("media"), QVariantMap{{QStringLiteral("assets/a.png"), QByteArray("bytes")}}}};
-    view().mediaForCopy = [&](const QString& selected) -> std::optional<QVariantMap> {
+    client.onMediaForCopy = [&](const QString& selected) -> std::optional<QVariantMap> {
         asked = selected;
         return payload;
     };
@@ -366,7 +371,7 @@ TEST_F(ClipboardTest, PasteAndMatchStyleTakesThePlainTextAlone)
 
 TEST_F(ClipboardTest, BlockedPasteBeepsButDroppedTextStillGoesIn)
 {
-    view().isPasteBlocked = true;
+    view().setPasteBlocked(true);
     QSignalSpy beeps(&view(), &MarkdownTextView::beeped);
     setClipboard(textData(QStringLiteral("pasted")));
     const QString before = text();
@@ -387,7 +392,7 @@ TEST_F(ClipboardTest, BlockedPasteBeepsButDroppedTextStillGoesIn)
     EXPECT_EQ(text(), afterText);
     EXPECT_TRUE(inserted.empty());
 
-    view().isPasteBlocked = false;
+    view().setPasteBlocked(false);
     EXPECT_TRUE(drop(filesData({photo}), at("Read")));
     ASSERT_EQ(inserted.size(), 1u);
     EXPECT_EQ(inserted[0].location, at("Read"));
@@ -432,27 +437,21 @@ TEST_F(ClipboardTest, DropHoldingNeitherMediaNorTextIsRefused)
 TEST_F(PointerTest, LinkClicksGoToTheCoordinatorAndCtrlClicksToTheOpener)
 {
     std::vector<std::pair<QString, qsizetype>> clicked;
-    QStringList opened;
     bool handles = true;
-    view().onLinkClick = [&](const QString& link, qsizetype index) {
+    client.onLinkClick = [&](const QString& link, qsizetype index) {
         clicked.emplace_back(link, index);
         return handles;
     };
-    view().openLink = [&](const QString& link) { opened << link; };
     click(pointOf(at("site", 1)));
     ASSERT_EQ(clicked.size(), 1u);
     EXPECT_EQ(clicked[0], std::make_pair(QStringLiteral("https://a.org"), at("site", 1)));
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(client.opened.isEmpty());
 
     handles = false;
     click(pointOf(at("site", 1)), Qt::ControlModifier);
-    EXPECT_EQ(opened, QStringList{QStringLiteral("https://a.org")});
+    EXPECT_EQ(client.opened, QStringList{QStringLiteral("https://a.org")});
     click(pointOf(at("site", 1)));
-    EXPECT_EQ(opened.size(), 1);
-
-    view().onLinkClick = nullptr;
-    click(pointOf(at("site", 1)), Qt::ControlModifier);
-    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(client.opened.size(), 1);
 }
 
 class FakeLinkMenu final : public LinkMenuHandling {
@@ -474,15 +473,15 @@ TEST(ContextMenuTest, StandardItemsFollowTheStateAndTheHookSeesTheIndex)
 {
     test::StandaloneEngine standalone;
     MarkdownTextView view(standalone.engine);
-    test::FakeDelegate delegate;
+    test::FakeClient client;
     FakeLinkMenu links;
-    view.setDelegate(&delegate);
-    view.linkMenu = &links;
+    view.setClient(&client);
+    client.links = &links;
     view.resize(600, 400);
     view.replaceAllText(QStringLiteral("Some words to click."));
     QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
     std::optional<qsizetype> seen;
-    view.onContextMenu = [&](QMenu& menu, qsizetype index) {
+    client.onContextMenu = [&](QMenu& menu, qsizetype index) {
         seen = index;
         menu.addAction(QStringLiteral("Add Comment"));
     };
@@ -502,7 +501,7 @@ TEST(ContextMenuTest, StandardItemsFollowTheStateAndTheHookSeesTheIndex)
     EXPECT_NE(item(*menu, QStringLiteral("Add Comment")), nullptr);
 
     view.setSelectedRange({0, 4});
-    view.isPasteBlocked = true;
+    view.setPasteBlocked(true);
     menu = view.contextMenu(QPointF(1, 1));
     EXPECT_TRUE(item(*menu, QStringLiteral("Cut"))->isEnabled());
     EXPECT_TRUE(item(*menu, QStringLiteral("Delete"))->isEnabled());
@@ -530,24 +529,22 @@ TEST(SpellingStepTest, CheckSpellingSelectsTheNextIssueAndHandsItToThePanel)
     view.checkSpelling();
     EXPECT_EQ(view.selectedRange(), (TextRange{0, 0}));
 
+    test::FakeClient client;
+    view.setClient(&client);
     std::vector<qsizetype> askedAfter;
-    QStringList words;
-    int steps = 0;
-    view.nextProofreadingIssue = [&](qsizetype after) -> std::optional<MarkdownTextView::ProofreadingIssue> {
+    client.onNextIssue = [&](qsizetype after) -> std::optional<ProofreadingIssue> {
         askedAfter.push_back(after);
         if (after < 15)
-            return MarkdownTextView::ProofreadingIssue{{15, 3}, std::nullopt};
+            return ProofreadingIssue{{15, 3}, std::nullopt};
         return std::nullopt;
     };
-    view.showSpellingWord = [&](const QString& word) { words << word; };
-    view.onProofreadingStep = [&] { ++steps; };
     view.setSelectedRange({0, 3});
     view.showGuessPanel();
     EXPECT_EQ(view.selectedRange(), (TextRange{15, 3}));
     view.checkSpelling();
     EXPECT_EQ(askedAfter, (std::vector<qsizetype>{3, 18}));
-    EXPECT_EQ(words, (QStringList{QStringLiteral("teh"), QString()}));
-    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(client.spellingWords, (QStringList{QStringLiteral("teh"), QString()}));
+    EXPECT_EQ(client.proofreadingSteps, 2);
 }
 
 TEST(BubbleWindowTest, LongTextWrapsAtTheMaximumWidthWithMargins)

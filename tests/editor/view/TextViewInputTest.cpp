@@ -1,6 +1,6 @@
 #include "editor/view/MarkdownTextView.h"
 
-#include "FakeDelegate.h"
+#include "FakeClient.h"
 #include "layout/TextLayout.h"
 #include "support/RequiredTools.h"
 #include "support/StandaloneEngine.h"
@@ -31,7 +31,7 @@ protected:
         other = new QLineEdit;
         layout->addWidget(view);
         layout->addWidget(other);
-        view->setDelegate(&delegate);
+        view->setClient(&client);
         view->setCaretBlinks(false);
         window.resize(700, 500);
         window.show();
@@ -57,7 +57,7 @@ protected:
     QWidget window;
     MarkdownTextView* view = nullptr;
     QLineEdit* other = nullptr;
-    test::FakeDelegate delegate;
+    test::FakeClient client;
     bool focused = false;
 };
 
@@ -69,14 +69,14 @@ TEST_F(TextViewInputTest, PreeditNeverReachesTheTextAndTheCommitIsOneChange)
     preedit("ni", 2);
     EXPECT_EQ(view->text(), "ab");
     EXPECT_TRUE(view->hasMarkedText());
-    EXPECT_TRUE(delegate.asked.empty());
+    EXPECT_TRUE(client.asked.empty());
 
     commit(QStringLiteral("你"));
     EXPECT_EQ(view->text(), QStringLiteral("ab你"));
     EXPECT_FALSE(view->hasMarkedText());
-    ASSERT_EQ(delegate.asked.size(), 1u);
-    EXPECT_EQ(delegate.asked[0].kind, EditKind::inputMethod);
-    EXPECT_EQ(delegate.asked[0].replacements, (std::vector<TextReplacement>{{{2, 0}, QStringLiteral("你")}}));
+    ASSERT_EQ(client.asked.size(), 1u);
+    EXPECT_EQ(client.asked[0].kind, EditKind::inputMethod);
+    EXPECT_EQ(client.asked[0].replacements, (std::vector<TextReplacement>{{{2, 0}, QStringLiteral("你")}}));
     EXPECT_EQ(view->selectedRange(), (TextRange{3, 0}));
 }
 
@@ -147,12 +147,12 @@ TEST_F(TextViewInputTest, ReplacingTheWholeTextCancelsTheComposition)
     view->setSelectedRange({2, 0});
     QTest::keyClicks(view, "c");
     preedit("ni", 2);
-    const size_t asked = delegate.asked.size();
+    const size_t asked = client.asked.size();
     view->replaceAllText("new text");
     EXPECT_FALSE(view->hasMarkedText());
     EXPECT_EQ(view->text(), "new text");
     EXPECT_FALSE(view->canUndo());
-    EXPECT_EQ(delegate.asked.size(), asked);
+    EXPECT_EQ(client.asked.size(), asked);
 }
 
 TEST_F(TextViewInputTest, PreeditStaysAtTheCaretThroughAnotherChange)
@@ -224,7 +224,7 @@ TEST_F(TextViewInputTest, ScreenReaderEditsTakeTheChangePath)
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view);
     accessible->editableTextInterface()->insertText(0, "xy");
     EXPECT_EQ(view->text(), "xyabc");
-    EXPECT_EQ(delegate.asked.back().kind, EditKind::accessibility);
+    EXPECT_EQ(client.asked.back().kind, EditKind::accessibility);
     accessible->editableTextInterface()->replaceText(2, 5, "z");
     EXPECT_EQ(view->text(), "xyz");
     view->undo();
