@@ -89,13 +89,7 @@ QString prepared(const QString& html)
     QString out;
     qsizetype copied = 0;
     std::vector<OpenList> lists;
-    for (qsizetype at = html.indexOf(u'<'); at >= 0; at = html.indexOf(u'<', at)) {
-        const std::optional<HtmlTag> tag = HtmlTag::at(html, at);
-        if (!tag) {
-            ++at;
-            continue;
-        }
-        at = tag->end;
+    for (std::optional<HtmlTag> tag = HtmlTag::next(html, 0); tag; tag = HtmlTag::next(html, tag->end)) {
         // A tag the text ends inside is left as it is: written again, it would be closed.
         if (tag->kind == HtmlTag::Kind::comment || !tag->complete)
             continue;

@@ -105,6 +105,15 @@ bool HtmlTag::is(QStringView tagName) const
     return name.compare(tagName, Qt::CaseInsensitive) == 0;
 }
 
+std::optional<HtmlTag> HtmlTag::next(QStringView html, qsizetype from)
+{
+    for (qsizetype at = html.indexOf(u'<', from); at >= 0; at = html.indexOf(u'<', at + 1)) {
+        if (std::optional<HtmlTag> tag = HtmlTag::at(html, at))
+            return tag;
+    }
+    return std::nullopt;
+}
+
 const HtmlTag::Attribute* HtmlTag::attribute(QStringView attributeName) const
 {
     // A browser keeps the first of two attributes with one name.

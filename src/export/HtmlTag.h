@@ -31,6 +31,8 @@ struct HtmlTag {
 
     // The tag or comment that starts at the "<" at `at`; nothing when that "<" is text.
     static std::optional<HtmlTag> at(QStringView html, qsizetype at);
+    // The first tag or comment that starts at or after `from`.
+    static std::optional<HtmlTag> next(QStringView html, qsizetype from);
 
     bool is(QStringView tagName) const;
     const Attribute* attribute(QStringView attributeName) const;

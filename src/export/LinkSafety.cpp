@@ -126,13 +126,7 @@ QString withoutScriptTargets(QStringView html)
 {
     QString out;
     qsizetype copied = 0;
-    for (qsizetype at = html.indexOf(u'<'); at >= 0; at = html.indexOf(u'<', at)) {
-        const std::optional<HtmlTag> tag = HtmlTag::at(html, at);
-        if (!tag) {
-            ++at;
-            continue;
-        }
-        at = tag->end;
+    for (std::optional<HtmlTag> tag = HtmlTag::next(html, 0); tag; tag = HtmlTag::next(html, tag->end)) {
         for (const HtmlTag::Attribute& attribute : tag->attributes) {
             const QStringView value = html.mid(attribute.valueStart, attribute.valueLength);
             if (!isTargetAttribute(attribute.name) || !runsScript(decodedReferences(value)))
