@@ -12,9 +12,10 @@ import subprocess
 import sys
 import zlib
 
-from harness_support import read_png, start_harness, stop_harness, type_keys, wait_for
+from harness_support import own_folder, read_png, start_harness, stop_harness, type_keys, wait_for
 
 HARNESS, WORKDIR = sys.argv[1], sys.argv[2]
+WORKDIR = own_folder(WORKDIR)
 
 
 def write_png(path, width, height, rgb):

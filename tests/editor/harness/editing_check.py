@@ -8,9 +8,10 @@ import os
 import subprocess
 import sys
 
-from harness_support import read_png, saved, start_harness, stop_harness, type_keys, wait_for
+from harness_support import own_folder, read_png, saved, start_harness, stop_harness, type_keys, wait_for
 
 HARNESS, WORKDIR = sys.argv[1], sys.argv[2]
+WORKDIR = own_folder(WORKDIR)
 RETURN, SAVE = ("key", "Return"), ("key", "ctrl+s")
 
 

@@ -2,8 +2,15 @@
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 import zlib
+
+
+def own_folder(parent):
+    """A fresh folder under the build's one, so that two runs of the suite at once never share files."""
+    return tempfile.mkdtemp(prefix="run-", dir=parent)
+
 
 TITLE = "Brellonwick editor harness"
 

@@ -11,9 +11,10 @@ import subprocess
 import sys
 import time
 
-from harness_support import TITLE, read_png, start_harness, stop_harness, wait_for, xdotool
+from harness_support import TITLE, own_folder, read_png, start_harness, stop_harness, wait_for, xdotool
 
 HARNESS, WORKDIR, FIXTURES = sys.argv[1], sys.argv[2], sys.argv[3]
+WORKDIR = own_folder(WORKDIR)
 VIDEO_COLOUR = (40, 160, 200)
 TEXT = ("First line\n\n![](solid.mp4)\n\n![](square.pdf)\n\n"
         + "\n\n".join(f"Paragraph {n} of the text below the media." for n in range(60)) + "\n")

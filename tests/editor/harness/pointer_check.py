@@ -10,9 +10,10 @@ import os
 import subprocess
 import sys
 
-from harness_support import TITLE, read_png, saved, start_harness, stop_harness, type_keys, wait_for, xdotool
+from harness_support import TITLE, own_folder, read_png, saved, start_harness, stop_harness, type_keys, wait_for, xdotool
 
 HARNESS, HELPER, WORKDIR = sys.argv[1], sys.argv[2], sys.argv[3]
+WORKDIR = own_folder(WORKDIR)
 SAVE = ("key", "ctrl+s")
 
 

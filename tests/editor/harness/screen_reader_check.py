@@ -9,7 +9,10 @@ import time
 
 import pyatspi
 
+from harness_support import own_folder
+
 HARNESS, WORKDIR = sys.argv[1], sys.argv[2]
+WORKDIR = own_folder(WORKDIR)
 TEXT = "# Notes\n\nnaïve café"
 
 

@@ -7,9 +7,10 @@ import os
 import subprocess
 import sys
 
-from harness_support import read_png, start_harness, stop_harness, wait_for, xdotool
+from harness_support import own_folder, read_png, start_harness, stop_harness, wait_for, xdotool
 
 HARNESS, WORKDIR = sys.argv[1], sys.argv[2]
+WORKDIR = own_folder(WORKDIR)
 
 
 def main():
