@@ -118,11 +118,20 @@ TEST(PackagingReaders, SetUpScriptTakesOnlyItsThreeWords)
 TEST(PackagingReaders, SetUpScriptRecordsTheUsersItServes)
 {
     BW_REQUIRE(::geteuid() == 0, "root (the record is made root-owned)");
-    const QString folder = QStringLiteral(BW_SETUP_UNDER_TEST);
+    // A copy of its own, so that two runs of the suite at once never share the record.
+    const QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString folder = scratch.path();
+    QFile configured(QStringLiteral(BW_SETUP_UNDER_TEST "/brellonwick-offline-setup"));
+    ASSERT_TRUE(configured.open(QIODevice::ReadOnly));
+    QFile copy(folder + QStringLiteral("/brellonwick-offline-setup"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(QString::fromUtf8(configured.readAll())
+                   .replace(QStringLiteral(BW_SETUP_UNDER_TEST), folder)
+                   .toUtf8());
+    copy.close();
     const QString users = folder + QStringLiteral("/state/users");
     const QString log = folder + QStringLiteral("/systemctl.log");
-    QDir(folder + QStringLiteral("/state")).removeRecursively();
-    QFile::remove(log);
     QFile systemctl(folder + QStringLiteral("/systemctl"));
     ASSERT_TRUE(systemctl.open(QIODevice::WriteOnly | QIODevice::Truncate));
     systemctl.write("#!/bin/sh\necho \"$1\" >>'" + QFile::encodeName(log) + "'\n");
