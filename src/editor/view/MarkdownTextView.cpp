@@ -1,10 +1,7 @@
 #include "editor/view/MarkdownTextView.h"
 
 #include "document/CommentThreads.h"
-#include "document/WikiLinks.h"
 #include "editor/completion/CompletionList.h"
-#include "editor/completion/CompletionSource.h"
-#include "editor/completion/ScreenplayCompletion.h"
 #include "editor/find/FindBar.h"
 #include "editor/input/KeyText.h"
 #include "editor/media/ClipboardMedia.h"
@@ -13,6 +10,7 @@
 #include "editor/popups/CommentHits.h"
 #include "editor/popups/LinkMenuHandling.h"
 #include "editor/view/TextViewAccessible.h"
+#include "editor/view/TextViewCompletions.h"
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
 #include "layout/TextNavigation.h"
@@ -139,9 +137,8 @@ void MarkdownTextView::setUp()
     connect(m_redoAction, &QAction::triggered, this, &MarkdownTextView::redo);
     updateActions();
 
-    m_completionList = new CompletionList(viewport());
-    connect(m_completionList, &CompletionList::accepted, this, &MarkdownTextView::insertCompletion);
-    connect(m_completionList, &CompletionList::dismissed, this, [this] { m_completionsClosedAt = text(); });
+    m_completions = std::make_unique<TextViewCompletions>(*this);
+    connect(&m_completions->list(), &CompletionList::accepted, this, &MarkdownTextView::insertCompletion);
 }
 
 const QString& MarkdownTextView::text() const
@@ -694,7 +691,7 @@ bool MarkdownTextView::handleEditKey(QKeyEvent* event)
 
 void MarkdownTextView::keyPressEvent(QKeyEvent* event)
 {
-    if (m_completionList->handleKey(event)) {
+    if (m_completions->list().handleKey(event)) {
         event->accept();
         return;
     }
@@ -1663,68 +1660,45 @@ void MarkdownTextView::scrollRangeToVisible(TextRange range)
 
 // Completion
 
+void MarkdownTextView::setCompletionSource(CompletionSource* source)
+{
+    m_completions->setSource(source);
+}
+
+CompletionList& MarkdownTextView::completionList() const
+{
+    return m_completions->list();
+}
+
 std::optional<TextRange> MarkdownTextView::rangeForUserCompletion() const
 {
-    const TextRange selection = selectedRange();
-    if (!selection.isEmpty())
-        return std::nullopt;
-    const QString& string = text();
-    const qsizetype caret = selection.location;
-    const MarkdownDocument& document = m_engine->document();
-    if (document.screenplay()) {
-        const Screenplay* parsed = document.text() == string ? &*document.screenplay() : nullptr;
-        if (const auto offer = ScreenplayCompletion::offer(string, caret, parsed))
-            return offer->range;
-    }
-    if (const auto partial = WikiLinks::partial(string, caret))
-        return partial;
-    qsizetype start = caret;
-    while (start > 0 && string.at(start - 1).isLetterOrNumber())
-        --start;
-    return TextRange{start, caret - start};
+    return m_completions->rangeForUserCompletion();
 }
 
 bool MarkdownTextView::isShowingCompletions() const
 {
-    return !m_completionList->isHidden();
+    return m_completions->isShowing();
 }
 
 void MarkdownTextView::showCompletions()
 {
-    if (isShowingCompletions() || m_completionsClosedAt == text())
-        return;
-    refreshCompletions();
+    m_completions->show();
 }
 
 void MarkdownTextView::refreshCompletions()
 {
-    const std::optional<TextRange> range = rangeForUserCompletion();
-    const Completions found = range && m_completionSource ? m_completionSource->completions(*range) : Completions{};
-    if (found.words.isEmpty()) {
-        closeCompletions();
-        return;
-    }
-    m_completionRange = *range;
-    m_completionList->present(found.words, found.selectedIndex, caretViewportRect().toAlignedRect());
+    m_completions->refresh();
 }
 
 void MarkdownTextView::closeCompletions()
 {
-    if (!isShowingCompletions())
-        return;
-    m_completionList->hide();
-    m_completionsClosedAt = text();
+    m_completions->close();
 }
 
 void MarkdownTextView::insertCompletion(const QString& word)
 {
-    m_completionsClosedAt = text();
-    const TextRange range = m_completionRange;
     m_isCompleting = true;
-    if (m_completionSource)
-        m_completionSource->insertCompletion(range, word);
-    else
-        applyChange({{range, word}}, EditKind::command, {range.location + word.size(), 0});
+    m_completions->insert(word);
     m_isCompleting = false;
 }
 

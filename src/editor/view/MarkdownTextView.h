@@ -35,6 +35,7 @@ class FindBar;
 class CompletionSource;
 class DocumentEngine;
 class MediaViews;
+class TextViewCompletions;
 
 // The editor's text view: the caret, the selection, keys, the mouse, input methods, undo and
 // scrolling over one document engine's text, drawn through a TextCanvas. It is also the scroll
@@ -206,7 +207,7 @@ public:
 
     // Completion. The list under the caret shows what the source answers for the range being
     // completed; without a source it never opens.
-    void setCompletionSource(CompletionSource* source) { m_completionSource = source; }
+    void setCompletionSource(CompletionSource* source);
     // At an empty selection: the screenplay offer's range in a screenplay, else the unfinished
     // wiki-link name, else the word before the caret.
     std::optional<TextRange> rangeForUserCompletion() const;
@@ -215,7 +216,7 @@ public:
     // While a chosen word is being made.
     bool isCompleting() const { return m_isCompleting; }
     bool isShowingCompletions() const;
-    CompletionList& completionList() const { return *m_completionList; }
+    CompletionList& completionList() const;
 
     // The modifiers of the key that runs the client's command (Shift+Return inserts a line break).
     Qt::KeyboardModifiers commandModifiers() const { return m_commandModifiers; }
@@ -315,6 +316,9 @@ private:
     void closeCompletions();
     void insertCompletion(const QString& word);
 
+    // First, so that they outlive the rest of the view's state while it is torn down.
+    std::unique_ptr<TextViewCompletions> m_completions;
+
     DocumentEngine* m_engine = nullptr;
     std::unique_ptr<TextCanvas> m_canvas;
     std::unique_ptr<MediaViews> m_mediaViews;
@@ -377,11 +381,7 @@ private:
     std::function<void()> m_openBubble;
     std::optional<TextRange> m_flashRange;
     QTimer m_flashTimer;
-
-    CompletionSource* m_completionSource = nullptr;
-    CompletionList* m_completionList = nullptr;
-    TextRange m_completionRange;
-    std::optional<QString> m_completionsClosedAt;
+    // While a chosen completion is being made: the change leaves the list alone.
     bool m_isCompleting = false;
 };
 
