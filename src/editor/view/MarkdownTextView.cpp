@@ -10,12 +10,12 @@
 #include "editor/popups/CommentHits.h"
 #include "editor/popups/LinkMenuHandling.h"
 #include "editor/view/TextViewAccessible.h"
+#include "editor/view/TextViewClipboard.h"
 #include "editor/view/TextViewCompletions.h"
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
 #include "layout/TextNavigation.h"
 #include "rendering/CalloutDrawing.h"
-#include "shell/Alerts.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingStores.h"
 #include "text/ComposedCharacters.h"
@@ -139,6 +139,7 @@ void MarkdownTextView::setUp()
 
     m_completions = std::make_unique<TextViewCompletions>(*this);
     connect(&m_completions->list(), &CompletionList::accepted, this, &MarkdownTextView::insertCompletion);
+    m_clipboard = std::make_unique<TextViewClipboard>(*this);
 }
 
 const QString& MarkdownTextView::text() const
@@ -422,114 +423,56 @@ bool MarkdownTextView::runCommand(EditCommand command)
     return m_client->doCommand(command);
 }
 
+// The clipboard
+
 void MarkdownTextView::cut()
 {
-    const TextRange range = selectedRange();
-    if (range.isEmpty())
-        return;
-    copy();
-    applyChange({{range, QString()}}, EditKind::cut, {range.location, 0});
+    m_clipboard->cut();
 }
 
 void MarkdownTextView::copy()
 {
-    if (hasSelectedText())
-        QGuiApplication::clipboard()->setMimeData(selectionMimeData().release());
+    m_clipboard->copy();
 }
 
 std::unique_ptr<QMimeData> MarkdownTextView::selectionMimeData() const
 {
-    const TextRange range = selectedRange();
-    const QString selected = text().mid(range.location, range.length);
-    auto data = std::make_unique<QMimeData>();
-    data->setText(selected);
-    if (const auto payload = m_client->mediaForCopy(selected))
-            ClipboardMedia::writePayload(*data, *payload);
-    return data;
+    return m_clipboard->selectionMimeData();
 }
 
 void MarkdownTextView::paste()
 {
-    if (m_pasteBlocked) {
-        beep();
-        return;
-    }
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || insertImage(*data, std::nullopt) || pasteWithMedia(*data))
-        return;
-    insertPlain(ClipboardMedia::plainText(*data), selectedRange(), EditKind::paste);
+    m_clipboard->paste();
 }
 
 void MarkdownTextView::pastePlainText()
 {
-    if (m_pasteBlocked) {
-        beep();
-        return;
-    }
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (data)
-        insertPlain(ClipboardMedia::plainText(*data), selectedRange(), EditKind::paste);
-}
-
-void MarkdownTextView::insertPlain(const QString& pasted, TextRange range, EditKind kind)
-{
-    if (pasted.isEmpty())
-        return;
-    applyChange({{range, pasted}}, kind, {range.location + pasted.size(), 0});
-}
-
-bool MarkdownTextView::pasteWithMedia(const QMimeData& data)
-{
-    const QString pasted = ClipboardMedia::plainText(data);
-    if (pasted.isEmpty())
-        return false;
-    const auto payload = ClipboardMedia::payload(data);
-    return payload && m_client->pasteWithMedia(pasted, *payload);
+    m_clipboard->pastePlainText();
 }
 
 bool MarkdownTextView::insertImage(const QMimeData& data, std::optional<qsizetype> location)
 {
-    const ClipboardMedia::Found found = ClipboardMedia::image(data);
-    if (found.refusal) {
-        if (Alerts* alerts = Alerts::shared())
-            alerts->say(tr("The media was not added"), *found.refusal, WindowToken{window()});
-        else
-            beep();
-        return true;
-    }
-    if (!found.picture)
-        return false;
-    const PastedPicture& picture = *found.picture;
-    return m_client->insertImage(picture.data, picture.ext, picture.base, location, picture.source);
+    return m_clipboard->insertImage(data, location);
 }
 
 void MarkdownTextView::deleteSelection()
 {
-    const TextRange range = selectedRange();
-    if (!range.isEmpty())
-        applyChange({{range, QString()}}, EditKind::deletion, {range.location, 0});
+    m_clipboard->deleteSelection();
 }
 
 void MarkdownTextView::publishPrimarySelection() const
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const TextRange range = selectedRange();
-    if (!range.isEmpty() && clipboard->supportsSelection())
-        clipboard->setText(text().mid(range.location, range.length), QClipboard::Selection);
+    m_clipboard->publishPrimarySelection();
 }
 
-void MarkdownTextView::pasteSelectionAt(QPointF viewportPoint)
+void MarkdownTextView::setPasteBlocked(bool blocked)
 {
-    if (m_pasteBlocked) {
-        beep();
-        return;
-    }
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Selection);
-    const QString pasted = data ? ClipboardMedia::plainText(*data) : QString();
-    if (pasted.isEmpty())
-        return;
-    const qsizetype position = pointToPosition(viewportPoint);
-    insertPlain(pasted, {position, 0}, EditKind::paste);
+    m_clipboard->setPasteBlocked(blocked);
+}
+
+bool MarkdownTextView::canPaste() const
+{
+    return !m_clipboard->isPasteBlocked();
 }
 
 bool MarkdownTextView::dragMove(TextRange range, qsizetype position)
@@ -865,7 +808,7 @@ void MarkdownTextView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::MiddleButton) {
         commitComposition();
-        pasteSelectionAt(event->position());
+        m_clipboard->pasteSelectionAt(event->position());
         event->accept();
         return;
     }
@@ -1244,7 +1187,7 @@ void MarkdownTextView::startDrag()
 bool MarkdownTextView::acceptsDrop(const QMimeData& data) const
 {
     const bool hasText = !ClipboardMedia::plainText(data).isEmpty();
-    if (m_pasteBlocked)
+    if (m_clipboard->isPasteBlocked())
         return hasText && !hasLocalFiles(data);
     return hasLocalFiles(data) || hasText || data.hasImage() || data.hasFormat(QStringLiteral("image/png"))
         || data.hasFormat(QStringLiteral("image/gif"));
@@ -1289,13 +1232,13 @@ void MarkdownTextView::dropEvent(QDropEvent* event)
     setDropCaret(std::nullopt);
     const QMimeData& data = *event->mimeData();
     const qsizetype position = pointToPosition(event->position());
-    if (!m_pasteBlocked && insertImage(data, position)) {
+    if (!m_clipboard->isPasteBlocked() && insertImage(data, position)) {
         event->acceptProposedAction();
         return;
     }
     // Only plain text ever enters: no file while paste is blocked, no rich text, no attachment.
     const QString dropped = ClipboardMedia::plainText(data);
-    if ((m_pasteBlocked && hasLocalFiles(data)) || dropped.isEmpty()) {
+    if ((m_clipboard->isPasteBlocked() && hasLocalFiles(data)) || dropped.isEmpty()) {
         beep();
         event->ignore();
         return;
@@ -1310,7 +1253,7 @@ void MarkdownTextView::dropEvent(QDropEvent* event)
         event->accept();
         return;
     }
-    insertPlain(dropped, {position, 0}, EditKind::drop);
+    m_clipboard->insertPlain(dropped, {position, 0}, EditKind::drop);
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }

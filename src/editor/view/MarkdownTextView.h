@@ -35,6 +35,7 @@ class FindBar;
 class CompletionSource;
 class DocumentEngine;
 class MediaViews;
+class TextViewClipboard;
 class TextViewCompletions;
 
 // The editor's text view: the caret, the selection, keys, the mouse, input methods, undo and
@@ -93,7 +94,7 @@ public:
     void setScrollLocked(bool locked);
 
     // Writing sprint.
-    void setPasteBlocked(bool blocked) { m_pasteBlocked = blocked; }
+    void setPasteBlocked(bool blocked);
     bool locksEarlierParagraphs() const { return m_locksEarlierParagraphs; }
     void setLocksEarlierParagraphs(bool locks);
     std::optional<qsizetype> editingFloor() const { return m_editingFloor; }
@@ -172,7 +173,7 @@ public:
     bool insertImage(const QMimeData& data, std::optional<qsizetype> location);
     // Whether the shell's copy-as actions and the paste items apply now.
     bool hasSelectedText() const { return !selectedRange().isEmpty(); }
-    bool canPaste() const { return !m_pasteBlocked; }
+    bool canPaste() const;
 
     // Pointer hit tests, in viewport coordinates.
     // The character whose glyph holds the point.
@@ -261,6 +262,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // The helpers select, hit-test, beep and place the drop caret through the private functions below.
+    friend class TextViewClipboard;
+
     enum class Granularity { character, word, paragraph };
 
     void setUp();
@@ -304,9 +308,6 @@ private:
     std::vector<TextRange> currentCodeRanges() const;
     void scheduleBubble(TextRange range, std::function<void()> open);
     void presentBubble(const AttributedText& text, const QRectF& anchor);
-    bool pasteWithMedia(const QMimeData& data);
-    void insertPlain(const QString& pasted, TextRange range, EditKind kind);
-    void pasteSelectionAt(QPointF viewportPoint);
     void publishPrimarySelection() const;
     void startDrag();
     bool acceptsDrop(const QMimeData& data) const;
@@ -318,6 +319,7 @@ private:
 
     // First, so that they outlive the rest of the view's state while it is torn down.
     std::unique_ptr<TextViewCompletions> m_completions;
+    std::unique_ptr<TextViewClipboard> m_clipboard;
 
     DocumentEngine* m_engine = nullptr;
     std::unique_ptr<TextCanvas> m_canvas;
@@ -334,7 +336,6 @@ private:
     std::optional<qsizetype> m_editingFloor;
     bool m_scrollLocked = false;
     bool m_editable = true;
-    bool m_pasteBlocked = false;
     FindBar* m_findBar = nullptr;
     Qt::KeyboardModifiers m_commandModifiers = Qt::NoModifier;
 

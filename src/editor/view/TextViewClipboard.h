@@ -1,0 +1,47 @@
+#pragma once
+
+#include "engine/EditKind.h"
+#include "text/TextRange.h"
+
+#include <QPointF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QMimeData;
+
+namespace bw {
+
+class MarkdownTextView;
+
+// The text view's clipboard: cut, copy, the pastes, the primary selection and media pasted at the
+// selection. A writing sprint may block every paste.
+class TextViewClipboard {
+public:
+    explicit TextViewClipboard(MarkdownTextView& view);
+
+    bool isPasteBlocked() const { return m_pasteBlocked; }
+    void setPasteBlocked(bool blocked) { m_pasteBlocked = blocked; }
+
+    void cut();
+    void copy();
+    void paste();
+    void pastePlainText();
+    void deleteSelection();
+    // The middle button's paste: the primary selection at the point.
+    void pasteSelectionAt(QPointF viewportPoint);
+    void publishPrimarySelection() const;
+    std::unique_ptr<QMimeData> selectionMimeData() const;
+    bool insertImage(const QMimeData& data, std::optional<qsizetype> location);
+    // Nothing when the text is empty.
+    void insertPlain(const QString& pasted, TextRange range, EditKind kind);
+
+private:
+    bool pasteWithMedia(const QMimeData& data);
+
+    MarkdownTextView& m_view;
+    bool m_pasteBlocked = false;
+};
+
+} // namespace bw
