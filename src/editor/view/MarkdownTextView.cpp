@@ -4,7 +4,6 @@
 #include "editor/completion/CompletionList.h"
 #include "editor/find/FindBar.h"
 #include "editor/input/KeyText.h"
-#include "editor/media/ClipboardMedia.h"
 #include "editor/media/MediaViews.h"
 #include "editor/popups/BubbleWindow.h"
 #include "editor/popups/CommentHits.h"
@@ -12,6 +11,7 @@
 #include "editor/view/TextViewAccessible.h"
 #include "editor/view/TextViewClipboard.h"
 #include "editor/view/TextViewCompletions.h"
+#include "editor/view/TextViewDrops.h"
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
 #include "layout/TextNavigation.h"
@@ -27,7 +27,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QMenu>
 #include <QMimeData>
 #include <QGuiApplication>
@@ -51,12 +50,6 @@ constexpr int kAutoScrollInterval = 50;
 constexpr qreal kScrollTolerance = 0.5;
 // How long the find indicator stays on a proofreading issue.
 constexpr int kFlashDuration = 600;
-
-bool hasLocalFiles(const QMimeData& data)
-{
-    const QList<QUrl> urls = data.urls();
-    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
-}
 
 bool isPlainPasteKey(const QKeyEvent* event)
 {
@@ -140,6 +133,7 @@ void MarkdownTextView::setUp()
     m_completions = std::make_unique<TextViewCompletions>(*this);
     connect(&m_completions->list(), &CompletionList::accepted, this, &MarkdownTextView::insertCompletion);
     m_clipboard = std::make_unique<TextViewClipboard>(*this);
+    m_drops = std::make_unique<TextViewDrops>(*this, *m_clipboard);
 }
 
 const QString& MarkdownTextView::text() const
@@ -477,20 +471,7 @@ bool MarkdownTextView::canPaste() const
 
 bool MarkdownTextView::dragMove(TextRange range, qsizetype position)
 {
-    range = range.clampedTo(text().size());
-    if (range.isEmpty() || (position >= range.location && position <= range.max()))
-        return false;
-    const QString moved = text().mid(range.location, range.length);
-    std::vector<TextReplacement> replacements;
-    qsizetype start = 0;
-    if (position < range.location) {
-        replacements = {{{position, 0}, moved}, {range, QString()}};
-        start = position;
-    } else {
-        replacements = {{range, QString()}, {{position, 0}, moved}};
-        start = position - range.length;
-    }
-    return applyChange(replacements, EditKind::dragMove, {start, moved.size()});
+    return m_drops->dragMove(range, position);
 }
 
 // Keys
@@ -898,7 +879,7 @@ void MarkdownTextView::mouseMoveEvent(QMouseEvent* event)
         if ((event->position() - *m_dragStart).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance()) {
             m_dragStart.reset();
             m_pressedLink.reset();
-            startDrag();
+            m_drops->startDrag();
         }
         return;
     }
@@ -1171,28 +1152,6 @@ BubbleWindow* MarkdownTextView::bubble() const
 
 // Drags and drops
 
-void MarkdownTextView::startDrag()
-{
-    const TextRange range = selectedRange();
-    auto* drag = new QDrag(this);
-    drag->setMimeData(selectionMimeData().release());
-    m_droppedHere = false;
-    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-    // Moved to another window: the text leaves this one. A move within the view made its own change.
-    if (action == Qt::MoveAction && !m_droppedHere && text().mid(range.location, range.length) == drag->mimeData()->text())
-        applyChange({{range, QString()}}, EditKind::deletion, {range.location, 0});
-    drag->deleteLater();
-}
-
-bool MarkdownTextView::acceptsDrop(const QMimeData& data) const
-{
-    const bool hasText = !ClipboardMedia::plainText(data).isEmpty();
-    if (m_clipboard->isPasteBlocked())
-        return hasText && !hasLocalFiles(data);
-    return hasLocalFiles(data) || hasText || data.hasImage() || data.hasFormat(QStringLiteral("image/png"))
-        || data.hasFormat(QStringLiteral("image/gif"));
-}
-
 void MarkdownTextView::setDropCaret(std::optional<qsizetype> position)
 {
     if (position == m_dropCaret)
@@ -1203,22 +1162,12 @@ void MarkdownTextView::setDropCaret(std::optional<qsizetype> position)
 
 void MarkdownTextView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!acceptsDrop(*event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
+    m_drops->dragEnterEvent(event);
 }
 
 void MarkdownTextView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!acceptsDrop(*event->mimeData())) {
-        setDropCaret(std::nullopt);
-        event->ignore();
-        return;
-    }
-    setDropCaret(pointToPosition(event->position()));
-    event->acceptProposedAction();
+    m_drops->dragMoveEvent(event);
 }
 
 void MarkdownTextView::dragLeaveEvent(QDragLeaveEvent* event)
@@ -1229,33 +1178,7 @@ void MarkdownTextView::dragLeaveEvent(QDragLeaveEvent* event)
 
 void MarkdownTextView::dropEvent(QDropEvent* event)
 {
-    setDropCaret(std::nullopt);
-    const QMimeData& data = *event->mimeData();
-    const qsizetype position = pointToPosition(event->position());
-    if (!m_clipboard->isPasteBlocked() && insertImage(data, position)) {
-        event->acceptProposedAction();
-        return;
-    }
-    // Only plain text ever enters: no file while paste is blocked, no rich text, no attachment.
-    const QString dropped = ClipboardMedia::plainText(data);
-    if ((m_clipboard->isPasteBlocked() && hasLocalFiles(data)) || dropped.isEmpty()) {
-        beep();
-        event->ignore();
-        return;
-    }
-    const bool fromHere = event->source() == this;
-    if (fromHere)
-        m_droppedHere = true;
-    if (fromHere && !(event->modifiers() & Qt::ControlModifier)) {
-        if (!dragMove(selectedRange(), position))
-            beep();
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-        return;
-    }
-    m_clipboard->insertPlain(dropped, {position, 0}, EditKind::drop);
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    m_drops->dropEvent(event);
 }
 
 // The context menu

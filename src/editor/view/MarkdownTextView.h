@@ -37,6 +37,7 @@ class DocumentEngine;
 class MediaViews;
 class TextViewClipboard;
 class TextViewCompletions;
+class TextViewDrops;
 
 // The editor's text view: the caret, the selection, keys, the mouse, input methods, undo and
 // scrolling over one document engine's text, drawn through a TextCanvas. It is also the scroll
@@ -264,6 +265,7 @@ protected:
 private:
     // The helpers select, hit-test, beep and place the drop caret through the private functions below.
     friend class TextViewClipboard;
+    friend class TextViewDrops;
 
     enum class Granularity { character, word, paragraph };
 
@@ -309,8 +311,6 @@ private:
     void scheduleBubble(TextRange range, std::function<void()> open);
     void presentBubble(const AttributedText& text, const QRectF& anchor);
     void publishPrimarySelection() const;
-    void startDrag();
-    bool acceptsDrop(const QMimeData& data) const;
     void setDropCaret(std::optional<qsizetype> position);
     void flash(TextRange range);
     void refreshCompletions();
@@ -320,6 +320,7 @@ private:
     // First, so that they outlive the rest of the view's state while it is torn down.
     std::unique_ptr<TextViewCompletions> m_completions;
     std::unique_ptr<TextViewClipboard> m_clipboard;
+    std::unique_ptr<TextViewDrops> m_drops;
 
     DocumentEngine* m_engine = nullptr;
     std::unique_ptr<TextCanvas> m_canvas;
@@ -372,8 +373,8 @@ private:
     std::optional<PressedLink> m_pressedLink;
     // A press inside the selection may start a drag; released without one, it places the caret.
     std::optional<QPointF> m_dragStart;
+    // Where a drag over the view would drop.
     std::optional<qsizetype> m_dropCaret;
-    bool m_droppedHere = false;
 
     QPointer<BubbleWindow> m_bubble;
     // The range whose bubble is showing or about to show.
