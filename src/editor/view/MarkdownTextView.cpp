@@ -3,7 +3,6 @@
 #include "document/CommentThreads.h"
 #include "editor/completion/CompletionList.h"
 #include "editor/find/FindBar.h"
-#include "editor/input/KeyText.h"
 #include "editor/media/MediaViews.h"
 #include "editor/popups/BubbleWindow.h"
 #include "editor/popups/CommentHits.h"
@@ -12,6 +11,7 @@
 #include "editor/view/TextViewClipboard.h"
 #include "editor/view/TextViewCompletions.h"
 #include "editor/view/TextViewDrops.h"
+#include "editor/view/TextViewKeys.h"
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
 #include "layout/TextNavigation.h"
@@ -50,20 +50,6 @@ constexpr int kAutoScrollInterval = 50;
 constexpr qreal kScrollTolerance = 0.5;
 // How long the find indicator stays on a proofreading issue.
 constexpr int kFlashDuration = 600;
-
-bool isPlainPasteKey(const QKeyEvent* event)
-{
-    return event->key() == Qt::Key_V && event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
-}
-
-// The keys the open completion list answers before any shortcut.
-bool isCompletionListKey(const QKeyEvent* event)
-{
-    static constexpr int keys[]{Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Return,
-        Qt::Key_Enter, Qt::Key_Tab, Qt::Key_Escape};
-    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    return plain && std::find(std::begin(keys), std::end(keys), event->key()) != std::end(keys);
-}
 
 // What a view without a client takes: every default.
 TextViewClient unattached;
@@ -134,6 +120,7 @@ void MarkdownTextView::setUp()
     connect(&m_completions->list(), &CompletionList::accepted, this, &MarkdownTextView::insertCompletion);
     m_clipboard = std::make_unique<TextViewClipboard>(*this);
     m_drops = std::make_unique<TextViewDrops>(*this, *m_clipboard);
+    m_keys = std::make_unique<TextViewKeys>(*this, *m_completions);
 }
 
 const QString& MarkdownTextView::text() const
@@ -387,36 +374,6 @@ void MarkdownTextView::advanceEditingFloor()
         m_editingFloor = start;
 }
 
-// Typing and deleting
-
-void MarkdownTextView::typeText(const QString& typed)
-{
-    const TextRange range = selectedRange();
-    // Also when the client made the keystroke its own way.
-    emit writingStarted();
-    applyChange({{range, typed}}, EditKind::typing, {range.location + typed.size(), 0});
-}
-
-void MarkdownTextView::deleteTo(qsizetype position)
-{
-    TextRange range = selectedRange();
-    if (range.isEmpty())
-        range = {std::min(position, m_active.position), std::abs(position - m_active.position)};
-    if (range.isEmpty())
-        return;
-    applyChange({{range, QString()}}, EditKind::deletion, {range.location, 0});
-}
-
-void MarkdownTextView::deleteBackward()
-{
-    deleteTo(ComposedCharacters::previousBoundary(text(), m_active.position));
-}
-
-bool MarkdownTextView::runCommand(EditCommand command)
-{
-    return m_client->doCommand(command);
-}
-
 // The clipboard
 
 void MarkdownTextView::cut()
@@ -476,161 +433,23 @@ bool MarkdownTextView::dragMove(TextRange range, qsizetype position)
 
 // Keys
 
-bool MarkdownTextView::handleMoveKey(QKeyEvent* event)
-{
-    const TextLayout& layout = m_canvas->layout();
-    const QString& string = text();
-    const TextRange selection = selectedRange();
-    struct Move {
-        QKeySequence::StandardKey move;
-        QKeySequence::StandardKey extend;
-        std::function<TextCaret()> target;
-        bool vertical = false;
-    };
-    const qsizetype active = m_active.position;
-    const auto goal = [&] { return m_goalX.value_or(TextNavigation::caretX(layout, m_active)); };
-    const auto pageTarget = [&](qreal direction) {
-        // Lines a page away may still stand at estimated heights: laid out first, so that the
-        // caret lands a real page away.
-        const QRectF caret = TextNavigation::caretRect(layout, m_active);
-        const qreal y = caret.center().y() + direction * pageHeight();
-        m_canvas->layOutDrawnLines(
-            QRectF(0, std::min(caret.top(), y), 1, std::abs(y - caret.top())).translated(0, textContainerOrigin().y()));
-        return TextNavigation::caretAt(layout,
-            QPointF(goal(), TextNavigation::caretRect(layout, m_active).center().y() + direction * pageHeight()));
-    };
-    const std::vector<Move> moves{
-        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar,
-            [&] { return TextCaret{ComposedCharacters::nextBoundary(string, active), false}; }},
-        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar,
-            [&] { return TextCaret{ComposedCharacters::previousBoundary(string, active), false}; }},
-        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord,
-            [&] { return TextCaret{TextNavigation::nextWord(string, active), false}; }},
-        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord,
-            [&] { return TextCaret{TextNavigation::previousWord(string, active), false}; }},
-        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine,
-            [&] { return TextNavigation::lineBelow(layout, m_active, goal()); }, true},
-        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine,
-            [&] { return TextNavigation::lineAbove(layout, m_active, goal()); }, true},
-        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, [&] { return pageTarget(1); }, true},
-        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, [&] { return pageTarget(-1); }, true},
-        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine,
-            [&] { return TextNavigation::lineStart(layout, m_active); }},
-        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine,
-            [&] { return TextNavigation::lineEnd(layout, m_active); }},
-        {QKeySequence::MoveToStartOfBlock, QKeySequence::SelectStartOfBlock,
-            [&] { return TextCaret{LineRule::paragraphBounds(string, {active, 0}).start, false}; }},
-        {QKeySequence::MoveToEndOfBlock, QKeySequence::SelectEndOfBlock,
-            [&] { return TextCaret{LineRule::paragraphBounds(string, {active, 0}).contentsEnd, false}; }},
-        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, [&] { return TextCaret{0, false}; }},
-        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument,
-            [&] { return TextCaret{string.size(), false}; }},
-    };
-    for (const Move& move : moves) {
-        const bool plain = event->matches(move.move);
-        const bool extend = !plain && event->matches(move.extend);
-        if (!plain && !extend)
-            continue;
-        const std::optional<qreal> goalX = move.vertical ? std::optional<qreal>(goal()) : std::nullopt;
-        const bool byCharacter
-            = extend && (move.extend == QKeySequence::SelectNextChar || move.extend == QKeySequence::SelectPreviousChar);
-        m_extendingByCharacter = byCharacter;
-        if (plain && !selection.isEmpty()
-            && (move.move == QKeySequence::MoveToNextChar || move.move == QKeySequence::MoveToPreviousChar)) {
-            // An arrow collapses a selection to its edge instead of moving past it.
-            const qsizetype edge = move.move == QKeySequence::MoveToNextChar ? selection.max() : selection.location;
-            moveTo({edge, false}, false);
-        } else if (move.move == QKeySequence::MoveToNextPage || move.move == QKeySequence::MoveToPreviousPage) {
-            // The view turns the page with the caret, which keeps its place on the screen.
-            const qreal onScreen = caretViewportRect().top();
-            moveTo(move.target(), extend);
-            setScrollY(m_canvas->caretRect(m_active, 1).top() - onScreen);
-        } else {
-            moveTo(move.target(), extend);
-        }
-        m_extendingByCharacter = false;
-        m_goalX = goalX;
-        return true;
-    }
-    // Paragraph moves where the desktop binds none.
-    if ((event->modifiers() & Qt::ControlModifier) && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
-        const bool down = event->key() == Qt::Key_Down;
-        const LineRule::Bounds bounds = LineRule::paragraphBounds(string, {active, 0});
-        qsizetype target = down ? bounds.contentsEnd : bounds.start;
-        if (down && target == active && bounds.end < string.size())
-            target = LineRule::paragraphBounds(string, {bounds.end, 0}).contentsEnd;
-        if (!down && target == active && active > 0)
-            target = LineRule::paragraphBounds(string, {active - 1, 0}).start;
-        moveTo({target, false}, event->modifiers() & Qt::ShiftModifier);
-        return true;
-    }
-    return false;
-}
-
-bool MarkdownTextView::handleEditKey(QKeyEvent* event)
-{
-    const QString& string = text();
-    if (event->matches(QKeySequence::SelectAll))
-        selectAll();
-    else if (event->matches(QKeySequence::Undo))
-        undo();
-    else if (event->matches(QKeySequence::Redo))
-        redo();
-    else if (event->matches(QKeySequence::Cut))
-        cut();
-    else if (event->matches(QKeySequence::Copy))
-        copy();
-    else if (event->matches(QKeySequence::Paste))
-        paste();
-    else if (isPlainPasteKey(event))
-        pastePlainText();
-    else if (event->matches(QKeySequence::DeleteStartOfWord))
-        deleteTo(TextNavigation::previousWord(string, m_active.position));
-    else if (event->matches(QKeySequence::DeleteEndOfWord))
-        deleteTo(TextNavigation::nextWord(string, m_active.position));
-    else if (event->matches(QKeySequence::Delete))
-        deleteTo(ComposedCharacters::nextBoundary(string, m_active.position));
-    else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & Qt::ControlModifier)) {
-        if (!runCommand(EditCommand::deleteBackward))
-            deleteBackward();
-    } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        m_commandModifiers = event->modifiers();
-        if (!runCommand(EditCommand::insertNewline))
-            typeText(QStringLiteral("\n"));
-        else
-            emit writingStarted();
-        m_commandModifiers = Qt::NoModifier;
-    } else if (event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ControlModifier)) {
-        if (!runCommand(EditCommand::insertTab))
-            typeText(QStringLiteral("\t"));
-    } else if (event->key() == Qt::Key_Backtab && !(event->modifiers() & Qt::ControlModifier)) {
-        runCommand(EditCommand::insertBacktab);
-    } else if (KeyText::types(*event)) {
-        typeText(event->text());
-    } else {
-        return false;
-    }
-    return true;
-}
-
 void MarkdownTextView::keyPressEvent(QKeyEvent* event)
 {
-    if (m_completions->list().handleKey(event)) {
-        event->accept();
-        return;
-    }
-    if (handleMoveKey(event)) {
-        // The range being completed follows the caret.
-        if (isShowingCompletions())
-            refreshCompletions();
-        event->accept();
-        return;
-    }
-    if (handleEditKey(event)) {
+    if (m_keys->handleKey(event)) {
         event->accept();
         return;
     }
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool MarkdownTextView::isExtendingByCharacter() const
+{
+    return m_keys->isExtendingByCharacter();
+}
+
+Qt::KeyboardModifiers MarkdownTextView::commandModifiers() const
+{
+    return m_keys->commandModifiers();
 }
 
 bool MarkdownTextView::event(QEvent* event)
@@ -638,15 +457,9 @@ bool MarkdownTextView::event(QEvent* event)
     if (event->type() == QEvent::Resize && m_findBar)
         placeFindBar();
     // Tab belongs to the text; Ctrl+Tab still moves the focus.
-    if (event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) || key->matches(QKeySequence::SelectAll)
-            || key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste)
-            || isPlainPasteKey(key)
-            || KeyText::types(*key) || (isShowingCompletions() && isCompletionListKey(key))) {
-            event->accept();
-            return true;
-        }
+    if (event->type() == QEvent::ShortcutOverride && m_keys->overridesShortcut(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
     }
     return QAbstractScrollArea::event(event);
 }

@@ -38,6 +38,7 @@ class MediaViews;
 class TextViewClipboard;
 class TextViewCompletions;
 class TextViewDrops;
+class TextViewKeys;
 
 // The editor's text view: the caret, the selection, keys, the mouse, input methods, undo and
 // scrolling over one document engine's text, drawn through a TextCanvas. It is also the scroll
@@ -102,7 +103,7 @@ public:
     void resetEditingFloor();
     void advanceEditingFloor();
 
-    bool isExtendingByCharacter() const { return m_extendingByCharacter; }
+    bool isExtendingByCharacter() const;
     bool isTypewriterScrolling() const { return m_canvas->isTypewriterScrolling; }
     void setTypewriterScrolling(bool on);
     // A view that is not editable refuses every change but a whole new text.
@@ -221,7 +222,7 @@ public:
     CompletionList& completionList() const;
 
     // The modifiers of the key that runs the client's command (Shift+Return inserts a line break).
-    Qt::KeyboardModifiers commandModifiers() const { return m_commandModifiers; }
+    Qt::KeyboardModifiers commandModifiers() const;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -266,6 +267,7 @@ private:
     // The helpers select, hit-test, beep and place the drop caret through the private functions below.
     friend class TextViewClipboard;
     friend class TextViewDrops;
+    friend class TextViewKeys;
 
     enum class Granularity { character, word, paragraph };
 
@@ -277,12 +279,9 @@ private:
     // Selects anchor..active through the client and the editing floor.
     void select(qsizetype anchor, TextCaret active, bool scroll = true, Placement placement = Placement::byWriter);
     void moveTo(TextCaret caret, bool extend);
-    bool handleMoveKey(QKeyEvent* event);
-    bool handleEditKey(QKeyEvent* event);
-    void typeText(const QString& text);
-    void deleteTo(qsizetype position);
-    void deleteBackward();
-    bool runCommand(EditCommand command);
+    // The x a vertical caret move keeps to across shorter lines.
+    std::optional<qreal> goalX() const { return m_goalX; }
+    void setGoalX(std::optional<qreal> x) { m_goalX = x; }
     void replayStep(bool backwards);
     void showPreedit();
     void updateActions();
@@ -321,6 +320,7 @@ private:
     std::unique_ptr<TextViewCompletions> m_completions;
     std::unique_ptr<TextViewClipboard> m_clipboard;
     std::unique_ptr<TextViewDrops> m_drops;
+    std::unique_ptr<TextViewKeys> m_keys;
 
     DocumentEngine* m_engine = nullptr;
     std::unique_ptr<TextCanvas> m_canvas;
@@ -332,13 +332,11 @@ private:
     qsizetype m_anchor = 0;
     TextCaret m_active;
     std::optional<qreal> m_goalX;
-    bool m_extendingByCharacter = false;
     bool m_locksEarlierParagraphs = false;
     std::optional<qsizetype> m_editingFloor;
     bool m_scrollLocked = false;
     bool m_editable = true;
     FindBar* m_findBar = nullptr;
-    Qt::KeyboardModifiers m_commandModifiers = Qt::NoModifier;
 
     QString m_preedit;
     int m_preeditCursor = 0;
