@@ -364,6 +364,33 @@ TEST_F(MarkdownTextViewTest, ADoubleClickSelectsTheWordAloneAndADragAddsWhatItRe
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, across(7, 0.5));
 }
 
+// Held past the viewport's edge, a drag scrolls on its own and the selection follows, until the
+// button is released.
+TEST_F(MarkdownTextViewTest, ADragHeldBelowTheViewScrollsAndSelectsUntilReleased)
+{
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += QStringLiteral("Line %1\n\n").arg(i);
+    load(text);
+    const QPoint start = view.viewportRect(view.canvas().caretRect({0, false})).center().toPoint();
+    const QPoint below(start.x(), view.viewport()->height() + 30);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, start);
+    QMouseEvent move(QEvent::MouseMove, below, view.viewport()->mapToGlobal(below), Qt::NoButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    const qsizetype reached = view.selectedRange().max();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.selectedRange().max() > reached; }, 10000));
+    EXPECT_GT(view.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(view.selectedRange().location, 0);
+
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, below);
+    const int scrolled = view.verticalScrollBar()->value();
+    const TextRange selected = view.selectedRange();
+    QTest::qWait(200);
+    EXPECT_EQ(view.verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(view.selectedRange(), selected);
+}
+
 TEST_F(MarkdownTextViewTest, WritingStartsWithEveryTypingKeyButNotWithMoves)
 {
     QSignalSpy started(&view, &MarkdownTextView::writingStarted);
