@@ -1,17 +1,14 @@
 #include "editor/view/MarkdownTextView.h"
 
-#include "document/CommentThreads.h"
 #include "editor/completion/CompletionList.h"
 #include "editor/find/FindBar.h"
 #include "editor/media/MediaViews.h"
-#include "editor/popups/BubbleWindow.h"
-#include "editor/popups/CommentHits.h"
-#include "editor/popups/LinkMenuHandling.h"
 #include "editor/view/TextViewAccessible.h"
 #include "editor/view/TextViewClipboard.h"
 #include "editor/view/TextViewCompletions.h"
 #include "editor/view/TextViewDrops.h"
 #include "editor/view/TextViewKeys.h"
+#include "editor/view/TextViewPointer.h"
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
 #include "layout/TextNavigation.h"
@@ -25,7 +22,6 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -45,8 +41,6 @@ namespace bw {
 
 namespace {
 
-// How often a drag past the viewport's edge scrolls, in milliseconds.
-constexpr int kAutoScrollInterval = 50;
 constexpr qreal kScrollTolerance = 0.5;
 // How long the find indicator stays on a proofreading issue.
 constexpr int kFlashDuration = 600;
@@ -90,12 +84,6 @@ void MarkdownTextView::setUp()
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setMouseTracking(true);
     setAcceptDrops(true);
-    m_bubbleTimer.setSingleShot(true);
-    m_bubbleTimer.setInterval(bubbleDelay);
-    connect(&m_bubbleTimer, &QTimer::timeout, this, [this] {
-        if (auto open = std::exchange(m_openBubble, {}))
-            open();
-    });
     m_flashTimer.setSingleShot(true);
     connect(&m_flashTimer, &QTimer::timeout, this, [this] {
         m_flashRange.reset();
@@ -121,6 +109,7 @@ void MarkdownTextView::setUp()
     m_clipboard = std::make_unique<TextViewClipboard>(*this);
     m_drops = std::make_unique<TextViewDrops>(*this, *m_clipboard);
     m_keys = std::make_unique<TextViewKeys>(*this, *m_completions);
+    m_pointer = std::make_unique<TextViewPointer>(*this, *m_clipboard, *m_drops, *m_completions);
 }
 
 const QString& MarkdownTextView::text() const
@@ -600,163 +589,26 @@ qsizetype MarkdownTextView::pointToPosition(QPointF viewportPoint) const
 
 void MarkdownTextView::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::MiddleButton) {
-        commitComposition();
-        m_clipboard->pasteSelectionAt(event->position());
-        event->accept();
-        return;
-    }
-    if (event->button() != Qt::LeftButton) {
+    if (!m_pointer->press(event))
         QAbstractScrollArea::mousePressEvent(event);
-        return;
-    }
-    commitComposition();
-    closeCompletions();
-    m_pressedLink.reset();
-    m_dragStart.reset();
-    if (handleSpecialPress(event)) {
-        event->accept();
-        return;
-    }
-    const QPointF point = event->position();
-    const std::optional<qsizetype> index = characterIndex(point);
-    if (index)
-        if (const auto link = linkAt(*index))
-            m_pressedLink = PressedLink{*link, *index, point};
-    const qint64 now = event->timestamp();
-    const bool tripled = m_clickCount == 2 && now - m_lastClickTime < QGuiApplication::styleHints()->mouseDoubleClickInterval()
-        && (point - m_lastClickPoint).manhattanLength() < QGuiApplication::styleHints()->startDragDistance();
-    m_clickCount = tripled ? 3 : 1;
-    m_lastClickTime = now;
-    m_lastClickPoint = point;
-    m_selectingByMouse = true;
-    m_goalX.reset();
-    const TextCaret caret = caretAtViewport(point);
-    const TextRange selection = selectedRange();
-    if (!tripled && !(event->modifiers() & Qt::ShiftModifier) && index && !selection.isEmpty()
-        && *index >= selection.location && *index < selection.max()) {
-        // Perhaps the start of a drag: the selection stays until the button is released.
-        m_dragStart = point;
-        m_selectingByMouse = false;
-        return;
-    }
-    if (tripled) {
-        m_granularity = Granularity::paragraph;
-        m_dragOrigin = LineRule::paragraphRange(text(), {caret.position, 0});
-        select(m_dragOrigin.location, {m_dragOrigin.max(), false});
-    } else if (event->modifiers() & Qt::ShiftModifier) {
-        m_granularity = Granularity::character;
-        m_dragOrigin = {m_anchor, 0};
-        moveTo(caret, true);
-    } else {
-        m_granularity = Granularity::character;
-        m_dragOrigin = {caret.position, 0};
-        moveTo(caret, false);
-    }
 }
 
 void MarkdownTextView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton) {
+    if (!m_pointer->doubleClick(event))
         QAbstractScrollArea::mouseDoubleClickEvent(event);
-        return;
-    }
-    m_clickCount = 2;
-    m_lastClickTime = event->timestamp();
-    m_lastClickPoint = event->position();
-    m_selectingByMouse = true;
-    m_granularity = Granularity::word;
-    m_dragOrigin = wordAtViewport(event->position());
-    select(m_dragOrigin.location, {m_dragOrigin.max(), false});
-}
-
-void MarkdownTextView::extendByMouse(QPointF viewportPoint)
-{
-    const TextCaret caret = caretAtViewport(viewportPoint);
-    TextRange unit{caret.position, 0};
-    if (m_granularity == Granularity::word)
-        unit = wordAtViewport(viewportPoint);
-    else if (m_granularity == Granularity::paragraph)
-        unit = LineRule::paragraphRange(text(), {caret.position, 0});
-    if (unit.location < m_dragOrigin.location)
-        select(m_dragOrigin.max(), {unit.location, false});
-    else if (m_granularity == Granularity::character)
-        select(m_dragOrigin.location, caret);
-    else
-        select(m_dragOrigin.location, {std::max(unit.max(), m_dragOrigin.max()), false});
 }
 
 void MarkdownTextView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragStart && (event->buttons() & Qt::LeftButton)) {
-        if ((event->position() - *m_dragStart).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance()) {
-            m_dragStart.reset();
-            m_pressedLink.reset();
-            m_drops->startDrag();
-        }
-        return;
-    }
-    if (event->buttons() == Qt::NoButton)
-        pointerMoved(event->position());
-    if (!m_selectingByMouse || !(event->buttons() & Qt::LeftButton)) {
+    if (!m_pointer->move(event))
         QAbstractScrollArea::mouseMoveEvent(event);
-        return;
-    }
-    m_lastMousePoint = event->position();
-    const qreal y = m_lastMousePoint.y();
-    if (y < 0 || y > viewport()->height()) {
-        if (!m_autoScrollTimer.isActive())
-            m_autoScrollTimer.start(kAutoScrollInterval, this);
-    } else {
-        m_autoScrollTimer.stop();
-    }
-    extendByMouse(m_lastMousePoint);
 }
 
 void MarkdownTextView::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_selectingByMouse = false;
-    m_autoScrollTimer.stop();
-    if (event->button() == Qt::LeftButton) {
-        if (std::exchange(m_dragStart, std::nullopt))
-            moveTo(caretAtViewport(event->position()), false);
-        const auto pressed = std::exchange(m_pressedLink, std::nullopt);
-        if (pressed
-            && (event->position() - pressed->point).manhattanLength() < QGuiApplication::styleHints()->startDragDistance()) {
-            const bool handled = m_client->linkClicked(pressed->link, pressed->index);
-            if (!handled && (event->modifiers() & Qt::ControlModifier))
-                m_client->openLink(pressed->link);
-        }
-    }
+    m_pointer->release(event);
     QAbstractScrollArea::mouseReleaseEvent(event);
-}
-
-bool MarkdownTextView::handleSpecialPress(QMouseEvent* event)
-{
-    const QPointF point = event->position();
-    if (const auto box = calloutArrow(point)) {
-        m_client->calloutFoldClicked(box->range.location);
-        return true;
-    }
-    if (const auto hit = footnoteHit(point)) {
-        closeFootnote();
-        if (const auto location = FootnoteHits::noteLocation(hit->label, text(), currentCodeRanges())) {
-            setSelectedRange({*location, 0});
-            scrollRangeToVisible({*location, 0});
-            setFocus(Qt::MouseFocusReason);
-        }
-        return true;
-    }
-    const auto index = characterIndex(point);
-    if (!index)
-        return false;
-    for (const TextRange& box : m_canvas->checkboxHitRanges) {
-        if (*index >= box.location && *index < box.max()) {
-            m_client->checkboxClicked(box.location);
-            return true;
-        }
-    }
-    return false;
 }
 
 // Hit tests
@@ -812,45 +664,6 @@ std::optional<CalloutBox> MarkdownTextView::calloutArrow(QPointF viewportPoint) 
     return std::nullopt;
 }
 
-bool MarkdownTextView::claimsArrow(QPointF viewportPoint) const
-{
-    const auto outlineButton = m_client->outlineButtonZone();
-    return !textCursorArea().contains(viewportPoint) || (outlineButton && outlineButton->contains(viewportPoint))
-        || isOverCheckbox(viewportPoint);
-}
-
-std::optional<QString> MarkdownTextView::linkAt(qsizetype index) const
-{
-    return m_canvas->layout().text()->attributesAt(index).link;
-}
-
-std::vector<TextRange> MarkdownTextView::currentCodeRanges() const
-{
-    return m_client->codeRangesIn(text());
-}
-
-void MarkdownTextView::pointerMoved(QPointF viewportPoint)
-{
-    if (claimsArrow(viewportPoint)) {
-        viewport()->setCursor(Qt::ArrowCursor);
-        return;
-    }
-    if (const auto hit = footnoteHit(viewportPoint)) {
-        viewport()->setCursor(Qt::PointingHandCursor);
-        showFootnote(*hit);
-        return;
-    }
-    viewport()->setCursor(Qt::IBeamCursor);
-    if (const auto hit = commentHit(viewportPoint)) {
-        showComments(*hit);
-        return;
-    }
-    closeFootnote();
-    const auto index = characterIndex(viewportPoint);
-    if (calloutArrow(viewportPoint) || (index && linkAt(*index)))
-        viewport()->setCursor(Qt::PointingHandCursor);
-}
-
 bool MarkdownTextView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::Leave)
@@ -862,105 +675,37 @@ bool MarkdownTextView::viewportEvent(QEvent* event)
 
 std::optional<FootnoteHits::Hit> MarkdownTextView::footnoteHit(QPointF viewportPoint) const
 {
-    if (text().isEmpty())
-        return std::nullopt;
-    const TextLayout& layout = m_canvas->layout();
-    const QPointF point = canvasPoint(viewportPoint) - textContainerOrigin();
-    const qsizetype first = layout.characterIndexAt(point - QPointF(40, 40));
-    const qsizetype last = layout.characterIndexAt(point + QPointF(40, 40));
-    const qsizetype start = layout.lineFragment(std::min(first, last)).characters.location;
-    const qsizetype end = layout.lineFragment(std::max(first, last)).characters.max();
-    if (end <= start)
-        return std::nullopt;
-    return FootnoteHits::hit(point, layout, {start, end - start});
+    return m_pointer->footnoteHit(viewportPoint);
 }
 
 std::optional<MarkdownTextView::CommentHit> MarkdownTextView::commentHit(QPointF viewportPoint) const
 {
-    const auto index = characterIndex(viewportPoint);
-    if (!index)
-        return std::nullopt;
-    const AttributedText& styled = *m_canvas->layout().text();
-    const auto commented = [&](qsizetype at) { return styled.attributesAt(at).commentThread.value_or(false); };
-    if (!commented(*index))
-        return std::nullopt;
-    TextRange run;
-    styled.attributesAt(*index, &run);
-    qsizetype start = run.location;
-    qsizetype end = run.max();
-    while (start > 0 && commented(start - 1)) {
-        styled.attributesAt(start - 1, &run);
-        start = run.location;
-    }
-    while (end < styled.length() && commented(end)) {
-        styled.attributesAt(end, &run);
-        end = run.max();
-    }
-    const TextRange words{start, end - start};
-    const TextRange line = m_canvas->layout().lineFragment(*index).characters;
-    const qsizetype from = std::max(words.location, line.location);
-    const qsizetype to = std::min(words.max(), line.max());
-    const QRectF bounds = m_canvas->layout().boundingRect({from, std::max<qsizetype>(to - from, 0)});
-    return CommentHit{words, viewportRect(bounds.translated(textContainerOrigin()))};
-}
-
-void MarkdownTextView::scheduleBubble(TextRange range, std::function<void()> open)
-{
-    if (m_bubbleShown == range)
-        return;
-    closeFootnote();
-    m_bubbleShown = range;
-    m_openBubble = std::move(open);
-    m_bubbleTimer.start();
+    return m_pointer->commentHit(viewportPoint);
 }
 
 void MarkdownTextView::showFootnote(const FootnoteHits::Hit& hit)
 {
-    scheduleBubble(hit.range, [this, hit] {
-        if (m_bubbleShown != hit.range)
-            return;
-        TextAttributes attributes;
-        attributes.font = CommentHits::regularFont();
-        attributes.foregroundColor = QGuiApplication::palette().color(QPalette::Text);
-        const AttributedText note(FootnoteHits::note(hit.label, text(), currentCodeRanges()), attributes);
-        presentBubble(note, viewportRect(hit.rect.adjusted(0, -3, 0, 3).translated(textContainerOrigin())));
-    });
+    m_pointer->showFootnote(hit);
 }
 
 void MarkdownTextView::showComments(const CommentHit& hit)
 {
-    scheduleBubble(hit.words, [this, hit] {
-        if (m_bubbleShown != hit.words)
-            return;
-        const auto thread = CommentThreads::thread(hit.words.location, text(), currentCodeRanges());
-        if (!thread || thread->entries.empty())
-            return;
-        presentBubble(CommentHits::bubbleText(*thread), hit.rect.adjusted(0, -2, 0, 2));
-    });
-}
-
-void MarkdownTextView::presentBubble(const AttributedText& content, const QRectF& anchor)
-{
-    if (m_bubble)
-        m_bubble->close();
-    m_bubble = new BubbleWindow(content, this);
-    const QRect rect = anchor.toAlignedRect();
-    m_bubble->showBeside(QRect(viewport()->mapToGlobal(rect.topLeft()), rect.size()));
+    m_pointer->showComments(hit);
 }
 
 void MarkdownTextView::closeFootnote()
 {
-    m_bubbleTimer.stop();
-    m_openBubble = {};
-    m_bubbleShown.reset();
-    if (m_bubble)
-        m_bubble->close();
-    m_bubble = nullptr;
+    m_pointer->closeFootnote();
 }
 
 BubbleWindow* MarkdownTextView::bubble() const
 {
-    return m_bubble && m_bubble->isVisible() ? m_bubble.data() : nullptr;
+    return m_pointer->bubble();
+}
+
+void MarkdownTextView::setBubbleDelay(int milliseconds)
+{
+    m_pointer->setBubbleDelay(milliseconds);
 }
 
 // Drags and drops
@@ -998,39 +743,7 @@ void MarkdownTextView::dropEvent(QDropEvent* event)
 
 std::unique_ptr<QMenu> MarkdownTextView::contextMenu(QPointF viewportPoint)
 {
-    auto menu = std::make_unique<QMenu>(this);
-    const auto add = [&](const QString& title, bool enabled, void (MarkdownTextView::*action)()) {
-        QAction* item = menu->addAction(title, this, action);
-        item->setEnabled(enabled);
-        return item;
-    };
-    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-    const bool hasContent = clipboard && !clipboard->formats().isEmpty();
-    add(tr("Undo"), canUndo(), &MarkdownTextView::undo);
-    add(tr("Redo"), canRedo(), &MarkdownTextView::redo);
-    menu->addSeparator();
-    add(tr("Cut"), hasSelectedText(), &MarkdownTextView::cut);
-    add(tr("Copy"), hasSelectedText(), &MarkdownTextView::copy);
-    add(tr("Paste"), canPaste() && hasContent, &MarkdownTextView::paste);
-    add(tr("Delete"), hasSelectedText(), &MarkdownTextView::deleteSelection);
-    menu->addSeparator();
-    add(tr("Select All"), !text().isEmpty(), &MarkdownTextView::selectAll);
-    const qsizetype index = characterIndex(viewportPoint).value_or(pointToPosition(viewportPoint));
-    if (m_client->linkMenu()) {
-        menu->addSeparator();
-        // Each item carries the index its menu was opened at, so nothing of one menu outlives it.
-        menu->addAction(tr("Edit Link…"), this, [this, index] {
-            if (LinkMenuHandling* links = m_client->linkMenu())
-                links->editLinkFromMenu(index);
-        });
-        menu->addAction(tr("Remove Link"), this, [this, index] {
-            LinkMenuHandling* links = m_client->linkMenu();
-            if (!links || !links->removeLinkFromMenu(index))
-                beep();
-        });
-    }
-    m_client->addContextMenuItems(*menu, index);
-    return menu;
+    return m_pointer->contextMenu(viewportPoint);
 }
 
 void MarkdownTextView::contextMenuEvent(QContextMenuEvent* event)
@@ -1126,16 +839,7 @@ void MarkdownTextView::timerEvent(QTimerEvent* event)
         viewport()->update(caretRepaintRegion());
     } else if (event->timerId() == m_layoutTimer.timerId()) {
         layOutSlice();
-    } else if (event->timerId() == m_autoScrollTimer.timerId()) {
-        const qreal y = m_lastMousePoint.y();
-        const qreal over = y < 0 ? y : y - viewport()->height();
-        if (over == 0) {
-            m_autoScrollTimer.stop();
-            return;
-        }
-        setScrollY(scrollY() + over);
-        extendByMouse(m_lastMousePoint);
-    } else {
+    } else if (!m_pointer->autoScroll(event->timerId())) {
         QAbstractScrollArea::timerEvent(event);
     }
 }

@@ -11,14 +11,12 @@
 #include <QBasicTimer>
 #include <QByteArray>
 #include <QList>
-#include <QPointer>
 #include <QTimer>
 #include <QRegion>
 #include <QTextLayout>
 #include <QUrl>
 #include <QVariantMap>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,7 +26,6 @@ class QMimeData;
 
 namespace bw {
 
-class AttributedText;
 class BubbleWindow;
 class CompletionList;
 class FindBar;
@@ -39,12 +36,14 @@ class TextViewClipboard;
 class TextViewCompletions;
 class TextViewDrops;
 class TextViewKeys;
+class TextViewPointer;
 
-// The editor's text view: the caret, the selection, keys, the mouse, input methods, undo and
-// scrolling over one document engine's text, drawn through a TextCanvas. It is also the scroll
-// view, which the writer can lock against the wheel. Every change of the characters goes through
-// applyChange(), which asks the client once for the whole change. What the view cannot decide on
-// its own it reports to its one TextViewClient.
+// The editor's text view: the caret, the selection, input methods, undo and scrolling over one
+// document engine's text, drawn through a TextCanvas. Keys, the clipboard, drags and drops, the
+// pointer with its bubbles and menu, and completion each have a helper that the view's events
+// reach. It is also the scroll view, which the writer can lock against the wheel. Every change of
+// the characters goes through applyChange(), which asks the client once for the whole change.
+// What the view cannot decide on its own it reports to its one TextViewClient.
 class MarkdownTextView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -203,7 +202,7 @@ public:
     // How long the pointer rests before a bubble opens.
     static constexpr int bubbleDelay = 250;
     // Another rest; a bubble about to open waits the new one from now.
-    void setBubbleDelay(int milliseconds) { m_bubbleTimer.setInterval(milliseconds); }
+    void setBubbleDelay(int milliseconds);
 
     // The context menu for a press at the point; the client's items are added.
     std::unique_ptr<QMenu> contextMenu(QPointF viewportPoint);
@@ -268,8 +267,7 @@ private:
     friend class TextViewClipboard;
     friend class TextViewDrops;
     friend class TextViewKeys;
-
-    enum class Granularity { character, word, paragraph };
+    friend class TextViewPointer;
 
     void setUp();
     void placeFindBar();
@@ -297,18 +295,9 @@ private:
     TextCaret caretAtViewport(QPointF viewportPoint) const;
     // The word a double-click on the point selects.
     TextRange wordAtViewport(QPointF viewportPoint) const;
-    void extendByMouse(QPointF viewportPoint);
     qsizetype caretParagraphStart() const;
     void beep();
     void updateLiveViews();
-    bool handleSpecialPress(QMouseEvent* event);
-    void pointerMoved(QPointF viewportPoint);
-    // The arrow over the band above the text, the outline button and checkboxes.
-    bool claimsArrow(QPointF viewportPoint) const;
-    std::optional<QString> linkAt(qsizetype index) const;
-    std::vector<TextRange> currentCodeRanges() const;
-    void scheduleBubble(TextRange range, std::function<void()> open);
-    void presentBubble(const AttributedText& text, const QRectF& anchor);
     void publishPrimarySelection() const;
     void setDropCaret(std::optional<qsizetype> position);
     void flash(TextRange range);
@@ -321,6 +310,7 @@ private:
     std::unique_ptr<TextViewClipboard> m_clipboard;
     std::unique_ptr<TextViewDrops> m_drops;
     std::unique_ptr<TextViewKeys> m_keys;
+    std::unique_ptr<TextViewPointer> m_pointer;
 
     DocumentEngine* m_engine = nullptr;
     std::unique_ptr<TextCanvas> m_canvas;
@@ -353,32 +343,8 @@ private:
     // The wide caret as last painted, in canvas coordinates.
     std::optional<QRectF> m_drawnCaret;
 
-    Granularity m_granularity = Granularity::character;
-    TextRange m_dragOrigin;
-    bool m_selectingByMouse = false;
-    QBasicTimer m_autoScrollTimer;
-    QPointF m_lastMousePoint;
-    qint64 m_lastClickTime = 0;
-    QPointF m_lastClickPoint;
-    int m_clickCount = 0;
-
-    // A press on a link, acted on at its release.
-    struct PressedLink {
-        QString link;
-        qsizetype index = 0;
-        QPointF point;
-    };
-    std::optional<PressedLink> m_pressedLink;
-    // A press inside the selection may start a drag; released without one, it places the caret.
-    std::optional<QPointF> m_dragStart;
     // Where a drag over the view would drop.
     std::optional<qsizetype> m_dropCaret;
-
-    QPointer<BubbleWindow> m_bubble;
-    // The range whose bubble is showing or about to show.
-    std::optional<TextRange> m_bubbleShown;
-    QTimer m_bubbleTimer;
-    std::function<void()> m_openBubble;
     std::optional<TextRange> m_flashRange;
     QTimer m_flashTimer;
     // While a chosen completion is being made: the change leaves the list alone.
