@@ -5,6 +5,8 @@
 #include "analytics/UsageIdentity.h"
 #include "app/documents/AppDocumentController.h"
 #include "app/documents/AppDocumentWindows.h"
+#include "app/documents/DocumentSettings.h"
+#include "app/documents/EarlyReads.h"
 #include "app/settings/AppPalette.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/startup/AppIcon.h"
@@ -85,7 +87,6 @@ int main(int argc, char** argv)
     bw::AppIcon::install();
     // The welcome window follows the last document window, and closing it quits.
     QApplication::setQuitOnLastWindowClosed(false);
-    bw::BundledFonts::registerAll();
 
     const bw::LaunchArguments arguments = bw::LaunchArguments::parse(QCoreApplication::arguments());
     bw::SingleInstance* instance = nullptr;
@@ -98,6 +99,9 @@ int main(int argc, char** argv)
         break;
     }
 
+    // The launch's documents are read and parsed beside the rest of the start-up.
+    auto earlyReads = std::make_unique<bw::EarlyReads>(arguments.files, bw::DocumentSettings{}.sizeCap);
+    bw::BundledFonts::registerAll();
     bw::WritingSprint::shared().restoreIfStranded();
     bw::UserDefaults& defaults = bw::UserDefaults::standard();
     bw::TypeSettings::migrateRetiredFamilies(defaults);
@@ -128,6 +132,7 @@ int main(int argc, char** argv)
         bw::DocumentWindow::Services{stores.context(), usage, &bw::OfflineToggle::shared(), &bw::WritingTimer::shared()}, commands);
     bw::AppDocumentController controller(windowFactory, defaults);
     controllerReached = &controller;
+    controller.takeReadingsFrom(earlyReads.get());
     bw::DocumentController::setShared(&controller);
     bw::AppDocumentWindows windows(controller);
     windowFactory.attach(controller, windows);
@@ -150,7 +155,12 @@ int main(int argc, char** argv)
     bw::DisplayLoss displayLoss([&controller] { controller.writeDraftsNow(); });
 
     controller.restoreDrafts();
-    QTimer::singleShot(0, delegate.get(), &bw::AppDelegate::didFinishLaunching);
+    QTimer::singleShot(0, delegate.get(), [&delegate, &controller, &earlyReads] {
+        delegate->didFinishLaunching();
+        // Documents the launch did not open are not kept for later.
+        controller.takeReadingsFrom(nullptr);
+        earlyReads.reset();
+    });
     const int status = QApplication::exec();
     delegate.reset();
     bw::Alerts::setShared(nullptr);
