@@ -33,6 +33,11 @@ std::optional<DocumentReading::Opened> EarlyReads::take(const QString& canonical
         return std::nullopt;
     Reading reading = std::move(found->second);
     m_readings.erase(found);
+    while (!m_meanwhile.empty() && reading.outcome.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        const std::function<void()> step = std::move(m_meanwhile.front());
+        m_meanwhile.erase(m_meanwhile.begin());
+        step();
+    }
     Outcome outcome = reading.outcome.get();
     if (stampOf(canonicalPath) != reading.stamp)
         return std::nullopt;

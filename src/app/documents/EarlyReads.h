@@ -6,10 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <future>
 #include <map>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace bw {
 
@@ -33,6 +35,9 @@ public:
     std::optional<DocumentReading::Opened> take(const QString& canonicalPath);
     // Waits until every reading has ended.
     void finish();
+    // Work for the window's thread while it waits for a reading, done a step at a time and only
+    // while it waits; what is left when the readings are dropped is not done.
+    void doMeanwhile(std::vector<std::function<void()>> steps) { m_meanwhile = std::move(steps); }
 
 private:
     struct Stamp {
@@ -49,6 +54,7 @@ private:
     static Stamp stampOf(const QString& path);
 
     std::map<QString, Reading> m_readings;
+    std::vector<std::function<void()>> m_meanwhile;
 };
 
 } // namespace bw

@@ -12,6 +12,7 @@
 #include "app/startup/AppIcon.h"
 #include "app/startup/AppDelegate.h"
 #include "app/startup/DisplayLoss.h"
+#include "app/startup/FontWarmUp.h"
 #include "app/startup/HandOver.h"
 #include "app/startup/LaunchArguments.h"
 #include "app/startup/MessageBoxAlerts.h"
@@ -29,6 +30,7 @@
 #include "app/window/MenuWindowFactory.h"
 #include "editor/screenplay/NewScreenplay.h"
 #include "platform/BundledFonts.h"
+#include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
 #include "sessions/OfflineController.h"
 #include "sessions/OfflineDialogs.h"
@@ -37,6 +39,7 @@
 #include "settings/LookSettings.h"
 #include "settings/TypeSettings.h"
 #include "styling/StylingStores.h"
+#include "styling/theme/MarkdownTheme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -113,6 +116,9 @@ int main(int argc, char** argv)
     usage.setSettingsSources(bw::UsageSources::installed());
     bw::OfflineDialogs::setActiveWindowSource([] { return bw::WindowToken{QApplication::activeWindow()}; });
     bw::StylingStores stores;
+    // The fonts a document's first paint needs load while the window's thread waits for its parse.
+    earlyReads->doMeanwhile(
+        bw::FontWarmUp::steps(bw::MarkdownTheme::current(bw::SystemAppearance::Watcher::shared().isDark())));
 
     // The commands reach objects made below; none runs before the event loop does.
     std::unique_ptr<bw::AppDelegate> delegate;

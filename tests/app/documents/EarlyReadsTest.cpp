@@ -76,3 +76,19 @@ TEST(EarlyReads, AFailedReadingIsTheSameErrorAsAnOpen)
     }
     EXPECT_TRUE(controller.documents().isEmpty());
 }
+
+TEST(EarlyReads, WorkMeanwhileNeverHoldsBackAReadingThatHasEnded)
+{
+    ControllerHarness harness;
+    writeBytes(harness.docs("Ready.md"), "Ready\n");
+    EarlyReads reads({harness.docs("Ready.md")}, harness.settings.sizeCap);
+    reads.finish();
+    bool ran = false;
+    reads.doMeanwhile({[&ran] { ran = true; }});
+
+    const std::optional<DocumentReading::Opened> opened = reads.take(canonical(harness.docs("Ready.md")));
+
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->file.document.text(), "Ready\n");
+    EXPECT_FALSE(ran);
+}
