@@ -21,7 +21,6 @@ namespace bw {
 // changed on disk since it was read is not taken.
 class EarlyReads {
 public:
-    EarlyReads() = default;
     EarlyReads(const QStringList& paths, qint64 sizeCap);
     // Waits for readings nobody took.
     ~EarlyReads() = default;
