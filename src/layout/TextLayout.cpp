@@ -1013,7 +1013,9 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
                         painter.drawGlyphRun(QPointF(0, 0), run);
                 painter.restore();
             }
-            const QFontMetricsF metrics(font);
+            // Hidden markup can be underlined: its metrics come from the one font all hidden text
+            // shares, which the shaping has already loaded.
+            const QFontMetricsF metrics(laidOutFont(font));
             const qreal x0 = x(r.location);
             const qreal x1 = x(r.max(), true);
             const auto rule = [&](LineStyle style, qreal y, const QColor& ruleColour) {

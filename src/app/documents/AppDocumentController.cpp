@@ -4,6 +4,7 @@
 #include "app/documents/DocumentOpenDialog.h"
 #include "app/documents/DocumentSaveDialog.h"
 #include "app/documents/DocumentWriter.h"
+#include "app/documents/EarlyReads.h"
 #include "app/documents/FileErrorText.h"
 #include "app/documents/NewDocument.h"
 #include "app/documents/SaveTypes.h"
@@ -30,8 +31,7 @@ constexpr int externalChangeSettleMs = 100;
 
 QString canonical(const QString& path)
 {
-    const QString resolved = QFileInfo(path).canonicalFilePath();
-    return resolved.isEmpty() ? QFileInfo(path).absoluteFilePath() : resolved;
+    return DocumentReading::canonicalPath(path);
 }
 
 QString quoted(const AppDocument& document)
@@ -101,7 +101,8 @@ void AppDocumentController::openDocument(const QUrl& url, OpenCompletion complet
         if (Entry* open = entryForPath(path)) {
             showWindow(*open);
         } else {
-            DocumentReading::Opened opened = DocumentReading::read(path, m_settings.sizeCap);
+            std::optional<DocumentReading::Opened> early = m_earlyReads ? m_earlyReads->take(path) : std::nullopt;
+            DocumentReading::Opened opened = early ? std::move(*early) : DocumentReading::read(path, m_settings.sizeCap);
             addDocument(std::move(opened.file), opened.type, path, QString());
         }
         m_recents.noteNewRecentDocument(QUrl::fromLocalFile(path));

@@ -23,6 +23,7 @@ namespace bw {
 class AppDocument;
 class DocumentWindowFactory;
 class DocumentWriter;
+class EarlyReads;
 class UserDefaults;
 
 // The application's document controller: one document per window; new, open, save, save as,
@@ -54,6 +55,8 @@ public:
     // Opens a path or file: URL; an already open document (same file, links resolved) only comes
     // forward.
     void openDocument(const QUrl& url, OpenCompletion completion) override;
+    // Opening a file takes its early reading from these, when they hold one for it.
+    void takeReadingsFrom(EarlyReads* reads) { m_earlyReads = reads; }
     // The alert names what failed; a message's further lines say why.
     void presentError(const FileError& error) override;
     DocumentToken openUntitledDocument(const ContentType& type) override;
@@ -169,6 +172,7 @@ private:
     UserDefaults& m_defaults;
     RecentDocumentList m_recents;
     Settings m_settings;
+    EarlyReads* m_earlyReads = nullptr;
     QThreadPool m_writers;
     QFileSystemWatcher m_watcher;
     std::vector<Entry> m_entries;

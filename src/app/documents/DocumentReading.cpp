@@ -70,6 +70,12 @@ QString localPath(const QUrl& url)
         FileError::Code::fileReadUnknown);
 }
 
+QString canonicalPath(const QString& path)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return resolved.isEmpty() ? QFileInfo(path).absoluteFilePath() : resolved;
+}
+
 Opened read(const QString& path, qint64 sizeCap)
 {
     const QFileInfo info(path);

@@ -22,6 +22,9 @@ struct Opened {
 
 // The local path of a path or file: URL; throws for any other URL.
 QString localPath(const QUrl& url);
+// The path with its links resolved, which names an open document; the absolute path of what does
+// not exist.
+QString canonicalPath(const QString& path);
 // Reads the file or TextBundle at the path with the type its name gives; a folder that is no
 // TextBundle, a text above the size cap, text that is not UTF-8 and an unreadable item throw.
 Opened read(const QString& path, qint64 sizeCap = defaultSizeCap);

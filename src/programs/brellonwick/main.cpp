@@ -5,11 +5,14 @@
 #include "analytics/UsageIdentity.h"
 #include "app/documents/AppDocumentController.h"
 #include "app/documents/AppDocumentWindows.h"
+#include "app/documents/DocumentSettings.h"
+#include "app/documents/EarlyReads.h"
 #include "app/settings/AppPalette.h"
 #include "app/settings/SettingsWindow.h"
 #include "app/startup/AppIcon.h"
 #include "app/startup/AppDelegate.h"
 #include "app/startup/DisplayLoss.h"
+#include "app/startup/FontWarmUp.h"
 #include "app/startup/HandOver.h"
 #include "app/startup/LaunchArguments.h"
 #include "app/startup/MessageBoxAlerts.h"
@@ -27,6 +30,7 @@
 #include "app/window/MenuWindowFactory.h"
 #include "editor/screenplay/NewScreenplay.h"
 #include "platform/BundledFonts.h"
+#include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
 #include "sessions/OfflineController.h"
 #include "sessions/OfflineDialogs.h"
@@ -35,6 +39,7 @@
 #include "settings/LookSettings.h"
 #include "settings/TypeSettings.h"
 #include "styling/StylingStores.h"
+#include "styling/theme/MarkdownTheme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,7 +90,6 @@ int main(int argc, char** argv)
     bw::AppIcon::install();
     // The welcome window follows the last document window, and closing it quits.
     QApplication::setQuitOnLastWindowClosed(false);
-    bw::BundledFonts::registerAll();
 
     const bw::LaunchArguments arguments = bw::LaunchArguments::parse(QCoreApplication::arguments());
     bw::SingleInstance* instance = nullptr;
@@ -98,6 +102,9 @@ int main(int argc, char** argv)
         break;
     }
 
+    // The launch's documents are read and parsed beside the rest of the start-up.
+    auto earlyReads = std::make_unique<bw::EarlyReads>(arguments.files, bw::DocumentSettings{}.sizeCap);
+    bw::BundledFonts::registerAll();
     bw::WritingSprint::shared().restoreIfStranded();
     bw::UserDefaults& defaults = bw::UserDefaults::standard();
     bw::TypeSettings::migrateRetiredFamilies(defaults);
@@ -109,6 +116,9 @@ int main(int argc, char** argv)
     usage.setSettingsSources(bw::UsageSources::installed());
     bw::OfflineDialogs::setActiveWindowSource([] { return bw::WindowToken{QApplication::activeWindow()}; });
     bw::StylingStores stores;
+    // The fonts a document's first paint needs load while the window's thread waits for its parse.
+    earlyReads->doMeanwhile(
+        bw::FontWarmUp::steps(bw::MarkdownTheme::current(bw::SystemAppearance::Watcher::shared().isDark())));
 
     // The commands reach objects made below; none runs before the event loop does.
     std::unique_ptr<bw::AppDelegate> delegate;
@@ -128,6 +138,7 @@ int main(int argc, char** argv)
         bw::DocumentWindow::Services{stores.context(), usage, &bw::OfflineToggle::shared(), &bw::WritingTimer::shared()}, commands);
     bw::AppDocumentController controller(windowFactory, defaults);
     controllerReached = &controller;
+    controller.takeReadingsFrom(earlyReads.get());
     bw::DocumentController::setShared(&controller);
     bw::AppDocumentWindows windows(controller);
     windowFactory.attach(controller, windows);
@@ -150,7 +161,12 @@ int main(int argc, char** argv)
     bw::DisplayLoss displayLoss([&controller] { controller.writeDraftsNow(); });
 
     controller.restoreDrafts();
-    QTimer::singleShot(0, delegate.get(), &bw::AppDelegate::didFinishLaunching);
+    QTimer::singleShot(0, delegate.get(), [&delegate, &controller, &earlyReads] {
+        delegate->didFinishLaunching();
+        // Documents the launch did not open are not kept for later.
+        controller.takeReadingsFrom(nullptr);
+        earlyReads.reset();
+    });
     const int status = QApplication::exec();
     delegate.reset();
     bw::Alerts::setShared(nullptr);
