@@ -7,6 +7,8 @@
 #include "text/SortedRanges.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 namespace bw {
 
@@ -275,6 +277,161 @@ void moveRanges(std::vector<TextRange>& ranges, const std::vector<Edit>& edits)
     }
 }
 
+qsizetype growth(const Edit& edit)
+{
+    return edit.inserted.size() - edit.removed.length;
+}
+
+// Block starts move like code ranges; one an edit reaches is dropped, which only makes a later
+// stretch parsed again longer.
+std::vector<qsizetype> movedStarts(const std::vector<qsizetype>& starts, const std::vector<Edit>& edits)
+{
+    std::vector<qsizetype> moved;
+    moved.reserve(starts.size());
+    qsizetype shift = 0;
+    auto edit = edits.begin();
+    for (const qsizetype start : starts) {
+        for (; edit != edits.end() && edit->removed.max() < start; ++edit)
+            shift += growth(*edit);
+        if (edit == edits.end() || edit->removed.location > start)
+            moved.push_back(start + shift);
+    }
+    return moved;
+}
+
+// Where a position no edit reaches lies in the edited text.
+qsizetype movedPosition(const std::vector<Edit>& edits, qsizetype at)
+{
+    qsizetype moved = at;
+    for (const Edit& edit : edits) {
+        if (edit.removed.max() > at)
+            break;
+        moved += growth(edit);
+    }
+    return moved;
+}
+
+qsizetype lineEnd(const QString& text, qsizetype at)
+{
+    const qsizetype end = text.indexOf(u'\n', at);
+    return end < 0 ? text.size() : end;
+}
+
+// Whether an edit reaches the line, its line feed included. The edits are in order and apart.
+bool touchesLine(const QString& text, const std::vector<Edit>& edits, qsizetype start)
+{
+    const auto edit = std::lower_bound(edits.begin(), edits.end(), start,
+        [](const Edit& edit, qsizetype at) { return edit.removed.max() < at; });
+    return edit != edits.end() && edit->removed.location <= lineEnd(text, start) + 1;
+}
+
+// Marks the 0-based lines the edits take out whole, except the edits of the stretches parsed again.
+template <typename Reparsed>
+void markRemovedLines(const QString& text, const std::vector<Edit>& edits, Reparsed reparsed, std::vector<bool>& gone)
+{
+    qsizetype line = 0;
+    qsizetype counted = 0;
+    for (const Edit& edit : edits) {
+        line += QStringView(text).mid(counted, edit.removed.location - counted).count(u'\n');
+        counted = edit.removed.location;
+        if (reparsed(edit.removed.location))
+            continue;
+        const qsizetype lines = QStringView(text).mid(edit.removed.location, edit.removed.length).count(u'\n');
+        std::fill(gone.begin() + line, gone.begin() + line + lines, true);
+    }
+}
+
+void appendKept(std::vector<bool>& to, const std::vector<bool>& from, const std::vector<bool>& gone,
+    qsizetype begin, qsizetype end)
+{
+    for (qsizetype line = begin; line < end; ++line)
+        if (!gone[line])
+            to.push_back(from[line]);
+}
+
+struct Parsed {
+    std::vector<TextRange> code;
+    std::vector<qsizetype> blocks;
+    std::vector<bool> continues;
+};
+
+Parsed parsedText(const QString& text, bool withParagraphs)
+{
+    Parsed parsed;
+    const MarkdownNode::Pointer root = MarkdownParser::parse(text);
+    const LineIndex lines(text);
+    parsed.code = CodeRangeCollector::codeRanges(*root, lines);
+    const std::vector<qsizetype>& lineStarts = lines.lineStarts();
+    for (const MarkdownNode& block : root->children()) {
+        const std::optional<SourceRange> range = block.sourceRange();
+        if (range && range->start.line >= 1 && size_t(range->start.line) <= lineStarts.size())
+            parsed.blocks.push_back(lineStarts[range->start.line - 1]);
+    }
+    // Footnote definitions come last in the tree, wherever they stand.
+    std::sort(parsed.blocks.begin(), parsed.blocks.end());
+    parsed.blocks.erase(std::unique(parsed.blocks.begin(), parsed.blocks.end()), parsed.blocks.end());
+    if (withParagraphs) {
+        parsed.continues.assign(text.count(u'\n') + 1, false);
+        markParagraphContinuations(*root, parsed.continues);
+    }
+    return parsed;
+}
+
+// A stretch of the text parsed again: [from, to) before the edit, [editedFrom, editedTo) after it;
+// without an end it runs to the end of the text.
+struct Stretch {
+    qsizetype from = 0;
+    std::optional<qsizetype> to;
+    qsizetype editedFrom = 0;
+    qsizetype editedTo = 0;
+    Parsed parsed;
+
+    bool holds(qsizetype at) const { return at >= from && (!to || at < *to); }
+};
+
+// From the last block before the edit on a line no edit reaches, to the first block after it,
+// again on a line no edit reaches, that starts afresh in the edited text too: tried in growing
+// batches, each parse ending after the last candidate's line.
+Stretch reparsedStretch(const QString& text, const std::vector<qsizetype>& blocks, bool withParagraphs,
+    const std::vector<Edit>& edits, const Edit& edit, const QString& edited)
+{
+    Stretch stretch;
+    const qsizetype firstLine = lineStart(text, edit.removed.location);
+    for (auto start = std::lower_bound(blocks.begin(), blocks.end(), firstLine); start != blocks.begin();) {
+        --start;
+        if (!touchesLine(text, edits, *start)) {
+            stretch.from = *start;
+            break;
+        }
+    }
+    stretch.editedFrom = stretch.from == 0 ? 0 : movedPosition(edits, stretch.from);
+
+    std::vector<qsizetype> candidates;
+    auto nextStart = std::lower_bound(blocks.begin(), blocks.end(), std::max(edit.removed.max(), stretch.from + 1));
+    const auto gather = [&](size_t count) {
+        for (; candidates.size() < count && nextStart != blocks.end(); ++nextStart)
+            if (!touchesLine(text, edits, *nextStart))
+                candidates.push_back(*nextStart);
+    };
+    for (size_t tried = 0, batch = 1;; batch *= 4) {
+        gather(tried + batch + 1);
+        const size_t last = std::min(candidates.size(), tried + batch);
+        const qsizetype editedEnd = last < candidates.size()
+            ? lineEnd(edited, movedPosition(edits, candidates[last - 1])) + 1
+            : edited.size();
+        stretch.parsed = parsedText(edited.mid(stretch.editedFrom, editedEnd - stretch.editedFrom), withParagraphs);
+        for (size_t i = tried; i < last && !stretch.to; ++i)
+            if (std::binary_search(stretch.parsed.blocks.begin(), stretch.parsed.blocks.end(),
+                    movedPosition(edits, candidates[i]) - stretch.editedFrom))
+                stretch.to = candidates[i];
+        if (stretch.to || editedEnd == edited.size())
+            break;
+        tried = last;
+    }
+    stretch.editedTo = stretch.to ? movedPosition(edits, *stretch.to) : edited.size();
+    return stretch;
+}
+
 } // namespace
 
 CodeTrackedText::CodeTrackedText(QString text, bool withParagraphs)
@@ -302,14 +459,13 @@ void CodeTrackedText::parse()
     m_parsed = true;
     if (!m_withParagraphs && cannotHoldCode(m_text)) {
         m_code.clear();
+        m_blocks.clear();
         return;
     }
-    const MarkdownNode::Pointer root = MarkdownParser::parse(m_text);
-    m_code = CodeRangeCollector::codeRanges(*root, LineIndex(m_text));
-    if (m_withParagraphs) {
-        m_continues.assign(m_text.count(u'\n') + 1, false);
-        markParagraphContinuations(*root, m_continues);
-    }
+    Parsed parsed = parsedText(m_text, m_withParagraphs);
+    m_code = std::move(parsed.code);
+    m_blocks = std::move(parsed.blocks);
+    m_continues = std::move(parsed.continues);
 }
 
 void CodeTrackedText::forget()
@@ -317,45 +473,98 @@ void CodeTrackedText::forget()
     m_parsed = false;
     m_code.clear();
     m_continues.clear();
+    m_blocks.clear();
 }
 
 void CodeTrackedText::apply(const ProposedChange& change)
 {
     if (change.replacements.empty())
         return;
-    if (m_parsed && !movesWithout(change))
-        forget();
-    m_text = change.applied(m_text);
+    QString edited = change.applied(m_text);
+    if (m_parsed)
+        follow(change, edited);
+    m_text = std::move(edited);
 }
 
-bool CodeTrackedText::movesWithout(const ProposedChange& change)
+void CodeTrackedText::follow(const ProposedChange& change, const QString& edited)
 {
     const SortedRanges code(m_code);
     std::vector<Edit> edits;
     edits.reserve(change.replacements.size());
+    std::vector<size_t> changing;
     for (const TextReplacement& r : change.replacements) {
         edits.push_back(narrowed(m_text, r));
         if (!keepsBlocks(m_text, code, edits.back()))
-            return false;
+            changing.push_back(edits.size() - 1);
     }
+    if (!changing.empty() && m_blocks.empty()) {
+        forget();
+        return;
+    }
+
+    std::vector<Stretch> stretches;
+    for (size_t next = 0; next < changing.size();) {
+        stretches.push_back(
+            reparsedStretch(m_text, m_blocks, m_withParagraphs, edits, edits[changing[next]], edited));
+        const Stretch& stretch = stretches.back();
+        if (!stretch.to)
+            break;
+        while (next < changing.size() && edits[changing[next]].removed.location < *stretch.to)
+            ++next;
+    }
+    const auto reparsed = [&](qsizetype at) {
+        return std::any_of(stretches.begin(), stretches.end(), [&](const Stretch& s) { return s.holds(at); });
+    };
+
+    std::vector<TextRange> codeRanges;
+    std::vector<TextRange> movedCode = m_code;
+    moveRanges(movedCode, edits);
+    for (size_t i = 0; i < m_code.size(); ++i)
+        if (!reparsed(m_code[i].location))
+            codeRanges.push_back(movedCode[i]);
+    std::vector<qsizetype> outside;
+    std::copy_if(
+        m_blocks.begin(), m_blocks.end(), std::back_inserter(outside), [&](qsizetype at) { return !reparsed(at); });
+    std::vector<qsizetype> blocks = movedStarts(outside, edits);
+    for (const Stretch& stretch : stretches) {
+        for (const TextRange& range : stretch.parsed.code)
+            if (range.location + stretch.editedFrom < stretch.editedTo)
+                codeRanges.push_back({range.location + stretch.editedFrom, range.length});
+        for (const qsizetype start : stretch.parsed.blocks)
+            if (start + stretch.editedFrom < stretch.editedTo)
+                blocks.push_back(start + stretch.editedFrom);
+    }
+    std::sort(codeRanges.begin(), codeRanges.end(),
+        [](const TextRange& a, const TextRange& b) { return a.location < b.location; });
+    std::sort(blocks.begin(), blocks.end());
+
     if (m_withParagraphs) {
-        // Only whole lines go, and with them their entries; from the back, so the lines before
-        // keep their numbers.
+        std::vector<bool> gone(m_continues.size(), false);
+        markRemovedLines(m_text, edits, reparsed, gone);
+        std::vector<bool> continues;
+        continues.reserve(m_continues.size());
         qsizetype line = 0;
-        qsizetype counted = 0;
-        std::vector<std::pair<qsizetype, qsizetype>> gone;
-        for (const Edit& edit : edits) {
-            line += QStringView(m_text).mid(counted, edit.removed.location - counted).count(u'\n');
-            counted = edit.removed.location;
-            const QStringView removed = QStringView(m_text).mid(edit.removed.location, edit.removed.length);
-            if (const qsizetype lines = removed.count(u'\n'))
-                gone.emplace_back(line, lines);
+        qsizetype lineAt = 0;
+        for (const Stretch& stretch : stretches) {
+            const qsizetype fromLine = line + QStringView(m_text).mid(lineAt, stretch.from - lineAt).count(u'\n');
+            appendKept(continues, m_continues, gone, line, fromLine);
+            const qsizetype stretchLines = stretch.to
+                ? QStringView(edited).mid(stretch.editedFrom, stretch.editedTo - stretch.editedFrom).count(u'\n')
+                : qsizetype(stretch.parsed.continues.size());
+            continues.insert(continues.end(), stretch.parsed.continues.begin(),
+                stretch.parsed.continues.begin() + stretchLines);
+            if (!stretch.to) {
+                line = qsizetype(m_continues.size());
+                break;
+            }
+            line = fromLine + QStringView(m_text).mid(stretch.from, *stretch.to - stretch.from).count(u'\n');
+            lineAt = *stretch.to;
         }
-        for (auto at = gone.rbegin(); at != gone.rend(); ++at)
-            m_continues.erase(m_continues.begin() + at->first, m_continues.begin() + at->first + at->second);
+        appendKept(continues, m_continues, gone, line, qsizetype(m_continues.size()));
+        m_continues = std::move(continues);
     }
-    moveRanges(m_code, edits);
-    return true;
+    m_code = std::move(codeRanges);
+    m_blocks = std::move(blocks);
 }
 
 void CodeTrackedText::applyWithinLines(const ProposedChange& change)
@@ -367,12 +576,12 @@ void CodeTrackedText::applyWithinLines(const ProposedChange& change)
             return holdsCodeMarks(r.replacement) || holdsCodeMarks(QStringView(m_text).mid(r.range.location, r.range.length));
         });
     if (m_parsed) {
-        if (movesCodeOnly) {
-            std::vector<Edit> edits;
-            for (const TextReplacement& r : change.replacements)
-                edits.push_back({r.range, r.replacement});
+        std::vector<Edit> edits;
+        for (const TextReplacement& r : change.replacements)
+            edits.push_back({r.range, r.replacement});
+        if (movesCodeOnly)
             moveRanges(m_code, edits);
-        }
+        m_blocks = movedStarts(m_blocks, edits);
     }
     m_text = change.applied(m_text);
     if (m_parsed && !movesCodeOnly)

@@ -64,6 +64,39 @@ INSTANTIATE_TEST_SUITE_P(Edits, CodeTrackedTextCase, testing::ValuesIn(cases),
         return name;
     });
 
+// Every occurrence of the line taken out in one change.
+ProposedChange removingLines(const QString& text, const QString& line)
+{
+    ProposedChange change;
+    for (qsizetype at = text.indexOf(line); at >= 0; at = text.indexOf(line, at + line.size()))
+        change.replacements.push_back({{at, line.size()}, QString()});
+    return change;
+}
+
+// Lines whose removal changes how later lines parse, in several places of one change and beside
+// removals that change nothing, followed by another such change: what is found again only around
+// them must match a parse of the whole text after each step.
+TEST(CodeTrackedText, ChangesInSeveralPlacesAgreeWithAFreshParse)
+{
+    const QString text = QStringLiteral(
+        "Intro `a`.\n\n%% c %%\n\nPlain words.\n\n- item\n\n%% c %%\n\n    - nested `x`\n    more\n\n"
+        "%% d %%\n\n    after `w`\n\n"
+        "Middle `b` line.\n\n- long\n\n%% c %%\n\n    one\n\n    two `y`\n\n    three\n\n"
+        "> quote `q`\n\n[^1]: note\n\n    indented after a note\n\nLast `z`.\n\n%% c %%\n\n"
+        "Closing words.\n\n- end\n\n[^1]: again\n\n    runs to the end `e`\n");
+    // The last change needs the blocks found again by the first: the nested lines joined the list.
+    CodeTrackedText tracked(text, true);
+    tracked.code();
+    for (const QString& line : {QStringLiteral("%% c %%\n"), QStringLiteral("[^1]: note\n"),
+             QStringLiteral("[^1]: again\n"), QStringLiteral("%% d %%\n")}) {
+        tracked.apply(removingLines(tracked.text(), line));
+        const QString edited = tracked.text();
+        EXPECT_EQ(tracked.code(), CodeRangeCollector::codeRanges(edited)) << qPrintable(edited);
+        EXPECT_EQ(tracked.continuesParagraph(), CodeTrackedText(edited, true).continuesParagraph())
+            << qPrintable(edited);
+    }
+}
+
 TEST(CodeTrackedText, AppendedNotesKeepTheirOwnCodeUnlessAFenceStaysOpen)
 {
     const QString notes = QStringLiteral("\n\n---\n\n1. a `note`\n");
