@@ -252,17 +252,19 @@ bool keepsBlocks(const QString& text, const SortedRanges& code, const Edit& edit
 }
 
 // Whether the text's end leaves a fence or an HTML block open, which would take in what follows.
-bool mayLeaveBlockOpen(const QString& text, const std::vector<TextRange>& code)
+// Only the last top-level block can, so the search for openers starts at a block start no later.
+bool mayLeaveBlockOpen(const QString& text, qsizetype lastBlock, const std::vector<TextRange>& code)
 {
     qsizetype last = text.size();
     while (last > 0 && text[last - 1].isSpace())
         --last;
     if (!code.empty() && code.back().max() >= last)
         return true;
+    const QStringView tail = QStringView(text).mid(lastBlock);
     for (const char16_t* opener : {u"<script", u"<pre", u"<style", u"<textarea", u"<?", u"<!["})
-        if (text.contains(QStringView(opener), Qt::CaseInsensitive))
+        if (tail.contains(QStringView(opener), Qt::CaseInsensitive))
             return true;
-    return text.lastIndexOf(u"<!--") > text.lastIndexOf(u"-->") || text.lastIndexOf(u"<!") > text.lastIndexOf(u'>');
+    return tail.lastIndexOf(u"<!--") > tail.lastIndexOf(u"-->") || tail.lastIndexOf(u"<!") > tail.lastIndexOf(u'>');
 }
 
 // The edits lie outside code, so each range moves by the growth of the edits before it.
@@ -592,7 +594,9 @@ void CodeTrackedText::append(const QString& tail)
 {
     if (tail.isEmpty())
         return;
-    if (m_parsed && (!tail.startsWith(QStringLiteral("\n\n")) || mayLeaveBlockOpen(m_text, m_code)))
+    if (m_parsed
+        && (!tail.startsWith(QStringLiteral("\n\n"))
+            || mayLeaveBlockOpen(m_text, m_blocks.empty() ? 0 : m_blocks.back(), m_code)))
         forget();
     if (m_parsed) {
         CodeTrackedText added(tail, m_withParagraphs);

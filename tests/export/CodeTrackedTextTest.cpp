@@ -97,10 +97,11 @@ TEST(CodeTrackedText, ChangesInSeveralPlacesAgreeWithAFreshParse)
     }
 }
 
-TEST(CodeTrackedText, AppendedNotesKeepTheirOwnCodeUnlessAFenceStaysOpen)
+TEST(CodeTrackedText, AppendedNotesKeepTheirOwnCodeUnlessABlockStaysOpen)
 {
     const QString notes = QStringLiteral("\n\n---\n\n1. a `note`\n");
-    for (const QString& text : {QStringLiteral("Body `x`.\n"), QStringLiteral("Body\n\n```\nopen fence\n")}) {
+    for (const QString& text : {QStringLiteral("Body `x`.\n"), QStringLiteral("Body\n\n```\nopen fence\n"),
+             QStringLiteral("<pre>\n`x`\n</pre>\n\nBody `y`.\n"), QStringLiteral("Body\n\n<!-- open\n")}) {
         CodeTrackedText tracked(text, true);
         tracked.code();
         tracked.append(notes);
