@@ -183,9 +183,12 @@ bool keepsBlocksWithinLine(const QString& text, qsizetype at)
     const QStringView line = QStringView(text).mid(lineStart(text, at), at - lineStart(text, at));
     if (line.isEmpty() || line.back() == u'\\' || !std::any_of(line.begin(), line.end(), [](QChar c) { return c.isLetter(); }))
         return false;
-    const qsizetype blank = text.lastIndexOf(QStringLiteral("\n\n"), at - 1);
-    const qsizetype from = blank < 0 ? 0 : blank + 2;
-    if (at - from > reach)
+    // Looked for within reach only: every edit of a long paragraph asks.
+    const qsizetype searched = std::max<qsizetype>(0, at - reach - 2);
+    const qsizetype blank
+        = QStringView(text).mid(searched, std::min(at + 1, text.size()) - searched).lastIndexOf(u"\n\n");
+    const qsizetype from = blank < 0 ? (searched == 0 ? 0 : -1) : searched + blank + 2;
+    if (from < 0 || at - from > reach)
         return false;
     qsizetype openAngle = -1;
     qsizetype closeAngle = -1;
@@ -301,17 +304,29 @@ std::vector<qsizetype> movedStarts(const std::vector<qsizetype>& starts, const s
     return moved;
 }
 
-// Where a position no edit reaches lies in the edited text.
-qsizetype movedPosition(const std::vector<Edit>& edits, qsizetype at)
-{
-    qsizetype moved = at;
-    for (const Edit& edit : edits) {
-        if (edit.removed.max() > at)
-            break;
-        moved += growth(edit);
+// Where positions no edit reaches lie in the edited text.
+class EditedPositions {
+public:
+    explicit EditedPositions(const std::vector<Edit>& edits)
+        : m_edits(edits)
+    {
+        m_growth.reserve(edits.size() + 1);
+        m_growth.push_back(0);
+        for (const Edit& edit : edits)
+            m_growth.push_back(m_growth.back() + growth(edit));
     }
-    return moved;
-}
+
+    qsizetype operator()(qsizetype at) const
+    {
+        const auto passed = std::upper_bound(m_edits.begin(), m_edits.end(), at,
+            [](qsizetype position, const Edit& edit) { return position < edit.removed.max(); });
+        return at + m_growth[passed - m_edits.begin()];
+    }
+
+private:
+    const std::vector<Edit>& m_edits;
+    std::vector<qsizetype> m_growth;
+};
 
 qsizetype lineEnd(const QString& text, qsizetype at)
 {
@@ -395,7 +410,7 @@ struct Stretch {
 // again on a line no edit reaches, that starts afresh in the edited text too: tried in growing
 // batches, each parse ending after the last candidate's line.
 Stretch reparsedStretch(const QString& text, const std::vector<qsizetype>& blocks, bool withParagraphs,
-    const std::vector<Edit>& edits, const Edit& edit, const QString& edited)
+    const std::vector<Edit>& edits, const EditedPositions& moved, const Edit& edit, const QString& edited)
 {
     Stretch stretch;
     const qsizetype firstLine = lineStart(text, edit.removed.location);
@@ -406,7 +421,7 @@ Stretch reparsedStretch(const QString& text, const std::vector<qsizetype>& block
             break;
         }
     }
-    stretch.editedFrom = stretch.from == 0 ? 0 : movedPosition(edits, stretch.from);
+    stretch.editedFrom = stretch.from == 0 ? 0 : moved(stretch.from);
 
     std::vector<qsizetype> candidates;
     auto nextStart = std::lower_bound(blocks.begin(), blocks.end(), std::max(edit.removed.max(), stretch.from + 1));
@@ -419,18 +434,18 @@ Stretch reparsedStretch(const QString& text, const std::vector<qsizetype>& block
         gather(tried + batch + 1);
         const size_t last = std::min(candidates.size(), tried + batch);
         const qsizetype editedEnd = last < candidates.size()
-            ? lineEnd(edited, movedPosition(edits, candidates[last - 1])) + 1
+            ? lineEnd(edited, moved(candidates[last - 1])) + 1
             : edited.size();
         stretch.parsed = parsedText(edited.mid(stretch.editedFrom, editedEnd - stretch.editedFrom), withParagraphs);
         for (size_t i = tried; i < last && !stretch.to; ++i)
             if (std::binary_search(stretch.parsed.blocks.begin(), stretch.parsed.blocks.end(),
-                    movedPosition(edits, candidates[i]) - stretch.editedFrom))
+                    moved(candidates[i]) - stretch.editedFrom))
                 stretch.to = candidates[i];
         if (stretch.to || editedEnd == edited.size())
             break;
         tried = last;
     }
-    stretch.editedTo = stretch.to ? movedPosition(edits, *stretch.to) : edited.size();
+    stretch.editedTo = stretch.to ? moved(*stretch.to) : edited.size();
     return stretch;
 }
 
@@ -490,32 +505,36 @@ void CodeTrackedText::apply(const ProposedChange& change)
 
 void CodeTrackedText::follow(const ProposedChange& change, const QString& edited)
 {
-    const SortedRanges code(m_code);
     std::vector<Edit> edits;
     edits.reserve(change.replacements.size());
-    std::vector<size_t> changing;
-    for (const TextReplacement& r : change.replacements) {
+    for (const TextReplacement& r : change.replacements)
         edits.push_back(narrowed(m_text, r));
-        if (!keepsBlocks(m_text, code, edits.back()))
-            changing.push_back(edits.size() - 1);
-    }
-    if (!changing.empty() && m_blocks.empty()) {
-        forget();
-        return;
-    }
+    const EditedPositions moved(edits);
 
+    // An edit inside a stretch parsed again needs no look of its own.
+    const SortedRanges code(m_code);
     std::vector<Stretch> stretches;
-    for (size_t next = 0; next < changing.size();) {
-        stretches.push_back(
-            reparsedStretch(m_text, m_blocks, m_withParagraphs, edits, edits[changing[next]], edited));
-        const Stretch& stretch = stretches.back();
-        if (!stretch.to)
-            break;
-        while (next < changing.size() && edits[changing[next]].removed.location < *stretch.to)
-            ++next;
+    for (const Edit& edit : edits) {
+        if (!stretches.empty()) {
+            const std::optional<qsizetype>& end = stretches.back().to;
+            if (!end)
+                break;
+            if (edit.removed.location < *end)
+                continue;
+        }
+        if (keepsBlocks(m_text, code, edit))
+            continue;
+        if (m_blocks.empty()) {
+            forget();
+            return;
+        }
+        stretches.push_back(reparsedStretch(m_text, m_blocks, m_withParagraphs, edits, moved, edit, edited));
     }
+    // The stretches are in order and apart.
     const auto reparsed = [&](qsizetype at) {
-        return std::any_of(stretches.begin(), stretches.end(), [&](const Stretch& s) { return s.holds(at); });
+        const auto after = std::upper_bound(stretches.begin(), stretches.end(), at,
+            [](qsizetype position, const Stretch& stretch) { return position < stretch.from; });
+        return after != stretches.begin() && std::prev(after)->holds(at);
     };
 
     std::vector<TextRange> codeRanges;
