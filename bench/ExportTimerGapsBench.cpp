@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,25 @@ void runEventsFor(int milliseconds)
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+double threadMilliseconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+}
+
+// Runs the window's events until a quarter second passes with under 5 ms of work on its thread,
+// for at most a minute.
+void settle()
+{
+    for (int round = 0; round < 240; ++round) {
+        const double before = threadMilliseconds();
+        runEventsFor(250);
+        if (threadMilliseconds() - before < 5)
+            return;
+    }
 }
 
 double percentile(std::vector<double> values, double fraction)
@@ -104,7 +124,7 @@ struct ExportingWindow {
                 .openUrl = [](const QUrl&) {},
             });
         // Opening styles, lays out and counts on its own timers; the export should not meet them.
-        runEventsFor(2000);
+        settle();
     }
 
     ~ExportingWindow()
@@ -127,12 +147,14 @@ struct ExportingWindow {
 // How well the window keeps answering while it exports the 1 MB corpus as the menu item does: a
 // 5 ms timer ticks on the window's thread from just before the command until the export reports
 // back, and the gaps between its ticks are the counters (largest, 99th percentile and median, in
-// ms), beside the longest time the command itself held the window's thread.
+// ms), beside the longest time the command itself held the window's thread and the most time the
+// thread worked within one gap: on a loaded machine a gap may be a wait for a processor instead.
 void BM_ExportTimerGaps(benchmark::State& state, void (bw::ExportActions::*command)(), const QString& suffix)
 {
     ExportingWindow exporting;
     std::vector<double> allGaps;
     double largest = 0;
+    double longestWork = 0;
     double longestCommand = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -140,7 +162,12 @@ void BM_ExportTimerGaps(benchmark::State& state, void (bw::ExportActions::*comma
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
         ticker.setInterval(5);
-        QObject::connect(&ticker, &QTimer::timeout, [&] { ticks.push_back(clock.nsecsElapsed()); });
+        // The window thread's own time at each tick tells its work from a wait for a processor.
+        std::vector<double> worked;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            ticks.push_back(clock.nsecsElapsed());
+            worked.push_back(threadMilliseconds());
+        });
         bool finished = false;
         const QMetaObject::Connection reported = QObject::connect(
             exporting.actions, &bw::ExportActions::exportFinished, [&] { finished = true; });
@@ -161,6 +188,7 @@ void BM_ExportTimerGaps(benchmark::State& state, void (bw::ExportActions::*comma
             const double gap = double(ticks[i] - ticks[i - 1]) / 1e6;
             allGaps.push_back(gap);
             largest = std::max(largest, gap);
+            longestWork = std::max(longestWork, worked[i] - worked[i - 1]);
         }
     }
     const qint64 written = writtenBytes(exporting.folder.path(), suffix);
@@ -171,6 +199,7 @@ void BM_ExportTimerGaps(benchmark::State& state, void (bw::ExportActions::*comma
     state.counters["file KB"] = double(written) / 1024;
     state.counters["command ms"] = longestCommand;
     state.counters["largest gap ms"] = largest;
+    state.counters["most work in a gap ms"] = longestWork;
     state.counters["p99 gap ms"] = percentile(allGaps, 0.99);
     state.counters["median gap ms"] = percentile(allGaps, 0.5);
 }
