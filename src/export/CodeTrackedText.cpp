@@ -366,6 +366,29 @@ void appendKept(std::vector<bool>& to, const std::vector<bool>& from, const std:
             to.push_back(from[line]);
 }
 
+// A full reference link, "[text][label]", takes its label out of the inline text only when the
+// label is defined, which may be outside a stretch parsed alone: a backtick in such a label may
+// then be code or not, and a definition of such a label in the stretch may have been made or
+// unmade. Such a stretch, and an edit that changes blocks and puts or takes such a reference or
+// definition, have the whole text parsed again.
+bool mayHangOnDefinitions(QStringView text)
+{
+    for (qsizetype at = text.indexOf(u"]["); at >= 0; at = text.indexOf(u"][", at + 2)) {
+        const QStringView label = text.mid(at + 2);
+        const qsizetype end = label.indexOf(u']');
+        if (label.left(end < 0 ? label.size() : end).contains(u'`'))
+            return true;
+    }
+    // A definition of such a label that the edit may have made or unmade.
+    for (qsizetype at = text.indexOf(u"]:"); at >= 0; at = text.indexOf(u"]:", at + 2)) {
+        const QStringView before = text.left(at);
+        const QStringView line = before.mid(before.lastIndexOf(u'\n') + 1);
+        if (line.contains(u'[') && line.contains(u'`'))
+            return true;
+    }
+    return false;
+}
+
 struct Parsed {
     std::vector<TextRange> code;
     std::vector<qsizetype> blocks;
@@ -524,11 +547,18 @@ void CodeTrackedText::follow(const ProposedChange& change, const QString& edited
         }
         if (keepsBlocks(m_text, code, edit))
             continue;
-        if (m_blocks.empty()) {
+        if (m_blocks.empty() || mayHangOnDefinitions(edit.inserted)
+            || mayHangOnDefinitions(QStringView(m_text).mid(edit.removed.location, edit.removed.length))) {
             forget();
             return;
         }
         stretches.push_back(reparsedStretch(m_text, m_blocks, m_withParagraphs, edits, moved, edit, edited));
+        const Stretch& stretch = stretches.back();
+        const QStringView parsed = QStringView(edited).mid(stretch.editedFrom, stretch.editedTo - stretch.editedFrom);
+        if (mayHangOnDefinitions(parsed)) {
+            forget();
+            return;
+        }
     }
     // The stretches are in order and apart.
     const auto reparsed = [&](qsizetype at) {

@@ -35,6 +35,11 @@ const Case cases[] = {
     {"definition line after indented code", u"    one\n\n[^1]: note\n\n    two\n", u"[^1]: note\n", u""},
     {"thread after words that end a definition", u"[^1]: Own words {>>c<<} `x`\n", u"{>>c<<}", u""},
     {"thread that makes a definition", u"[a]: /u {>>c<<}\n'`x`'\n", u"{>>c<<}", u""},
+    {"line before a reference to a label defined far above",
+        u"[`x`]: /u\n\nWords.\n\n- item\n\n%% c %%\n\n    [t][`x`] `y`\n", u"%% c %%\n", u""},
+    {"definition line with a backtick", u"[t][`x`] `y`\n\n- item\n\n[`x`]: /u\n\n    z\n", u"[`x`]: /u\n", u""},
+    {"line that keeps a definition from starting its paragraph", u"[t][`x`] `y`\n\nwords\n\n%% c %%\n[`x`]: /u\n",
+        u"%% c %%\n", u""},
 };
 
 class CodeTrackedTextCase : public testing::TestWithParam<Case> {};
