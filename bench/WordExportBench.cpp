@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
+#include <memory>
+
 namespace {
 
 // The size of every XML part and of all pictures together, as counters.
@@ -43,19 +45,40 @@ void countParts(benchmark::State& state, const QByteArray& package)
 
 } // namespace
 
-// The 1 MB corpus with its formulas typeset and its pictures missing.
-static void BM_WordDocx(benchmark::State& state)
-{
-    const QString text = bw::bench::corpus(QStringLiteral("markdown"), QStringLiteral("1m"));
+// Stores as the application holds them for its whole run.
+struct Stores {
     bw::StylingStores styling;
     bw::LibavVideoStill videos;
-    bw::ExportStores stores{styling.pictures, styling.media, styling.math, videos};
+    bw::ExportStores exports{styling.pictures, styling.media, styling.math, videos};
+};
+
+// The 1 MB corpus with its pictures missing. Argument 0: the application's first export of it,
+// from stores that have typeset and encoded none of its formulas yet; 1: every later export, from
+// stores that already hold them.
+static void BM_WordDocx(benchmark::State& state)
+{
+    const bool again = state.range(0) == 1;
+    const QString text = bw::bench::corpus(QStringLiteral("markdown"), QStringLiteral("1m"));
+    auto stores = std::make_unique<Stores>();
     QByteArray package;
+    if (again)
+        package = bw::WordExport::docx(stores->exports, text, {}, nullptr);
     for (auto _ : state) {
-        package = bw::WordExport::docx(stores, text, {}, nullptr);
+        if (!again) {
+            state.PauseTiming();
+            stores = std::make_unique<Stores>();
+            state.ResumeTiming();
+        }
+        package = bw::WordExport::docx(stores->exports, text, {}, nullptr);
         benchmark::DoNotOptimize(package);
     }
     state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
     countParts(state, package);
 }
-BENCHMARK(BM_WordDocx)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WordDocx)
+    ->ArgName("again")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);

@@ -7,6 +7,8 @@
 #include "text/SortedRanges.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 namespace bw {
 
@@ -181,9 +183,12 @@ bool keepsBlocksWithinLine(const QString& text, qsizetype at)
     const QStringView line = QStringView(text).mid(lineStart(text, at), at - lineStart(text, at));
     if (line.isEmpty() || line.back() == u'\\' || !std::any_of(line.begin(), line.end(), [](QChar c) { return c.isLetter(); }))
         return false;
-    const qsizetype blank = text.lastIndexOf(QStringLiteral("\n\n"), at - 1);
-    const qsizetype from = blank < 0 ? 0 : blank + 2;
-    if (at - from > reach)
+    // Looked for within reach only: every edit of a long paragraph asks.
+    const qsizetype searched = std::max<qsizetype>(0, at - reach - 2);
+    const qsizetype blank
+        = QStringView(text).mid(searched, std::min(at + 1, text.size()) - searched).lastIndexOf(u"\n\n");
+    const qsizetype from = blank < 0 ? (searched == 0 ? 0 : -1) : searched + blank + 2;
+    if (from < 0 || at - from > reach)
         return false;
     qsizetype openAngle = -1;
     qsizetype closeAngle = -1;
@@ -250,17 +255,19 @@ bool keepsBlocks(const QString& text, const SortedRanges& code, const Edit& edit
 }
 
 // Whether the text's end leaves a fence or an HTML block open, which would take in what follows.
-bool mayLeaveBlockOpen(const QString& text, const std::vector<TextRange>& code)
+// Only the last top-level block can, so the search for openers starts at a block start no later.
+bool mayLeaveBlockOpen(const QString& text, qsizetype lastBlock, const std::vector<TextRange>& code)
 {
     qsizetype last = text.size();
     while (last > 0 && text[last - 1].isSpace())
         --last;
     if (!code.empty() && code.back().max() >= last)
         return true;
+    const QStringView tail = QStringView(text).mid(lastBlock);
     for (const char16_t* opener : {u"<script", u"<pre", u"<style", u"<textarea", u"<?", u"<!["})
-        if (text.contains(QStringView(opener), Qt::CaseInsensitive))
+        if (tail.contains(QStringView(opener), Qt::CaseInsensitive))
             return true;
-    return text.lastIndexOf(u"<!--") > text.lastIndexOf(u"-->") || text.lastIndexOf(u"<!") > text.lastIndexOf(u'>');
+    return tail.lastIndexOf(u"<!--") > tail.lastIndexOf(u"-->") || tail.lastIndexOf(u"<!") > tail.lastIndexOf(u'>');
 }
 
 // The edits lie outside code, so each range moves by the growth of the edits before it.
@@ -273,6 +280,196 @@ void moveRanges(std::vector<TextRange>& ranges, const std::vector<Edit>& edits)
             shift += edit->inserted.size() - edit->removed.length;
         range.location += shift;
     }
+}
+
+qsizetype growth(const Edit& edit)
+{
+    return edit.inserted.size() - edit.removed.length;
+}
+
+// Block starts move like code ranges; one an edit reaches is dropped, which only makes a later
+// stretch parsed again longer.
+std::vector<qsizetype> movedStarts(const std::vector<qsizetype>& starts, const std::vector<Edit>& edits)
+{
+    std::vector<qsizetype> moved;
+    moved.reserve(starts.size());
+    qsizetype shift = 0;
+    auto edit = edits.begin();
+    for (const qsizetype start : starts) {
+        for (; edit != edits.end() && edit->removed.max() < start; ++edit)
+            shift += growth(*edit);
+        if (edit == edits.end() || edit->removed.location > start)
+            moved.push_back(start + shift);
+    }
+    return moved;
+}
+
+// Where positions no edit reaches lie in the edited text.
+class EditedPositions {
+public:
+    explicit EditedPositions(const std::vector<Edit>& edits)
+        : m_edits(edits)
+    {
+        m_growth.reserve(edits.size() + 1);
+        m_growth.push_back(0);
+        for (const Edit& edit : edits)
+            m_growth.push_back(m_growth.back() + growth(edit));
+    }
+
+    qsizetype operator()(qsizetype at) const
+    {
+        const auto passed = std::upper_bound(m_edits.begin(), m_edits.end(), at,
+            [](qsizetype position, const Edit& edit) { return position < edit.removed.max(); });
+        return at + m_growth[passed - m_edits.begin()];
+    }
+
+private:
+    const std::vector<Edit>& m_edits;
+    std::vector<qsizetype> m_growth;
+};
+
+qsizetype lineEnd(const QString& text, qsizetype at)
+{
+    const qsizetype end = text.indexOf(u'\n', at);
+    return end < 0 ? text.size() : end;
+}
+
+// Whether an edit reaches the line, its line feed included. The edits are in order and apart.
+bool touchesLine(const QString& text, const std::vector<Edit>& edits, qsizetype start)
+{
+    const auto edit = std::lower_bound(edits.begin(), edits.end(), start,
+        [](const Edit& edit, qsizetype at) { return edit.removed.max() < at; });
+    return edit != edits.end() && edit->removed.location <= lineEnd(text, start) + 1;
+}
+
+// Marks the 0-based lines the edits take out whole, except the edits of the stretches parsed again.
+template <typename Reparsed>
+void markRemovedLines(const QString& text, const std::vector<Edit>& edits, Reparsed reparsed, std::vector<bool>& gone)
+{
+    qsizetype line = 0;
+    qsizetype counted = 0;
+    for (const Edit& edit : edits) {
+        line += QStringView(text).mid(counted, edit.removed.location - counted).count(u'\n');
+        counted = edit.removed.location;
+        if (reparsed(edit.removed.location))
+            continue;
+        const qsizetype lines = QStringView(text).mid(edit.removed.location, edit.removed.length).count(u'\n');
+        std::fill(gone.begin() + line, gone.begin() + line + lines, true);
+    }
+}
+
+void appendKept(std::vector<bool>& to, const std::vector<bool>& from, const std::vector<bool>& gone,
+    qsizetype begin, qsizetype end)
+{
+    for (qsizetype line = begin; line < end; ++line)
+        if (!gone[line])
+            to.push_back(from[line]);
+}
+
+// A full reference link, "[text][label]", takes its label out of the inline text only when the
+// label is defined, which may be outside a stretch parsed alone: a backtick in such a label may
+// then be code or not, and a definition of such a label in the stretch may have been made or
+// unmade. Such a stretch, and an edit that changes blocks and puts or takes such a reference or
+// definition, have the whole text parsed again.
+bool mayHangOnDefinitions(QStringView text)
+{
+    for (qsizetype at = text.indexOf(u"]["); at >= 0; at = text.indexOf(u"][", at + 2)) {
+        const QStringView label = text.mid(at + 2);
+        const qsizetype end = label.indexOf(u']');
+        if (label.left(end < 0 ? label.size() : end).contains(u'`'))
+            return true;
+    }
+    // A definition of such a label that the edit may have made or unmade.
+    for (qsizetype at = text.indexOf(u"]:"); at >= 0; at = text.indexOf(u"]:", at + 2)) {
+        const QStringView before = text.left(at);
+        const QStringView line = before.mid(before.lastIndexOf(u'\n') + 1);
+        if (line.contains(u'[') && line.contains(u'`'))
+            return true;
+    }
+    return false;
+}
+
+struct Parsed {
+    std::vector<TextRange> code;
+    std::vector<qsizetype> blocks;
+    std::vector<bool> continues;
+};
+
+Parsed parsedText(const QString& text, bool withParagraphs)
+{
+    Parsed parsed;
+    const MarkdownNode::Pointer root = MarkdownParser::parse(text);
+    const LineIndex lines(text);
+    parsed.code = CodeRangeCollector::codeRanges(*root, lines);
+    const std::vector<qsizetype>& lineStarts = lines.lineStarts();
+    for (const MarkdownNode& block : root->children()) {
+        const std::optional<SourceRange> range = block.sourceRange();
+        if (range && range->start.line >= 1 && size_t(range->start.line) <= lineStarts.size())
+            parsed.blocks.push_back(lineStarts[range->start.line - 1]);
+    }
+    // Footnote definitions come last in the tree, wherever they stand.
+    std::sort(parsed.blocks.begin(), parsed.blocks.end());
+    parsed.blocks.erase(std::unique(parsed.blocks.begin(), parsed.blocks.end()), parsed.blocks.end());
+    if (withParagraphs) {
+        parsed.continues.assign(text.count(u'\n') + 1, false);
+        markParagraphContinuations(*root, parsed.continues);
+    }
+    return parsed;
+}
+
+// A stretch of the text parsed again: [from, to) before the edit, [editedFrom, editedTo) after it;
+// without an end it runs to the end of the text.
+struct Stretch {
+    qsizetype from = 0;
+    std::optional<qsizetype> to;
+    qsizetype editedFrom = 0;
+    qsizetype editedTo = 0;
+    Parsed parsed;
+
+    bool holds(qsizetype at) const { return at >= from && (!to || at < *to); }
+};
+
+// From the last block before the edit on a line no edit reaches, to the first block after it,
+// again on a line no edit reaches, that starts afresh in the edited text too: tried in growing
+// batches, each parse ending after the last candidate's line.
+Stretch reparsedStretch(const QString& text, const std::vector<qsizetype>& blocks, bool withParagraphs,
+    const std::vector<Edit>& edits, const EditedPositions& moved, const Edit& edit, const QString& edited)
+{
+    Stretch stretch;
+    const qsizetype firstLine = lineStart(text, edit.removed.location);
+    for (auto start = std::lower_bound(blocks.begin(), blocks.end(), firstLine); start != blocks.begin();) {
+        --start;
+        if (!touchesLine(text, edits, *start)) {
+            stretch.from = *start;
+            break;
+        }
+    }
+    stretch.editedFrom = stretch.from == 0 ? 0 : moved(stretch.from);
+
+    std::vector<qsizetype> candidates;
+    auto nextStart = std::lower_bound(blocks.begin(), blocks.end(), std::max(edit.removed.max(), stretch.from + 1));
+    const auto gather = [&](size_t count) {
+        for (; candidates.size() < count && nextStart != blocks.end(); ++nextStart)
+            if (!touchesLine(text, edits, *nextStart))
+                candidates.push_back(*nextStart);
+    };
+    for (size_t tried = 0, batch = 1;; batch *= 4) {
+        gather(tried + batch + 1);
+        const size_t last = std::min(candidates.size(), tried + batch);
+        const qsizetype editedEnd = last < candidates.size()
+            ? lineEnd(edited, moved(candidates[last - 1])) + 1
+            : edited.size();
+        stretch.parsed = parsedText(edited.mid(stretch.editedFrom, editedEnd - stretch.editedFrom), withParagraphs);
+        for (size_t i = tried; i < last && !stretch.to; ++i)
+            if (std::binary_search(stretch.parsed.blocks.begin(), stretch.parsed.blocks.end(),
+                    moved(candidates[i]) - stretch.editedFrom))
+                stretch.to = candidates[i];
+        if (stretch.to || editedEnd == edited.size())
+            break;
+        tried = last;
+    }
+    stretch.editedTo = stretch.to ? moved(*stretch.to) : edited.size();
+    return stretch;
 }
 
 } // namespace
@@ -302,14 +499,13 @@ void CodeTrackedText::parse()
     m_parsed = true;
     if (!m_withParagraphs && cannotHoldCode(m_text)) {
         m_code.clear();
+        m_blocks.clear();
         return;
     }
-    const MarkdownNode::Pointer root = MarkdownParser::parse(m_text);
-    m_code = CodeRangeCollector::codeRanges(*root, LineIndex(m_text));
-    if (m_withParagraphs) {
-        m_continues.assign(m_text.count(u'\n') + 1, false);
-        markParagraphContinuations(*root, m_continues);
-    }
+    Parsed parsed = parsedText(m_text, m_withParagraphs);
+    m_code = std::move(parsed.code);
+    m_blocks = std::move(parsed.blocks);
+    m_continues = std::move(parsed.continues);
 }
 
 void CodeTrackedText::forget()
@@ -317,45 +513,109 @@ void CodeTrackedText::forget()
     m_parsed = false;
     m_code.clear();
     m_continues.clear();
+    m_blocks.clear();
 }
 
 void CodeTrackedText::apply(const ProposedChange& change)
 {
     if (change.replacements.empty())
         return;
-    if (m_parsed && !movesWithout(change))
-        forget();
-    m_text = change.applied(m_text);
+    QString edited = change.applied(m_text);
+    if (m_parsed)
+        follow(change, edited);
+    m_text = std::move(edited);
 }
 
-bool CodeTrackedText::movesWithout(const ProposedChange& change)
+void CodeTrackedText::follow(const ProposedChange& change, const QString& edited)
 {
-    const SortedRanges code(m_code);
     std::vector<Edit> edits;
     edits.reserve(change.replacements.size());
-    for (const TextReplacement& r : change.replacements) {
+    for (const TextReplacement& r : change.replacements)
         edits.push_back(narrowed(m_text, r));
-        if (!keepsBlocks(m_text, code, edits.back()))
-            return false;
-    }
-    if (m_withParagraphs) {
-        // Only whole lines go, and with them their entries; from the back, so the lines before
-        // keep their numbers.
-        qsizetype line = 0;
-        qsizetype counted = 0;
-        std::vector<std::pair<qsizetype, qsizetype>> gone;
-        for (const Edit& edit : edits) {
-            line += QStringView(m_text).mid(counted, edit.removed.location - counted).count(u'\n');
-            counted = edit.removed.location;
-            const QStringView removed = QStringView(m_text).mid(edit.removed.location, edit.removed.length);
-            if (const qsizetype lines = removed.count(u'\n'))
-                gone.emplace_back(line, lines);
+    const EditedPositions moved(edits);
+
+    // An edit inside a stretch parsed again needs no look of its own.
+    const SortedRanges code(m_code);
+    std::vector<Stretch> stretches;
+    for (const Edit& edit : edits) {
+        if (!stretches.empty()) {
+            const std::optional<qsizetype>& end = stretches.back().to;
+            if (!end)
+                break;
+            if (edit.removed.location < *end)
+                continue;
         }
-        for (auto at = gone.rbegin(); at != gone.rend(); ++at)
-            m_continues.erase(m_continues.begin() + at->first, m_continues.begin() + at->first + at->second);
+        if (keepsBlocks(m_text, code, edit))
+            continue;
+        if (m_blocks.empty() || mayHangOnDefinitions(edit.inserted)
+            || mayHangOnDefinitions(QStringView(m_text).mid(edit.removed.location, edit.removed.length))) {
+            forget();
+            return;
+        }
+        stretches.push_back(reparsedStretch(m_text, m_blocks, m_withParagraphs, edits, moved, edit, edited));
+        const Stretch& stretch = stretches.back();
+        const QStringView parsed = QStringView(edited).mid(stretch.editedFrom, stretch.editedTo - stretch.editedFrom);
+        if (mayHangOnDefinitions(parsed)) {
+            forget();
+            return;
+        }
     }
-    moveRanges(m_code, edits);
-    return true;
+    // The stretches are in order and apart.
+    const auto reparsed = [&](qsizetype at) {
+        const auto after = std::upper_bound(stretches.begin(), stretches.end(), at,
+            [](qsizetype position, const Stretch& stretch) { return position < stretch.from; });
+        return after != stretches.begin() && std::prev(after)->holds(at);
+    };
+
+    std::vector<TextRange> codeRanges;
+    std::vector<TextRange> movedCode = m_code;
+    moveRanges(movedCode, edits);
+    for (size_t i = 0; i < m_code.size(); ++i)
+        if (!reparsed(m_code[i].location))
+            codeRanges.push_back(movedCode[i]);
+    std::vector<qsizetype> outside;
+    std::copy_if(
+        m_blocks.begin(), m_blocks.end(), std::back_inserter(outside), [&](qsizetype at) { return !reparsed(at); });
+    std::vector<qsizetype> blocks = movedStarts(outside, edits);
+    for (const Stretch& stretch : stretches) {
+        for (const TextRange& range : stretch.parsed.code)
+            if (range.location + stretch.editedFrom < stretch.editedTo)
+                codeRanges.push_back({range.location + stretch.editedFrom, range.length});
+        for (const qsizetype start : stretch.parsed.blocks)
+            if (start + stretch.editedFrom < stretch.editedTo)
+                blocks.push_back(start + stretch.editedFrom);
+    }
+    std::sort(codeRanges.begin(), codeRanges.end(),
+        [](const TextRange& a, const TextRange& b) { return a.location < b.location; });
+    std::sort(blocks.begin(), blocks.end());
+
+    if (m_withParagraphs) {
+        std::vector<bool> gone(m_continues.size(), false);
+        markRemovedLines(m_text, edits, reparsed, gone);
+        std::vector<bool> continues;
+        continues.reserve(m_continues.size());
+        qsizetype line = 0;
+        qsizetype lineAt = 0;
+        for (const Stretch& stretch : stretches) {
+            const qsizetype fromLine = line + QStringView(m_text).mid(lineAt, stretch.from - lineAt).count(u'\n');
+            appendKept(continues, m_continues, gone, line, fromLine);
+            const qsizetype stretchLines = stretch.to
+                ? QStringView(edited).mid(stretch.editedFrom, stretch.editedTo - stretch.editedFrom).count(u'\n')
+                : qsizetype(stretch.parsed.continues.size());
+            continues.insert(continues.end(), stretch.parsed.continues.begin(),
+                stretch.parsed.continues.begin() + stretchLines);
+            if (!stretch.to) {
+                line = qsizetype(m_continues.size());
+                break;
+            }
+            line = fromLine + QStringView(m_text).mid(stretch.from, *stretch.to - stretch.from).count(u'\n');
+            lineAt = *stretch.to;
+        }
+        appendKept(continues, m_continues, gone, line, qsizetype(m_continues.size()));
+        m_continues = std::move(continues);
+    }
+    m_code = std::move(codeRanges);
+    m_blocks = std::move(blocks);
 }
 
 void CodeTrackedText::applyWithinLines(const ProposedChange& change)
@@ -367,12 +627,12 @@ void CodeTrackedText::applyWithinLines(const ProposedChange& change)
             return holdsCodeMarks(r.replacement) || holdsCodeMarks(QStringView(m_text).mid(r.range.location, r.range.length));
         });
     if (m_parsed) {
-        if (movesCodeOnly) {
-            std::vector<Edit> edits;
-            for (const TextReplacement& r : change.replacements)
-                edits.push_back({r.range, r.replacement});
+        std::vector<Edit> edits;
+        for (const TextReplacement& r : change.replacements)
+            edits.push_back({r.range, r.replacement});
+        if (movesCodeOnly)
             moveRanges(m_code, edits);
-        }
+        m_blocks = movedStarts(m_blocks, edits);
     }
     m_text = change.applied(m_text);
     if (m_parsed && !movesCodeOnly)
@@ -383,7 +643,9 @@ void CodeTrackedText::append(const QString& tail)
 {
     if (tail.isEmpty())
         return;
-    if (m_parsed && (!tail.startsWith(QStringLiteral("\n\n")) || mayLeaveBlockOpen(m_text, m_code)))
+    if (m_parsed
+        && (!tail.startsWith(QStringLiteral("\n\n"))
+            || mayLeaveBlockOpen(m_text, m_blocks.empty() ? 0 : m_blocks.back(), m_code)))
         forget();
     if (m_parsed) {
         CodeTrackedText added(tail, m_withParagraphs);

@@ -11,8 +11,9 @@ namespace bw {
 
 // A text rewritten step by step, with the code ranges (and, when asked for, which lines continue
 // the paragraph of the line before) of exactly its current state. The text is parsed only when a
-// step asks for them and nothing known still holds: edits that cannot change what the parser reads
-// as code or paragraphs move what was found instead of parsing the whole text again.
+// step asks for them: edits that cannot change what the parser reads as code or paragraphs move
+// what was found, and after one that can, only the stretch from the top-level block before it to
+// the first one after it that still starts afresh is parsed again.
 class CodeTrackedText {
 public:
     CodeTrackedText(QString text, bool withParagraphs);
@@ -23,7 +24,7 @@ public:
     const std::vector<bool>& continuesParagraph();
 
     // An edit made outside code. Whatever it does to the lines, what it may have changed is found
-    // again when next asked for.
+    // again.
     void apply(const ProposedChange& change);
     // An edit within lines that keeps every block as it is: the code ranges move along unless an
     // edit adds or drops a backtick or tilde; the paragraph lines stay as they were.
@@ -34,13 +35,17 @@ public:
 private:
     void parse();
     void forget();
-    bool movesWithout(const ProposedChange& change);
+    // Brings what was found up to the edited text.
+    void follow(const ProposedChange& change, const QString& edited);
 
     QString m_text;
     bool m_withParagraphs;
     bool m_parsed = false;
     std::vector<TextRange> m_code;
     std::vector<bool> m_continues;
+    // Where the first lines of top-level blocks start: the parser reaches each with every other
+    // block closed, so the text from there on parses as it would alone. Some may be missing.
+    std::vector<qsizetype> m_blocks;
 };
 
 } // namespace bw

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -103,10 +104,13 @@ QString ExportAssets::place(const QString& wanted)
     const QString name = plainName(wanted);
     const NameParts parts = split(name);
     QString candidate = name;
-    for (int counter = 2; m_taken.contains(candidate.toLower()); ++counter) {
+    // A formula used a thousand times is a thousand files of one name.
+    int& next = m_nextNumber[name.toLower()];
+    for (int counter = std::max(next, 2); m_taken.contains(candidate.toLower()); ++counter) {
         candidate = parts.stem + u'-' + QString::number(counter);
         if (!parts.extension.isEmpty())
             candidate += u'.' + parts.extension;
+        next = counter + 1;
     }
     m_taken.insert(candidate.toLower());
     return candidate;

@@ -53,6 +53,8 @@ private:
     std::vector<Pending> m_pending;
     // Lower-cased: names are unique regardless of case.
     QSet<QString> m_taken;
+    // By lower-cased wanted name, the number its next copy tries first: every one before is taken.
+    QHash<QString, int> m_nextNumber;
     // By the source file's clean absolute path.
     QHash<QString, QString> m_named;
 };

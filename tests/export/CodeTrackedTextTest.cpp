@@ -35,6 +35,11 @@ const Case cases[] = {
     {"definition line after indented code", u"    one\n\n[^1]: note\n\n    two\n", u"[^1]: note\n", u""},
     {"thread after words that end a definition", u"[^1]: Own words {>>c<<} `x`\n", u"{>>c<<}", u""},
     {"thread that makes a definition", u"[a]: /u {>>c<<}\n'`x`'\n", u"{>>c<<}", u""},
+    {"line before a reference to a label defined far above",
+        u"[`x`]: /u\n\nWords.\n\n- item\n\n%% c %%\n\n    [t][`x`] `y`\n", u"%% c %%\n", u""},
+    {"definition line with a backtick", u"[t][`x`] `y`\n\n- item\n\n[`x`]: /u\n\n    z\n", u"[`x`]: /u\n", u""},
+    {"line that keeps a definition from starting its paragraph", u"[t][`x`] `y`\n\nwords\n\n%% c %%\n[`x`]: /u\n",
+        u"%% c %%\n", u""},
 };
 
 class CodeTrackedTextCase : public testing::TestWithParam<Case> {};
@@ -64,10 +69,44 @@ INSTANTIATE_TEST_SUITE_P(Edits, CodeTrackedTextCase, testing::ValuesIn(cases),
         return name;
     });
 
-TEST(CodeTrackedText, AppendedNotesKeepTheirOwnCodeUnlessAFenceStaysOpen)
+// Every occurrence of the line taken out in one change.
+ProposedChange removingLines(const QString& text, const QString& line)
+{
+    ProposedChange change;
+    for (qsizetype at = text.indexOf(line); at >= 0; at = text.indexOf(line, at + line.size()))
+        change.replacements.push_back({{at, line.size()}, QString()});
+    return change;
+}
+
+// Lines whose removal changes how later lines parse, in several places of one change and beside
+// removals that change nothing, followed by another such change: what is found again only around
+// them must match a parse of the whole text after each step.
+TEST(CodeTrackedText, ChangesInSeveralPlacesAgreeWithAFreshParse)
+{
+    const QString text = QStringLiteral(
+        "Intro `a`.\n\n%% c %%\n\nPlain words.\n\n- item\n\n%% c %%\n\n    - nested `x`\n    more\n\n"
+        "%% d %%\n\n    after `w`\n\n"
+        "Middle `b` line.\n\n- long\n\n%% c %%\n\n    one\n\n    two `y`\n\n    three\n\n"
+        "> quote `q`\n\n[^1]: note\n\n    indented after a note\n\nLast `z`.\n\n%% c %%\n\n"
+        "Closing words.\n\n- end\n\n[^1]: again\n\n    runs to the end `e`\n");
+    // The last change needs the blocks found again by the first: the nested lines joined the list.
+    CodeTrackedText tracked(text, true);
+    tracked.code();
+    for (const QString& line : {QStringLiteral("%% c %%\n"), QStringLiteral("[^1]: note\n"),
+             QStringLiteral("[^1]: again\n"), QStringLiteral("%% d %%\n")}) {
+        tracked.apply(removingLines(tracked.text(), line));
+        const QString edited = tracked.text();
+        EXPECT_EQ(tracked.code(), CodeRangeCollector::codeRanges(edited)) << qPrintable(edited);
+        EXPECT_EQ(tracked.continuesParagraph(), CodeTrackedText(edited, true).continuesParagraph())
+            << qPrintable(edited);
+    }
+}
+
+TEST(CodeTrackedText, AppendedNotesKeepTheirOwnCodeUnlessABlockStaysOpen)
 {
     const QString notes = QStringLiteral("\n\n---\n\n1. a `note`\n");
-    for (const QString& text : {QStringLiteral("Body `x`.\n"), QStringLiteral("Body\n\n```\nopen fence\n")}) {
+    for (const QString& text : {QStringLiteral("Body `x`.\n"), QStringLiteral("Body\n\n```\nopen fence\n"),
+             QStringLiteral("<pre>\n`x`\n</pre>\n\nBody `y`.\n"), QStringLiteral("Body\n\n<!-- open\n")}) {
         CodeTrackedText tracked(text, true);
         tracked.code();
         tracked.append(notes);

@@ -52,13 +52,18 @@ TEST_F(ExportAssetsTest, NamesAreUniqueRegardlessOfCaseAndEachFileIsCopiedOnce)
     EXPECT_EQ(assets.add("spaced", "Figure 1.png"), "assets/Figure%201.png");
     EXPECT_EQ(assets.add("one", "data"), "assets/data");
     EXPECT_EQ(assets.add("two", "data"), "assets/data-2");
+    // Numbers wanted as names are passed over by later copies, whatever their case.
+    EXPECT_EQ(assets.add("third", "image-3.png"), "assets/image-3.png");
+    EXPECT_EQ(assets.add("fourth", "image.png"), "assets/image-4.png");
+    EXPECT_EQ(assets.add("fifth", "IMAGE.png"), "assets/IMAGE-5.png");
     assets.save("<html>", path("Notes.html"));
 
     EXPECT_EQ(assets.exportFolder(), path("Notes (HTML)"));
     EXPECT_EQ(tree(),
         QStringList({"Notes (HTML)/", "Notes (HTML)/Notes.html", "Notes (HTML)/assets/",
-            "Notes (HTML)/assets/Figure 1.png", "Notes (HTML)/assets/Photo.PNG", "Notes (HTML)/assets/data",
-            "Notes (HTML)/assets/data-2", "Notes (HTML)/assets/image-2.png", "Notes (HTML)/assets/image.png",
+            "Notes (HTML)/assets/Figure 1.png", "Notes (HTML)/assets/IMAGE-5.png", "Notes (HTML)/assets/Photo.PNG",
+            "Notes (HTML)/assets/data", "Notes (HTML)/assets/data-2", "Notes (HTML)/assets/image-2.png",
+            "Notes (HTML)/assets/image-3.png", "Notes (HTML)/assets/image-4.png", "Notes (HTML)/assets/image.png",
             "Notes (HTML)/assets/photo-2.png", "Notes (HTML)/assets/shared.png", "shared.png"}));
     EXPECT_EQ(contents(path("Notes (HTML)/assets/image-2.png")), "second");
     EXPECT_EQ(contents(path("Notes (HTML)/assets/shared.png")), "shared bytes");

@@ -12,9 +12,9 @@ namespace bw {
 
 namespace {
 
-// zlib's own default: libzip's strongest level takes several times as long on the repetitive XML
-// of a long document for a few per cent of size.
-constexpr zip_uint32_t deflateLevel = 6;
+// On the repetitive XML of a long document, zlib's default level takes twice as long as this one
+// for a tenth less size, and the strongest several times as long for a few per cent more.
+constexpr zip_uint32_t deflateLevel = 3;
 
 struct SourceRelease {
     void operator()(zip_source_t* source) const { zip_source_free(source); }
