@@ -2,11 +2,15 @@
 
 #include "sessions/Alarm.h"
 
+#include <QAudioFormat>
+#include <QBuffer>
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
-class QSoundEffect;
+class QAudioSink;
 
 namespace bw {
 
@@ -16,13 +20,25 @@ class ChimeAlarm final : public Alarm {
 public:
     static constexpr QLatin1String resource{":/timer.wav"};
 
+    // The samples of a 16-bit PCM wave and their format; none for anything else.
+    struct Wave {
+        QAudioFormat format;
+        QByteArray samples;
+    };
+    static std::optional<Wave> readWave(const QByteArray& file);
+
     ChimeAlarm();
     ~ChimeAlarm() override;
 
     void ring() override;
 
 private:
-    std::unique_ptr<QSoundEffect> m_sound;
+    bool load();
+
+    // Played through a sink of its own rather than a sound effect: the sound effects' shared cache
+    // deadlocks at exit when a sample is still loading.
+    std::unique_ptr<QAudioSink> m_sink;
+    QBuffer m_samples;
     bool m_loaded = false;
 };
 

@@ -213,10 +213,47 @@ TEST(WritingTimerTest, TheChimeIsAShortAudiblePcmWave)
     EXPECT_GT(peak, 8000);
     EXPECT_LT(peak, 32767) << "not clipped";
 
+    const auto wave = ChimeAlarm::readWave(wav);
+    ASSERT_TRUE(wave);
+    EXPECT_EQ(wave->format.sampleFormat(), QAudioFormat::Int16);
+    EXPECT_EQ(wave->format.sampleRate(), int(u32(24)));
+    EXPECT_EQ(wave->format.channelCount(), int(u16(22)));
+    EXPECT_EQ(wave->samples, wav.mid(44));
+
     // Without an audio device it rings silently.
     ChimeAlarm chime;
     chime.ring();
     chime.ring();
+}
+
+TEST(WritingTimerTest, AWaveThatIsNotSixteenBitPcmOrIsCutShortIsNotPlayed)
+{
+    const auto chunk = [](const QByteArray& id, const QByteArray& body) {
+        QByteArray bytes = id;
+        const quint32 length = quint32(body.size());
+        bytes.append(reinterpret_cast<const char*>(&length), 4);
+        return bytes + body + (body.size() % 2 ? QByteArray(1, '\0') : QByteArray());
+    };
+    const auto fmt = [](quint16 encoding, quint16 bits) {
+        QByteArray body(16, '\0');
+        qToLittleEndian<quint16>(encoding, body.data());
+        qToLittleEndian<quint16>(1, body.data() + 2);
+        qToLittleEndian<quint32>(8000, body.data() + 4);
+        qToLittleEndian<quint16>(bits, body.data() + 14);
+        return body;
+    };
+    const auto riff = [](const QByteArray& chunks) { return "RIFF" + QByteArray(4, '\0') + "WAVE" + chunks; };
+    const QByteArray samples("\x01\x02\x03\x04", 4);
+
+    const auto padded
+        = ChimeAlarm::readWave(riff(chunk("LIST", "odd") + chunk("fmt ", fmt(1, 16)) + chunk("data", samples)));
+    ASSERT_TRUE(padded) << "an odd chunk before the format is skipped with its pad byte";
+    EXPECT_EQ(padded->samples, samples);
+
+    const QByteArray cutShort = riff(chunk("fmt ", fmt(1, 16)) + chunk("data", samples)).chopped(2);
+    for (const QByteArray& bad : {QByteArray("RIFX"), riff(chunk("fmt ", fmt(3, 32)) + chunk("data", samples)),
+             riff(chunk("fmt ", fmt(1, 8)) + chunk("data", samples)), riff(chunk("data", samples)), cutShort})
+        EXPECT_FALSE(ChimeAlarm::readWave(bad)) << bad.toHex().toStdString();
 }
 
 } // namespace
