@@ -288,7 +288,7 @@ std::optional<size_t> IncrementalStyler::blockIndex(qsizetype position, const st
 std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const MarkdownDocument& document,
     const std::optional<TextChange>& edit, std::optional<qsizetype> cursor, qsizetype length) const
 {
-    if (!styledDocument || settingsChanged())
+    if (!styledDocument || settingsChanged(document))
         return std::nullopt;
     if (const auto& screenplay = document.screenplay())
         return screenplayScopes(*screenplay, edit, cursor, length);
@@ -333,7 +333,10 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
     std::vector<TextRange> scopes = blockScopes(document, widened, length);
 
     if (edit) {
-        const QString& oldText = styledDocument->text();
+        // The old text is read through the new one when the document was updated by the edit
+        // from the one last styled, which may have let go of its text.
+        const bool updatedByEdit = document.updatedFrom() == styledDocument->revision() && document.change() == *edit;
+        const qsizetype oldLength = length - edit->changeInLength();
         for (const TextRange scope : scopes) {
             if (ReferenceDefinition::occursIn(document.text(), scope))
                 return std::nullopt;
@@ -344,8 +347,12 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
                 return position < edit->range.max() ? inside : position - edit->changeInLength();
             };
             const qsizetype oldStart = back(scope.location, edit->range.location);
-            const qsizetype oldEnd = std::min(back(scope.max(), edit->oldEnd()), oldText.size());
-            if (ReferenceDefinition::occursIn(oldText, {oldStart, std::max<qsizetype>(0, oldEnd - oldStart)}))
+            const qsizetype oldEnd = std::min(back(scope.max(), edit->oldEnd()), oldLength);
+            const TextRange oldScope{oldStart, std::max<qsizetype>(0, oldEnd - oldStart)};
+            const bool defines = updatedByEdit
+                ? ReferenceDefinition::occursIn(document.textBefore().mid(oldScope), {0, oldScope.length})
+                : ReferenceDefinition::occursIn(styledDocument->text(), oldScope);
+            if (defines)
                 return std::nullopt;
         }
     }
@@ -620,9 +627,9 @@ const StylingResult& IncrementalStyler::refitToColumn(
         storage, document, cursor, std::nullopt, blockScopes(document, columnFittedBlocks(document), storage.length()));
 }
 
-bool IncrementalStyler::needsFullPass() const
+bool IncrementalStyler::needsFullPass(const MarkdownDocument& document) const
 {
-    return !styledDocument || settingsChanged();
+    return !styledDocument || settingsChanged(document);
 }
 
 const StylingResult& IncrementalStyler::stylePartially(AttributedText& storage, const MarkdownDocument& document,
@@ -666,7 +673,7 @@ std::optional<TextChange> IncrementalStyler::editSinceLastPass(
     return styledDocument ? change : std::nullopt;
 }
 
-bool IncrementalStyler::settingsChanged() const
+bool IncrementalStyler::settingsChanged(const MarkdownDocument& document) const
 {
     const StylerSettings now = StylerSettings::of(*styler);
     if (!styledSettings || !styledSettings->stylesAlike(now))
@@ -675,7 +682,7 @@ bool IncrementalStyler::settingsChanged() const
         return false;
     // Pictures, formulas, tables (shown or not) and screenplay pages are fitted to the column.
     return !result.images.empty() || !result.math.empty() || (styledDocument && styledDocument->screenplay())
-        || (styledDocument && styledDocument->text().contains(u'|'));
+        || document.text().contains(u'|');
 }
 
 } // namespace bw

@@ -108,6 +108,12 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::reparseFully(const QS
 
 MarkdownDocument MarkdownDocument::updated(const QString& newText, const TextChange& change) const
 {
+    return updated(newText, change, text().mid(change.range.location, change.oldLength));
+}
+
+MarkdownDocument MarkdownDocument::updated(
+    const QString& newText, const TextChange& change, const QString& replaced) const
+{
     std::shared_ptr<State> state;
     if (const auto& script = screenplay()) {
         state = std::make_shared<State>();
@@ -115,13 +121,22 @@ MarkdownDocument MarkdownDocument::updated(const QString& newText, const TextCha
         state->lineIndex = m_state->lineIndex.updated(newText, change);
         state->screenplay = script->updated(newText, change);
     } else {
-        state = incremental(*m_state, newText, change);
+        state = incremental(*m_state, newText, change, TextBeforeChange(newText, change, replaced));
         if (!state)
             state = reparseFully(newText, false);
     }
     state->updatedFrom = revision();
     state->change = change;
+    state->replaced = replaced;
     return MarkdownDocument(std::move(state));
+}
+
+void MarkdownDocument::releaseText()
+{
+    if (m_state.use_count() != 1)
+        return;
+    m_state->text = QString();
+    m_state->lineIndex.releaseText();
 }
 
 std::optional<TextChange> MarkdownDocument::changeSince(const MarkdownDocument& base) const
@@ -133,28 +148,36 @@ std::optional<TextChange> MarkdownDocument::changeSince(const MarkdownDocument& 
     return change();
 }
 
-std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
-    const State& old, const QString& newText, const TextChange& changed)
+bool MarkdownDocument::frontMatterKept(const QString& newText, const TextChange& change, const TextBeforeChange& oldText)
 {
-    const QString& oldText = old.text;
+    const QLatin1String fence("---");
+    if (!newText.startsWith(fence) && oldText.mid({0, 3}) != fence)
+        return true;
+    const qsizetype start = change.range.location;
+    const auto newFrontMatter = FrontMatter::range(newText);
+    // The texts agree before the change: front matter whose closing line ends there is the same
+    // in both.
+    if (newFrontMatter && start > newFrontMatter->max() + 2)
+        return true;
+    const auto oldFrontMatter = FrontMatter::range(oldText.whole());
+    return bool(oldFrontMatter) == bool(newFrontMatter) && !(oldFrontMatter && start <= oldFrontMatter->max() + 1);
+}
+
+std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
+    const State& old, const QString& newText, const TextChange& changed, const TextBeforeChange& oldText)
+{
     const std::vector<BlockRange>& blocks = old.blockRanges;
     const qsizetype n = qsizetype(blocks.size());
-    if (n == 0 || oldText.isEmpty() || newText.isEmpty())
+    const qsizetype oldSize = oldText.size();
+    if (n == 0 || oldSize == 0 || newText.isEmpty())
         return nullptr;
 
     const qsizetype start = changed.range.location;
     const qsizetype oldEnd = changed.oldEnd();
-    const qsizetype newEnd = changed.range.max();
-    const qsizetype delta = newText.size() - oldText.size();
+    const qsizetype delta = changed.changeInLength();
 
-    if (oldText.startsWith(QLatin1String("---")) || newText.startsWith(QLatin1String("---"))) {
-        const auto oldFrontMatter = FrontMatter::range(oldText);
-        const auto newFrontMatter = FrontMatter::range(newText);
-        if (bool(oldFrontMatter) != bool(newFrontMatter))
-            return nullptr;
-        if (oldFrontMatter && start <= oldFrontMatter->max() + 1)
-            return nullptr;
-    }
+    if (!frontMatterKept(newText, changed, oldText))
+        return nullptr;
 
     const qsizetype lead = blocks.front().kind == BlockKind::frontMatter ? 1 : 0;
     const auto firstTouched = std::find_if(
@@ -175,10 +198,10 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
         // A region that opens the body starts on its first line: definitions written there make no
         // block of their own, yet a line the edit joins to them would take them in.
         const qsizetype regionStart = f == 0 ? 0
-            : f == lead ? lineStartAfter(old.lineIndex, blocks.front().utf16Range.max(), oldText.size())
+            : f == lead ? lineStartAfter(old.lineIndex, blocks.front().utf16Range.max(), oldSize)
                         : lineStartHolding(old.lineIndex, blocks[f].utf16Range.location);
         const qsizetype regionEnd
-            = e == n ? oldText.size() : lineStartHolding(old.lineIndex, blocks[e].utf16Range.location);
+            = e == n ? oldSize : lineStartHolding(old.lineIndex, blocks[e].utf16Range.location);
         // Blocks split by lone carriage returns share a line: the region must not cut one.
         if (f > lead && blocks[f - 1].utf16Range.max() > regionStart) {
             --f;
@@ -198,11 +221,12 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
             continue;
         }
         Region region{f, e, {regionStart, regionEnd - regionStart}};
-        if (!leavesOutDefinitions(old, changed, region))
+        if (!leavesOutDefinitions(old, newText, changed, region))
             return nullptr;
         if (f != 0 && !(f == 1 && lead == 1) && !region.followsDefinitions) {
-            // The block before ended where the old text's next block began, so it is closed.
-            if (regionStart == 1 || (regionStart >= 2 && !endsWithBlankLine(oldText, regionStart))
+            // The block before ended where the old text's next block began, so it is closed. The
+            // region starts before the change, where both texts agree.
+            if (regionStart == 1 || (regionStart >= 2 && !endsWithBlankLine(newText, regionStart))
                 || mayReachLineAfterBlank(blocks[f - 1].kind, newText, regionStart, false)) {
                 --f;
                 continue;
@@ -213,7 +237,7 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
             return nullptr;
         const TextRange newRegion{region.range.location, newRegionEnd - region.range.location};
         if (ReferenceDefinition::occursIn(newText, newRegion)
-            || (old.hasReferenceDefinitions && ReferenceDefinition::occursIn(oldText, region.range)))
+            || (old.hasReferenceDefinitions && ReferenceDefinition::occursIn(oldText.mid(region.range), {0, region.range.length})))
             return nullptr;
         std::vector<LinkDefinition> defined;
         const auto document = MarkdownParser::parse(
@@ -239,7 +263,7 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
         const auto line = newIndex->line(newRegion.location);
         if (!line)
             return nullptr;
-        const qsizetype lineShift = newlineCount(newText, start, newEnd) - newlineCount(oldText, start, oldEnd);
+        const qsizetype lineShift = newlineCount(newText, start, changed.range.max()) - oldText.replaced().count(u'\n');
 
         auto state = std::make_shared<State>();
         state->text = newText;
@@ -266,7 +290,8 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
     }
 }
 
-bool MarkdownDocument::leavesOutDefinitions(const State& old, const TextChange& change, Region& region)
+bool MarkdownDocument::leavesOutDefinitions(
+    const State& old, const QString& newText, const TextChange& change, Region& region)
 {
     const std::vector<LinkDefinition>& definitions = old.definitions;
     const std::vector<BlockRange>& blocks = old.blockRanges;
@@ -291,8 +316,9 @@ bool MarkdownDocument::leavesOutDefinitions(const State& old, const TextChange& 
             return false;
         const qsizetype regionStart = lineStartHolding(
             old.lineIndex, next < qsizetype(blocks.size()) ? blocks[next].utf16Range.location : change.range.location);
+        // Before the change the texts agree.
         if (regionStart < paragraph.max() || regionStart > change.range.location
-            || !endsWithBlankLine(old.text, regionStart))
+            || !endsWithBlankLine(newText, regionStart))
             return false;
         region.range = {regionStart, region.range.max() - regionStart};
         region.first = next;
