@@ -642,9 +642,10 @@ const StylingResult& IncrementalStyler::stylePartially(AttributedText& storage, 
     // from before it was turned off would keep fading whatever lies outside it.
     if (!styler->dimsUnfocusedBlocks)
         carried.focusRange.reset();
+    // The carried result is in order, as every pass leaves it, and the scopes' entries go in where
+    // they fall.
     for (const TextRange scope : scopes)
-        carried.merge(styler->applyStyles(storage, document, cursor, scope));
-    carried.sortByLocation();
+        carried.mergeInOrder(styler->applyStyles(storage, document, cursor, scope));
     result = std::move(carried);
     placementsChanged = !samePlacements(before, result);
     lastRestyledRanges = scopes;
