@@ -101,9 +101,10 @@ private:
 
     std::optional<std::vector<TextRange>> dirtyScopes(const MarkdownDocument& document, const std::optional<TextChange>& edit,
         std::optional<qsizetype> cursor, qsizetype length) const;
-    // The previous result moved across the edit, without what the scopes will style again.
-    StylingResult carriedAcross(
-        StylingResult previous, const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes);
+    // The previous result moved across the edit, without what the scopes will style again; the
+    // placements among that go to scopedPlacements when it is given, moved across the edit.
+    StylingResult carriedAcross(StylingResult previous, const std::optional<TextChange>& edit,
+        const std::vector<TextRange>& scopes, StylingResult* scopedPlacements = nullptr);
     std::vector<size_t> columnFittedBlocks(const MarkdownDocument& document) const;
     static std::optional<size_t> blockIndex(qsizetype position, const std::vector<BlockRange>& blocks);
 };
