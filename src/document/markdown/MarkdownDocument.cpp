@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
 namespace bw {
 
@@ -269,17 +270,21 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
         state->text = newText;
         state->lineIndex = *newIndex;
         std::vector<BlockRange> result;
-        result.reserve(blocks.size() + 8);
+        auto regionBlocks = MarkdownDocument::blocks(document, *newIndex, *line - 1);
+        result.reserve(blocks.size() - size_t(region.end - region.first) + regionBlocks.size());
         result.insert(result.end(), blocks.begin(), blocks.begin() + region.first);
-        auto region_blocks = MarkdownDocument::blocks(document, *newIndex, *line - 1);
-        result.insert(result.end(), region_blocks.begin(), region_blocks.end());
-        for (qsizetype i = region.end; i < n; ++i) {
-            BlockRange moved = blocks[i];
-            moved.utf16Range.location += delta;
-            moved.lineOffset += int(lineShift);
-            result.push_back(std::move(moved));
+        result.insert(result.end(), std::make_move_iterator(regionBlocks.begin()),
+            std::make_move_iterator(regionBlocks.end()));
+        const size_t moved = result.size();
+        result.insert(result.end(), blocks.begin() + region.end, blocks.end());
+        for (auto block = result.begin() + qsizetype(moved); block != result.end(); ++block) {
+            block->utf16Range.location += delta;
+            block->lineOffset += int(lineShift);
         }
-        state->blockRanges = clamped(std::move(result));
+        // The kept blocks were clamped against the same neighbours before: only those meeting the
+        // region's new blocks may overlap.
+        clamp(result, size_t(std::max<qsizetype>(region.first - 1, 0)), moved);
+        state->blockRanges = std::move(result);
         state->hasReferenceDefinitions = old.hasReferenceDefinitions;
         state->definitions = old.definitions;
         for (LinkDefinition& definition : state->definitions) {
@@ -384,13 +389,18 @@ BlockKind MarkdownDocument::blockKind(const MarkdownNode& node)
 
 std::vector<BlockRange> MarkdownDocument::clamped(std::vector<BlockRange> blocks)
 {
-    for (size_t i = 0; i + 1 < blocks.size(); ++i) {
+    clamp(blocks, 0, blocks.size());
+    return blocks;
+}
+
+void MarkdownDocument::clamp(std::vector<BlockRange>& blocks, size_t from, size_t to)
+{
+    for (size_t i = from; i < to && i + 1 < blocks.size(); ++i) {
         TextRange& a = blocks[i].utf16Range;
         const qsizetype next = blocks[i + 1].utf16Range.location;
         if (a.location < next && next < a.max())
             a.length = next - a.location;
     }
-    return blocks;
 }
 
 qsizetype MarkdownDocument::newlineCount(const QString& text, qsizetype from, qsizetype to)
