@@ -86,6 +86,15 @@ EngineUpdate DocumentEngine::apply(const ProposedChange& change, EditKind kind)
         return updateSince(revisionBefore);
     }
     record(change, kind);
+    const std::optional<TextRange> spanBefore = changedSpan(change);
+    if (!spanBefore) {
+        m_selection = change.selection.clampedTo(m_text.length());
+        return restyled(std::nullopt, revisionBefore);
+    }
+    // The document and the styler take the span from the first replacement to the last, and read
+    // the old text through what the span held.
+    const QString replaced = string().mid(spanBefore->location, spanBefore->length);
+    letGoOfText();
     std::vector<TextChange> made;
     // From the last replacement back, so that the ranges of the earlier ones still hold.
     for (auto r = change.replacements.rbegin(); r != change.replacements.rend(); ++r) {
@@ -95,21 +104,38 @@ EngineUpdate DocumentEngine::apply(const ProposedChange& change, EditKind kind)
         made.push_back({{r->range.location, r->replacement.size()}, r->range.length, m_text.revision(), true});
     }
     m_selection = change.selection.clampedTo(m_text.length());
-    if (made.empty())
-        return restyled(std::nullopt, revisionBefore);
-    // The document and the styler take the span from the first replacement to the last.
-    const TextChange& first = made.back();
-    const TextChange& last = made.front();
     qsizetype growth = 0;
     for (const TextChange& one : made)
         growth += one.changeInLength();
-    const qsizetype oldEnd = last.oldEnd();
-    const TextChange span{{first.range.location, oldEnd - first.range.location + growth},
-        oldEnd - first.range.location, 0, true};
-    m_document = m_document.updated(string(), span);
+    const TextChange span{{spanBefore->location, spanBefore->length + growth}, spanBefore->length, 0, true};
+    m_document = m_document.updated(string(), span, replaced);
     EngineUpdate update = restyled(span, revisionBefore);
     update.textChanges = std::move(made);
     return update;
+}
+
+std::optional<TextRange> DocumentEngine::changedSpan(const ProposedChange& change)
+{
+    std::optional<TextRange> span;
+    for (const auto& r : change.replacements)
+        if (!r.range.isEmpty() || !r.replacement.isEmpty())
+            span = span ? span->unionWith(r.range) : r.range;
+    return span;
+}
+
+void DocumentEngine::letGoOfText()
+{
+    // The map is built afresh or updated from the new text after the change; the styler's last
+    // document is this one, shared, and is taken back once the document let go.
+    if (m_hiddenMarkdown)
+        m_hiddenMarkdown->text = QString();
+    std::optional<MarkdownDocument>& styled = m_incremental.styledDocument;
+    const bool styledThis = styled && styled->revision() == m_document.revision();
+    if (styledThis)
+        styled.reset();
+    m_document.releaseText();
+    if (styledThis)
+        styled = m_document;
 }
 
 void DocumentEngine::record(const ProposedChange& change, EditKind kind)
@@ -288,7 +314,7 @@ EngineUpdate DocumentEngine::restyled(std::optional<TextChange> change, quint64 
     // One batch, so that only attributes that come out different are logged.
     m_text.beginEditing();
     bool partial = false;
-    if (m_visible && m_incremental.needsFullPass()) {
+    if (m_visible && m_incremental.needsFullPass(m_document)) {
         // What is on screen (and what was just typed) first; the rest follows in slices.
         std::vector<TextRange> first{m_visible->clampedTo(m_text.length())};
         if (change)

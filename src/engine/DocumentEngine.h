@@ -85,6 +85,12 @@ private:
     static constexpr qsizetype sliceStep = 2048;
 
     void record(const ProposedChange& change, EditKind kind);
+    // The stretch of the text from the first replacement that changes anything to the last one;
+    // none when no replacement does.
+    static std::optional<TextRange> changedSpan(const ProposedChange& change);
+    // Before a change of the text: what holds the text besides it lets go, so that the string is
+    // changed in place instead of copied whole.
+    void letGoOfText();
     EngineUpdate restyled(std::optional<TextChange> change, quint64 revisionBefore);
     EngineUpdate updateSince(quint64 revisionBefore) const;
     // The stretch still to style that the next step of a slice starts from.

@@ -288,7 +288,7 @@ std::optional<size_t> IncrementalStyler::blockIndex(qsizetype position, const st
 std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const MarkdownDocument& document,
     const std::optional<TextChange>& edit, std::optional<qsizetype> cursor, qsizetype length) const
 {
-    if (!styledDocument || settingsChanged())
+    if (!styledDocument || settingsChanged(document))
         return std::nullopt;
     if (const auto& screenplay = document.screenplay())
         return screenplayScopes(*screenplay, edit, cursor, length);
@@ -333,7 +333,10 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
     std::vector<TextRange> scopes = blockScopes(document, widened, length);
 
     if (edit) {
-        const QString& oldText = styledDocument->text();
+        // The old text is read through the new one when the document was updated by the edit
+        // from the one last styled, which may have let go of its text.
+        const bool updatedByEdit = document.updatedFrom() == styledDocument->revision() && document.change() == *edit;
+        const qsizetype oldLength = length - edit->changeInLength();
         for (const TextRange scope : scopes) {
             if (ReferenceDefinition::occursIn(document.text(), scope))
                 return std::nullopt;
@@ -344,8 +347,12 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
                 return position < edit->range.max() ? inside : position - edit->changeInLength();
             };
             const qsizetype oldStart = back(scope.location, edit->range.location);
-            const qsizetype oldEnd = std::min(back(scope.max(), edit->oldEnd()), oldText.size());
-            if (ReferenceDefinition::occursIn(oldText, {oldStart, std::max<qsizetype>(0, oldEnd - oldStart)}))
+            const qsizetype oldEnd = std::min(back(scope.max(), edit->oldEnd()), oldLength);
+            const TextRange oldScope{oldStart, std::max<qsizetype>(0, oldEnd - oldStart)};
+            const bool defines = updatedByEdit
+                ? ReferenceDefinition::occursIn(document.textBefore().mid(oldScope), {0, oldScope.length})
+                : ReferenceDefinition::occursIn(styledDocument->text(), oldScope);
+            if (defines)
                 return std::nullopt;
         }
     }
@@ -418,9 +425,11 @@ struct Carrier {
     qsizetype movedOnlyAfter() const { return scopes.empty() ? oldEnd : std::max(oldEnd, scopes.back().max() - delta); }
 
     // Unless told they are not, the items are sorted by location, as every pass leaves them.
-    // shift moves what else an item holds along with its range.
+    // shift moves what else an item holds along with its range. The items a scope will style
+    // again go to scoped, when given, moved across the edit.
     template <typename T, typename RangeOf, typename Shift = decltype(unshifted)>
-    void carry(std::vector<T>& items, RangeOf rangeOf, Order order = Order::byLocation, Shift shift = {}) const
+    void carry(std::vector<T>& items, RangeOf rangeOf, Order order = Order::byLocation, Shift shift = {},
+        std::vector<T>* scoped = nullptr) const
     {
         const qsizetype untouched = untouchedBefore();
         auto kept = std::find_if(items.begin(), items.end(), [&](T& item) { return rangeOf(item).max() >= untouched; });
@@ -434,8 +443,14 @@ struct Carrier {
                 [&](qsizetype position, T& item) { return position < rangeOf(item).location; });
         for (auto item = kept; item != movedOnly; ++item) {
             TextRange& range = rangeOf(*item);
-            const auto moved = carried(range);
-            if (!moved)
+            const auto moved = acrossEdit(range);
+            if (moved && scoped && inScopes(*moved)) {
+                shift(*item, moved->location - range.location);
+                range = *moved;
+                scoped->push_back(std::move(*item));
+                continue;
+            }
+            if (!moved || inScopes(*moved))
                 continue;
             shift(*item, moved->location - range.location);
             range = *moved;
@@ -458,16 +473,38 @@ struct Carrier {
 // An object rather than a function, so that the carry's loops inline it.
 constexpr auto itself = [](TextRange& range) -> TextRange& { return range; };
 
-// What is drawn over the text, moved across the edit; an entry the edit or a scope touched is dropped.
-void carryPlacements(StylingResult& result, const Carrier& carrier)
+// What is drawn over the text, moved across the edit; an entry the edit or a scope touched is
+// dropped, and those a scope touched go to scoped when it is given.
+void carryPlacements(StylingResult& result, const Carrier& carrier, StylingResult* scoped = nullptr)
 {
-    carrier.carry(result.checkboxes, [](Checkbox& box) -> TextRange& { return box.hitRange; });
-    carrier.carry(result.thematicBreaks, itself);
-    carrier.carry(result.codeBlockBackgrounds, itself);
-    carrier.carry(result.images, [](ImagePlacement& placement) -> TextRange& { return placement.range; });
-    carrier.carry(result.tableRules, [](TableRule& rule) -> TextRange& { return rule.range; });
-    carrier.carry(result.callouts, [](CalloutBox& box) -> TextRange& { return box.range; });
-    carrier.carry(result.math, [](MathPlacement& placement) -> TextRange& { return placement.range; });
+    const auto into = [&](auto StylingResult::*list) { return scoped ? &(scoped->*list) : nullptr; };
+    carrier.carry(result.checkboxes, [](Checkbox& box) -> TextRange& { return box.hitRange; }, Order::byLocation,
+        unshifted, into(&StylingResult::checkboxes));
+    carrier.carry(result.thematicBreaks, itself, Order::byLocation, unshifted, into(&StylingResult::thematicBreaks));
+    carrier.carry(result.codeBlockBackgrounds, itself, Order::byLocation, unshifted,
+        into(&StylingResult::codeBlockBackgrounds));
+    carrier.carry(result.images, [](ImagePlacement& placement) -> TextRange& { return placement.range; },
+        Order::byLocation, unshifted, into(&StylingResult::images));
+    carrier.carry(result.tableRules, [](TableRule& rule) -> TextRange& { return rule.range; }, Order::byLocation,
+        unshifted, into(&StylingResult::tableRules));
+    carrier.carry(result.callouts, [](CalloutBox& box) -> TextRange& { return box.range; }, Order::byLocation,
+        unshifted, into(&StylingResult::callouts));
+    carrier.carry(result.math, [](MathPlacement& placement) -> TextRange& { return placement.range; },
+        Order::byLocation, unshifted, into(&StylingResult::math));
+}
+
+// The placements of a result alone, to compare.
+StylingResult placementsIn(StylingResult result)
+{
+    StylingResult placements;
+    placements.checkboxes = std::move(result.checkboxes);
+    placements.thematicBreaks = std::move(result.thematicBreaks);
+    placements.codeBlockBackgrounds = std::move(result.codeBlockBackgrounds);
+    placements.images = std::move(result.images);
+    placements.tableRules = std::move(result.tableRules);
+    placements.callouts = std::move(result.callouts);
+    placements.math = std::move(result.math);
+    return placements;
 }
 
 // The placement entries of a result moved across the edit; an entry the edit touched is dropped.
@@ -497,8 +534,8 @@ bool samePlacements(const StylingResult& a, const StylingResult& b)
 
 } // namespace
 
-StylingResult IncrementalStyler::carriedAcross(
-    StylingResult carried, const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes)
+StylingResult IncrementalStyler::carriedAcross(StylingResult carried, const std::optional<TextChange>& edit,
+    const std::vector<TextRange>& scopes, StylingResult* scopedPlacements)
 {
     if (!styledDocument)
         return {};
@@ -508,7 +545,7 @@ StylingResult IncrementalStyler::carriedAcross(
     carrier.carry(
         carried.inlineElements, [](InlineElement& element) -> TextRange& { return element.fullRange; },
         Order::byLocation, [](InlineElement& element, qsizetype by) { element.contentRange.location += by; });
-    carryPlacements(carried, carrier);
+    carryPlacements(carried, carrier, scopedPlacements);
     carrier.carry(carried.pageBreaks, itself, Order::none);
     carrier.carry(carried.codeRanges, itself);
 
@@ -620,26 +657,40 @@ const StylingResult& IncrementalStyler::refitToColumn(
         storage, document, cursor, std::nullopt, blockScopes(document, columnFittedBlocks(document), storage.length()));
 }
 
-bool IncrementalStyler::needsFullPass() const
+bool IncrementalStyler::needsFullPass(const MarkdownDocument& document) const
 {
-    return !styledDocument || settingsChanged();
+    return !styledDocument || settingsChanged(document);
 }
 
 const StylingResult& IncrementalStyler::stylePartially(AttributedText& storage, const MarkdownDocument& document,
     std::optional<qsizetype> cursor, const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes)
 {
     const std::vector<TextRange> none;
-    const StylingResult before = placementsOf(result, Carrier::across(edit, none));
-    StylingResult carried = carriedAcross(std::move(result), edit, scopes);
+    const Carrier acrossEdit = Carrier::across(edit, none);
+    // Without a last pass to carry, the placements are compared whole.
+    const std::optional<StylingResult> before
+        = styledDocument ? std::nullopt : std::optional(placementsOf(result, acrossEdit));
+    const std::optional<TextRange> focusBefore
+        = result.focusRange ? acrossEdit.acrossEdit(*result.focusRange) : std::nullopt;
+    // Outside the scopes the placements only move with the edit: those the scopes held before
+    // and those they hold now tell whether any changed.
+    StylingResult scopedBefore;
+    StylingResult scopedNow;
+    StylingResult carried = carriedAcross(std::move(result), edit, scopes, &scopedBefore);
     // Scopes styled without focus highlighting bring no focus of their own, so the one carried
     // from before it was turned off would keep fading whatever lies outside it.
     if (!styler->dimsUnfocusedBlocks)
         carried.focusRange.reset();
-    for (const TextRange scope : scopes)
-        carried.merge(styler->applyStyles(storage, document, cursor, scope));
-    carried.sortByLocation();
+    // The carried result is in order, as every pass leaves it, and the scopes' entries go in where
+    // they fall.
+    for (const TextRange scope : scopes) {
+        StylingResult piece = styler->applyStyles(storage, document, cursor, scope);
+        scopedNow.mergeInOrder(placementsIn(piece));
+        carried.mergeInOrder(std::move(piece));
+    }
     result = std::move(carried);
-    placementsChanged = !samePlacements(before, result);
+    placementsChanged = before ? !samePlacements(*before, result)
+                               : focusBefore != result.focusRange || !samePlacements(scopedBefore, scopedNow);
     lastRestyledRanges = scopes;
     remember(document, cursor);
     return result;
@@ -666,7 +717,7 @@ std::optional<TextChange> IncrementalStyler::editSinceLastPass(
     return styledDocument ? change : std::nullopt;
 }
 
-bool IncrementalStyler::settingsChanged() const
+bool IncrementalStyler::settingsChanged(const MarkdownDocument& document) const
 {
     const StylerSettings now = StylerSettings::of(*styler);
     if (!styledSettings || !styledSettings->stylesAlike(now))
@@ -675,7 +726,7 @@ bool IncrementalStyler::settingsChanged() const
         return false;
     // Pictures, formulas, tables (shown or not) and screenplay pages are fitted to the column.
     return !result.images.empty() || !result.math.empty() || (styledDocument && styledDocument->screenplay())
-        || (styledDocument && styledDocument->text().contains(u'|'));
+        || document.text().contains(u'|');
 }
 
 } // namespace bw

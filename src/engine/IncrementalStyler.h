@@ -64,8 +64,9 @@ public:
 
     // Makes the next restyle a full pass.
     void invalidate();
-    // Whether the next restyle styles the whole text: nothing styled yet, or a setting changed.
-    bool needsFullPass() const;
+    // Whether the next restyle of the document styles the whole text: nothing styled yet, or a
+    // setting changed.
+    bool needsFullPass(const MarkdownDocument& document) const;
 
 private:
 
@@ -95,13 +96,15 @@ private:
     // The change since the last pass; a document updated since without one forgets the last pass.
     std::optional<TextChange> editSinceLastPass(
         const MarkdownDocument& document, const std::optional<TextChange>& change);
-    bool settingsChanged() const;
+    // A changed column width counts when the document being styled has tables (shown or not).
+    bool settingsChanged(const MarkdownDocument& document) const;
 
     std::optional<std::vector<TextRange>> dirtyScopes(const MarkdownDocument& document, const std::optional<TextChange>& edit,
         std::optional<qsizetype> cursor, qsizetype length) const;
-    // The previous result moved across the edit, without what the scopes will style again.
-    StylingResult carriedAcross(
-        StylingResult previous, const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes);
+    // The previous result moved across the edit, without what the scopes will style again; the
+    // placements among that go to scopedPlacements when it is given, moved across the edit.
+    StylingResult carriedAcross(StylingResult previous, const std::optional<TextChange>& edit,
+        const std::vector<TextRange>& scopes, StylingResult* scopedPlacements = nullptr);
     std::vector<size_t> columnFittedBlocks(const MarkdownDocument& document) const;
     static std::optional<size_t> blockIndex(qsizetype position, const std::vector<BlockRange>& blocks);
 };

@@ -47,10 +47,16 @@ constexpr DocumentPass documentPasses[] = {
     &AutolinkStyles::apply,
 };
 
-// Leaves typingCursor empty however the run ends.
-struct TypingCursorReset {
+// Leaves typingCursor and the line index empty however the run ends: a line index kept would
+// hold the text, which then could not be changed in place.
+struct RunReset {
     std::optional<qsizetype>& cursor;
-    ~TypingCursorReset() { cursor.reset(); }
+    LineIndex& lineIndex;
+    ~RunReset()
+    {
+        cursor.reset();
+        lineIndex = LineIndex();
+    }
 };
 
 const QFont& headingFont(const MarkdownTheme& theme, int level)
@@ -127,7 +133,7 @@ StylingResult MarkdownStyler::applyStyles(AttributedText& storage, const Markdow
 
     lineIndex = document.lineIndex();
     typingCursor = cursorPosition;
-    const TypingCursorReset reset{typingCursor};
+    const RunReset reset{typingCursor, lineIndex};
     pendingTables.clear();
     threadsThisPass.clear();
 

@@ -1,6 +1,7 @@
 #include "styling/StylingResult.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace bw {
 
@@ -35,7 +36,50 @@ template <typename T, typename RangeOf> void sortBy(std::vector<T>& items, Range
 
 constexpr auto itself = [](const TextRange& range) { return range; };
 
+// Merges the piece into items, which are in order by location, as appending it and sorting the
+// whole stably would: only the stretch of items where the piece falls is looked at and moved.
+template <typename T, typename RangeOf> void mergeInOrder(std::vector<T>& items, std::vector<T> piece, RangeOf rangeOf)
+{
+    if (piece.empty())
+        return;
+    const auto before = [&](const T& a, const T& b) { return rangeOf(a).location < rangeOf(b).location; };
+    std::stable_sort(piece.begin(), piece.end(), before);
+    // Of equal locations, the entries already there stay first.
+    const auto from = std::upper_bound(items.begin(), items.end(), piece.front(), before);
+    const auto to = std::upper_bound(from, items.end(), piece.back(), before);
+    if (from == to) {
+        items.insert(from, std::make_move_iterator(piece.begin()), std::make_move_iterator(piece.end()));
+        return;
+    }
+    std::vector<T> merged;
+    merged.reserve(size_t(to - from) + piece.size());
+    std::merge(std::make_move_iterator(from), std::make_move_iterator(to), std::make_move_iterator(piece.begin()),
+        std::make_move_iterator(piece.end()), std::back_inserter(merged), before);
+    const auto at = items.erase(from, to);
+    items.insert(at, std::make_move_iterator(merged.begin()), std::make_move_iterator(merged.end()));
+}
+
 } // namespace
+
+void StylingResult::mergeInOrder(StylingResult other)
+{
+    bw::mergeInOrder(hiddenRanges, std::move(other.hiddenRanges), itself);
+    bw::mergeInOrder(
+        inlineElements, std::move(other.inlineElements), [](const InlineElement& element) { return element.fullRange; });
+    for (const auto& [index, glyph] : other.glyphSubstitutions)
+        glyphSubstitutions.insert_or_assign(index, glyph);
+    bw::mergeInOrder(checkboxes, std::move(other.checkboxes), [](const Checkbox& box) { return box.hitRange; });
+    if (other.focusRange)
+        focusRange = other.focusRange;
+    bw::mergeInOrder(thematicBreaks, std::move(other.thematicBreaks), itself);
+    append(pageBreaks, other.pageBreaks);
+    bw::mergeInOrder(codeRanges, std::move(other.codeRanges), itself);
+    bw::mergeInOrder(codeBlockBackgrounds, std::move(other.codeBlockBackgrounds), itself);
+    bw::mergeInOrder(images, std::move(other.images), [](const ImagePlacement& placement) { return placement.range; });
+    bw::mergeInOrder(tableRules, std::move(other.tableRules), [](const TableRule& rule) { return rule.range; });
+    bw::mergeInOrder(callouts, std::move(other.callouts), [](const CalloutBox& box) { return box.range; });
+    bw::mergeInOrder(math, std::move(other.math), [](const MathPlacement& placement) { return placement.range; });
+}
 
 void StylingResult::merge(const StylingResult& other)
 {

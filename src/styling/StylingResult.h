@@ -44,6 +44,9 @@ struct StylingResult {
     void merge(const StylingResult& other);
     // Orders every list by location, keeping the order of equal locations; page breaks keep theirs.
     void sortByLocation();
+    // merge() then sortByLocation() on a result already in order, moving only the stretches of
+    // its lists where the other's entries fall.
+    void mergeInOrder(StylingResult other);
 
     // Whether the range shares a unit with a code range.
     bool overlapsCode(TextRange range) const;

@@ -491,6 +491,14 @@ TEST(DocumentEngine, PlacementsChangedOnlyWhenWhatIsDrawnChanges)
     EXPECT_TRUE(
         engine.apply(ProposedChange::replacing({middle, 0}, QStringLiteral("---\n\n"), middle + 5), EditKind::command)
             .placementsChanged);
+    // Typing on the task's line styles its box again as it was; ticking it draws it ticked.
+    const qsizetype task = engine.string().indexOf(QStringLiteral("a task"));
+    EXPECT_FALSE(engine.apply(ProposedChange::replacing({task + 2, 0}, QStringLiteral("n"), task + 3), EditKind::command)
+                     .placementsChanged);
+    const qsizetype box = engine.string().indexOf(QStringLiteral("[ ]")) + 1;
+    EXPECT_TRUE(
+        engine.apply(ProposedChange::replacing({box, 1}, QStringLiteral("x"), box + 1), EditKind::command).placementsChanged);
+    EXPECT_TRUE(engine.result().checkboxes.front().checked);
 }
 
 TEST(DocumentEngine, ASettingChangeGivesAFullPassAndNothingElseDoes)

@@ -113,6 +113,12 @@ LineIndex LineIndex::updated(const QString& newText, const TextChange& change) c
     return LineIndex(std::move(data));
 }
 
+void LineIndex::releaseText()
+{
+    if (m_data.use_count() == 1)
+        m_data->text = QString();
+}
+
 bool LineIndex::isWideLine(int line) const
 {
     return line >= 1 && line <= int(m_data->wideLines.size()) && m_data->wideLines[line - 1];

@@ -29,6 +29,9 @@ public:
     const std::vector<qsizetype>& lineStarts() const { return m_data->lineStarts; }
     qsizetype length() const { return m_data->length; }
     const QString& text() const { return m_data->text; }
+    // Lets go of the text when no other index shares this table; offsets on lines that hold wide
+    // units cannot be found afterwards, so only an update may follow.
+    void releaseText();
     // True for a 1-based line that holds a unit above U+007F.
     bool isWideLine(int line) const;
 
@@ -48,7 +51,7 @@ private:
         // One byte a line, not a bit: an update copies the tail whole instead of bit by bit.
         std::vector<quint8> wideLines;
     };
-    explicit LineIndex(std::shared_ptr<const Data> data)
+    explicit LineIndex(std::shared_ptr<Data> data)
         : m_data(std::move(data))
     {
     }
@@ -57,7 +60,8 @@ private:
     static qsizetype bytesOf(char16_t unit, const char16_t* next, const char16_t* end);
     const std::vector<std::pair<qsizetype, qsizetype>>& lineMarks(int line, qsizetype start, qsizetype end) const;
 
-    std::shared_ptr<const Data> m_data;
+    // Never changed once made, except by releaseText() while nothing else holds it.
+    std::shared_ptr<Data> m_data;
 };
 
 } // namespace bw

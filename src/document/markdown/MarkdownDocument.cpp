@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 
 namespace bw {
 
@@ -108,6 +109,12 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::reparseFully(const QS
 
 MarkdownDocument MarkdownDocument::updated(const QString& newText, const TextChange& change) const
 {
+    return updated(newText, change, text().mid(change.range.location, change.oldLength));
+}
+
+MarkdownDocument MarkdownDocument::updated(
+    const QString& newText, const TextChange& change, const QString& replaced) const
+{
     std::shared_ptr<State> state;
     if (const auto& script = screenplay()) {
         state = std::make_shared<State>();
@@ -115,13 +122,22 @@ MarkdownDocument MarkdownDocument::updated(const QString& newText, const TextCha
         state->lineIndex = m_state->lineIndex.updated(newText, change);
         state->screenplay = script->updated(newText, change);
     } else {
-        state = incremental(*m_state, newText, change);
+        state = incremental(*m_state, newText, change, TextBeforeChange(newText, change, replaced));
         if (!state)
             state = reparseFully(newText, false);
     }
     state->updatedFrom = revision();
     state->change = change;
+    state->replaced = replaced;
     return MarkdownDocument(std::move(state));
+}
+
+void MarkdownDocument::releaseText()
+{
+    if (m_state.use_count() != 1)
+        return;
+    m_state->text = QString();
+    m_state->lineIndex.releaseText();
 }
 
 std::optional<TextChange> MarkdownDocument::changeSince(const MarkdownDocument& base) const
@@ -133,28 +149,36 @@ std::optional<TextChange> MarkdownDocument::changeSince(const MarkdownDocument& 
     return change();
 }
 
-std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
-    const State& old, const QString& newText, const TextChange& changed)
+bool MarkdownDocument::frontMatterKept(const QString& newText, const TextChange& change, const TextBeforeChange& oldText)
 {
-    const QString& oldText = old.text;
+    const QLatin1String fence("---");
+    if (!newText.startsWith(fence) && oldText.mid({0, 3}) != fence)
+        return true;
+    const qsizetype start = change.range.location;
+    const auto newFrontMatter = FrontMatter::range(newText);
+    // The texts agree before the change: front matter whose closing line ends there is the same
+    // in both.
+    if (newFrontMatter && start > newFrontMatter->max() + 2)
+        return true;
+    const auto oldFrontMatter = FrontMatter::range(oldText.whole());
+    return bool(oldFrontMatter) == bool(newFrontMatter) && !(oldFrontMatter && start <= oldFrontMatter->max() + 1);
+}
+
+std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
+    const State& old, const QString& newText, const TextChange& changed, const TextBeforeChange& oldText)
+{
     const std::vector<BlockRange>& blocks = old.blockRanges;
     const qsizetype n = qsizetype(blocks.size());
-    if (n == 0 || oldText.isEmpty() || newText.isEmpty())
+    const qsizetype oldSize = oldText.size();
+    if (n == 0 || oldSize == 0 || newText.isEmpty())
         return nullptr;
 
     const qsizetype start = changed.range.location;
     const qsizetype oldEnd = changed.oldEnd();
-    const qsizetype newEnd = changed.range.max();
-    const qsizetype delta = newText.size() - oldText.size();
+    const qsizetype delta = changed.changeInLength();
 
-    if (oldText.startsWith(QLatin1String("---")) || newText.startsWith(QLatin1String("---"))) {
-        const auto oldFrontMatter = FrontMatter::range(oldText);
-        const auto newFrontMatter = FrontMatter::range(newText);
-        if (bool(oldFrontMatter) != bool(newFrontMatter))
-            return nullptr;
-        if (oldFrontMatter && start <= oldFrontMatter->max() + 1)
-            return nullptr;
-    }
+    if (!frontMatterKept(newText, changed, oldText))
+        return nullptr;
 
     const qsizetype lead = blocks.front().kind == BlockKind::frontMatter ? 1 : 0;
     const auto firstTouched = std::find_if(
@@ -175,10 +199,10 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
         // A region that opens the body starts on its first line: definitions written there make no
         // block of their own, yet a line the edit joins to them would take them in.
         const qsizetype regionStart = f == 0 ? 0
-            : f == lead ? lineStartAfter(old.lineIndex, blocks.front().utf16Range.max(), oldText.size())
+            : f == lead ? lineStartAfter(old.lineIndex, blocks.front().utf16Range.max(), oldSize)
                         : lineStartHolding(old.lineIndex, blocks[f].utf16Range.location);
         const qsizetype regionEnd
-            = e == n ? oldText.size() : lineStartHolding(old.lineIndex, blocks[e].utf16Range.location);
+            = e == n ? oldSize : lineStartHolding(old.lineIndex, blocks[e].utf16Range.location);
         // Blocks split by lone carriage returns share a line: the region must not cut one.
         if (f > lead && blocks[f - 1].utf16Range.max() > regionStart) {
             --f;
@@ -198,11 +222,12 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
             continue;
         }
         Region region{f, e, {regionStart, regionEnd - regionStart}};
-        if (!leavesOutDefinitions(old, changed, region))
+        if (!leavesOutDefinitions(old, newText, changed, region))
             return nullptr;
         if (f != 0 && !(f == 1 && lead == 1) && !region.followsDefinitions) {
-            // The block before ended where the old text's next block began, so it is closed.
-            if (regionStart == 1 || (regionStart >= 2 && !endsWithBlankLine(oldText, regionStart))
+            // The block before ended where the old text's next block began, so it is closed. The
+            // region starts before the change, where both texts agree.
+            if (regionStart == 1 || (regionStart >= 2 && !endsWithBlankLine(newText, regionStart))
                 || mayReachLineAfterBlank(blocks[f - 1].kind, newText, regionStart, false)) {
                 --f;
                 continue;
@@ -213,7 +238,7 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
             return nullptr;
         const TextRange newRegion{region.range.location, newRegionEnd - region.range.location};
         if (ReferenceDefinition::occursIn(newText, newRegion)
-            || (old.hasReferenceDefinitions && ReferenceDefinition::occursIn(oldText, region.range)))
+            || (old.hasReferenceDefinitions && ReferenceDefinition::occursIn(oldText.mid(region.range), {0, region.range.length})))
             return nullptr;
         std::vector<LinkDefinition> defined;
         const auto document = MarkdownParser::parse(
@@ -239,23 +264,27 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
         const auto line = newIndex->line(newRegion.location);
         if (!line)
             return nullptr;
-        const qsizetype lineShift = newlineCount(newText, start, newEnd) - newlineCount(oldText, start, oldEnd);
+        const qsizetype lineShift = newlineCount(newText, start, changed.range.max()) - oldText.replaced().count(u'\n');
 
         auto state = std::make_shared<State>();
         state->text = newText;
         state->lineIndex = *newIndex;
         std::vector<BlockRange> result;
-        result.reserve(blocks.size() + 8);
+        auto regionBlocks = MarkdownDocument::blocks(document, *newIndex, *line - 1);
+        result.reserve(blocks.size() - size_t(region.end - region.first) + regionBlocks.size());
         result.insert(result.end(), blocks.begin(), blocks.begin() + region.first);
-        auto region_blocks = MarkdownDocument::blocks(document, *newIndex, *line - 1);
-        result.insert(result.end(), region_blocks.begin(), region_blocks.end());
-        for (qsizetype i = region.end; i < n; ++i) {
-            BlockRange moved = blocks[i];
-            moved.utf16Range.location += delta;
-            moved.lineOffset += int(lineShift);
-            result.push_back(std::move(moved));
+        result.insert(result.end(), std::make_move_iterator(regionBlocks.begin()),
+            std::make_move_iterator(regionBlocks.end()));
+        const size_t moved = result.size();
+        result.insert(result.end(), blocks.begin() + region.end, blocks.end());
+        for (auto block = result.begin() + qsizetype(moved); block != result.end(); ++block) {
+            block->utf16Range.location += delta;
+            block->lineOffset += int(lineShift);
         }
-        state->blockRanges = clamped(std::move(result));
+        // The kept blocks were clamped against the same neighbours before: only those meeting the
+        // region's new blocks may overlap.
+        clamp(result, size_t(std::max<qsizetype>(region.first - 1, 0)), moved);
+        state->blockRanges = std::move(result);
         state->hasReferenceDefinitions = old.hasReferenceDefinitions;
         state->definitions = old.definitions;
         for (LinkDefinition& definition : state->definitions) {
@@ -266,7 +295,8 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
     }
 }
 
-bool MarkdownDocument::leavesOutDefinitions(const State& old, const TextChange& change, Region& region)
+bool MarkdownDocument::leavesOutDefinitions(
+    const State& old, const QString& newText, const TextChange& change, Region& region)
 {
     const std::vector<LinkDefinition>& definitions = old.definitions;
     const std::vector<BlockRange>& blocks = old.blockRanges;
@@ -291,8 +321,9 @@ bool MarkdownDocument::leavesOutDefinitions(const State& old, const TextChange& 
             return false;
         const qsizetype regionStart = lineStartHolding(
             old.lineIndex, next < qsizetype(blocks.size()) ? blocks[next].utf16Range.location : change.range.location);
+        // Before the change the texts agree.
         if (regionStart < paragraph.max() || regionStart > change.range.location
-            || !endsWithBlankLine(old.text, regionStart))
+            || !endsWithBlankLine(newText, regionStart))
             return false;
         region.range = {regionStart, region.range.max() - regionStart};
         region.first = next;
@@ -358,13 +389,18 @@ BlockKind MarkdownDocument::blockKind(const MarkdownNode& node)
 
 std::vector<BlockRange> MarkdownDocument::clamped(std::vector<BlockRange> blocks)
 {
-    for (size_t i = 0; i + 1 < blocks.size(); ++i) {
+    clamp(blocks, 0, blocks.size());
+    return blocks;
+}
+
+void MarkdownDocument::clamp(std::vector<BlockRange>& blocks, size_t from, size_t to)
+{
+    for (size_t i = from; i < to && i + 1 < blocks.size(); ++i) {
         TextRange& a = blocks[i].utf16Range;
         const qsizetype next = blocks[i + 1].utf16Range.location;
         if (a.location < next && next < a.max())
             a.length = next - a.location;
     }
-    return blocks;
 }
 
 qsizetype MarkdownDocument::newlineCount(const QString& text, qsizetype from, qsizetype to)

@@ -4,6 +4,7 @@
 #include "document/markdown/LineIndex.h"
 #include "document/markdown/LinkDefinition.h"
 #include "document/screenplay/Screenplay.h"
+#include "text/TextBeforeChange.h"
 #include "text/TextChange.h"
 
 #include <QString>
@@ -28,6 +29,9 @@ public:
     // for a document parsed from its text.
     quint64 updatedFrom() const { return m_state->updatedFrom; }
     const TextChange& change() const { return m_state->change; }
+    // The text this document was updated from, read through this one's text and the characters
+    // the change replaced; only for a document made by updated().
+    TextBeforeChange textBefore() const { return {text(), change(), m_state->replaced}; }
 
     const QString& text() const { return m_state->text; }
     const std::vector<BlockRange>& blockRanges() const { return m_state->blockRanges; }
@@ -41,6 +45,15 @@ public:
     // The document of the new text, which differs from this one only inside the change; only the
     // changed blank-line-delimited region is parsed again when that is safe.
     MarkdownDocument updated(const QString& newText, const TextChange& change) const;
+    // The same, given the characters of this document's text that the change replaced: this
+    // document's text is not read, so it may have been let go of.
+    MarkdownDocument updated(const QString& newText, const TextChange& change, const QString& replaced) const;
+
+    // Lets go of the text, the line index's hold on it too, when no copy of this document or its
+    // line index is held anywhere else: the one other holder of the string may then change it in
+    // place. Afterwards the text reads empty and only updated() with the replaced characters is
+    // of use. A document shared with copies keeps its text.
+    void releaseText();
 
     // The change that updated() made this document by from `base`, no change for the same
     // document, nothing for any other: lets a follower of the text catch up without comparing.
@@ -57,6 +70,8 @@ private:
         quint64 revision = 0;
         quint64 updatedFrom = 0;
         TextChange change;
+        // The characters of the old text that the change replaced.
+        QString replaced;
     };
 
     // The stretch of the old text an incremental update parses again: blocks [first, end) and the
@@ -74,15 +89,23 @@ private:
     explicit MarkdownDocument(std::shared_ptr<State> state);
 
     static std::shared_ptr<State> reparseFully(const QString& text, bool screenplay);
-    static std::shared_ptr<State> incremental(const State& old, const QString& newText, const TextChange& change);
-    static bool leavesOutDefinitions(const State& old, const TextChange& change, Region& region);
+    static std::shared_ptr<State> incremental(const State& old, const QString& newText, const TextChange& change,
+        const TextBeforeChange& oldText);
+    // Whether the front matter is the same in both texts and ends before the change, as the
+    // incremental update needs it.
+    static bool frontMatterKept(const QString& newText, const TextChange& change, const TextBeforeChange& oldText);
+    static bool leavesOutDefinitions(
+        const State& old, const QString& newText, const TextChange& change, Region& region);
     static std::vector<BlockRange> blocks(
         const MarkdownNode::Pointer& document, const LineIndex& lineIndex, int lineOffset);
     static BlockKind blockKind(const MarkdownNode& node);
     static std::vector<BlockRange> clamped(std::vector<BlockRange> blocks);
+    // Cuts each block of [from, to) that runs into the next one short at its start.
+    static void clamp(std::vector<BlockRange>& blocks, size_t from, size_t to);
     static qsizetype newlineCount(const QString& text, qsizetype from, qsizetype to);
 
-    std::shared_ptr<const State> m_state;
+    // Never changed once numbered, except by releaseText() while nothing else holds it.
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace bw

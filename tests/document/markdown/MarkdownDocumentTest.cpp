@@ -506,6 +506,8 @@ private:
     bool m_withDefinitions;
 };
 
+// Every other step the document lets go of its text first, as the engine's does before changing
+// the string in place, and is updated from the characters the change replaced.
 void expectEditsMatchAFullParse(EditGenerator generator)
 {
     for (int round = 0; round < 60 && !testing::Test::HasFailure(); ++round) {
@@ -513,7 +515,14 @@ void expectEditsMatchAFullParse(EditGenerator generator)
         for (int step = 0; step < 60 && !testing::Test::HasFailure(); ++step) {
             const QString before = document.text();
             const QString after = generator.edit(before);
-            document = updatedTo(document, after);
+            if (step % 2 == 0) {
+                document = updatedTo(document, after);
+            } else {
+                const TextChange change = TextDifference::changeBetween(before, after);
+                const QString replaced = before.mid(change.range.location, change.oldLength);
+                document.releaseText();
+                document = document.updated(after, change, replaced);
+            }
             ASSERT_EQ(document.text(), after);
             expectSameAsFullParse(document, "before:\n" + before.toStdString() + "\nafter:\n" + after.toStdString());
         }
@@ -581,4 +590,24 @@ TEST(MarkdownDocument, LinesJoiningDefinitionsRightAfterFrontMatterMatchAFullPar
         expectSameAsFullParse(updatedTo(MarkdownDocument(before), after), c.name);
         expectSameAsFullParse(updatedTo(MarkdownDocument(after), before), std::string(c.name) + ", taken back");
     }
+}
+
+TEST(MarkdownDocument, LetsGoOfItsTextOnlyWhenNothingElseHoldsIt)
+{
+    const QString text = QStringLiteral("One\n\nTwo *three*\n");
+    MarkdownDocument document(text);
+    const MarkdownDocument copy = document;
+    document.releaseText();
+    EXPECT_EQ(document.text(), text);
+    EXPECT_EQ(copy.text(), text);
+
+    MarkdownDocument alone(text);
+    const MarkdownDocument full(QStringLiteral("One\n\nTwo *thr!ee*\n"));
+    alone.releaseText();
+    EXPECT_TRUE(alone.text().isEmpty());
+    const MarkdownDocument updated = alone.updated(full.text(), TextChange{{13, 1}, 0, 0, true}, QString());
+    EXPECT_EQ(updated.text(), full.text());
+    EXPECT_EQ(describeBlocks(updated), describeBlocks(full));
+    EXPECT_EQ(describeNodes(updated), describeNodes(full));
+    EXPECT_EQ(updated.textBefore().whole(), text);
 }

@@ -1,0 +1,47 @@
+#include "styling/StylingResult.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+using namespace bw;
+
+namespace {
+
+// A list of ranges at random places, many sharing a location, told apart by their lengths.
+std::vector<TextRange> randomRanges(QRandomGenerator& random, qsizetype from, qsizetype to, int count)
+{
+    std::vector<TextRange> ranges;
+    for (int i = 0; i < count; ++i)
+        ranges.push_back({from + qsizetype(random.bounded(int(to - from))), qsizetype(random.bounded(1000))});
+    return ranges;
+}
+
+} // namespace
+
+// Merging pieces into a result in order gives what appending them and sorting the whole gives,
+// equal locations included: the entries already there first, then each piece's in its order.
+TEST(StylingResult, MergingInOrderEqualsAppendingAndSorting)
+{
+    QRandomGenerator random(77);
+    for (int round = 0; round < 200; ++round) {
+        StylingResult carried;
+        carried.hiddenRanges = randomRanges(random, 0, 60, int(random.bounded(20)));
+        carried.thematicBreaks = randomRanges(random, 0, 60, int(random.bounded(5)));
+        carried.sortByLocation();
+        StylingResult appended = carried;
+        StylingResult merged = carried;
+        for (int pieces = int(random.bounded(1, 4)); pieces > 0; --pieces) {
+            const qsizetype from = random.bounded(50);
+            StylingResult piece;
+            piece.hiddenRanges = randomRanges(random, from, from + 10, int(random.bounded(8)));
+            piece.thematicBreaks = randomRanges(random, from, from + 10, int(random.bounded(3)));
+            piece.pageBreaks = randomRanges(random, from, from + 10, int(random.bounded(3)));
+            piece.glyphSubstitutions[from] = char16_t(u'a' + pieces);
+            appended.merge(piece);
+            merged.mergeInOrder(piece);
+        }
+        appended.sortByLocation();
+        ASSERT_EQ(merged, appended) << "round " << round;
+    }
+}
