@@ -49,6 +49,8 @@ void MediaViews::update(const std::vector<ImagePlacement>& placements, QWidget* 
         m_animated.clear();
         m_lastAnimationCheck = now;
     }
+    if (m_live.size() > 2 * qsizetype(placements.size()) + 64)
+        m_live.clear();
     QSet<QString> seen;
     QHash<QUrl, int> occurrences;
     for (const ImagePlacement& placement : placements) {
@@ -82,7 +84,10 @@ void MediaViews::update(const std::vector<ImagePlacement>& placements, QWidget* 
 
 bool MediaViews::needsLiveView(const QUrl& url)
 {
-    if (MediaStore::isLive(url))
+    auto live = m_live.constFind(url);
+    if (live == m_live.constEnd())
+        live = m_live.insert(url, MediaStore::isLive(url));
+    if (*live)
         return true;
     auto known = m_animated.constFind(url);
     if (known == m_animated.constEnd())

@@ -80,6 +80,10 @@ private:
     // file's date, too slow for every placement after every keystroke. A picture file replaced on
     // disk is seen again within animationRecheckMs.
     QHash<QUrl, bool> m_animated;
+    // Whether a URL names media, by its file name: worked out once, as a long text holds thousands
+    // of placements and each layout pass walks them all. Emptied when it holds many URLs the text
+    // no longer does (a table typed into gets a new URL at each key).
+    QHash<QUrl, bool> m_live;
     std::optional<std::chrono::steady_clock::time_point> m_lastAnimationCheck;
     SteadyClock m_clock = systemSteadyClock();
     QPointer<QWidget> m_host;
