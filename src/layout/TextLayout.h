@@ -217,6 +217,10 @@ private:
     mutable ParagraphHeights m_heights;
     mutable bool m_split = false;
     mutable size_t m_laidOut = 0;
+    // The paragraphs from m_sliceFrom on, m_sliceLength of them around the end, are laid out: the
+    // run of idle slices so far. Anything made stale or split again ends the run.
+    mutable size_t m_sliceFrom = 0;
+    mutable size_t m_sliceLength = 0;
     mutable size_t m_cachedLayouts = 0;
     mutable quint64 m_useClock = 0;
     mutable QHash<QFont, QTextCharFormat> m_fontFormats;
