@@ -366,7 +366,11 @@ void TextLayout::splitAgain(TextRange changed, qsizetype changeInLength) const
             fresh[k].lineCount = heights.back() / m_defaultLineHeight;
         }
     }
-    m_sliceLength = 0;
+    // Paragraphs from the first touched one on may move: a run that held them ends before it.
+    if (!sameCount && m_sliceFrom >= first)
+        m_sliceLength = 0;
+    else
+        endSliceRunAt(first);
     for (size_t k = first; k < next; ++k) {
         releaseLayout(m_paragraphs[k]);
         if (m_paragraphs[k].laidOut)
@@ -395,7 +399,15 @@ void TextLayout::markStale(size_t index) const
     paragraph.lines.clear();
     releaseLayout(paragraph);
     --m_laidOut;
-    m_sliceLength = 0;
+    endSliceRunAt(index);
+}
+
+void TextLayout::endSliceRunAt(size_t index) const
+{
+    // The next slice starts at the paragraph: those before it in the run stay laid out.
+    const size_t count = m_paragraphs.size();
+    const size_t into = (index + count - m_sliceFrom) % count;
+    m_sliceLength = std::min(m_sliceLength, into);
 }
 
 void TextLayout::markStale(TextRange range) const

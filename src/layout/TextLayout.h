@@ -160,6 +160,7 @@ private:
     void splitAgain(TextRange changed, qsizetype changeInLength) const;
     void markStale(size_t index) const;
     void markStale(TextRange range) const;
+    void endSliceRunAt(size_t index) const;
     void rescaleEstimates(qreal oldLineWidth) const;
     qreal lineWidth() const;
     qreal lengthEstimate(qsizetype contentLength) const;
@@ -218,7 +219,7 @@ private:
     mutable bool m_split = false;
     mutable size_t m_laidOut = 0;
     // The paragraphs from m_sliceFrom on, m_sliceLength of them around the end, are laid out: the
-    // run of idle slices so far. Anything made stale or split again ends the run.
+    // run of idle slices so far. A paragraph made stale or split again ends the run before it.
     mutable size_t m_sliceFrom = 0;
     mutable size_t m_sliceLength = 0;
     mutable size_t m_cachedLayouts = 0;
