@@ -283,8 +283,9 @@ std::optional<QImage> TableRenderer::keptBitmap(const QUrl& url) const
     if (!drawn)
         return std::nullopt;
     QMutexLocker locker(&m_lock);
-    // The picture may have been forgotten while it was drawn: its bitmap is not kept then.
-    if (m_byURL.contains(url))
+    // The picture may have been forgotten while it was drawn: its bitmap is not kept then. One
+    // that would crowd out the others is drawn again when asked.
+    if (m_byURL.contains(url) && drawn->sizeInBytes() <= bitmapBudgetBytes / 4)
         m_bitmaps.insert(url, *drawn, drawn->sizeInBytes());
     return drawn;
 }
