@@ -200,11 +200,20 @@ void TextLayout::ensureLayout() const
 bool TextLayout::layOutSlice(double milliseconds)
 {
     sync();
-    const auto start = m_sliceClock();
     const size_t count = m_paragraphs.size();
+    if (count == 0)
+        return false;
+    const auto start = m_sliceClock();
+    // A run that reaches the visible paragraph goes on where the last slice stopped: walking the
+    // paragraphs laid out before it again would cost each slice the whole text.
     const size_t first = m_heights.indexAt(m_visibleRect.top());
-    for (size_t k = 0; k < count && m_laidOut < count; ++k) {
-        const size_t i = (first + k) % count;
+    if (m_sliceLength == 0 || m_sliceLength >= count || (first + count - m_sliceFrom) % count > m_sliceLength) {
+        m_sliceFrom = first;
+        m_sliceLength = 0;
+    }
+    while (m_sliceLength < count && m_laidOut < count) {
+        const size_t i = (m_sliceFrom + m_sliceLength) % count;
+        ++m_sliceLength;
         if (m_paragraphs[i].laidOut)
             continue;
         layOut(i);
@@ -251,6 +260,7 @@ void TextLayout::splitParagraphs() const
     m_reader.skipToCurrent();
     m_paragraphs.clear();
     m_laidOut = 0;
+    m_sliceLength = 0;
     m_cachedLayouts = 0;
     qsizetype position = 0;
     while (position < text.size()) {
@@ -356,6 +366,11 @@ void TextLayout::splitAgain(TextRange changed, qsizetype changeInLength) const
             fresh[k].lineCount = heights.back() / m_defaultLineHeight;
         }
     }
+    // Paragraphs from the first touched one on may move: a run that held them ends before it.
+    if (!sameCount && m_sliceFrom >= first)
+        m_sliceLength = 0;
+    else
+        endSliceRunAt(first);
     for (size_t k = first; k < next; ++k) {
         releaseLayout(m_paragraphs[k]);
         if (m_paragraphs[k].laidOut)
@@ -384,6 +399,15 @@ void TextLayout::markStale(size_t index) const
     paragraph.lines.clear();
     releaseLayout(paragraph);
     --m_laidOut;
+    endSliceRunAt(index);
+}
+
+void TextLayout::endSliceRunAt(size_t index) const
+{
+    // The next slice starts at the paragraph: those before it in the run stay laid out.
+    const size_t count = m_paragraphs.size();
+    const size_t into = (index + count - m_sliceFrom) % count;
+    m_sliceLength = std::min(m_sliceLength, into);
 }
 
 void TextLayout::markStale(TextRange range) const
@@ -996,7 +1020,7 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
         // The glyphs and their lines.
         m_text->enumerateAttributes(glyphs, [&](const TextAttributes& a, TextRange r) {
             const QColor colour = a.foregroundColor.value_or(QColor(Qt::black));
-            const QFont font = a.font.value_or(m_defaultFont);
+            const QFont& font = a.font ? *a.font : m_defaultFont;
             const qreal raise = a.baselineOffset.value_or(0);
             if (colour.alpha() > 0) {
                 painter.save();
@@ -1013,6 +1037,9 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
                         painter.drawGlyphRun(QPointF(0, 0), run);
                 painter.restore();
             }
+            // Most runs have no rule: their metrics and edges are not worth measuring.
+            if (!a.underlineStyle && !a.strikethroughStyle)
+                return;
             // Hidden markup can be underlined: its metrics come from the one font all hidden text
             // shares, which the shaping has already loaded.
             const QFontMetricsF metrics(laidOutFont(font));

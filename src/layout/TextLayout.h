@@ -160,6 +160,7 @@ private:
     void splitAgain(TextRange changed, qsizetype changeInLength) const;
     void markStale(size_t index) const;
     void markStale(TextRange range) const;
+    void endSliceRunAt(size_t index) const;
     void rescaleEstimates(qreal oldLineWidth) const;
     qreal lineWidth() const;
     qreal lengthEstimate(qsizetype contentLength) const;
@@ -217,6 +218,10 @@ private:
     mutable ParagraphHeights m_heights;
     mutable bool m_split = false;
     mutable size_t m_laidOut = 0;
+    // The paragraphs from m_sliceFrom on, m_sliceLength of them around the end, are laid out: the
+    // run of idle slices so far. A paragraph made stale or split again ends the run before it.
+    mutable size_t m_sliceFrom = 0;
+    mutable size_t m_sliceLength = 0;
     mutable size_t m_cachedLayouts = 0;
     mutable quint64 m_useClock = 0;
     mutable QHash<QFont, QTextCharFormat> m_fontFormats;

@@ -139,7 +139,7 @@ TableRenderer::TableRenderer(ImageStore& pictures, qint64 budgetBytes)
 {
     m_pictures.setSchemeResolver(QString(scheme), [this](const QUrl& url) -> std::optional<Picture> {
         const std::optional<Rendered> drawn = rendered(url);
-        const std::optional<QImage> pixels = bitmap(url, bitmapScale);
+        const std::optional<QImage> pixels = keptBitmap(url);
         if (!drawn || !pixels)
             return std::nullopt;
         return Picture{*pixels, drawn->size};
@@ -272,6 +272,24 @@ std::optional<QImage> TableRenderer::bitmap(const QUrl& url, qreal scale) const
     return bitmap;
 }
 
+std::optional<QImage> TableRenderer::keptBitmap(const QUrl& url) const
+{
+    {
+        QMutexLocker locker(&m_lock);
+        if (const QImage* kept = m_bitmaps.find(url))
+            return *kept;
+    }
+    std::optional<QImage> drawn = bitmap(url, bitmapScale);
+    if (!drawn)
+        return std::nullopt;
+    QMutexLocker locker(&m_lock);
+    // The picture may have been forgotten while it was drawn: its bitmap is not kept then. One
+    // that would crowd out the others is drawn again when asked.
+    if (m_byURL.contains(url) && drawn->sizeInBytes() <= bitmapBudgetBytes / 4)
+        m_bitmaps.insert(url, *drawn, drawn->sizeInBytes());
+    return drawn;
+}
+
 qint64 TableRenderer::usedBytes() const
 {
     QMutexLocker locker(&m_lock);
@@ -297,6 +315,7 @@ void TableRenderer::removeLocked(Entries::iterator entry)
     m_used -= entry->cost;
     m_byKey.remove(entry->key);
     m_byURL.remove(entry->rendered.url);
+    m_bitmaps.remove(entry->rendered.url);
     m_entries.erase(entry);
 }
 

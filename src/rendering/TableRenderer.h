@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rendering/MemoryCache.h"
 #include "text/AttributedText.h"
 #include "text/ParagraphStyle.h"
 
@@ -70,6 +71,9 @@ public:
     static constexpr qreal maximumSide = 32767;
     static constexpr QLatin1StringView scheme{"brellonwick-table"};
     static constexpr qint64 maximumBitmapBytes = qint64(256) << 20;
+    // The picture store's bitmaps are kept within this budget, most recently used last out: a
+    // table on screen is drawn once, not at every paint.
+    static constexpr qint64 bitmapBudgetBytes = qint64(64) << 20;
 
     // Answers the picture store's "brellonwick-table" URLs with bitmaps at bitmapScale while it lives.
     explicit TableRenderer(ImageStore& pictures, qint64 budgetBytes = qint64(64) << 20);
@@ -106,6 +110,8 @@ private:
     };
     using Entries = std::list<Entry>;
 
+    // The bitmap at bitmapScale the picture store answers, drawn once while it stays in the cache.
+    std::optional<QImage> keptBitmap(const QUrl& url) const;
     void store(const QString& key, const Rendered& rendered, std::shared_ptr<const Drawing> drawing);
     void removeLocked(Entries::iterator entry);
 
@@ -118,6 +124,7 @@ private:
     mutable Entries m_entries;
     QHash<QString, Entries::iterator> m_byKey;
     QHash<QUrl, Entries::iterator> m_byURL;
+    mutable MemoryCache<QUrl, QImage> m_bitmaps{bitmapBudgetBytes};
 };
 
 } // namespace bw

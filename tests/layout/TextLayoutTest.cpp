@@ -692,6 +692,34 @@ TEST(TextLayout, LaysOutWhatIsAskedForAndTheRestInSlices)
     EXPECT_EQ(far.usedRect.width(), laidOut.usedRect.width());
 }
 
+// Slices go on where the last one stopped; a paragraph that an edit or a restyle made stale
+// behind that point is still laid out before they end.
+TEST(TextLayout, SlicesLayOutParagraphsMadeStaleBehindThem)
+{
+    AttributedText text = longStyledText(300);
+    TextLayout layout(&text);
+    layout.setContainerWidth(500);
+    auto now = std::chrono::steady_clock::time_point{};
+    layout.setSliceClock([&now] { return now += std::chrono::milliseconds(1); });
+    layout.setVisibleRect({0, layout.estimatedHeight() / 2, 500, 600});
+    for (int slice = 0; slice < 60; ++slice)
+        ASSERT_TRUE(layout.layOutSlice(1));
+    const size_t visible = layout.laidOutParagraphCount();
+    const std::vector<qsizetype> starts = paragraphStarts(text);
+    const qsizetype typedInto = starts[starts.size() / 2 + 5] + 2;
+    text.replaceCharacters({typedInto, 0}, QStringLiteral("more words "));
+    text.addAttributes(bold(), {starts[starts.size() / 2 + 20], 4});
+    text.replaceCharacters({starts[starts.size() / 2 + 30], 0}, QStringLiteral("a new paragraph\n"));
+    EXPECT_LT(layout.laidOutParagraphCount(), visible);
+    while (layout.layOutSlice(1)) {
+    }
+    EXPECT_TRUE(layout.isFullyLaidOut());
+    const AttributedText copy = text;
+    TextLayout fresh(&copy);
+    fresh.setContainerWidth(500);
+    expectSameGeometry(layout, fresh, "after slices and edits");
+}
+
 TEST(TextLayout, WidthChangeEstimatesFirstThenMatchesAFreshLayout)
 {
     const AttributedText text = longStyledText(400);

@@ -122,11 +122,14 @@ TEST(TableRenderer, ForgetsThePicturesUsedLongestAgoPastItsBudget)
         const auto rendered = renderer.render(table, {}, width, spacing, Qt::gray, "k");
         ASSERT_TRUE(rendered);
         urls.push_back(rendered->url);
+        // Shown once, so that its bitmap is kept while the picture is.
+        EXPECT_TRUE(pictures.image(rendered->url));
         // Keep the first picture in use: it must outlive the ones drawn after it.
         EXPECT_TRUE(renderer.image(urls.front()));
     }
     EXPECT_LE(renderer.usedBytes(), budget);
     EXPECT_FALSE(renderer.image(urls[1]));
+    EXPECT_FALSE(pictures.image(urls[1])) << "a forgotten picture's bitmap goes with it";
     EXPECT_TRUE(renderer.image(urls.back()));
 
     // Drawn again after being forgotten: a new number, never one handed out before.
@@ -205,6 +208,8 @@ TEST(TableRenderer, ItsPictureStoreAnswersItsURLsAsBitmapsWhileItLives)
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->size, rendered->size);
     EXPECT_EQ(picture->image.size(), (rendered->size * TableRenderer::bitmapScale).toSize());
+    EXPECT_EQ(pictures.image(rendered->url)->image.cacheKey(), picture->image.cacheKey())
+        << "a table shown again is not drawn again";
     EXPECT_FALSE(otherPictures.image(rendered->url));
 
     renderer.emplace(otherPictures);

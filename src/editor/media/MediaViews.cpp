@@ -45,15 +45,18 @@ QWidget* MediaViews::view(const QString& key) const
 void MediaViews::update(const std::vector<ImagePlacement>& placements, QWidget* host, const Frame& frame)
 {
     const auto now = m_clock();
-    if (!m_lastAnimationCheck || now - *m_lastAnimationCheck > std::chrono::milliseconds(animationRecheckMs)) {
+    const bool recheck
+        = !m_lastAnimationCheck || now - *m_lastAnimationCheck > std::chrono::milliseconds(animationRecheckMs);
+    if (recheck) {
         m_animated.clear();
         m_lastAnimationCheck = now;
     }
+    if (recheck || !holdsSameURLs(placements))
+        findLivePlacements(placements);
     QSet<QString> seen;
     QHash<QUrl, int> occurrences;
-    for (const ImagePlacement& placement : placements) {
-        if (!needsLiveView(placement.url))
-            continue;
+    for (const size_t index : m_livePlacements) {
+        const ImagePlacement& placement = placements[index];
         const QString key = MediaViews::key(placement.url, occurrences[placement.url]++);
         // A placement with no place is one the text no longer holds: its view goes.
         const std::optional<QRectF> rect = frame(placement);
@@ -80,9 +83,38 @@ void MediaViews::update(const std::vector<ImagePlacement>& placements, QWidget* 
         remove(key);
 }
 
+bool MediaViews::holdsSameURLs(const std::vector<ImagePlacement>& placements) const
+{
+    // A copied URL shares its data, and the copies held here keep that data from being reused:
+    // the same data is the same URL, found without reading it.
+    if (placements.size() != m_urls.size())
+        return false;
+    for (size_t i = 0; i < placements.size(); ++i)
+        if (const_cast<QUrl&>(placements[i].url).data_ptr() != const_cast<QUrl&>(m_urls[i]).data_ptr())
+            return false;
+    return true;
+}
+
+void MediaViews::findLivePlacements(const std::vector<ImagePlacement>& placements)
+{
+    if (m_live.size() > 2 * qsizetype(placements.size()) + 64)
+        m_live.clear();
+    m_urls.clear();
+    m_livePlacements.clear();
+    m_urls.reserve(placements.size());
+    for (size_t i = 0; i < placements.size(); ++i) {
+        m_urls.push_back(placements[i].url);
+        if (needsLiveView(placements[i].url))
+            m_livePlacements.push_back(i);
+    }
+}
+
 bool MediaViews::needsLiveView(const QUrl& url)
 {
-    if (MediaStore::isLive(url))
+    auto live = m_live.constFind(url);
+    if (live == m_live.constEnd())
+        live = m_live.insert(url, MediaStore::isLive(url));
+    if (*live)
         return true;
     auto known = m_animated.constFind(url);
     if (known == m_animated.constEnd())

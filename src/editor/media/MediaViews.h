@@ -64,6 +64,9 @@ private:
     };
 
     bool needsLiveView(const QUrl& url);
+    // Whether the placements hold the URLs the live placements were last found among, in order.
+    bool holdsSameURLs(const std::vector<ImagePlacement>& placements) const;
+    void findLivePlacements(const std::vector<ImagePlacement>& placements);
     std::optional<LiveView> make(const QUrl& url, const QString& key, QWidget* host);
     void remove(const QString& key);
     // The file an item is opened from now, as the failure memory compares it.
@@ -80,6 +83,14 @@ private:
     // file's date, too slow for every placement after every keystroke. A picture file replaced on
     // disk is seen again within animationRecheckMs.
     QHash<QUrl, bool> m_animated;
+    // Whether a URL names media, by its file name: worked out once, as a long text holds thousands
+    // of placements and each layout pass walks them all. Emptied when it holds many URLs the text
+    // no longer does (a table typed into gets a new URL at each key).
+    QHash<QUrl, bool> m_live;
+    // The URLs of the placements last looked at, and which of them need a live view: a layout pass
+    // over the same placements finds them again without a look-up per placement.
+    std::vector<QUrl> m_urls;
+    std::vector<size_t> m_livePlacements;
     std::optional<std::chrono::steady_clock::time_point> m_lastAnimationCheck;
     SteadyClock m_clock = systemSteadyClock();
     QPointer<QWidget> m_host;

@@ -130,6 +130,8 @@ TEST_F(MediaViewsTest, UpdatesFollowThePlacementsByKey)
         {"the link of a playing video removed",
             {{{{clip, 10}, {"sound.wav", 200}}, {{"clip.mp4#0", 10}, {"sound.wav#0", 200}}, 2, 0, 0, {}},
                 {{{"sound.wav", 150}}, {{"sound.wav#0", 150}}, 2, 1, 1, {"sound.wav#0"}}}},
+        {"a still picture's link changed to a video's",
+            {{{{"still.png", 10}}, {}, 0, 0, 0, {}}, {{{clip, 10}}, {{"clip.mp4#0", 10}}, 1, 0, 0, {}}}},
         {"an animated GIF and a still PNG",
             {{{{"moving.gif", 10}, {"still.png", 100}}, {{"moving.gif#0", 10}}, 1, 0, 0, {}}}},
     };
