@@ -2,6 +2,7 @@
 
 #include "analytics/UsageFeature.h"
 #include "editor/coordinator/EditorCommandHost.h"
+#include "editor/coordinator/EditSession.h"
 #include "editor/coordinator/EditorHooks.h"
 #include "editor/proofreading/Proofreader.h"
 #include "editor/view/HiddenMarkdownSource.h"
@@ -30,6 +31,7 @@ class CompletionOffers;
 class CoordinatorSurface;
 class DocumentBinding;
 class DocumentEngine;
+class EditPresenter;
 class EditorController;
 class InputHandlers;
 class LinkEditing;
@@ -37,6 +39,7 @@ class MarkdownStyler;
 class MarkdownTextView;
 class MediaInsertion;
 class PageMarkers;
+class TextCanvas;
 class ViewMediaSurface;
 class UrlOpener;
 struct HiddenMarkdown;
@@ -47,9 +50,9 @@ struct Route;
 }
 
 // Turns keystrokes into Markdown and Markdown into styled text for one editor. It owns the
-// document's engine, decides about every change before the text view makes it, and after it
-// writes the window's document and copies what the styling drew into the view's canvas. Every
-// edit it makes goes through the view's one change path, so it is one undoable step.
+// document's engine; every change the view proposes and every edit of its own goes to an edit
+// session, which decides it and makes it through the engine as one undoable step, and the
+// session's step goes to the presenter, which shows it once.
 class EditorCoordinator final : public QObject,
                                 public TextViewClient,
                                 public EditorCommandHost,
@@ -92,10 +95,9 @@ public:
     void refuse();
 
     // TextViewClient: the text view's questions and what it reports.
-    std::optional<DecidedChange> decideChange(const ProposedChange& change, EditKind kind) override;
-    void didChangeText() override;
+    ChangeOutcome proposeChange(const ProposedChange& change, EditKind kind) override;
     TextRange willChangeSelection(TextRange old, TextRange proposed) override;
-    void didChangeSelection() override;
+    void didChangeSelection(const EngineUpdate& update) override;
     bool doCommand(EditCommand command) override;
     void columnWidthDidChange() override;
     // A task box's click toggles it and a callout's arrow folds it: one undoable change each.
@@ -177,35 +179,34 @@ public:
 signals:
     // A change was refused: before the editing floor, or an edit that no longer fits the text.
     void beeped();
+    // A restyle's styling was shown (not each idle slice of a full pass).
+    void restyled();
 
 private:
     // hiddenMarkdown(), also while part of the text waits for its first styling: what editing maps
     // its selections and changes through.
     const HiddenMarkdown* currentHiddenMarkdown() const;
     void installEditors();
-    // The session's decision over what the view shows, noted for the update that follows it.
-    std::optional<DecidedChange> decide(const ProposedChange& change, EditKind kind, bool own);
+    EditSession session();
+    // What the view shows, as the session decides over it.
+    EditSession::Scene scene() const;
+    // Decides the change, makes it and shows it; false when refused.
+    bool propose(const ProposedChange& change, EditKind kind, bool own);
     bool write(const ProposedChange& edit, EditKind kind);
     // Sets a selection an editing command chose: it is the command's, and hidden markup does not
     // move it.
     void select(TextRange selection);
     bool follow(const KeyRouting::Route& route);
-    void applyCurrentStyling();
     // Tells the engine which characters the view shows, and answers them; nothing while hidden.
     std::optional<TextRange> followVisibleRange();
-    void copyPlacements();
-    void restoreView(TextRange selection, qreal scrollY);
-    // Copies what the styling drew into the view and refreshes what follows the text and the
-    // caret: once per change, after the view placed its selection.
-    void showChange(bool textChanged);
-    void noteUsage(qint64 startNanoseconds);
-    void refreshController();
     void restyleForWidth();
     void imageArrived();
 
     DocumentBinding& m_document;
     std::unique_ptr<DocumentEngine> m_engine;
     QPointer<MarkdownTextView> m_view;
+    // The view's canvas; the layout asks it about the room of table images.
+    TextCanvas* m_canvas = nullptr;
     std::shared_ptr<const InputHandlers> m_handlers;
     std::unique_ptr<CompletionOffers> m_completionOffers;
     QPointer<EditorController> m_controller;
@@ -219,20 +220,7 @@ private:
     std::unique_ptr<CoordinatorSurface> m_surface;
     std::unique_ptr<LinkEditing> m_linkEditing;
     std::unique_ptr<CommentEditing> m_commentEditing;
-    // Whether the document has something to list in its outline, as of the last styling.
-    bool m_hasHeadings = false;
-
-    bool m_isUpdating = false;
-    bool m_textChangePending = false;
-    // A change was let through whose selection after it is its own and not mapped: an undo or a
-    // redo puts back a selection the writer had, and typed text leaves the caret after what was
-    // typed, also when that ends in markup the restyle has just hidden.
-    bool m_changeSelectionStands = false;
-    qsizetype m_lastCursorPosition = 0;
-    // False from a change of the text until it was shown with the selection after it.
-    bool m_textChangeShown = true;
-    // The change let through and not yet seen made, reported to the pending style once made.
-    std::vector<TextReplacement> m_passing;
+    std::unique_ptr<EditPresenter> m_presenter;
 
     // A live resize reports every step; the width is acted on once it settles.
     QTimer m_widthSettled;

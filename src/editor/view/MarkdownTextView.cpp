@@ -157,67 +157,106 @@ bool MarkdownTextView::applyChange(
     const ProposedChange change{replacements, selectionAfter};
     if (!m_editable || !change.fits(text().size()))
         return false;
-    const std::optional<DecidedChange> decided = m_client->decideChange(change, kind);
-    return decided && makeChange(*decided);
+    switch (m_client->proposeChange(change, kind)) {
+    case TextViewClient::ChangeOutcome::made:
+        return true;
+    case TextViewClient::ChangeOutcome::refused:
+        return false;
+    case TextViewClient::ChangeOutcome::leftToView:
+        break;
+    }
+    makeOwnChange(change, kind);
+    return true;
 }
 
-bool MarkdownTextView::makeChange(const DecidedChange& decided)
+void MarkdownTextView::makeOwnChange(const ProposedChange& change, EditKind kind)
 {
-    const auto& [change, kind] = decided;
-    const std::vector<TextReplacement>& replacements = change.replacements;
-    if (!m_editable || !change.fits(text().size()))
-        return false;
-    if (replacements.empty()) {
+    if (change.movesOnly()) {
         setSelectedRange(change.selection);
-        return true;
+        return;
     }
-    const std::vector<QString> removed = TextViewAccessible::replacedTexts(text(), replacements);
+    Presentation presentation;
+    presentation.removed = TextViewAccessible::replacedTexts(text(), change.replacements);
+    presentation.replacements = change.replacements;
     m_engine->apply(change, kind);
-    m_goalX.reset();
-    updateActions();
-
-    for (size_t i = removed.size(); i-- > 0;)
-        TextViewAccessible::notifyReplaced(
-            this, replacements[i].range.location, removed[i], replacements[i].replacement);
-    didChangeText();
-    const TextRange after = change.selection.clampedTo(text().size());
-    select(after.location, {after.max(), false}, true, Placement::afterChange);
-    // A change made while composing (the coordinator's own) keeps the preedit at the caret.
-    showPreedit();
-    updateScrollBars();
-    viewport()->update();
-    if (isShowingCompletions() && !m_isCompleting)
-        refreshCompletions();
-    return true;
+    presentation.textChanged = true;
+    presentation.replacesAll = kind == EditKind::reload;
+    presentation.selection = m_engine->selection();
+    presentation.revealCaret = kind != EditKind::reload;
+    present(presentation);
 }
 
 void MarkdownTextView::replaceAllText(const QString& newText)
 {
-    closeCompletions();
-    if (hasMarkedText()) {
-        QGuiApplication::inputMethod()->reset();
-        m_preedit.clear();
-        m_canvas->layout().clearPreedit();
-    }
-    m_engine->apply(ProposedChange::replacing({0, text().size()}, newText, TextRange{}), EditKind::reload);
-    updateActions();
-    didChangeText();
-    // The floor belongs to the old text: kept, it would hold the caret away from the new start.
-    m_editingFloor.reset();
-    select(0, {0, false}, false, Placement::afterChange);
-    resetEditingFloor();
-    updateScrollBars();
-    viewport()->update();
+    const ProposedChange reload = ProposedChange::replacing({0, text().size()}, newText, TextRange{});
+    if (m_client->proposeChange(reload, EditKind::reload) == TextViewClient::ChangeOutcome::leftToView)
+        makeOwnChange(reload, EditKind::reload);
 }
 
-void MarkdownTextView::didChangeText()
+void MarkdownTextView::present(const Presentation& presentation)
 {
+    if (presentation.replacesAll) {
+        closeCompletions();
+        if (hasMarkedText()) {
+            QGuiApplication::inputMethod()->reset();
+            m_preedit.clear();
+            m_canvas->layout().clearPreedit();
+        }
+        // The floor belongs to the old text: kept, it would hold the caret away from the new start.
+        m_editingFloor.reset();
+    }
+    if (presentation.textChanged)
+        showTextChange(presentation);
+    if (presentation.selection)
+        placeSelection(*presentation.selection);
+    if (presentation.replacesAll)
+        resetEditingFloor();
+    if (presentation.textChanged) {
+        // A change made while composing (the editor's own) keeps the preedit at the caret.
+        showPreedit();
+        updateScrollBars();
+    }
+    // Placements and paragraph heights may have moved what the live views lie over.
+    updateLiveViews();
+    if (presentation.revealCaret)
+        scrollRangeToVisible({m_active.position, 0});
+    if (presentation.textChanged || presentation.selection)
+        restartBlink();
+    if (presentation.textChanged || presentation.selection || presentation.repaint)
+        viewport()->update();
+    if (presentation.textChanged) {
+        if (isShowingCompletions() && !m_isCompleting)
+            refreshCompletions();
+        emit textChanged();
+    }
+    if (presentation.selection)
+        emit selectionChanged();
+}
+
+void MarkdownTextView::showTextChange(const Presentation& presentation)
+{
+    m_goalX.reset();
+    updateActions();
+    const std::vector<TextReplacement>& replacements = presentation.replacements;
+    for (size_t i = std::min(presentation.removed.size(), replacements.size()); i-- > 0;)
+        TextViewAccessible::notifyReplaced(
+            this, replacements[i].range.location, presentation.removed[i], replacements[i].replacement);
     // The characters moved: the next frame takes its anchor afresh.
     m_heldAnchor.reset();
     if (m_findBar)
         m_findBar->textDidChange();
-    m_client->didChangeText();
-    emit textChanged();
+}
+
+void MarkdownTextView::placeSelection(TextRange selection)
+{
+    selection = selection.clampedTo(text().size());
+    const bool moved = selection.location != m_anchor || selection.max() != m_active.position;
+    m_anchor = selection.location;
+    m_active = TextNavigation::normalized(m_canvas->layout(), {selection.max(), false});
+    advanceEditingFloor();
+    if (moved)
+        publishPrimarySelection();
+    TextViewAccessible::notifySelection(this, m_anchor, m_active.position);
 }
 
 void MarkdownTextView::setEditable(bool editable)
@@ -267,7 +306,7 @@ void MarkdownTextView::setSelectedRange(TextRange range)
     select(range.location, {range.max(), false});
 }
 
-void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll, Placement placement)
+void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll)
 {
     const QString& string = text();
     const auto snap = [&](qsizetype position) {
@@ -290,12 +329,12 @@ void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll, P
     const bool moved = anchor != m_anchor || active.position != m_active.position;
     m_anchor = anchor;
     m_active = TextNavigation::normalized(m_canvas->layout(), active);
-    if (placement == Placement::byWriter && moved)
+    // A selection the writer moves ends the engine's edit run.
+    if (moved)
         m_engine->endEditRun();
-    if (m_engine->selection() != proposed)
-        m_engine->select(proposed);
+    const EngineUpdate update = m_engine->selection() != proposed ? m_engine->select(proposed) : EngineUpdate{};
     advanceEditingFloor();
-    m_client->didChangeSelection();
+    m_client->didChangeSelection(update);
     if (scroll)
         scrollRangeToVisible({m_active.position, 0});
     if (moved)

@@ -3,6 +3,7 @@
 #include "canvas/TextCanvas.h"
 #include "editor/find/FindAction.h"
 #include "editor/popups/FootnoteHits.h"
+#include "editor/view/PresentedView.h"
 #include "editor/view/TextViewClient.h"
 #include "text/TextCaret.h"
 #include "text/TextRange.h"
@@ -39,9 +40,9 @@ class MediaViews;
 // The editor's text view: the caret, the selection, keys, the mouse, input methods, undo and
 // scrolling over one document engine's text, drawn through a TextCanvas. It is also the scroll
 // view, which the writer can lock against the wheel. Every change of the characters goes through
-// applyChange(), which asks the client once for the whole change. What the view cannot decide on
-// its own it reports to its one TextViewClient.
-class MarkdownTextView : public QAbstractScrollArea {
+// applyChange(), which hands the whole change to the client; the client makes it and presents the
+// result in one call. What the view cannot decide on its own it reports to its one TextViewClient.
+class MarkdownTextView : public QAbstractScrollArea, public PresentedView {
     Q_OBJECT
 
 public:
@@ -59,14 +60,14 @@ public:
     void setClient(TextViewClient* client);
     TextViewClient* client() const { return m_client; }
 
-    // The one change path: asks the client once for the whole change and makes what it decided.
-    // False when refused.
+    // The one change path: hands the whole change to the client, which decides, makes and presents
+    // it; without a client the view makes it as proposed. False when refused.
     bool applyChange(const std::vector<TextReplacement>& replacements, EditKind kind, TextRange selectionAfter);
-    // Makes a change already decided through the engine, which records it for undo, and selects
-    // its selection (in the changed text); one without replacements only selects.
-    bool makeChange(const DecidedChange& decided);
-    // The whole text, as a load or revert gives it: no client, no undo, no composition left.
+    // The whole text, as a load or revert gives it: no rules, no undo, no composition left.
     void replaceAllText(const QString& text);
+    // PresentedView: shows one step of the editor, asking the client nothing.
+    void present(const Presentation& presentation) override;
+    bool isComposing() const override { return hasMarkedText(); }
 
     TextRange selectedRange() const;
     void setSelectedRange(TextRange range);
@@ -264,11 +265,13 @@ private:
 
     void setUp();
     void placeFindBar();
-    void didChangeText();
-    // A selection placed after a change keeps the engine's edit run going; one the writer moves ends it.
-    enum class Placement { byWriter, afterChange };
-    // Selects anchor..active through the client and the editing floor.
-    void select(qsizetype anchor, TextCaret active, bool scroll = true, Placement placement = Placement::byWriter);
+    // A change with no client to make it: made as proposed.
+    void makeOwnChange(const ProposedChange& change, EditKind kind);
+    void showTextChange(const Presentation& presentation);
+    // Takes a selection placed by the editing rules as it is.
+    void placeSelection(TextRange selection);
+    // The writer's selection: mapped by the client and held above the editing floor.
+    void select(qsizetype anchor, TextCaret active, bool scroll = true);
     void moveTo(TextCaret caret, bool extend);
     bool handleMoveKey(QKeyEvent* event);
     bool handleEditKey(QKeyEvent* event);

@@ -10,6 +10,7 @@
 #include "layout/TextLayout.h"
 #include "rendering/ImageStoreDidLoad.h"
 #include "settings/TypeSettings.h"
+#include "styling/Checkbox.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/theme/ColorTheme.h"
 #include "support/FullStyleComparison.h"
@@ -291,26 +292,80 @@ TEST(EditorCoordinator, ARestyleRedrawsOnlyWhenWhatIsDrawnOverTheTextChanged)
     EXPECT_TRUE(f.view().canvas().thematicBreakRanges.empty());
 }
 
+// The canvas moves what is drawn over the text along with a key instead of copying it afresh: after
+// each key it holds what the engine's styling places, wherever the key lands.
+TEST(EditorCoordinator, PlacementsFollowEveryKeyAsTheStylingPlacesThem)
+{
+    struct Case {
+        const char* name;
+        qsizetype at;
+        QString keys;
+    };
+    const QString text = QStringLiteral("- [ ] task\n\nwords\n\n---\n\n```\ncode\n```\n\n- [x] done\n\nend");
+    const Case cases[] = {
+        {"before every placement", 0, QStringLiteral("ab")},
+        {"inside a task's words", 8, QStringLiteral("xy")},
+        {"between two placements", 15, QStringLiteral("more ")},
+        {"inside the code block", 29, QStringLiteral("z")},
+        {"a new rule typed", 14, QStringLiteral("\n***\n")},
+        {"after every placement", text.size(), QStringLiteral(" tail")},
+    };
+    for (const Case& c : cases) {
+        EditorFixture f(text);
+        f.select(c.at);
+        for (const QChar key : c.keys) {
+            if (key == u'\n')
+                QTest::keyClick(&f.view(), Qt::Key_Return);
+            else
+                f.type(QString(key));
+            const StylingResult& result = f.coordinator().engine().result();
+            const TextCanvas& canvas = f.view().canvas();
+            ASSERT_EQ(canvas.checkboxHitRanges, hitRanges(result.checkboxes)) << c.name;
+            ASSERT_EQ(canvas.thematicBreakRanges, result.thematicBreaks) << c.name;
+            ASSERT_EQ(canvas.codeBlockRanges, result.codeBlockBackgrounds) << c.name;
+        }
+        EXPECT_FALSE(f.view().canvas().checkboxHitRanges.empty()) << c.name;
+    }
+}
+
+// A change is decided, made and shown without the view asking about the selection after it; only
+// the writer's own caret moves are put to the client.
+TEST(EditorCoordinator, OnlyTheWritersCaretMovesAskTheClientToPlaceTheSelection)
+{
+    EditorFixture f(QStringLiteral("**bold** words"));
+    test::FakeClient client(&f.coordinator());
+    f.view().setClient(&client);
+    int asked = 0;
+    client.onSelection = [&] { ++asked; };
+    f.select(14);
+    EXPECT_EQ(asked, 1);
+    f.type(QStringLiteral("x"));
+    QTest::keyClick(&f.view(), Qt::Key_Backspace);
+    f.view().undo();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.text(), QStringLiteral("**bold** wordsx"));
+    QTest::keyClick(&f.view(), Qt::Key_Left);
+    EXPECT_EQ(asked, 2);
+    f.view().setClient(&f.coordinator());
+}
+
 TEST(EditorCoordinator, PicturesThatArriveTogetherMakeOneRestyle)
 {
     EditorFixture f(QStringLiteral("words and more words"));
-    test::FakeClient layouts(&f.coordinator());
-    f.view().setClient(&layouts);
-    int& restyles = layouts.layouts;
+    QSignalSpy restyles(&f.coordinator(), &EditorCoordinator::restyled);
     ImageStoreDidLoad::center().posted(QUrl());
     ImageStoreDidLoad::center().posted(QUrl());
     ImageStoreDidLoad::center().posted(QUrl());
     QCoreApplication::processEvents();
-    EXPECT_EQ(restyles, 1);
+    EXPECT_EQ(restyles.count(), 1);
 
     // One that arrives while the editor writes the document is styled after it.
     f.binding.onWrite = [] { ImageStoreDidLoad::center().posted(QUrl()); };
     f.select(5);
     f.type(QStringLiteral("x"));
-    const int afterTyping = restyles;
+    EXPECT_EQ(restyles.count(), 1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(restyles, afterTyping + 1);
-    f.view().setClient(&f.coordinator());
+    EXPECT_EQ(restyles.count(), 2);
 }
 
 TEST(EditorCoordinator, AWidthChangeRestylesOnceSettledOnlyWhatDependsOnIt)
