@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 #include "editor/coordinator/DocumentBinding.h"
 #include "editor/coordinator/EditorCoordinator.h"
+#include "editor/coordinator/RestyleScheduler.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
 

@@ -97,6 +97,11 @@ void EditPresenter::attach(PresentedView* view, TextCanvas* canvas)
     m_placementsShown = false;
 }
 
+void EditPresenter::setController(EditorController* controller)
+{
+    m_controller = controller;
+}
+
 void EditPresenter::showStep(const EditSession::Step& step, bool writesDocument)
 {
     if (!m_view)

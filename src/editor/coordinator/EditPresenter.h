@@ -27,7 +27,7 @@ public:
 
     // The view and its canvas; none detaches them.
     void attach(PresentedView* view, TextCanvas* canvas);
-    void setController(EditorController* controller) { m_controller = controller; }
+    void setController(EditorController* controller);
     // Called when a step leaves part of the text to style in idle slices.
     std::function<void()> stylingPending;
 

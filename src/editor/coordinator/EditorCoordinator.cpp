@@ -17,6 +17,7 @@
 #include "editor/coordinator/EditPresenter.h"
 #include "editor/coordinator/EditSession.h"
 #include "editor/coordinator/EditorController.h"
+#include "editor/coordinator/RestyleScheduler.h"
 #include "editor/coordinator/SelectionMapping.h"
 #include "editor/find/FindBar.h"
 #include "editor/input/InputHandlers.h"
@@ -34,7 +35,6 @@
 #include "editor/view/MarkdownTextView.h"
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
-#include "rendering/ImageStoreDidLoad.h"
 #include "settings/CommentAuthor.h"
 #include "shell/WikiLinkOpener.h"
 #include "styling/MarkdownStyler.h"
@@ -53,17 +53,10 @@ namespace bw {
 
 namespace {
 
-// Long enough for a live resize to pass between two steps.
-constexpr int widthSettleMilliseconds = 150;
 constexpr int headingScrollMilliseconds = 250;
 // More than a large screen shows in small type: an open styles the top of the text first, before
 // the view can say what it shows.
 constexpr qsizetype firstScreenCharacters = 16384;
-// A slice of a full pass between two turns of the event loop: short enough that keys typed
-// meanwhile wait less than a frame.
-constexpr double sliceMilliseconds = 4;
-// While an input method composes, nothing is styled; look again after this.
-constexpr int compositionWaitMilliseconds = 100;
 
 } // namespace
 
@@ -82,11 +75,9 @@ EditorCoordinator::EditorCoordinator(
     , m_urlOpener(std::make_unique<DesktopUrlOpener>())
     , m_surface(std::make_unique<CoordinatorSurface>(*this))
     , m_presenter(std::make_unique<EditPresenter>(document, *m_engine, *m_pageMarkers, *m_completionOffers, hooks))
+    , m_restyling(std::make_unique<RestyleScheduler>(*m_engine, *m_presenter))
 {
-    m_presenter->stylingPending = [this] {
-        if (!m_slices.isActive())
-            m_slices.start(m_sliceInterval);
-    };
+    m_presenter->stylingPending = [this] { m_restyling->continuePass(); };
     countUsage = [](UsageFeature feature) { UsageData::shared().count(feature); };
     installEditors();
     hooks.titleSelection = [](const QString& text) -> std::optional<TextRange> {
@@ -94,15 +85,6 @@ EditorCoordinator::EditorCoordinator(
             return std::nullopt;
         return ScreenplayExtraCommands::titleSelection;
     };
-    m_widthSettled.setSingleShot(true);
-    m_widthSettled.setInterval(widthSettleMilliseconds);
-    connect(&m_widthSettled, &QTimer::timeout, this, &EditorCoordinator::restyleForWidth);
-    m_imagesArrived.setSingleShot(true);
-    m_imagesArrived.setInterval(0);
-    connect(&m_imagesArrived, &QTimer::timeout, this, &EditorCoordinator::imageArrived);
-    m_slices.setSingleShot(true);
-    connect(&m_slices, &QTimer::timeout, this, [this] { styleSlice(sliceMilliseconds); });
-    connect(&ImageStoreDidLoad::center(), &ImageStoreDidLoad::posted, this, [this] { m_imagesArrived.start(); });
     m_engine->layout().setLineRoom([this](TextRange characters, qreal baselineFromTop) -> qreal {
         return m_view && m_canvas ? TableImageRoom::needed(m_canvas->mathPlacements, characters, baselineFromTop) : 0;
     });
@@ -153,6 +135,7 @@ void EditorCoordinator::setTextView(MarkdownTextView* view)
     view->setClient(this);
     m_presenter->attach(view, m_canvas);
     m_pageMarkers->attach(view);
+    m_restyling->attach(view);
     view->setCompletionSource(m_completionOffers.get());
     if (hooks.checkProofreadingSoon)
         hooks.checkProofreadingSoon(0.5);
@@ -405,64 +388,6 @@ bool EditorCoordinator::endTypingStyle(const QString& marker)
     return true;
 }
 
-// Restyling
-
-void EditorCoordinator::restyle(bool full)
-{
-    if (full) {
-        m_engine->invalidate();
-        // A full pass costs the same with the column's current width.
-        if (m_view && m_view->columnWidth() > 0)
-            styler().columnWidth = m_view->columnWidth();
-        followVisibleRange();
-    }
-    if (!m_view || !m_view->hasMarkedText())
-        m_engine->restyle();
-    if (m_view)
-        m_presenter->showStyling(false);
-    emit restyled();
-}
-
-std::optional<TextRange> EditorCoordinator::followVisibleRange()
-{
-    if (!m_view || !m_view->isVisible())
-        return std::nullopt;
-    // The layout's own coordinates: the canvas without the container's inset.
-    const TextLayout& layout = m_engine->layout();
-    const QPointF origin = m_view->textContainerOrigin();
-    const QSizeF size = m_view->viewport()->size();
-    const qsizetype start = layout.characterIndexAt(m_view->canvasPoint({0, 0}) - origin);
-    const qsizetype end = layout.characterIndexAt(m_view->canvasPoint({size.width(), size.height()}) - origin);
-    const TextRange visible
-        = TextRange{start, std::max<qsizetype>(end - start, 0) + 1}.clampedTo(m_engine->string().size());
-    m_engine->setVisibleRange(visible);
-    return visible;
-}
-
-void EditorCoordinator::styleSlice(double milliseconds)
-{
-    if (!m_view || m_engine->isFullyStyled())
-        return;
-    if (m_view->hasMarkedText()) {
-        m_slices.start(compositionWaitMilliseconds);
-        return;
-    }
-    const std::optional<TextRange> visible = followVisibleRange();
-    const EngineUpdate update = m_engine->styleSlice(milliseconds);
-    // Text restyled off screen shows when it is scrolled to. The paint after the last slice starts
-    // the layout of what the pass restyled.
-    const bool restyledShown = std::any_of(update.restyled.begin(), update.restyled.end(),
-        [&](TextRange range) { return !visible || range.intersects(*visible); });
-    m_presenter->showStyling(restyledShown || (!update.restyled.empty() && m_engine->isFullyStyled()));
-}
-
-void EditorCoordinator::setSliceInterval(int milliseconds)
-{
-    m_sliceInterval = milliseconds;
-    if (m_slices.isActive())
-        m_slices.start(milliseconds);
-}
-
 bool EditorCoordinator::hasHeadings() const
 {
     return m_presenter->hasHeadings();
@@ -566,7 +491,7 @@ void EditorCoordinator::setTheme(const MarkdownTheme& theme)
         m_view->updateMeasureInset();
         m_view->viewport()->update();
     }
-    restyle(false);
+    m_restyling->restyle(false);
     if (m_view)
         m_view->centerCaretForTypewriter();
 }
@@ -578,7 +503,7 @@ void EditorCoordinator::setShowsMarkdown(bool shows, bool restyleNow)
     styler().showsMarkdown = shows;
     m_engine->invalidate();
     if (restyleNow)
-        restyle(true);
+        m_restyling->restyle(true);
 }
 
 void EditorCoordinator::setDocumentURL(const std::optional<QUrl>& url, bool restyleNow)
@@ -588,7 +513,7 @@ void EditorCoordinator::setDocumentURL(const std::optional<QUrl>& url, bool rest
     styler().documentURL = url;
     refreshFolderIndex(url);
     if (restyleNow)
-        restyle(false);
+        m_restyling->restyle(false);
 }
 
 void EditorCoordinator::refreshFolderIndex(const std::optional<QUrl>& url)
@@ -607,7 +532,7 @@ void EditorCoordinator::setFocusHighlighting(bool on)
     if (styler().dimsUnfocusedBlocks == on)
         return;
     styler().dimsUnfocusedBlocks = on;
-    restyle(false);
+    m_restyling->restyle(false);
 }
 
 void EditorCoordinator::replaceFromDocument()
@@ -628,7 +553,7 @@ void EditorCoordinator::replaceFromDocument()
     m_presenter->showStep(step, false);
     if (hooks.checkProofreadingSoon)
         hooks.checkProofreadingSoon(0.5);
-    restyle(true);
+    m_restyling->restyle(true);
     m_view->scrollToTopOfText();
 }
 
@@ -636,36 +561,7 @@ void EditorCoordinator::replaceFromDocument()
 
 void EditorCoordinator::columnWidthDidChange()
 {
-    m_widthSettled.start();
-}
-
-void EditorCoordinator::settleWidth()
-{
-    m_widthSettled.stop();
-    restyleForWidth();
-}
-
-void EditorCoordinator::restyleForWidth()
-{
-    if (!m_view)
-        return;
-    // Pictures and formulas are fitted to the column, and a screenplay takes its character cell
-    // from it; other styling does not depend on the width.
-    const StylingResult& result = m_engine->result();
-    const bool dependsOnWidth
-        = !result.images.empty() || !result.math.empty() || m_engine->document().screenplay().has_value();
-    if (!dependsOnWidth)
-        return;
-    const qreal width = m_view->columnWidth();
-    if (width <= 0 || styler().columnWidth == width)
-        return;
-    styler().columnWidth = width;
-    restyle(true);
-}
-
-void EditorCoordinator::imageArrived()
-{
-    restyle(true);
+    m_restyling->columnWidthDidChange();
 }
 
 void EditorCoordinator::checkboxClicked(qsizetype location)

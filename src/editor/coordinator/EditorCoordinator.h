@@ -11,7 +11,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -32,6 +31,7 @@ class CoordinatorSurface;
 class DocumentBinding;
 class DocumentEngine;
 class EditPresenter;
+class RestyleScheduler;
 class EditorController;
 class InputHandlers;
 class LinkEditing;
@@ -158,19 +158,8 @@ public:
     void setPaper(const QPageSize& paper);
     // The bound document's text differs from the view's: it was replaced from outside.
     void replaceFromDocument();
-    // Restyles (from scratch when full) and copies the result into the view. A full pass styles
-    // what the view shows, and the rest in slices while the editor is idle.
-    void restyle(bool full);
-    // Styles more of a full pass for about the time given (at least one step), what the view
-    // shows first.
-    void styleSlice(double milliseconds);
-    // The wait between two idle slices of a full pass: none by default, the next turn of the event
-    // loop. A test that styles the slices itself makes it long.
-    void setSliceInterval(int milliseconds);
-    // A live resize is acted on once its width settles; true while the coordinator waits for that.
-    bool isSettlingWidth() const { return m_widthSettled.isActive(); }
-    // Acts on the width now, as when the resize settles.
-    void settleWidth();
+    // Restyles, full passes in idle slices, width settling and pictures arriving.
+    RestyleScheduler& restyling() const { return *m_restyling; }
 
     const TypingPast& typingPast() const { return m_typing; }
     // The screenplay's page starts shown in the view.
@@ -179,8 +168,6 @@ public:
 signals:
     // A change was refused: before the editing floor, or an edit that no longer fits the text.
     void beeped();
-    // A restyle's styling was shown (not each idle slice of a full pass).
-    void restyled();
 
 private:
     // hiddenMarkdown(), also while part of the text waits for its first styling: what editing maps
@@ -199,8 +186,6 @@ private:
     bool follow(const KeyRouting::Route& route);
     // Tells the engine which characters the view shows, and answers them; nothing while hidden.
     std::optional<TextRange> followVisibleRange();
-    void restyleForWidth();
-    void imageArrived();
 
     DocumentBinding& m_document;
     std::unique_ptr<DocumentEngine> m_engine;
@@ -221,15 +206,9 @@ private:
     std::unique_ptr<LinkEditing> m_linkEditing;
     std::unique_ptr<CommentEditing> m_commentEditing;
     std::unique_ptr<EditPresenter> m_presenter;
-
-    // A live resize reports every step; the width is acted on once it settles.
-    QTimer m_widthSettled;
-    // Pictures that arrive together make one restyle.
-    QTimer m_imagesArrived;
+    std::unique_ptr<RestyleScheduler> m_restyling;
     QPointer<QVariantAnimation> m_headingScroll;
-    // The rest of a full pass, a slice at each idle turn of the event loop.
-    QTimer m_slices;
-    int m_sliceInterval = 0;
+
 };
 
 } // namespace bw

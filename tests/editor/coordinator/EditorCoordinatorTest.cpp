@@ -269,7 +269,7 @@ TEST(EditorCoordinator, ARestyleKeepsTheSelectionAndTheScroll)
     f.select(3000, 12);
     f.view().setScrollY(2000);
     const qreal scroll = f.view().scrollY();
-    f.coordinator().restyle(true);
+    f.coordinator().restyling().restyle(true);
     EXPECT_EQ(f.view().selectedRange(), (TextRange{3000, 12}));
     EXPECT_EQ(f.view().scrollY(), scroll);
 }
@@ -282,7 +282,7 @@ TEST(EditorCoordinator, ARestyleRedrawsOnlyWhenWhatIsDrawnOverTheTextChanged)
     test::PaintCounter counter(*f.view().viewport());
     QCoreApplication::processEvents();
     counter.paints = 0;
-    f.coordinator().restyle(false);
+    f.coordinator().restyling().restyle(false);
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.paints, 0);
     ASSERT_EQ(f.view().canvas().thematicBreakRanges.size(), 1u);
@@ -352,7 +352,7 @@ TEST(EditorCoordinator, OnlyTheWritersCaretMovesAskTheClientToPlaceTheSelection)
 TEST(EditorCoordinator, PicturesThatArriveTogetherMakeOneRestyle)
 {
     EditorFixture f(QStringLiteral("words and more words"));
-    QSignalSpy restyles(&f.coordinator(), &EditorCoordinator::restyled);
+    QSignalSpy restyles(&f.coordinator().restyling(), &RestyleScheduler::restyled);
     ImageStoreDidLoad::center().posted(QUrl());
     ImageStoreDidLoad::center().posted(QUrl());
     ImageStoreDidLoad::center().posted(QUrl());
@@ -392,9 +392,9 @@ TEST(EditorCoordinator, AWidthChangeRestylesOnceSettledOnlyWhatDependsOnIt)
         for (int width = 690; width >= 600; width -= 30)
             f.editor->resize(width, 500);
         QCoreApplication::processEvents();
-        ASSERT_TRUE(f.coordinator().isSettlingWidth()) << c.name;
+        ASSERT_TRUE(f.coordinator().restyling().isSettlingWidth()) << c.name;
         EXPECT_EQ(f.coordinator().styler().columnWidth, before) << c.name << ": restyled before the width settled";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.coordinator().isSettlingWidth(); }, 10000)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.coordinator().restyling().isSettlingWidth(); }, 10000)) << c.name;
         const std::optional<qreal> after = f.coordinator().styler().columnWidth;
         EXPECT_EQ(after != before, c.restyled) << c.name;
         if (c.restyled) {
@@ -422,7 +422,7 @@ TEST(EditorCoordinator, ALongDocumentIsStyledInSlicesWhatIsShownFirst)
     ASSERT_FALSE(hidden(last));
 
     f.view().scrollRangeToVisible({text.size(), 0});
-    f.coordinator().styleSlice(0);
+    f.coordinator().restyling().styleSlice(0);
     EXPECT_TRUE(hidden(last));
     EXPECT_FALSE(engine.isFullyStyled());
 
@@ -442,17 +442,17 @@ TEST(EditorCoordinator, SlicesRepaintOnlyWhatTheyRestyleOnScreen)
     EditorFixture f(text);
     f.view().setCaretBlinks(false);
     // The test styles the slices itself; the idle ones would add turns of their own.
-    f.coordinator().setSliceInterval(24 * 3600 * 1000);
+    f.coordinator().restyling().setSliceInterval(24 * 3600 * 1000);
     const DocumentEngine& engine = f.coordinator().engine();
     test::PaintCounter counter(*f.view().viewport());
-    f.coordinator().styleSlice(0);
+    f.coordinator().restyling().styleSlice(0);
     QCoreApplication::processEvents();
     ASSERT_FALSE(engine.isFullyStyled());
 
     counter.paints = 0;
     int turns = 0;
     for (; !engine.isFullyStyled() && turns < 100000; ++turns) {
-        f.coordinator().styleSlice(0);
+        f.coordinator().restyling().styleSlice(0);
         QCoreApplication::processEvents();
     }
     ASSERT_TRUE(engine.isFullyStyled());
