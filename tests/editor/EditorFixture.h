@@ -2,6 +2,7 @@
 
 #include "EditorTestSupport.h"
 #include "editor/coordinator/DocumentBinding.h"
+#include "editor/coordinator/CommandHost.h"
 #include "editor/coordinator/EditorCoordinator.h"
 #include "editor/coordinator/RestyleScheduler.h"
 #include "editor/view/MarkdownEditorView.h"

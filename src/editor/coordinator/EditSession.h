@@ -43,7 +43,9 @@ public:
     };
 
     EditSession(DocumentEngine& engine, TypingPast& typing, const InputHandlers& handlers)
-        : m_engine(engine), m_typing(typing), m_handlers(handlers)
+        : m_engine(engine)
+        , m_typing(typing)
+        , m_handlers(handlers)
     {
     }
 

@@ -11,6 +11,7 @@
 #include "document/files/MarkdownFile.h"
 #include "document/markdown/MarkdownExtensions.h"
 #include "editor/completion/CompletionOffers.h"
+#include "editor/coordinator/CommandHost.h"
 #include "editor/coordinator/CoordinatorSurface.h"
 #include "editor/coordinator/DocumentBinding.h"
 #include "editor/coordinator/EditFilter.h"
@@ -76,6 +77,7 @@ EditorCoordinator::EditorCoordinator(
     , m_surface(std::make_unique<CoordinatorSurface>(*this))
     , m_presenter(std::make_unique<EditPresenter>(document, *m_engine, *m_pageMarkers, *m_completionOffers, hooks))
     , m_restyling(std::make_unique<RestyleScheduler>(*m_engine, *m_presenter))
+    , m_commands(std::make_unique<CommandHost>(*this))
 {
     m_presenter->stylingPending = [this] { m_restyling->continuePass(); };
     countUsage = [](UsageFeature feature) { UsageData::shared().count(feature); };
@@ -170,7 +172,7 @@ void EditorCoordinator::setController(EditorController* controller)
     m_controller = controller;
     m_presenter->setController(controller);
     if (m_controller) {
-        m_controller->setHost(this);
+        m_controller->setHost(m_commands.get());
         m_controller->setReady(true);
     }
 }
@@ -211,7 +213,7 @@ EditSession EditorCoordinator::session()
 
 EditSession::Scene EditorCoordinator::scene() const
 {
-    return {m_view->selectedRange(), m_view->editingFloor(), currentHiddenMarkdown(), m_view->isExtendingByCharacter()};
+    return {m_view->selectedRange(), m_view->editingFloor(), editingMap(), m_view->isExtendingByCharacter()};
 }
 
 void EditorCoordinator::refuse()
@@ -227,7 +229,7 @@ TextRange EditorCoordinator::willChangeSelection(TextRange old, TextRange propos
     if (!m_view)
         return proposed;
     return SelectionMapping::map(
-        {old, proposed, currentHiddenMarkdown(), m_view->isExtendingByCharacter(), m_view->editingFloor()});
+        {old, proposed, editingMap(), m_view->isExtendingByCharacter(), m_view->editingFloor()});
 }
 
 void EditorCoordinator::didChangeSelection(const EngineUpdate& update)
@@ -244,10 +246,10 @@ const HiddenMarkdown* EditorCoordinator::hiddenMarkdown() const
     // style would leave their markup in the searched text.
     if (!m_engine->isFullyStyled())
         return nullptr;
-    return currentHiddenMarkdown();
+    return editingMap();
 }
 
-const HiddenMarkdown* EditorCoordinator::currentHiddenMarkdown() const
+const HiddenMarkdown* EditorCoordinator::editingMap() const
 {
     if (!m_view || m_view->hasMarkedText())
         return nullptr;
@@ -258,43 +260,7 @@ const HiddenMarkdown* EditorCoordinator::currentHiddenMarkdown() const
 
 bool EditorCoordinator::doCommand(EditCommand command)
 {
-    if (!m_view)
-        return false;
-    const KeyRouting::Route route = KeyRouting::route({command, m_view->commandModifiers().testFlag(Qt::ShiftModifier),
-                                                          m_view->text(), m_view->selectedRange(),
-                                                          m_engine->document().screenplay().has_value(),
-                                                          styler().showsMarkdown, currentHiddenMarkdown(),
-                                                          &m_engine->result().codeRanges},
-        *m_handlers);
-    return follow(route);
-}
-
-bool EditorCoordinator::follow(const KeyRouting::Route& route)
-{
-    using Action = KeyRouting::Route::Action;
-    switch (route.action) {
-    case Action::none:
-        return false;
-    case Action::nothing:
-        return true;
-    case Action::table:
-        applyTableEdit(route.change);
-        return true;
-    case Action::lineBreak: {
-        // The ordinary change path: the filter may put the newline elsewhere, and then the
-        // selection it set stands.
-        const TextReplacement& newline = route.change.replacements.front();
-        m_view->applyChange({newline}, EditKind::typing, route.change.selection);
-        return true;
-    }
-    case Action::moveCaret:
-        select(route.change.selection);
-        return true;
-    case Action::apply:
-        apply(route.change);
-        return true;
-    }
-    return false;
+    return m_commands->doCommand(command);
 }
 
 // Applying edits
@@ -328,153 +294,9 @@ void EditorCoordinator::select(TextRange selection)
         m_presenter->showStep(session().select(scene(), selection, true));
 }
 
-void EditorCoordinator::apply(const ProposedChange& edit)
+bool EditorCoordinator::apply(const ProposedChange& edit)
 {
-    write(edit, EditKind::command);
-}
-
-void EditorCoordinator::endComposition()
-{
-    if (m_view)
-        m_view->commitComposition();
-}
-
-void EditorCoordinator::applyCommand(const ProposedChange& edit)
-{
-    if (!write(edit, EditKind::command))
-        return;
-    // A menu or a popover may have had the focus.
-    m_view->setFocus(Qt::OtherFocusReason);
-}
-
-void EditorCoordinator::applyTableEdit(const ProposedChange& edit)
-{
-    if (!m_view)
-        return;
-    if (edit.movesOnly())
-        select(edit.selection);
-    else
-        applyCommand(edit);
-}
-
-std::optional<EditorCommandHost::TextView> EditorCoordinator::textView() const
-{
-    if (!m_view)
-        return std::nullopt;
-    return TextView{m_view->text(), m_view->selectedRange()};
-}
-
-const MarkdownDocument& EditorCoordinator::document() const
-{
-    return m_engine->document();
-}
-
-const std::vector<TextRange>& EditorCoordinator::codeRanges() const
-{
-    return m_engine->result().codeRanges;
-}
-
-bool EditorCoordinator::endTypingStyle(const QString& marker)
-{
-    if (m_typing.releases(marker, m_engine->string()))
-        return true;
-    const HiddenMarkdown* map = currentHiddenMarkdown();
-    if (!m_view || !map)
-        return false;
-    const auto caret = m_typing.closes(*map, marker, m_view->selectedRange());
-    if (!caret)
-        return false;
-    select({*caret, 0});
-    return true;
-}
-
-bool EditorCoordinator::hasHeadings() const
-{
-    return m_presenter->hasHeadings();
-}
-
-void EditorCoordinator::editComment()
-{
-    m_commentEditing->editComment();
-}
-
-void EditorCoordinator::editLink()
-{
-    m_linkEditing->editLink();
-}
-
-void EditorCoordinator::insertMedia()
-{
-    m_media->insertMedia();
-}
-
-void EditorCoordinator::showOutline()
-{
-    if (!m_view || !m_view->isVisible() || !hasHeadings())
-        return;
-    const std::vector<DocumentOutline::Heading> entries = DocumentOutline::outline(m_document.document());
-    if (entries.empty())
-        return;
-    QMenu* menu = OutlineMenu::make(entries, m_view);
-    const QPointer<EditorCoordinator> self(this);
-    connect(menu, &QMenu::triggered, this, [self](QAction* item) {
-        if (self)
-            self->goToHeading(*item);
-    });
-    menu->popup(OutlineMenu::popupPoint(*m_view));
-}
-
-void EditorCoordinator::goToHeading(const QAction& item)
-{
-    bool isNumber = false;
-    const qsizetype location = item.data().toLongLong(&isNumber);
-    if (!isNumber)
-        return;
-    if (countUsage)
-        countUsage(UsageFeature::outline);
-    goToHeading(location);
-}
-
-void EditorCoordinator::goToHeading(qsizetype location)
-{
-    if (!m_view || location < 0 || location >= m_view->text().size())
-        return;
-    const qsizetype lineEnd = LineRule::lineBounds(m_view->text(), {location, 0}).contentsEnd;
-    m_view->setFocus(Qt::OtherFocusReason);
-    m_view->setSelectedRange({lineEnd, 0});
-    if (m_view->isTypewriterScrolling()) {
-        m_view->centerCaretForTypewriter();
-        return;
-    }
-    // The heading's paragraphs may just have been laid out: the scroll range follows their heights.
-    m_view->updateMeasureInset();
-    const TextCanvas& canvas = m_view->canvas();
-    const auto target = HeadingScroll::target(canvas.layout(), {location, lineEnd - location},
-        {m_view->textContainerOrigin().y(), m_view->topContentInset(), qreal(m_view->viewport()->height()),
-            canvas.documentHeight()});
-    if (!target)
-        return;
-    if (m_headingScroll)
-        m_headingScroll->stop();
-    auto* animation = new QVariantAnimation(m_view);
-    animation->setDuration(headingScrollMilliseconds);
-    animation->setStartValue(m_view->scrollY());
-    animation->setEndValue(*target);
-    const QPointer<MarkdownTextView> view = m_view;
-    connect(animation, &QVariantAnimation::valueChanged, m_view, [view](const QVariant& value) {
-        if (view)
-            view->setScrollY(value.toReal());
-    });
-    m_headingScroll = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void EditorCoordinator::showFindInterface()
-{
-    if (!m_view)
-        return;
-    m_view->setFocus(Qt::OtherFocusReason);
-    m_view->performFindAction(FindAction::showFindInterface);
+    return write(edit, EditKind::command);
 }
 
 // Settings from the window

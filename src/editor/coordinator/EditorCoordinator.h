@@ -1,7 +1,6 @@
 #pragma once
 
 #include "analytics/UsageFeature.h"
-#include "editor/coordinator/EditorCommandHost.h"
 #include "editor/coordinator/EditSession.h"
 #include "editor/coordinator/EditorHooks.h"
 #include "editor/proofreading/Proofreader.h"
@@ -17,14 +16,13 @@
 #include <memory>
 #include <optional>
 
-class QAction;
-class QVariantAnimation;
 
 class QPageSize;
 
 namespace bw {
 
 class BundleAssets;
+class CommandHost;
 class CommentEditing;
 class CompletionOffers;
 class CoordinatorSurface;
@@ -45,18 +43,11 @@ class UrlOpener;
 struct HiddenMarkdown;
 struct MarkdownTheme;
 
-namespace KeyRouting {
-struct Route;
-}
-
 // Turns keystrokes into Markdown and Markdown into styled text for one editor. It owns the
 // document's engine; every change the view proposes and every edit of its own goes to an edit
 // session, which decides it and makes it through the engine as one undoable step, and the
 // session's step goes to the presenter, which shows it once.
-class EditorCoordinator final : public QObject,
-                                public TextViewClient,
-                                public EditorCommandHost,
-                                public HiddenMarkdownSource {
+class EditorCoordinator final : public QObject, public TextViewClient, public HiddenMarkdownSource {
     Q_OBJECT
 
 public:
@@ -117,35 +108,24 @@ public:
     // The last styling's, whatever text is asked about: the view asks about its own.
     std::vector<TextRange> codeRangesIn(const QString& text) const override;
 
-    // The map of hidden markup for the text and styling as they are; none while a change awaits
-    // its restyle, while an input method composes, without a view, or while part of the text
-    // waits for its first styling.
+    // The map of hidden markup for the text and styling as they are; none while an input method
+    // composes, without a view, or while part of the text waits for its first styling.
     const HiddenMarkdown* hiddenMarkdown() const override;
 
-    // A key handler's edit, a task box or a callout fold: one undoable change.
-    void apply(const ProposedChange& edit);
-    // A table handler's answer: a move when it changes no text.
-    void applyTableEdit(const ProposedChange& edit);
-
-    // EditorCommandHost
-    std::optional<TextView> textView() const override;
-    const MarkdownDocument& document() const override;
-    const std::vector<TextRange>& codeRanges() const override;
-    void endComposition() override;
-    void applyCommand(const ProposedChange& edit) override;
-    bool endTypingStyle(const QString& marker) override;
-    bool hasHeadings() const override;
-    void editComment() override;
-    void editLink() override;
-    void insertMedia() override;
-    void showOutline() override;
-    void showFindInterface() override;
-
-    // The outline menu's choice: counts the use and jumps to the location the item carries.
-    void goToHeading(const QAction& item);
-    // The caret to the end of the heading line, the heading's cap top scrolled to just below the
-    // top of the visible text.
-    void goToHeading(qsizetype location);
+    // A key handler's edit, a command, a task box or a callout fold: one undoable change; false
+    // when refused.
+    bool apply(const ProposedChange& edit);
+    // Sets a selection an editing command chose: it is the command's, and hidden markup does not
+    // move it.
+    void select(TextRange selection);
+    // What editing maps its selections and changes through: hiddenMarkdown(), also while part of
+    // the text waits for its first styling.
+    const HiddenMarkdown* editingMap() const;
+    const InputHandlers& inputHandlers() const { return *m_handlers; }
+    TypingPast& typing() { return m_typing; }
+    EditPresenter& presenter() const { return *m_presenter; }
+    // The commands the window's controller reaches and the key commands of the view.
+    CommandHost& commands() const { return *m_commands; }
 
     // Settings pushed from the window. Each does nothing when the value is the one in use.
     void setTheme(const MarkdownTheme& theme);
@@ -161,7 +141,6 @@ public:
     // Restyles, full passes in idle slices, width settling and pictures arriving.
     RestyleScheduler& restyling() const { return *m_restyling; }
 
-    const TypingPast& typingPast() const { return m_typing; }
     // The screenplay's page starts shown in the view.
     PageMarkers& pageMarkers() const { return *m_pageMarkers; }
 
@@ -170,9 +149,6 @@ signals:
     void beeped();
 
 private:
-    // hiddenMarkdown(), also while part of the text waits for its first styling: what editing maps
-    // its selections and changes through.
-    const HiddenMarkdown* currentHiddenMarkdown() const;
     void installEditors();
     EditSession session();
     // What the view shows, as the session decides over it.
@@ -180,12 +156,6 @@ private:
     // Decides the change, makes it and shows it; false when refused.
     bool propose(const ProposedChange& change, EditKind kind, bool own);
     bool write(const ProposedChange& edit, EditKind kind);
-    // Sets a selection an editing command chose: it is the command's, and hidden markup does not
-    // move it.
-    void select(TextRange selection);
-    bool follow(const KeyRouting::Route& route);
-    // Tells the engine which characters the view shows, and answers them; nothing while hidden.
-    std::optional<TextRange> followVisibleRange();
 
     DocumentBinding& m_document;
     std::unique_ptr<DocumentEngine> m_engine;
@@ -207,8 +177,7 @@ private:
     std::unique_ptr<CommentEditing> m_commentEditing;
     std::unique_ptr<EditPresenter> m_presenter;
     std::unique_ptr<RestyleScheduler> m_restyling;
-    QPointer<QVariantAnimation> m_headingScroll;
-
+    std::unique_ptr<CommandHost> m_commands;
 };
 
 } // namespace bw

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "text/TextRange.h"
 #include "text/ProposedChange.h"
+#include "text/TextRange.h"
 
 #include <QString>
 

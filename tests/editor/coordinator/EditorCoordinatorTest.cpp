@@ -96,7 +96,7 @@ TEST(EditorCoordinator, EachEditUndoesInOneStepRestoringTextAndSelection)
         EditorFixture f(QStringLiteral("plain words"));
         f.select(0, 5);
         const int writes = f.binding.writes;
-        f.coordinator().applyCommand(ProposedChange::replacing({0, 5}, QStringLiteral("**plain**"), TextRange{2, 5}));
+        f.coordinator().commands().applyCommand(ProposedChange::replacing({0, 5}, QStringLiteral("**plain**"), TextRange{2, 5}));
         EXPECT_EQ(f.text(), QStringLiteral("**plain** words"));
         EXPECT_EQ(f.view().selectedRange(), (TextRange{2, 5}));
         EXPECT_GT(f.binding.writes, writes);
@@ -112,7 +112,7 @@ TEST(EditorCoordinator, AnEmptyCommandStillRunsTheWholeSequence)
     EditorFixture f(QStringLiteral("some words"));
     f.select(2);
     const int writes = f.binding.writes;
-    f.coordinator().applyCommand(ProposedChange::replacing({4, 0}, QString(), TextRange{5, 5}));
+    f.coordinator().commands().applyCommand(ProposedChange::replacing({4, 0}, QString(), TextRange{5, 5}));
     EXPECT_EQ(f.text(), QStringLiteral("some words"));
     EXPECT_EQ(f.binding.writes, writes + 1);
     EXPECT_EQ(f.view().selectedRange(), (TextRange{5, 5}));
@@ -166,7 +166,7 @@ TEST(EditorCoordinator, TheFloorRefusesEditsUndoAndClicksBeforeIt)
 
     f.view().setSelectedRange({1, 0});
     EXPECT_EQ(f.view().selectedRange(), (TextRange{4, 0}));
-    f.coordinator().applyCommand(ProposedChange::replacing({0, 3}, QStringLiteral("ONE"), TextRange{0, 0}));
+    f.coordinator().commands().applyCommand(ProposedChange::replacing({0, 3}, QStringLiteral("ONE"), TextRange{0, 0}));
     EXPECT_EQ(f.text(), QStringLiteral("one\ntwo"));
     EXPECT_EQ(beeps.count(), 1);
 }
@@ -195,7 +195,7 @@ TEST(EditorCoordinator, EditsThatNoLongerFitTheTextAreRefused)
         ProposedChange::replacing({0, 3}, QStringLiteral("x"), 1),
     };
     for (const ProposedChange& edit : edits)
-        f.coordinator().applyCommand(edit);
+        f.coordinator().commands().applyCommand(edit);
     EXPECT_EQ(f.text(), QStringLiteral("a \U0001F600 b"));
     EXPECT_EQ(beeps.count(), 3);
     EXPECT_FALSE(f.view().canUndo());
@@ -206,7 +206,7 @@ TEST(EditorCoordinator, AnOutsideReplacementTakesOverAtOnce)
     EditorFixture f(QStringLiteral("**b**\n\nend"));
     f.select(3);
     f.type(QStringLiteral(" "));
-    ASSERT_TRUE(f.coordinator().typingPast().pending());
+    ASSERT_TRUE(f.coordinator().typing().pending());
     QInputMethodEvent composing(QStringLiteral("ni"), {});
     QCoreApplication::sendEvent(&f.view(), &composing);
     ASSERT_TRUE(f.view().hasMarkedText());
@@ -215,7 +215,7 @@ TEST(EditorCoordinator, AnOutsideReplacementTakesOverAtOnce)
     EXPECT_FALSE(f.view().hasMarkedText());
     EXPECT_EQ(f.text(), QStringLiteral("new text here"));
     EXPECT_FALSE(f.view().canUndo());
-    EXPECT_FALSE(f.coordinator().typingPast().pending());
+    EXPECT_FALSE(f.coordinator().typing().pending());
 
     f.select(3);
     f.type(QStringLiteral("x"));
@@ -231,7 +231,7 @@ TEST(EditorCoordinator, ACommandEndsACompositionAndReachesTheDocumentBeforeTheNe
     } cases[] = {
         {"a menu command", [](EditorController& c, EditorCoordinator&) { c.toggle(MarkdownCommands::InlineStyle::bold); }},
         {"an edit made by the editor", [](EditorController&, EditorCoordinator& c) {
-             c.applyCommand(ProposedChange::replacing({4, 3}, QStringLiteral("**def**"), TextRange{6, 3}));
+             c.commands().applyCommand(ProposedChange::replacing({4, 3}, QStringLiteral("**def**"), TextRange{6, 3}));
          }},
     };
     for (const auto& c : cases) {
@@ -286,7 +286,7 @@ TEST(EditorCoordinator, ARestyleRedrawsOnlyWhenWhatIsDrawnOverTheTextChanged)
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.paints, 0);
     ASSERT_EQ(f.view().canvas().thematicBreakRanges.size(), 1u);
-    f.coordinator().applyCommand(ProposedChange::replacing({7, 3}, QStringLiteral("x"), 7));
+    f.coordinator().commands().applyCommand(ProposedChange::replacing({7, 3}, QStringLiteral("x"), 7));
     QCoreApplication::processEvents();
     EXPECT_GT(counter.paints, 0);
     EXPECT_TRUE(f.view().canvas().thematicBreakRanges.empty());
