@@ -36,6 +36,7 @@ class FindBar;
 class CompletionSource;
 class DocumentEngine;
 class MediaViews;
+class TextViewScrolling;
 
 // The editor's text view: the caret, the selection, keys, the mouse, input methods, undo and
 // scrolling over one document engine's text, drawn through a TextCanvas. It is also the scroll
@@ -129,6 +130,8 @@ public:
     void scrollToTopOfText();
     void centerCaretForTypewriter();
     void scrollRangeToVisible(TextRange range);
+    // The text held in place while it is laid out, and the rest of the view's scrolling.
+    TextViewScrolling& scrolling() const { return *m_scrolling; }
     // The vertical scroll value: the top of the visible part in canvas coordinates.
     qreal scrollY() const;
     void setScrollY(qreal y);
@@ -141,16 +144,6 @@ public:
     // What a blink or a move of the caret repaints: the caret as it will be drawn and the one drawn
     // last (a tall one beside a picture included), each grown by 2 pt.
     QRegion caretRepaintRegion() const;
-
-    // The character at the top of the viewport and how far its line's top stands from the
-    // viewport's top (negative when the line is cut).
-    struct ScrollAnchor {
-        qsizetype character = 0;
-        qreal offset = 0;
-    };
-    ScrollAnchor scrollAnchor() const;
-    // Scrolls so that the anchor's line stands where it stood.
-    void restoreScrollAnchor(const ScrollAnchor& anchor);
 
     // Keeps the caret shown instead of blinking (deterministic grabs).
     void setCaretBlinks(bool blinks);
@@ -282,14 +275,8 @@ private:
     void replayStep(bool backwards);
     void showPreedit();
     void updateActions();
-    void updateScrollBars();
     void restartBlink();
     qreal pageHeight() const;
-    // Lays out more paragraphs that stand at estimated heights, keeping the visible text in place.
-    void layOutSlice();
-    // Holds the anchor in place while laying out what painting the viewport reads, above the top
-    // too: painting itself then never moves the text.
-    void holdText(const ScrollAnchor& anchor);
     qsizetype pointToPosition(QPointF viewportPoint) const;
     TextCaret caretAtViewport(QPointF viewportPoint) const;
     // The word a double-click on the point selects.
@@ -343,11 +330,8 @@ private:
 
     QBasicTimer m_blinkTimer;
     bool m_caretBlinks = true;
-    // Runs in idle time while paragraphs stand at estimated heights.
-    QBasicTimer m_layoutTimer;
-    bool m_holdingText = false;
-    // Where the text at the top stood in the last frame.
-    std::optional<ScrollAnchor> m_heldAnchor;
+    // Owned as the view's child.
+    TextViewScrolling* m_scrolling = nullptr;
     bool m_caretShown = true;
     // The wide caret as last painted, in canvas coordinates.
     std::optional<QRectF> m_drawnCaret;

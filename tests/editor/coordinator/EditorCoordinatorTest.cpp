@@ -6,6 +6,7 @@
 #include "commands/InlineStyleCommands.h"
 #include "corpus/MarkdownCorpus.h"
 #include "editor/coordinator/EditorController.h"
+#include "editor/view/TextViewScrolling.h"
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
 #include "rendering/ImageStoreDidLoad.h"
@@ -482,7 +483,7 @@ TEST(EditorCoordinator, AThemeChangeOnALongDocumentGoesOnInSlices)
     };
     styleAll();
     const auto colourAt = [&](qsizetype index) { return engine.text().attributesAt(index).foregroundColor; };
-    const qsizetype shown = f.view().scrollAnchor().character;
+    const qsizetype shown = f.view().scrolling().anchor().character;
     const qsizetype far = f.text().size() - 2;
     ASSERT_EQ(colourAt(shown), ColorTheme::light().text);
     ASSERT_EQ(colourAt(far), ColorTheme::light().text);
