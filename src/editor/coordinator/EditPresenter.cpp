@@ -116,7 +116,9 @@ void EditPresenter::showStep(const EditSession::Step& step, bool writesDocument)
     clock.start();
     const qsizetype location = presentation.selection ? presentation.selection->location : m_lastCursorPosition;
     // The engine has restyled the blocks the caret left and entered.
-    if (!composing && (textChanged || location != m_lastCursorPosition || step.update.placementsChanged)) {
+    if (composing)
+        missPlacements(step.update, textChanged);
+    else if (textChanged || location != m_lastCursorPosition || step.update.placementsChanged) {
         m_lastCursorPosition = location;
         presentation.repaint = showPlacements(step.update, textChanged);
     }
@@ -139,7 +141,9 @@ void EditPresenter::showSelectionMove(const EngineUpdate& update)
         return;
     Presentation presentation;
     const qsizetype location = m_engine.selection().value_or(TextRange{}).location;
-    if (!m_view->isComposing() && (location != m_lastCursorPosition || update.placementsChanged)) {
+    if (m_view->isComposing())
+        missPlacements(update, false);
+    else if (location != m_lastCursorPosition || update.placementsChanged) {
         m_lastCursorPosition = location;
         presentation.repaint = showPlacements(update, false);
     }
@@ -159,6 +163,12 @@ void EditPresenter::showStyling(bool restyledInSight)
     Presentation presentation;
     presentation.repaint = changed || restyledInSight;
     m_view->present(presentation);
+}
+
+void EditPresenter::missPlacements(const EngineUpdate& update, bool textChanged)
+{
+    if (textChanged || update.placementsChanged)
+        m_placementsShown = false;
 }
 
 bool EditPresenter::showPlacements(const EngineUpdate& update, bool textChanged)

@@ -48,6 +48,8 @@ private:
     // Placements of a step: copied when they changed, moved with the text when they only moved.
     // Answers whether anything drawn changed.
     bool showPlacements(const EngineUpdate& update, bool textChanged);
+    // A step not shown while an input method composes: the next one copies the placements afresh.
+    void missPlacements(const EngineUpdate& update, bool textChanged);
     bool takePlacements(const EngineUpdate& update, bool textChanged);
     bool copyPlacements();
     void noteUsage(qint64 nanoseconds);

@@ -198,6 +198,7 @@ void MarkdownTextView::replaceAllText(const QString& newText)
 
 void MarkdownTextView::present(const Presentation& presentation)
 {
+    BW_COUNT_STEP("present");
     if (presentation.replacesAll) {
         closeCompletions();
         if (hasMarkedText()) {
