@@ -48,7 +48,8 @@ struct Step {
 };
 
 struct Steps {
-    Step filter, update, map, selection, controller, layout, paint;
+    // update: the whole change, decided, made and presented.
+    Step update, map, selection, controller, layout, paint;
 };
 
 // How many times each step of the edit cycle ran over some keys, undos or commands; counted only
@@ -77,18 +78,12 @@ class TimedClient final : public TextViewClient {
 public:
     TimedClient(EditorCoordinator& coordinator, Steps& steps) : m_coordinator(coordinator), m_steps(steps) {}
 
-    std::optional<DecidedChange> decideChange(const ProposedChange& change, EditKind kind) override
+    ChangeOutcome proposeChange(const ProposedChange& change, EditKind kind) override
     {
         const auto start = Clock::now();
-        auto decided = m_coordinator.decideChange(change, kind);
-        m_steps.filter.add(start);
-        return decided;
-    }
-    void didChangeText() override
-    {
-        const auto start = Clock::now();
-        m_coordinator.didChangeText();
+        const ChangeOutcome outcome = m_coordinator.proposeChange(change, kind);
         m_steps.update.add(start);
+        return outcome;
     }
     TextRange willChangeSelection(TextRange old, TextRange proposed) override
     {
@@ -97,10 +92,10 @@ public:
         m_steps.map.add(start);
         return chosen;
     }
-    void didChangeSelection() override
+    void didChangeSelection(const EngineUpdate& update) override
     {
         const auto start = Clock::now();
-        m_coordinator.didChangeSelection();
+        m_coordinator.didChangeSelection(update);
         m_steps.selection.add(start);
     }
     bool doCommand(EditCommand command) override { return m_coordinator.doCommand(command); }
@@ -223,7 +218,7 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size)
         perKey.take();
         steps.paint.add(watch.started);
         total.push_back(millisecondsSince(start));
-        for (Step* step : {&steps.filter, &steps.update, &steps.map, &steps.selection, &steps.controller,
+        for (Step* step : {&steps.update, &steps.map, &steps.selection, &steps.controller,
                  &steps.layout, &steps.paint})
             step->close();
         ++next;
@@ -252,7 +247,6 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size)
     state.counters["median_ms"] = percentile(total, 0.5);
     state.counters["p99_ms"] = percentile(total, 0.99);
     state.counters["max_ms"] = percentile(total, 1);
-    state.counters["filter_ms"] = percentile(steps.filter.samples, 0.5);
     state.counters["update_ms"] = percentile(steps.update.samples, 0.5);
     state.counters["map_ms"] = percentile(steps.map.samples, 0.5);
     state.counters["select_restyle_ms"] = percentile(steps.selection.samples, 0.5);

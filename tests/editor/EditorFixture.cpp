@@ -27,7 +27,7 @@ EditorFixture::EditorFixture(const QString& text, bool screenplay, EditorInputs 
     view().setFocus();
     QCoreApplication::processEvents();
     // A test starts with the width acted on, not with a restyle due at a time of the clock's.
-    coordinator().settleWidth();
+    coordinator().restyling().settleWidth();
 }
 
 EditorFixture::~EditorFixture()

@@ -2,7 +2,9 @@
 
 #include "EditorTestSupport.h"
 #include "editor/coordinator/DocumentBinding.h"
+#include "editor/coordinator/CommandHost.h"
 #include "editor/coordinator/EditorCoordinator.h"
+#include "editor/coordinator/RestyleScheduler.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
 

@@ -9,7 +9,7 @@
 
 namespace bw::test {
 
-// Records what the view asks and refuses every change that starts before floor. Behind it may
+// Records the changes the view proposes and refuses every one that starts before floor. Behind it may
 // stand a real client (an editor's coordinator), which gets every question the test does not
 // answer itself.
 class FakeClient : public TextViewClient {
@@ -21,18 +21,16 @@ public:
 
     explicit FakeClient(TextViewClient* behind = nullptr) : m_behind(behind ? behind : &m_defaults) {}
 
-    std::optional<DecidedChange> decideChange(const ProposedChange& change, EditKind kind) override
+    // A whole new text is the view's load, not a change the writer proposed: it is not recorded.
+    ChangeOutcome proposeChange(const ProposedChange& change, EditKind kind) override
     {
+        if (kind == EditKind::reload)
+            return m_behind->proposeChange(change, kind);
         asked.push_back({change.replacements, kind});
         for (const TextReplacement& r : change.replacements)
             if (r.range.location < floor)
-                return std::nullopt;
-        return m_behind->decideChange(change, kind);
-    }
-    void didChangeText() override
-    {
-        ++textChanges;
-        m_behind->didChangeText();
+                return ChangeOutcome::refused;
+        return m_behind->proposeChange(change, kind);
     }
     TextRange willChangeSelection(TextRange old, TextRange proposed) override
     {
@@ -40,11 +38,7 @@ public:
             onSelection();
         return m_behind->willChangeSelection(old, proposed);
     }
-    void didChangeSelection() override
-    {
-        ++selectionChanges;
-        m_behind->didChangeSelection();
-    }
+    void didChangeSelection(const EngineUpdate& update) override { m_behind->didChangeSelection(update); }
     bool doCommand(EditCommand command) override
     {
         commands.push_back(command);
@@ -55,11 +49,7 @@ public:
         ++columnWidthChanges;
         m_behind->columnWidthDidChange();
     }
-    void didLayOut() override
-    {
-        ++layouts;
-        m_behind->didLayOut();
-    }
+    void didLayOut() override { m_behind->didLayOut(); }
     void checkboxClicked(qsizetype location) override { m_behind->checkboxClicked(location); }
     void calloutFoldClicked(qsizetype location) override { m_behind->calloutFoldClicked(location); }
     bool linkClicked(const QString& link, qsizetype index) override
@@ -111,10 +101,7 @@ public:
 
     qsizetype floor = 0;
     std::vector<Asked> asked;
-    int textChanges = 0;
-    int selectionChanges = 0;
     int columnWidthChanges = 0;
-    int layouts = 0;
     int proofreadingSteps = 0;
     std::vector<EditCommand> commands;
     QStringList opened;

@@ -8,6 +8,7 @@
 #include "commands/BlockStyleCommands.h"
 #include "commands/InlineStyleCommands.h"
 #include "editor/coordinator/DocumentBinding.h"
+#include "editor/coordinator/CommandHost.h"
 #include "editor/coordinator/EditorCoordinator.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
@@ -64,11 +65,11 @@ inline void performStep(MarkdownEditorView& editor, uint8_t byte)
         QTest::keyClick(&view, Qt::Key_Backspace);
         break;
     case 11:
-        editor.coordinator().applyCommand(toggleInline(allInlineStyles[value % std::size(allInlineStyles)],
+        editor.coordinator().commands().applyCommand(toggleInline(allInlineStyles[value % std::size(allInlineStyles)],
             view.text(), view.selectedRange()));
         break;
     case 12:
-        editor.coordinator().applyCommand(
+        editor.coordinator().commands().applyCommand(
             applyBlock(allBlockStyles[value % std::size(allBlockStyles)], view.text(), view.selectedRange()));
         break;
     case 13:

@@ -1,6 +1,7 @@
 #include "editor/coordinator/CoordinatorSurface.h"
 
 #include "document/markdown/MarkdownDocument.h"
+#include "editor/coordinator/CommandHost.h"
 #include "editor/coordinator/EditorCoordinator.h"
 #include "editor/view/MarkdownTextView.h"
 #include "engine/DocumentEngine.h"
@@ -36,7 +37,7 @@ void CoordinatorSurface::setSelection(TextRange selection)
 
 void CoordinatorSurface::apply(const ProposedChange& edit)
 {
-    m_coordinator.applyCommand(edit);
+    m_coordinator.commands().applyCommand(edit);
 }
 
 std::optional<QRect> CoordinatorSurface::globalRect(TextRange range) const
@@ -69,7 +70,7 @@ std::optional<QString> CoordinatorSurface::linkAt(qsizetype index) const
 
 bool CoordinatorSurface::isScreenplay() const
 {
-    return m_coordinator.document().screenplay().has_value();
+    return m_coordinator.engine().document().screenplay().has_value();
 }
 
 void CoordinatorSurface::beep()

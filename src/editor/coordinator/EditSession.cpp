@@ -1,5 +1,12 @@
 #include "editor/coordinator/EditSession.h"
 
+#include "editor/coordinator/SelectionMapping.h"
+#include "engine/DocumentEngine.h"
+#include "engine/TypingPast.h"
+#include "text/ComposedCharacters.h"
+
+#include <QAccessible>
+
 #include <algorithm>
 
 namespace bw {
@@ -10,6 +17,26 @@ bool splitsSurrogatePair(const QString& text, qsizetype position)
 {
     return position > 0 && position < text.size() && text.at(position - 1).isHighSurrogate()
         && text.at(position).isLowSurrogate();
+}
+
+// What the replacements remove, for assistive technology; nothing while none listens.
+std::vector<QString> removedTexts(const QString& text, const std::vector<TextReplacement>& replacements)
+{
+    std::vector<QString> removed;
+    if (!QAccessible::isActive())
+        return removed;
+    for (const TextReplacement& replacement : replacements)
+        removed.push_back(text.mid(replacement.range.location, replacement.range.length));
+    return removed;
+}
+
+void merge(EngineUpdate& into, EngineUpdate&& later)
+{
+    into.revision = later.revision;
+    into.changes.insert(into.changes.end(), later.changes.begin(), later.changes.end());
+    into.restyled.insert(into.restyled.end(), later.restyled.begin(), later.restyled.end());
+    into.placementsChanged |= later.placementsChanged;
+    into.selection = later.selection;
 }
 
 } // namespace
@@ -26,16 +53,17 @@ bool EditSession::fits(const QString& text, const ProposedChange& edit)
 EditSession::Outcome EditSession::decide(const Scene& scene, ProposedChange change, EditKind kind, bool own) const
 {
     using Verdict = EditFilter::Decision::Verdict;
+    const QString& text = m_engine.string();
     // The edit a rule makes in place of a change is its own: the rules ask again only whether it
     // may be made where it is, and what a space it types starts.
     for (;;) {
         const EditFilter::Decision decision = EditFilter::decide(
-            {change.replacements, kind, scene.text, scene.selection, scene.floor, scene.map, own}, m_typing, m_handlers);
+            {change.replacements, kind, text, scene.selection, scene.floor, scene.map, own}, m_typing, m_handlers);
         if (decision.verdict == Verdict::allow)
             return {DecidedChange{std::move(change), kind}, false, own};
         if (decision.verdict == Verdict::refuse)
             return {std::nullopt, kind != EditKind::undo && kind != EditKind::redo, own};
-        if (!fits(scene.text, *decision.instead))
+        if (!fits(text, *decision.instead))
             return {std::nullopt, true, own};
         change = *decision.instead;
         if (decision.verdict == Verdict::apply)
@@ -44,6 +72,65 @@ EditSession::Outcome EditSession::decide(const Scene& scene, ProposedChange chan
         if (change.movesOnly())
             return {DecidedChange{{{}, change.selection}, kind}, false, own};
     }
+}
+
+EditSession::Step EditSession::make(const Scene& scene, const Outcome& outcome)
+{
+    const auto& [change, kind] = *outcome.decided;
+    const bool stands = outcome.own || kind == EditKind::undo || kind == EditKind::redo || kind == EditKind::typing
+        || kind == EditKind::inputMethod;
+    // One with empty replacements still runs as a change: the document is written, the text shown.
+    if (change.replacements.empty())
+        return select(scene, change.selection, stands);
+    Step step;
+    Presentation& shown = step.presentation;
+    shown.removed = removedTexts(m_engine.string(), change.replacements);
+    shown.replacements = change.replacements;
+    shown.textChanged = true;
+    shown.replacesAll = kind == EditKind::reload;
+    shown.revealCaret = kind != EditKind::reload;
+    step.update = m_engine.apply(change, kind);
+    // The pending style holds absolute positions: any change it did not answer ends it.
+    for (const TextReplacement& made : change.replacements)
+        m_typing.textChanged(made.range, made.replacement);
+    // The hidden markup of the text before the change says nothing of the text after it.
+    const TextRange selection = placed(scene, change.selection, nullptr);
+    takeSelection(step, selection);
+    return step;
+}
+
+EditSession::Step EditSession::select(const Scene& scene, TextRange selection, bool stands)
+{
+    Step step;
+    const TextRange chosen = placed(scene, selection, stands ? nullptr : scene.map);
+    if (chosen != scene.selection)
+        m_engine.endEditRun();
+    step.update.revision = m_engine.text().revision();
+    step.presentation.revealCaret = true;
+    takeSelection(step, chosen);
+    return step;
+}
+
+TextRange EditSession::placed(const Scene& scene, TextRange selection, const HiddenMarkdown* map) const
+{
+    const QString& text = m_engine.string();
+    const auto snap = [&](qsizetype position) {
+        const TextRange composed = ComposedCharacters::rangeAt(text, position);
+        return composed.location < position ? composed.location : position;
+    };
+    selection = selection.clampedTo(text.size());
+    const qsizetype start = snap(selection.location);
+    selection = {start, snap(selection.max()) - start};
+    return SelectionMapping::map({scene.selection, selection, map, scene.extendingByCharacter, scene.floor})
+        .clampedTo(text.size());
+}
+
+void EditSession::takeSelection(Step& step, TextRange selection)
+{
+    if (m_engine.selection() != selection)
+        merge(step.update, m_engine.select(selection));
+    m_typing.selectionChanged(selection);
+    step.presentation.selection = selection;
 }
 
 } // namespace bw

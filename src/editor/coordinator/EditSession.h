@@ -2,6 +2,8 @@
 
 #include "editor/coordinator/EditFilter.h"
 #include "editor/view/DecidedChange.h"
+#include "editor/view/Presentation.h"
+#include "engine/EngineUpdate.h"
 
 #include <QString>
 
@@ -9,17 +11,22 @@
 
 namespace bw {
 
-// Decides what one proposed change becomes: asks the editing rules, and when they make another
-// edit in its place, asks them again about that edit, until one may be made or none. It reads the
-// text and the selection it is given and changes nothing itself.
+class DocumentEngine;
+
+// Takes one proposed change or selection to the engine: asks the editing rules what it becomes
+// (and, when they make another edit in its place, asks them again about that edit), makes the
+// outcome through the engine, places the selection after it and answers what the step changed for
+// the presenter. It never reaches a view: what the view shows comes in as a scene.
 class EditSession {
 public:
     // What the view shows while the change is decided.
     struct Scene {
-        const QString& text;
         TextRange selection;
         std::optional<qsizetype> floor;
+        // None while an input method composes.
         const HiddenMarkdown* map = nullptr;
+        // Shift+Left or Shift+Right: only the end that moved is adjusted.
+        bool extendingByCharacter = false;
     };
     struct Outcome {
         // None when refused.
@@ -29,15 +36,36 @@ public:
         // The decided change is a rule's edit, or the caller's own: its selection stands as given.
         bool own = false;
     };
+    // A step made: the engine's update and what the view is to show of it.
+    struct Step {
+        EngineUpdate update;
+        Presentation presentation;
+    };
 
-    EditSession(TypingPast& typing, const InputHandlers& handlers) : m_typing(typing), m_handlers(handlers) {}
+    EditSession(DocumentEngine& engine, TypingPast& typing, const InputHandlers& handlers)
+        : m_engine(engine)
+        , m_typing(typing)
+        , m_handlers(handlers)
+    {
+    }
 
     // Own when the change is the editor's edit, which no rule rewrites.
     Outcome decide(const Scene& scene, ProposedChange change, EditKind kind, bool own) const;
+    // Makes a decided change. The selection after an undo, a redo, typed text or an own change
+    // stands as given (mapping would move what was placed on purpose); that of a change that only
+    // moves the selection is kept out of hidden markup.
+    Step make(const Scene& scene, const Outcome& outcome);
+    // Selects: as given when the selection stands, else out of hidden markup; never below the floor.
+    Step select(const Scene& scene, TextRange selection, bool stands);
     // The edit fits the text: its ranges lie in it and cut no character in half.
     static bool fits(const QString& text, const ProposedChange& edit);
 
 private:
+    TextRange placed(const Scene& scene, TextRange selection, const HiddenMarkdown* map) const;
+    // Tells the engine the selection unless it holds it already; the typing past follows it.
+    void takeSelection(Step& step, TextRange selection);
+
+    DocumentEngine& m_engine;
     TypingPast& m_typing;
     const InputHandlers& m_handlers;
 };

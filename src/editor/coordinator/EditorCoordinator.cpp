@@ -11,11 +11,14 @@
 #include "document/files/MarkdownFile.h"
 #include "document/markdown/MarkdownExtensions.h"
 #include "editor/completion/CompletionOffers.h"
+#include "editor/coordinator/CommandHost.h"
 #include "editor/coordinator/CoordinatorSurface.h"
 #include "editor/coordinator/DocumentBinding.h"
 #include "editor/coordinator/EditFilter.h"
+#include "editor/coordinator/EditPresenter.h"
 #include "editor/coordinator/EditSession.h"
 #include "editor/coordinator/EditorController.h"
+#include "editor/coordinator/RestyleScheduler.h"
 #include "editor/coordinator/SelectionMapping.h"
 #include "editor/find/FindBar.h"
 #include "editor/input/InputHandlers.h"
@@ -33,7 +36,6 @@
 #include "editor/view/MarkdownTextView.h"
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
-#include "rendering/ImageStoreDidLoad.h"
 #include "settings/CommentAuthor.h"
 #include "shell/WikiLinkOpener.h"
 #include "styling/MarkdownStyler.h"
@@ -52,31 +54,10 @@ namespace bw {
 
 namespace {
 
-// Long enough for a live resize to pass between two steps.
-constexpr int widthSettleMilliseconds = 150;
 constexpr int headingScrollMilliseconds = 250;
 // More than a large screen shows in small type: an open styles the top of the text first, before
 // the view can say what it shows.
 constexpr qsizetype firstScreenCharacters = 16384;
-// A slice of a full pass between two turns of the event loop: short enough that keys typed
-// meanwhile wait less than a frame.
-constexpr double sliceMilliseconds = 4;
-// While an input method composes, nothing is styled; look again after this.
-constexpr int compositionWaitMilliseconds = 100;
-
-// Sets a canvas field and answers whether it changed.
-template <typename T> bool assign(T& field, const T& value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
-bool isFormula(const MathPlacement& placement)
-{
-    return placement.url.scheme() == QStringLiteral("brellonwick-math");
-}
 
 } // namespace
 
@@ -94,8 +75,11 @@ EditorCoordinator::EditorCoordinator(
           *m_mediaSurface, CopiedMedia::Stores{m_engine->styler().context.pictures, m_engine->styler().context.media}))
     , m_urlOpener(std::make_unique<DesktopUrlOpener>())
     , m_surface(std::make_unique<CoordinatorSurface>(*this))
-    , m_hasHeadings(DocumentOutline::hasHeadings(m_engine->document()))
+    , m_presenter(std::make_unique<EditPresenter>(document, *m_engine, *m_pageMarkers, *m_completionOffers, hooks))
+    , m_restyling(std::make_unique<RestyleScheduler>(*m_engine, *m_presenter))
+    , m_commands(std::make_unique<CommandHost>(*this))
 {
+    m_presenter->stylingPending = [this] { m_restyling->continuePass(); };
     countUsage = [](UsageFeature feature) { UsageData::shared().count(feature); };
     installEditors();
     hooks.titleSelection = [](const QString& text) -> std::optional<TextRange> {
@@ -103,17 +87,8 @@ EditorCoordinator::EditorCoordinator(
             return std::nullopt;
         return ScreenplayExtraCommands::titleSelection;
     };
-    m_widthSettled.setSingleShot(true);
-    m_widthSettled.setInterval(widthSettleMilliseconds);
-    connect(&m_widthSettled, &QTimer::timeout, this, &EditorCoordinator::restyleForWidth);
-    m_imagesArrived.setSingleShot(true);
-    m_imagesArrived.setInterval(0);
-    connect(&m_imagesArrived, &QTimer::timeout, this, &EditorCoordinator::imageArrived);
-    m_slices.setSingleShot(true);
-    connect(&m_slices, &QTimer::timeout, this, [this] { styleSlice(sliceMilliseconds); });
-    connect(&ImageStoreDidLoad::center(), &ImageStoreDidLoad::posted, this, [this] { m_imagesArrived.start(); });
     m_engine->layout().setLineRoom([this](TextRange characters, qreal baselineFromTop) -> qreal {
-        return m_view ? TableImageRoom::needed(m_view->canvas().mathPlacements, characters, baselineFromTop) : 0;
+        return m_view && m_canvas ? TableImageRoom::needed(m_canvas->mathPlacements, characters, baselineFromTop) : 0;
     });
 }
 
@@ -158,7 +133,11 @@ MarkdownStyler& EditorCoordinator::styler() const
 void EditorCoordinator::setTextView(MarkdownTextView* view)
 {
     m_view = view;
+    m_canvas = &view->canvas();
     view->setClient(this);
+    m_presenter->attach(view, m_canvas);
+    m_pageMarkers->attach(view);
+    m_restyling->attach(view);
     view->setCompletionSource(m_completionOffers.get());
     if (hooks.checkProofreadingSoon)
         hooks.checkProofreadingSoon(0.5);
@@ -191,40 +170,50 @@ void EditorCoordinator::setController(EditorController* controller)
     if (m_controller)
         m_controller->setHost(nullptr);
     m_controller = controller;
+    m_presenter->setController(controller);
     if (m_controller) {
-        m_controller->setHost(this);
+        m_controller->setHost(m_commands.get());
         m_controller->setReady(true);
     }
 }
 
-// Before a change
+// Changes
 
-std::optional<DecidedChange> EditorCoordinator::decideChange(const ProposedChange& change, EditKind kind)
+TextViewClient::ChangeOutcome EditorCoordinator::proposeChange(const ProposedChange& change, EditKind kind)
 {
     if (!m_view)
-        return DecidedChange{change, kind};
-    return decide(change, kind, false);
+        return ChangeOutcome::leftToView;
+    if (kind == EditKind::reload) {
+        // A whole new text, as a load gives it: no rule has a say.
+        EditSession session = this->session();
+        m_presenter->showStep(session.make(scene(), {DecidedChange{change, kind}, false, true}));
+        return ChangeOutcome::made;
+    }
+    return propose(change, kind, false) ? ChangeOutcome::made : ChangeOutcome::refused;
 }
 
-std::optional<DecidedChange> EditorCoordinator::decide(const ProposedChange& change, EditKind kind, bool own)
+bool EditorCoordinator::propose(const ProposedChange& change, EditKind kind, bool own)
 {
-    const EditSession session(m_typing, *m_handlers);
-    const EditSession::Outcome outcome = session.decide(
-        {m_view->text(), m_view->selectedRange(), m_view->editingFloor(), currentHiddenMarkdown()}, change, kind, own);
+    EditSession session = this->session();
+    const EditSession::Scene shown = scene();
+    const EditSession::Outcome outcome = session.decide(shown, change, kind, own);
     if (!outcome.decided) {
         if (outcome.beeps)
             refuse();
-        return std::nullopt;
+        return false;
     }
-    const std::vector<TextReplacement>& replacements = outcome.decided->change.replacements;
-    const EditKind decidedKind = outcome.decided->kind;
-    if (std::any_of(replacements.begin(), replacements.end(),
-            [](const TextReplacement& r) { return !r.range.isEmpty() || !r.replacement.isEmpty(); }))
-        m_textChangePending = true;
-    m_passing = replacements;
-    m_changeSelectionStands = outcome.own || decidedKind == EditKind::undo || decidedKind == EditKind::redo
-        || decidedKind == EditKind::typing || decidedKind == EditKind::inputMethod;
-    return outcome.decided;
+    m_presenter->showStep(session.make(shown, outcome));
+    return true;
+}
+
+EditSession EditorCoordinator::session()
+{
+    return EditSession(*m_engine, m_typing, *m_handlers);
+}
+
+EditSession::Scene EditorCoordinator::scene() const
+{
+    return {m_view->selectedRange(), m_view->editingFloor(), editingMap(), m_view->isExtendingByCharacter()};
 }
 
 void EditorCoordinator::refuse()
@@ -233,87 +222,22 @@ void EditorCoordinator::refuse()
     emit beeped();
 }
 
-// After a change
-
-void EditorCoordinator::didChangeText()
-{
-    // The pending style holds absolute positions: any change it did not answer ends it.
-    for (const TextReplacement& made : std::exchange(m_passing, {}))
-        m_typing.textChanged(made.range, made.replacement);
-    if (!m_view || m_isUpdating || m_view->hasMarkedText())
-        return;
-    m_document.write(m_engine->document());
-    // Shown once the view has placed the selection after the change, with that selection.
-    m_textChangeShown = false;
-}
-
-void EditorCoordinator::showChange(bool textChanged)
-{
-    m_isUpdating = true;
-    QElapsedTimer clock;
-    clock.start();
-    applyCurrentStyling();
-    m_isUpdating = false;
-    if (textChanged) {
-        noteUsage(clock.nsecsElapsed());
-        if (hooks.checkProofreadingSoon)
-            hooks.checkProofreadingSoon(1.0);
-    }
-    refreshController();
-    m_view->centerCaretForTypewriter();
-    if (textChanged) {
-        m_completionOffers->offerWikiNames();
-        m_completionOffers->offerScreenplayCompletions();
-    }
-}
-
-void EditorCoordinator::noteUsage(qint64 nanoseconds)
-{
-    UsageData& usage = UsageData::shared();
-    if (!usage.isRecording())
-        return;
-    usage.noteStyling(double(nanoseconds) / 1e9, m_engine->string().size());
-}
-
-void EditorCoordinator::refreshController()
-{
-    if (m_controller)
-        m_controller->refresh();
-}
-
 // Selection
 
 TextRange EditorCoordinator::willChangeSelection(TextRange old, TextRange proposed)
 {
     if (!m_view)
         return proposed;
-    // The selection a change places once it is made: an undo or a redo puts back one mapped when
-    // it was made, which mapping again, coming from a place in the text before the step, would
-    // move; typed text leaves the caret after it, where mapping would put it back before closing
-    // markers just typed, inside the span.
-    const bool placedByChange = !m_isUpdating && std::exchange(m_changeSelectionStands, false);
-    const bool ours = m_isUpdating || placedByChange;
-    return SelectionMapping::map({old, proposed, ours ? nullptr : currentHiddenMarkdown(), m_view->isExtendingByCharacter(),
-        m_view->editingFloor()});
+    return SelectionMapping::map(
+        {old, proposed, editingMap(), m_view->isExtendingByCharacter(), m_view->editingFloor()});
 }
 
-void EditorCoordinator::didChangeSelection()
+void EditorCoordinator::didChangeSelection(const EngineUpdate& update)
 {
     if (!m_view)
         return;
     m_typing.selectionChanged(m_view->selectedRange());
-    if (m_isUpdating)
-        return;
-    const qsizetype location = m_view->selectedRange().location;
-    const bool textChanged = !std::exchange(m_textChangeShown, true);
-    // The engine has restyled the blocks the caret left and entered.
-    if (textChanged || location != m_lastCursorPosition) {
-        m_lastCursorPosition = location;
-        showChange(textChanged);
-        return;
-    }
-    refreshController();
-    m_view->centerCaretForTypewriter();
+    m_presenter->showSelectionMove(update);
 }
 
 const HiddenMarkdown* EditorCoordinator::hiddenMarkdown() const
@@ -322,12 +246,12 @@ const HiddenMarkdown* EditorCoordinator::hiddenMarkdown() const
     // style would leave their markup in the searched text.
     if (!m_engine->isFullyStyled())
         return nullptr;
-    return currentHiddenMarkdown();
+    return editingMap();
 }
 
-const HiddenMarkdown* EditorCoordinator::currentHiddenMarkdown() const
+const HiddenMarkdown* EditorCoordinator::editingMap() const
 {
-    if (m_textChangePending || !m_view || m_view->hasMarkedText())
+    if (!m_view || m_view->hasMarkedText())
         return nullptr;
     return &m_engine->hiddenMarkdown();
 }
@@ -336,343 +260,43 @@ const HiddenMarkdown* EditorCoordinator::currentHiddenMarkdown() const
 
 bool EditorCoordinator::doCommand(EditCommand command)
 {
-    if (!m_view)
-        return false;
-    const KeyRouting::Route route = KeyRouting::route({command, m_view->commandModifiers().testFlag(Qt::ShiftModifier),
-                                                          m_view->text(), m_view->selectedRange(),
-                                                          m_engine->document().screenplay().has_value(),
-                                                          styler().showsMarkdown, currentHiddenMarkdown(),
-                                                          &m_engine->result().codeRanges},
-        *m_handlers);
-    return follow(route);
-}
-
-bool EditorCoordinator::follow(const KeyRouting::Route& route)
-{
-    using Action = KeyRouting::Route::Action;
-    switch (route.action) {
-    case Action::none:
-        return false;
-    case Action::nothing:
-        return true;
-    case Action::table:
-        applyTableEdit(route.change);
-        return true;
-    case Action::lineBreak: {
-        // The ordinary change path: the filter may put the newline elsewhere, and then the
-        // selection it set stands.
-        const TextReplacement& newline = route.change.replacements.front();
-        m_view->applyChange({newline}, EditKind::typing, route.change.selection);
-        return true;
-    }
-    case Action::moveCaret:
-        select(route.change.selection);
-        m_view->scrollRangeToVisible(m_view->selectedRange());
-        return true;
-    case Action::apply:
-        apply(route.change);
-        return true;
-    }
-    return false;
+    return m_commands->doCommand(command);
 }
 
 // Applying edits
 
 bool EditorCoordinator::write(const ProposedChange& edit, EditKind kind)
 {
-    if (!m_view)
+    if (!m_view || !m_view->isEditable())
         return false;
     if (m_view->hasMarkedText()) {
         // Nothing reaches the document while composing, so the composition ends first; what it
         // commits moves the text under an edit computed before it.
-        const QString before = m_view->text();
+        const quint64 before = m_engine->text().revision();
         m_view->commitComposition();
-        if (m_view->text() != before) {
+        if (m_engine->text().revision() != before) {
             refuse();
             return false;
         }
     }
-    if (!EditSession::fits(m_view->text(), edit)) {
+    if (!EditSession::fits(m_engine->string(), edit)) {
         // Computed on an older text (a popover left open while the text changed): making it
         // would cut the wrong characters or half a character.
         refuse();
         return false;
     }
-    const std::optional<DecidedChange> decided = decide(edit, kind, true);
-    return decided && m_view->makeChange(*decided);
+    return propose(edit, kind, true);
 }
 
 void EditorCoordinator::select(TextRange selection)
 {
-    m_changeSelectionStands = true;
-    m_view->setSelectedRange(selection);
-    m_changeSelectionStands = false;
-}
-
-void EditorCoordinator::apply(const ProposedChange& edit)
-{
-    write(edit, EditKind::command);
-}
-
-void EditorCoordinator::endComposition()
-{
     if (m_view)
-        m_view->commitComposition();
+        m_presenter->showStep(session().select(scene(), selection, true));
 }
 
-void EditorCoordinator::applyCommand(const ProposedChange& edit)
+bool EditorCoordinator::apply(const ProposedChange& edit)
 {
-    if (!write(edit, EditKind::command))
-        return;
-    // A menu or a popover may have had the focus.
-    m_view->setFocus(Qt::OtherFocusReason);
-}
-
-void EditorCoordinator::applyTableEdit(const ProposedChange& edit)
-{
-    if (!m_view)
-        return;
-    if (edit.movesOnly())
-        select(edit.selection);
-    else
-        applyCommand(edit);
-    m_view->scrollRangeToVisible(m_view->selectedRange());
-}
-
-std::optional<EditorCommandHost::TextView> EditorCoordinator::textView() const
-{
-    if (!m_view)
-        return std::nullopt;
-    return TextView{m_view->text(), m_view->selectedRange()};
-}
-
-const MarkdownDocument& EditorCoordinator::document() const
-{
-    return m_engine->document();
-}
-
-const std::vector<TextRange>& EditorCoordinator::codeRanges() const
-{
-    return m_engine->result().codeRanges;
-}
-
-bool EditorCoordinator::endTypingStyle(const QString& marker)
-{
-    if (m_typing.releases(marker, m_engine->string()))
-        return true;
-    const HiddenMarkdown* map = currentHiddenMarkdown();
-    if (!m_view || !map)
-        return false;
-    const auto caret = m_typing.closes(*map, marker, m_view->selectedRange());
-    if (!caret)
-        return false;
-    select({*caret, 0});
-    return true;
-}
-
-// Restyling
-
-void EditorCoordinator::restyle(bool full)
-{
-    if (full) {
-        m_engine->invalidate();
-        // A full pass costs the same with the column's current width.
-        if (m_view && m_view->columnWidth() > 0)
-            styler().columnWidth = m_view->columnWidth();
-        followVisibleRange();
-    }
-    const bool wasUpdating = std::exchange(m_isUpdating, true);
-    if (!m_view || !m_view->hasMarkedText())
-        m_engine->restyle();
-    applyCurrentStyling();
-    m_isUpdating = wasUpdating;
-}
-
-void EditorCoordinator::applyCurrentStyling()
-{
-    BW_COUNT_STEP("applyCurrentStyling");
-    if (!m_view || m_view->hasMarkedText())
-        return;
-    const TextRange selection = m_view->selectedRange();
-    const qreal scrollY = m_view->scrollY();
-    m_textChangePending = false;
-    m_hasHeadings = DocumentOutline::hasHeadings(m_engine->document());
-    copyPlacements();
-    restoreView(selection, scrollY);
-    if (!m_engine->isFullyStyled() && !m_slices.isActive())
-        m_slices.start(m_sliceInterval);
-}
-
-std::optional<TextRange> EditorCoordinator::followVisibleRange()
-{
-    if (!m_view || !m_view->isVisible())
-        return std::nullopt;
-    // The layout's own coordinates: the canvas without the container's inset.
-    const TextLayout& layout = m_engine->layout();
-    const QPointF origin = m_view->textContainerOrigin();
-    const QSizeF size = m_view->viewport()->size();
-    const qsizetype start = layout.characterIndexAt(m_view->canvasPoint({0, 0}) - origin);
-    const qsizetype end = layout.characterIndexAt(m_view->canvasPoint({size.width(), size.height()}) - origin);
-    const TextRange visible
-        = TextRange{start, std::max<qsizetype>(end - start, 0) + 1}.clampedTo(m_engine->string().size());
-    m_engine->setVisibleRange(visible);
-    return visible;
-}
-
-void EditorCoordinator::styleSlice(double milliseconds)
-{
-    if (!m_view || m_engine->isFullyStyled())
-        return;
-    if (m_isUpdating || m_view->hasMarkedText()) {
-        m_slices.start(compositionWaitMilliseconds);
-        return;
-    }
-    const std::optional<TextRange> visible = followVisibleRange();
-    const EngineUpdate update = m_engine->styleSlice(milliseconds);
-    m_isUpdating = true;
-    applyCurrentStyling();
-    m_isUpdating = false;
-    // Text restyled off screen shows when it is scrolled to. The paint after the last slice starts
-    // the layout of what the pass restyled.
-    const bool restyledShown = std::any_of(update.restyled.begin(), update.restyled.end(),
-        [&](TextRange range) { return !visible || range.intersects(*visible); });
-    if (restyledShown || (!update.restyled.empty() && m_engine->isFullyStyled()))
-        m_view->viewport()->update();
-}
-
-void EditorCoordinator::setSliceInterval(int milliseconds)
-{
-    m_sliceInterval = milliseconds;
-    if (m_slices.isActive())
-        m_slices.start(milliseconds);
-}
-
-void EditorCoordinator::copyPlacements()
-{
-    BW_COUNT_STEP("copyPlacements");
-    TextCanvas& canvas = m_view->canvas();
-    const StylingResult& result = m_engine->result();
-    canvas.checkboxHitRanges = hitRanges(result.checkboxes);
-    bool changed = assign(canvas.thematicBreakRanges, result.thematicBreaks);
-    changed |= assign(canvas.codeBlockRanges, result.codeBlockBackgrounds);
-    changed |= assign(canvas.imagePlacements, result.images);
-    changed |= assign(canvas.tableRules, result.tableRules);
-    changed |= assign(canvas.calloutBoxes, result.callouts);
-    BW_COUNT_STEP("PageMarkers::update");
-    m_pageMarkers->update(m_engine->document(), m_view);
-    if (canvas.mathPlacements != result.math) {
-        // Lines holding table images take their room from these placements.
-        const std::vector<MathPlacement>* before = &canvas.mathPlacements;
-        for (const std::vector<MathPlacement>* list : {before, &result.math})
-            for (const MathPlacement& placement : *list)
-                if (!isFormula(placement))
-                    m_engine->layout().invalidate(placement.range);
-        canvas.mathPlacements = result.math;
-        changed = true;
-    }
-    changed |= assign(canvas.focusRange, result.focusRange);
-    if (changed)
-        m_view->viewport()->update();
-    m_view->didLayOut();
-}
-
-void EditorCoordinator::restoreView(TextRange selection, qreal scrollY)
-{
-    const TextRange clamped = selection.clampedTo(m_engine->string().size());
-    if (m_view->selectedRange() != clamped)
-        m_view->setSelectedRange(clamped);
-    // Restyling never scrolls the document.
-    if (m_view->scrollY() != scrollY)
-        m_view->setScrollY(scrollY);
-}
-
-bool EditorCoordinator::hasHeadings() const
-{
-    return m_hasHeadings;
-}
-
-void EditorCoordinator::editComment()
-{
-    m_commentEditing->editComment();
-}
-
-void EditorCoordinator::editLink()
-{
-    m_linkEditing->editLink();
-}
-
-void EditorCoordinator::insertMedia()
-{
-    m_media->insertMedia();
-}
-
-void EditorCoordinator::showOutline()
-{
-    if (!m_view || !m_view->isVisible() || !m_hasHeadings)
-        return;
-    const std::vector<DocumentOutline::Heading> entries = DocumentOutline::outline(m_document.document());
-    if (entries.empty())
-        return;
-    QMenu* menu = OutlineMenu::make(entries, m_view);
-    const QPointer<EditorCoordinator> self(this);
-    connect(menu, &QMenu::triggered, this, [self](QAction* item) {
-        if (self)
-            self->goToHeading(*item);
-    });
-    menu->popup(OutlineMenu::popupPoint(*m_view));
-}
-
-void EditorCoordinator::goToHeading(const QAction& item)
-{
-    bool isNumber = false;
-    const qsizetype location = item.data().toLongLong(&isNumber);
-    if (!isNumber)
-        return;
-    if (countUsage)
-        countUsage(UsageFeature::outline);
-    goToHeading(location);
-}
-
-void EditorCoordinator::goToHeading(qsizetype location)
-{
-    if (!m_view || location < 0 || location >= m_view->text().size())
-        return;
-    const qsizetype lineEnd = LineRule::lineBounds(m_view->text(), {location, 0}).contentsEnd;
-    m_view->setFocus(Qt::OtherFocusReason);
-    m_view->setSelectedRange({lineEnd, 0});
-    if (m_view->isTypewriterScrolling()) {
-        m_view->centerCaretForTypewriter();
-        return;
-    }
-    // The heading's paragraphs may just have been laid out: the scroll range follows their heights.
-    m_view->updateMeasureInset();
-    const TextCanvas& canvas = m_view->canvas();
-    const auto target = HeadingScroll::target(canvas.layout(), {location, lineEnd - location},
-        {m_view->textContainerOrigin().y(), m_view->topContentInset(), qreal(m_view->viewport()->height()),
-            canvas.documentHeight()});
-    if (!target)
-        return;
-    if (m_headingScroll)
-        m_headingScroll->stop();
-    auto* animation = new QVariantAnimation(m_view);
-    animation->setDuration(headingScrollMilliseconds);
-    animation->setStartValue(m_view->scrollY());
-    animation->setEndValue(*target);
-    const QPointer<MarkdownTextView> view = m_view;
-    connect(animation, &QVariantAnimation::valueChanged, m_view, [view](const QVariant& value) {
-        if (view)
-            view->setScrollY(value.toReal());
-    });
-    m_headingScroll = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void EditorCoordinator::showFindInterface()
-{
-    if (!m_view)
-        return;
-    m_view->setFocus(Qt::OtherFocusReason);
-    m_view->performFindAction(FindAction::showFindInterface);
+    return write(edit, EditKind::command);
 }
 
 // Settings from the window
@@ -689,7 +313,7 @@ void EditorCoordinator::setTheme(const MarkdownTheme& theme)
         m_view->updateMeasureInset();
         m_view->viewport()->update();
     }
-    restyle(false);
+    m_restyling->restyle(false);
     if (m_view)
         m_view->centerCaretForTypewriter();
 }
@@ -701,7 +325,7 @@ void EditorCoordinator::setShowsMarkdown(bool shows, bool restyleNow)
     styler().showsMarkdown = shows;
     m_engine->invalidate();
     if (restyleNow)
-        restyle(true);
+        m_restyling->restyle(true);
 }
 
 void EditorCoordinator::setDocumentURL(const std::optional<QUrl>& url, bool restyleNow)
@@ -711,7 +335,7 @@ void EditorCoordinator::setDocumentURL(const std::optional<QUrl>& url, bool rest
     styler().documentURL = url;
     refreshFolderIndex(url);
     if (restyleNow)
-        restyle(false);
+        m_restyling->restyle(false);
 }
 
 void EditorCoordinator::refreshFolderIndex(const std::optional<QUrl>& url)
@@ -722,7 +346,7 @@ void EditorCoordinator::refreshFolderIndex(const std::optional<QUrl>& url)
 void EditorCoordinator::setPaper(const QPageSize& paper)
 {
     if (m_pageMarkers->setPaper(paper))
-        m_pageMarkers->update(m_engine->document(), m_view);
+        m_pageMarkers->update(m_engine->document());
 }
 
 void EditorCoordinator::setFocusHighlighting(bool on)
@@ -730,78 +354,36 @@ void EditorCoordinator::setFocusHighlighting(bool on)
     if (styler().dimsUnfocusedBlocks == on)
         return;
     styler().dimsUnfocusedBlocks = on;
-    restyle(false);
+    m_restyling->restyle(false);
 }
 
 void EditorCoordinator::replaceFromDocument()
 {
-    if (!m_view || m_isUpdating)
+    if (!m_view)
         return;
     const MarkdownDocument& bound = m_document.document();
     if (m_view->text() == bound.text())
         return;
-    m_isUpdating = true;
     // At once, even while composing: a stale view would write the old text back over a
     // reverted or reloaded document at the next keystroke. The undo history of the old text
     // goes with it.
-    m_view->replaceAllText(bound.text());
     const std::optional<TextRange> title = hooks.titleSelection ? hooks.titleSelection(bound.text()) : std::nullopt;
-    m_view->setSelectedRange(title.value_or(TextRange{}));
+    const ProposedChange reload
+        = ProposedChange::replacing({0, m_engine->string().size()}, bound.text(), title.value_or(TextRange{}));
+    EditSession::Step step = session().make({}, {DecidedChange{reload, EditKind::reload}, false, true});
     m_typing = TypingPast{};
-    m_lastCursorPosition = 0;
-    m_textChangePending = false;
+    m_presenter->showStep(step, false);
     if (hooks.checkProofreadingSoon)
         hooks.checkProofreadingSoon(0.5);
-    restyle(true);
-    m_isUpdating = false;
+    m_restyling->restyle(true);
     m_view->scrollToTopOfText();
-    m_view->resetEditingFloor();
 }
 
 // What the view reports
 
 void EditorCoordinator::columnWidthDidChange()
 {
-    if (!m_isUpdating)
-        m_widthSettled.start();
-}
-
-void EditorCoordinator::settleWidth()
-{
-    m_widthSettled.stop();
-    restyleForWidth();
-}
-
-void EditorCoordinator::restyleForWidth()
-{
-    if (!m_view)
-        return;
-    if (m_isUpdating) {
-        m_widthSettled.start();
-        return;
-    }
-    // Pictures and formulas are fitted to the column, and a screenplay takes its character cell
-    // from it; other styling does not depend on the width.
-    const StylingResult& result = m_engine->result();
-    const bool dependsOnWidth
-        = !result.images.empty() || !result.math.empty() || m_engine->document().screenplay().has_value();
-    if (!dependsOnWidth)
-        return;
-    const qreal width = m_view->columnWidth();
-    if (width <= 0 || styler().columnWidth == width)
-        return;
-    styler().columnWidth = width;
-    restyle(true);
-}
-
-void EditorCoordinator::imageArrived()
-{
-    if (m_isUpdating) {
-        // Kept for after the update, never dropped.
-        m_imagesArrived.start();
-        return;
-    }
-    restyle(true);
+    m_restyling->columnWidthDidChange();
 }
 
 void EditorCoordinator::checkboxClicked(qsizetype location)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analytics/UsageFeature.h"
-#include "editor/coordinator/EditorCommandHost.h"
+#include "editor/coordinator/EditSession.h"
 #include "editor/coordinator/EditorHooks.h"
 #include "editor/proofreading/Proofreader.h"
 #include "editor/view/HiddenMarkdownSource.h"
@@ -10,26 +10,26 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QAction;
-class QVariantAnimation;
 
 class QPageSize;
 
 namespace bw {
 
 class BundleAssets;
+class CommandHost;
 class CommentEditing;
 class CompletionOffers;
 class CoordinatorSurface;
 class DocumentBinding;
 class DocumentEngine;
+class EditPresenter;
+class RestyleScheduler;
 class EditorController;
 class InputHandlers;
 class LinkEditing;
@@ -37,23 +37,17 @@ class MarkdownStyler;
 class MarkdownTextView;
 class MediaInsertion;
 class PageMarkers;
+class TextCanvas;
 class ViewMediaSurface;
 class UrlOpener;
 struct HiddenMarkdown;
 struct MarkdownTheme;
 
-namespace KeyRouting {
-struct Route;
-}
-
 // Turns keystrokes into Markdown and Markdown into styled text for one editor. It owns the
-// document's engine, decides about every change before the text view makes it, and after it
-// writes the window's document and copies what the styling drew into the view's canvas. Every
-// edit it makes goes through the view's one change path, so it is one undoable step.
-class EditorCoordinator final : public QObject,
-                                public TextViewClient,
-                                public EditorCommandHost,
-                                public HiddenMarkdownSource {
+// document's engine; every change the view proposes and every edit of its own goes to an edit
+// session, which decides it and makes it through the engine as one undoable step, and the
+// session's step goes to the presenter, which shows it once.
+class EditorCoordinator final : public QObject, public TextViewClient, public HiddenMarkdownSource {
     Q_OBJECT
 
 public:
@@ -92,10 +86,9 @@ public:
     void refuse();
 
     // TextViewClient: the text view's questions and what it reports.
-    std::optional<DecidedChange> decideChange(const ProposedChange& change, EditKind kind) override;
-    void didChangeText() override;
+    ChangeOutcome proposeChange(const ProposedChange& change, EditKind kind) override;
     TextRange willChangeSelection(TextRange old, TextRange proposed) override;
-    void didChangeSelection() override;
+    void didChangeSelection(const EngineUpdate& update) override;
     bool doCommand(EditCommand command) override;
     void columnWidthDidChange() override;
     // A task box's click toggles it and a callout's arrow folds it: one undoable change each.
@@ -115,35 +108,24 @@ public:
     // The last styling's, whatever text is asked about: the view asks about its own.
     std::vector<TextRange> codeRangesIn(const QString& text) const override;
 
-    // The map of hidden markup for the text and styling as they are; none while a change awaits
-    // its restyle, while an input method composes, without a view, or while part of the text
-    // waits for its first styling.
+    // The map of hidden markup for the text and styling as they are; none while an input method
+    // composes, without a view, or while part of the text waits for its first styling.
     const HiddenMarkdown* hiddenMarkdown() const override;
 
-    // A key handler's edit, a task box or a callout fold: one undoable change.
-    void apply(const ProposedChange& edit);
-    // A table handler's answer: a move when it changes no text.
-    void applyTableEdit(const ProposedChange& edit);
-
-    // EditorCommandHost
-    std::optional<TextView> textView() const override;
-    const MarkdownDocument& document() const override;
-    const std::vector<TextRange>& codeRanges() const override;
-    void endComposition() override;
-    void applyCommand(const ProposedChange& edit) override;
-    bool endTypingStyle(const QString& marker) override;
-    bool hasHeadings() const override;
-    void editComment() override;
-    void editLink() override;
-    void insertMedia() override;
-    void showOutline() override;
-    void showFindInterface() override;
-
-    // The outline menu's choice: counts the use and jumps to the location the item carries.
-    void goToHeading(const QAction& item);
-    // The caret to the end of the heading line, the heading's cap top scrolled to just below the
-    // top of the visible text.
-    void goToHeading(qsizetype location);
+    // A key handler's edit, a command, a task box or a callout fold: one undoable change; false
+    // when refused.
+    bool apply(const ProposedChange& edit);
+    // Sets a selection an editing command chose: it is the command's, and hidden markup does not
+    // move it.
+    void select(TextRange selection);
+    // What editing maps its selections and changes through: hiddenMarkdown(), also while part of
+    // the text waits for its first styling.
+    const HiddenMarkdown* editingMap() const;
+    const InputHandlers& inputHandlers() const { return *m_handlers; }
+    TypingPast& typing() { return m_typing; }
+    EditPresenter& presenter() const { return *m_presenter; }
+    // The commands the window's controller reaches and the key commands of the view.
+    CommandHost& commands() const { return *m_commands; }
 
     // Settings pushed from the window. Each does nothing when the value is the one in use.
     void setTheme(const MarkdownTheme& theme);
@@ -156,21 +138,9 @@ public:
     void setPaper(const QPageSize& paper);
     // The bound document's text differs from the view's: it was replaced from outside.
     void replaceFromDocument();
-    // Restyles (from scratch when full) and copies the result into the view. A full pass styles
-    // what the view shows, and the rest in slices while the editor is idle.
-    void restyle(bool full);
-    // Styles more of a full pass for about the time given (at least one step), what the view
-    // shows first.
-    void styleSlice(double milliseconds);
-    // The wait between two idle slices of a full pass: none by default, the next turn of the event
-    // loop. A test that styles the slices itself makes it long.
-    void setSliceInterval(int milliseconds);
-    // A live resize is acted on once its width settles; true while the coordinator waits for that.
-    bool isSettlingWidth() const { return m_widthSettled.isActive(); }
-    // Acts on the width now, as when the resize settles.
-    void settleWidth();
+    // Restyles, full passes in idle slices, width settling and pictures arriving.
+    RestyleScheduler& restyling() const { return *m_restyling; }
 
-    const TypingPast& typingPast() const { return m_typing; }
     // The screenplay's page starts shown in the view.
     PageMarkers& pageMarkers() const { return *m_pageMarkers; }
 
@@ -179,33 +149,19 @@ signals:
     void beeped();
 
 private:
-    // hiddenMarkdown(), also while part of the text waits for its first styling: what editing maps
-    // its selections and changes through.
-    const HiddenMarkdown* currentHiddenMarkdown() const;
     void installEditors();
-    // The session's decision over what the view shows, noted for the update that follows it.
-    std::optional<DecidedChange> decide(const ProposedChange& change, EditKind kind, bool own);
+    EditSession session();
+    // What the view shows, as the session decides over it.
+    EditSession::Scene scene() const;
+    // Decides the change, makes it and shows it; false when refused.
+    bool propose(const ProposedChange& change, EditKind kind, bool own);
     bool write(const ProposedChange& edit, EditKind kind);
-    // Sets a selection an editing command chose: it is the command's, and hidden markup does not
-    // move it.
-    void select(TextRange selection);
-    bool follow(const KeyRouting::Route& route);
-    void applyCurrentStyling();
-    // Tells the engine which characters the view shows, and answers them; nothing while hidden.
-    std::optional<TextRange> followVisibleRange();
-    void copyPlacements();
-    void restoreView(TextRange selection, qreal scrollY);
-    // Copies what the styling drew into the view and refreshes what follows the text and the
-    // caret: once per change, after the view placed its selection.
-    void showChange(bool textChanged);
-    void noteUsage(qint64 startNanoseconds);
-    void refreshController();
-    void restyleForWidth();
-    void imageArrived();
 
     DocumentBinding& m_document;
     std::unique_ptr<DocumentEngine> m_engine;
     QPointer<MarkdownTextView> m_view;
+    // The view's canvas; the layout asks it about the room of table images.
+    TextCanvas* m_canvas = nullptr;
     std::shared_ptr<const InputHandlers> m_handlers;
     std::unique_ptr<CompletionOffers> m_completionOffers;
     QPointer<EditorController> m_controller;
@@ -219,29 +175,9 @@ private:
     std::unique_ptr<CoordinatorSurface> m_surface;
     std::unique_ptr<LinkEditing> m_linkEditing;
     std::unique_ptr<CommentEditing> m_commentEditing;
-    // Whether the document has something to list in its outline, as of the last styling.
-    bool m_hasHeadings = false;
-
-    bool m_isUpdating = false;
-    bool m_textChangePending = false;
-    // A change was let through whose selection after it is its own and not mapped: an undo or a
-    // redo puts back a selection the writer had, and typed text leaves the caret after what was
-    // typed, also when that ends in markup the restyle has just hidden.
-    bool m_changeSelectionStands = false;
-    qsizetype m_lastCursorPosition = 0;
-    // False from a change of the text until it was shown with the selection after it.
-    bool m_textChangeShown = true;
-    // The change let through and not yet seen made, reported to the pending style once made.
-    std::vector<TextReplacement> m_passing;
-
-    // A live resize reports every step; the width is acted on once it settles.
-    QTimer m_widthSettled;
-    // Pictures that arrive together make one restyle.
-    QTimer m_imagesArrived;
-    QPointer<QVariantAnimation> m_headingScroll;
-    // The rest of a full pass, a slice at each idle turn of the event loop.
-    QTimer m_slices;
-    int m_sliceInterval = 0;
+    std::unique_ptr<EditPresenter> m_presenter;
+    std::unique_ptr<RestyleScheduler> m_restyling;
+    std::unique_ptr<CommandHost> m_commands;
 };
 
 } // namespace bw

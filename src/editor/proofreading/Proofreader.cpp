@@ -1,6 +1,7 @@
 #include "editor/proofreading/Proofreader.h"
 
 #include "editor/coordinator/EditorController.h"
+#include "editor/coordinator/CommandHost.h"
 #include "editor/coordinator/EditorCoordinator.h"
 #include "editor/proofreading/ProofreadingRules.h"
 #include "editor/view/MarkdownTextView.h"
@@ -174,7 +175,7 @@ void Proofreader::change(const QString& word, const QString& replacement)
     const TextRange selected = view->selectedRange();
     if (selected.isEmpty() || view->text().mid(selected.location, selected.length) != word)
         return;
-    m_coordinator.applyCommand(
+    m_coordinator.commands().applyCommand(
         ProposedChange::replacing(selected, replacement, selected.location + replacement.size()));
     findNext();
 }

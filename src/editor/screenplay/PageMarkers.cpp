@@ -47,9 +47,13 @@ bool PageMarkers::setPaper(const QPageSize& paper)
     return true;
 }
 
-void PageMarkers::update(const MarkdownDocument& document, MarkdownTextView* view)
+void PageMarkers::attach(MarkdownTextView* view)
 {
     m_view = view;
+}
+
+void PageMarkers::update(const MarkdownDocument& document)
+{
     if (!document.screenplay()) {
         // Whatever is waiting or running belongs to another kind of document now.
         ++m_generation;

@@ -39,7 +39,9 @@ public:
 
     // After every restyle. Returns at once; the markers arrive later. The first request of an
     // editor is paged without the pause.
-    void update(const MarkdownDocument& document, MarkdownTextView* view);
+    void update(const MarkdownDocument& document);
+    // The view the markers are shown in; none shows them nowhere.
+    void attach(MarkdownTextView* view);
     // Another pause after an edit; one running waits the new one from now.
     void setPauseMilliseconds(int milliseconds) { m_pause.setInterval(milliseconds); }
     // Ends the pause after an edit now, as when it runs out.

@@ -5,6 +5,7 @@
 #include "editor/coordinator/DocumentBinding.h"
 #include "editor/coordinator/EditorController.h"
 #include "editor/coordinator/EditorCoordinator.h"
+#include "editor/coordinator/RestyleScheduler.h"
 #include "editor/input/MarkdownInputHandlers.h"
 #include "editor/screenplay/PageMarkers.h"
 #include "editor/proofreading/SpellingWorker.h"
@@ -61,7 +62,7 @@ MarkdownEditorView::MarkdownEditorView(const EditorInputs& inputs, const Styling
         if (const auto title = m_coordinator->hooks.titleSelection(m_textView->text()))
             m_textView->setSelectedRange(*title);
     }
-    m_coordinator->restyle(false);
+    m_coordinator->restyling().restyle(false);
     m_coordinator->setController(inputs.editor);
     if (inputs.editor)
         inputs.editor->refresh();

@@ -9,6 +9,7 @@
 #include "editor/view/TextViewDrops.h"
 #include "editor/view/TextViewKeys.h"
 #include "editor/view/TextViewPointer.h"
+#include "editor/view/TextViewScrolling.h"
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
 #include "layout/TextNavigation.h"
@@ -41,7 +42,6 @@ namespace bw {
 
 namespace {
 
-constexpr qreal kScrollTolerance = 0.5;
 // How long the find indicator stays on a proofreading issue.
 constexpr int kFlashDuration = 600;
 
@@ -73,6 +73,9 @@ void MarkdownTextView::setUp()
     m_canvas->pictures = &m_engine->styler().context.pictures;
     m_canvas->formulas = &m_engine->styler().context.math;
     m_mediaViews = std::make_unique<MediaViews>(m_engine->styler().context.pictures, m_engine->styler().context.media);
+    m_scrolling = new TextViewScrolling(*this);
+    // Paragraphs above a live view may have found their real heights.
+    m_scrolling->laidOutSlice = [this] { updateLiveViews(); };
     m_canvas->layout().setDefaultFont(m_canvas->theme.bodyFont);
     const auto selection = m_engine->selection().value_or(TextRange{});
     m_anchor = selection.location;
@@ -125,67 +128,107 @@ bool MarkdownTextView::applyChange(
     const ProposedChange change{replacements, selectionAfter};
     if (!m_editable || !change.fits(text().size()))
         return false;
-    const std::optional<DecidedChange> decided = m_client->decideChange(change, kind);
-    return decided && makeChange(*decided);
+    switch (m_client->proposeChange(change, kind)) {
+    case TextViewClient::ChangeOutcome::made:
+        return true;
+    case TextViewClient::ChangeOutcome::refused:
+        return false;
+    case TextViewClient::ChangeOutcome::leftToView:
+        break;
+    }
+    makeOwnChange(change, kind);
+    return true;
 }
 
-bool MarkdownTextView::makeChange(const DecidedChange& decided)
+void MarkdownTextView::makeOwnChange(const ProposedChange& change, EditKind kind)
 {
-    const auto& [change, kind] = decided;
-    const std::vector<TextReplacement>& replacements = change.replacements;
-    if (!m_editable || !change.fits(text().size()))
-        return false;
-    if (replacements.empty()) {
+    if (change.movesOnly()) {
         setSelectedRange(change.selection);
-        return true;
+        return;
     }
-    const std::vector<QString> removed = TextViewAccessible::replacedTexts(text(), replacements);
+    Presentation presentation;
+    presentation.removed = TextViewAccessible::replacedTexts(text(), change.replacements);
+    presentation.replacements = change.replacements;
     m_engine->apply(change, kind);
-    m_goalX.reset();
-    updateActions();
-
-    for (size_t i = removed.size(); i-- > 0;)
-        TextViewAccessible::notifyReplaced(
-            this, replacements[i].range.location, removed[i], replacements[i].replacement);
-    didChangeText();
-    const TextRange after = change.selection.clampedTo(text().size());
-    select(after.location, {after.max(), false}, true, Placement::afterChange);
-    // A change made while composing (the coordinator's own) keeps the preedit at the caret.
-    showPreedit();
-    updateScrollBars();
-    viewport()->update();
-    if (isShowingCompletions() && !m_isCompleting)
-        refreshCompletions();
-    return true;
+    presentation.textChanged = true;
+    presentation.replacesAll = kind == EditKind::reload;
+    presentation.selection = m_engine->selection();
+    presentation.revealCaret = kind != EditKind::reload;
+    present(presentation);
 }
 
 void MarkdownTextView::replaceAllText(const QString& newText)
 {
-    closeCompletions();
-    if (hasMarkedText()) {
-        QGuiApplication::inputMethod()->reset();
-        m_preedit.clear();
-        m_canvas->layout().clearPreedit();
-    }
-    m_engine->apply(ProposedChange::replacing({0, text().size()}, newText, TextRange{}), EditKind::reload);
-    updateActions();
-    didChangeText();
-    // The floor belongs to the old text: kept, it would hold the caret away from the new start.
-    m_editingFloor.reset();
-    select(0, {0, false}, false, Placement::afterChange);
-    resetEditingFloor();
-    updateScrollBars();
-    viewport()->update();
+    const ProposedChange reload = ProposedChange::replacing({0, text().size()}, newText, TextRange{});
+    if (m_client->proposeChange(reload, EditKind::reload) == TextViewClient::ChangeOutcome::leftToView)
+        makeOwnChange(reload, EditKind::reload);
 }
 
-void MarkdownTextView::didChangeText()
+void MarkdownTextView::present(const Presentation& presentation)
 {
+    BW_COUNT_STEP("present");
+    if (presentation.replacesAll) {
+        closeCompletions();
+        if (hasMarkedText()) {
+            QGuiApplication::inputMethod()->reset();
+            m_preedit.clear();
+            m_canvas->layout().clearPreedit();
+        }
+        // The floor belongs to the old text: kept, it would hold the caret away from the new start.
+        m_editingFloor.reset();
+    }
+    if (presentation.textChanged)
+        showTextChange(presentation);
+    if (presentation.selection)
+        placeSelection(*presentation.selection);
+    if (presentation.replacesAll)
+        resetEditingFloor();
+    if (presentation.textChanged) {
+        // A change made while composing (the editor's own) keeps the preedit at the caret.
+        showPreedit();
+        m_scrolling->updateScrollBars();
+    }
+    // Placements and paragraph heights may have moved what the live views lie over.
+    updateLiveViews();
+    if (presentation.revealCaret)
+        scrollRangeToVisible({m_active.position, 0});
+    if (presentation.textChanged || presentation.selection)
+        restartBlink();
+    if (presentation.textChanged || presentation.selection || presentation.repaint)
+        viewport()->update();
+    if (presentation.textChanged) {
+        if (isShowingCompletions() && !m_isCompleting)
+            refreshCompletions();
+        emit textChanged();
+    }
+    if (presentation.selection)
+        emit selectionChanged();
+}
+
+void MarkdownTextView::showTextChange(const Presentation& presentation)
+{
+    m_goalX.reset();
+    updateActions();
+    const std::vector<TextReplacement>& replacements = presentation.replacements;
+    for (size_t i = std::min(presentation.removed.size(), replacements.size()); i-- > 0;)
+        TextViewAccessible::notifyReplaced(
+            this, replacements[i].range.location, presentation.removed[i], replacements[i].replacement);
     // The characters moved: the next frame takes its anchor afresh.
-    m_heldAnchor.reset();
+    m_scrolling->textChanged();
     if (m_findBar)
         m_findBar->textDidChange();
-    m_client->didChangeText();
-    emit textChanged();
+}
+
+void MarkdownTextView::placeSelection(TextRange selection)
+{
+    selection = selection.clampedTo(text().size());
+    const bool moved = selection.location != m_anchor || selection.max() != m_active.position;
+    m_anchor = selection.location;
+    m_active = TextNavigation::normalized(m_canvas->layout(), {selection.max(), false});
+    advanceEditingFloor();
+    if (moved)
+        publishPrimarySelection();
+    TextViewAccessible::notifySelection(this, m_anchor, m_active.position);
 }
 
 void MarkdownTextView::setEditable(bool editable)
@@ -235,7 +278,7 @@ void MarkdownTextView::setSelectedRange(TextRange range)
     select(range.location, {range.max(), false});
 }
 
-void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll, Placement placement)
+void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll)
 {
     const QString& string = text();
     const auto snap = [&](qsizetype position) {
@@ -258,12 +301,12 @@ void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll, P
     const bool moved = anchor != m_anchor || active.position != m_active.position;
     m_anchor = anchor;
     m_active = TextNavigation::normalized(m_canvas->layout(), active);
-    if (placement == Placement::byWriter && moved)
+    // A selection the writer moves ends the engine's edit run.
+    if (moved)
         m_engine->endEditRun();
-    if (m_engine->selection() != proposed)
-        m_engine->select(proposed);
+    const EngineUpdate update = m_engine->selection() != proposed ? m_engine->select(proposed) : EngineUpdate{};
     advanceEditingFloor();
-    m_client->didChangeSelection();
+    m_client->didChangeSelection(update);
     if (scroll)
         scrollRangeToVisible({m_active.position, 0});
     if (moved)
@@ -837,8 +880,6 @@ void MarkdownTextView::timerEvent(QTimerEvent* event)
     if (event->timerId() == m_blinkTimer.timerId()) {
         m_caretShown = !m_caretShown;
         viewport()->update(caretRepaintRegion());
-    } else if (event->timerId() == m_layoutTimer.timerId()) {
-        layOutSlice();
     } else if (!m_pointer->autoScroll(event->timerId())) {
         QAbstractScrollArea::timerEvent(event);
     }
@@ -880,79 +921,13 @@ QRegion MarkdownTextView::caretRepaintRegion() const
     return region;
 }
 
-MarkdownTextView::ScrollAnchor MarkdownTextView::scrollAnchor() const
-{
-    if (text().isEmpty())
-        return {};
-    const qreal top = scrollY() - textContainerOrigin().y();
-    const qsizetype character = m_canvas->layout().characterIndexAt({0, std::max<qreal>(top, 0)});
-    return {character, m_canvas->lineRect(character).top() - scrollY()};
-}
-
-void MarkdownTextView::restoreScrollAnchor(const ScrollAnchor& anchor)
-{
-    if (text().isEmpty())
-        return;
-    updateScrollBars();
-    const qreal target = m_canvas->lineRect(anchor.character).top() - anchor.offset;
-    if (std::abs(target - scrollY()) > kScrollTolerance)
-        setScrollY(target);
-}
-
-void MarkdownTextView::holdText(const ScrollAnchor& anchor)
-{
-    const bool holding = std::exchange(m_holdingText, true);
-    // Laying out the lines painting reads above the top moves the anchor, and holding the anchor
-    // moves the top: a few rounds settle it.
-    for (int round = 0; round < 3; ++round) {
-        restoreScrollAnchor(anchor);
-        m_canvas->layOutDrawnLines(QRectF(0, scrollY(), viewport()->width(), viewport()->height()));
-        if (std::abs(m_canvas->lineRect(anchor.character).top() - scrollY() - anchor.offset) <= kScrollTolerance)
-            break;
-    }
-    m_heldAnchor = anchor;
-    m_holdingText = holding;
-}
-
-void MarkdownTextView::layOutSlice()
-{
-    TextLayout& layout = m_canvas->layout();
-    // Paragraphs laid out ahead of a styling pass would be laid out again once it reaches them,
-    // and a turn of both would hold the event loop for two slices: the paint after the pass's
-    // last slice starts the layout again.
-    if (layout.isFullyLaidOut() || !m_engine->isFullyStyled()) {
-        m_layoutTimer.stop();
-        return;
-    }
-    // The anchor of the last frame, not one taken afresh: each would round the offset again.
-    const ScrollAnchor anchor = m_heldAnchor.value_or(scrollAnchor());
-    layout.setVisibleRect(QRectF(0, scrollY() - textContainerOrigin().y(), columnWidth(), viewport()->height()));
-    const bool more = layout.layOutSlice(4);
-    holdText(anchor);
-    // Paragraphs above a live view may have found their real heights.
-    updateLiveViews();
-    if (!more)
-        m_layoutTimer.stop();
-}
-
 void MarkdownTextView::updateMeasureInset()
 {
-    // A new width lays every paragraph out again and a new mode changes the room above: the text
-    // at the top stays where it stands.
-    const ScrollAnchor anchor = m_heldAnchor.value_or(scrollAnchor());
-    const bool columnMoved = m_canvas->updateMeasureInset(viewport()->width(), viewport()->height());
-    holdText(anchor);
-    updateScrollBars();
+    bool columnMoved = false;
+    m_scrolling->holdWhile(
+        [&] { columnMoved = m_canvas->updateMeasureInset(viewport()->width(), viewport()->height()); });
     if (columnMoved)
         m_client->columnWidthDidChange();
-}
-
-void MarkdownTextView::updateScrollBars()
-{
-    const int minimum = -int(std::lround(topContentInset()));
-    const int maximum = std::max(minimum, int(std::ceil(m_canvas->documentHeight())) - viewport()->height());
-    verticalScrollBar()->setRange(minimum, maximum);
-    verticalScrollBar()->setPageStep(viewport()->height());
 }
 
 void MarkdownTextView::resizeEvent(QResizeEvent* event)
@@ -982,27 +957,17 @@ void MarkdownTextView::scrollContentsBy(int, int dy)
 {
     // Scrolling the viewport moves its children, the live media views, with the text.
     viewport()->scroll(0, dy);
-    if (!m_holdingText && !text().isEmpty())
-        holdText(scrollAnchor());
+    m_scrolling->scrolled();
 }
 
 void MarkdownTextView::scrollToTopOfText()
 {
-    setScrollY(std::max(-topContentInset(), textContainerOrigin().y() - m_canvas->theme.verticalPadding - topContentInset()));
+    m_scrolling->scrollToTopOfText();
 }
 
 void MarkdownTextView::centerCaretForTypewriter()
 {
-    BW_COUNT_STEP("centerCaretForTypewriter");
-    if (!isTypewriterScrolling() || !selectedRange().isEmpty() || text().isEmpty())
-        return;
-    const QRectF line = m_canvas->lineRect(std::min(m_active.position, text().size()));
-    const qreal visibleMid = scrollY() + viewport()->height() * 0.5;
-    const qreal target = std::max(-topContentInset(), scrollY() + (line.center().y() - visibleMid));
-    if (std::abs(scrollY() - target) > kScrollTolerance) {
-        updateScrollBars();
-        setScrollY(target);
-    }
+    m_scrolling->centerCaretForTypewriter();
 }
 
 void MarkdownTextView::setTypewriterScrolling(bool on)
@@ -1019,26 +984,7 @@ void MarkdownTextView::setTypewriterScrolling(bool on)
 
 void MarkdownTextView::scrollRangeToVisible(TextRange range)
 {
-    if (isTypewriterScrolling()) {
-        centerCaretForTypewriter();
-        return;
-    }
-    const QRectF line = m_canvas->lineRect(std::min(range.location, text().size()));
-    const qreal margin = std::min(m_canvas->theme.verticalPadding, line.height());
-    const qreal top = scrollY();
-    const qreal bottom = top + viewport()->height();
-    qreal target = top;
-    if (bottom < line.bottom() + margin)
-        target = top + (line.bottom() + margin - bottom);
-    else if (top > line.top() - margin)
-        target = top - (top - (line.top() - margin));
-    else
-        return;
-    target = std::max(-topContentInset(), target);
-    if (std::abs(target - top) > kScrollTolerance) {
-        updateScrollBars();
-        setScrollY(target);
-    }
+    m_scrolling->scrollRangeToVisible(range);
 }
 
 // Completion
@@ -1089,16 +1035,9 @@ void MarkdownTextView::insertCompletion(const QString& word)
 
 void MarkdownTextView::paintEvent(QPaintEvent* event)
 {
-    if (m_heldAnchor && !m_holdingText
-        && std::abs(m_canvas->lineRect(m_heldAnchor->character).top() - scrollY() - m_heldAnchor->offset)
-            > kScrollTolerance) {
-        // A question about a far line (the caret's, an input method's) laid out lines above the
-        // top since the last frame: the text goes back to where it was before it is seen.
-        const QSignalBlocker quiet(verticalScrollBar());
-        holdText(*m_heldAnchor);
-        if (event->rect() != viewport()->rect())
-            viewport()->update();
-    }
+    // A question about a far line (the caret's, an input method's) may have laid out lines above
+    // the top since the last frame.
+    m_scrolling->holdBeforePaint(*event);
     QPainter painter(viewport());
     painter.translate(0, -scrollY());
     const QRectF clip = QRectF(event->rect()).translated(0, scrollY());
@@ -1116,10 +1055,7 @@ void MarkdownTextView::paintEvent(QPaintEvent* event)
         overlay.caretColor = m_canvas->theme.caretColor.isValid() ? m_canvas->theme.caretColor : QColor(Qt::black);
     }
     m_canvas->paint(painter, clip, overlay);
-    if (!m_layoutTimer.isActive() && m_engine->isFullyStyled() && !m_canvas->layout().isFullyLaidOut())
-        m_layoutTimer.start(0, this);
-    if (!m_heldAnchor && !text().isEmpty())
-        m_heldAnchor = scrollAnchor();
+    m_scrolling->painted();
     if (overlay.caret)
         m_drawnCaret = m_canvas->insertionPointRect(*overlay.caret, overlay.selection, overlay.caretWidth);
     else if (m_drawnCaret && clip.contains(*m_drawnCaret))

@@ -3,6 +3,7 @@
 #include "canvas/TextCanvas.h"
 #include "editor/find/FindAction.h"
 #include "editor/popups/FootnoteHits.h"
+#include "editor/view/PresentedView.h"
 #include "editor/view/TextViewClient.h"
 #include "text/TextCaret.h"
 #include "text/TextRange.h"
@@ -37,14 +38,16 @@ class TextViewCompletions;
 class TextViewDrops;
 class TextViewKeys;
 class TextViewPointer;
+class TextViewScrolling;
 
-// The editor's text view: the caret, the selection, input methods, undo and scrolling over one
-// document engine's text, drawn through a TextCanvas. Keys, the clipboard, drags and drops, the
-// pointer with its bubbles and menu, and completion each have a helper that the view's events
+// The editor's text view: the caret, the selection, input methods and undo over one document
+// engine's text, drawn through a TextCanvas. Keys, the clipboard, drags and drops, the pointer
+// with its bubbles and menu, completion and scrolling each have a helper that the view's events
 // reach. It is also the scroll view, which the writer can lock against the wheel. Every change of
-// the characters goes through applyChange(), which asks the client once for the whole change.
-// What the view cannot decide on its own it reports to its one TextViewClient.
-class MarkdownTextView : public QAbstractScrollArea {
+// the characters goes through applyChange(), which hands the whole change to the client; the
+// client makes it and presents the result in one call. What the view cannot decide on its own it
+// reports to its one TextViewClient.
+class MarkdownTextView : public QAbstractScrollArea, public PresentedView {
     Q_OBJECT
 
 public:
@@ -62,14 +65,14 @@ public:
     void setClient(TextViewClient* client);
     TextViewClient* client() const { return m_client; }
 
-    // The one change path: asks the client once for the whole change and makes what it decided.
-    // False when refused.
+    // The one change path: hands the whole change to the client, which decides, makes and presents
+    // it; without a client the view makes it as proposed. False when refused.
     bool applyChange(const std::vector<TextReplacement>& replacements, EditKind kind, TextRange selectionAfter);
-    // Makes a change already decided through the engine, which records it for undo, and selects
-    // its selection (in the changed text); one without replacements only selects.
-    bool makeChange(const DecidedChange& decided);
-    // The whole text, as a load or revert gives it: no client, no undo, no composition left.
+    // The whole text, as a load or revert gives it: no rules, no undo, no composition left.
     void replaceAllText(const QString& text);
+    // PresentedView: shows one step of the editor, asking the client nothing.
+    void present(const Presentation& presentation) override;
+    bool isComposing() const override { return hasMarkedText(); }
 
     TextRange selectedRange() const;
     void setSelectedRange(TextRange range);
@@ -131,6 +134,8 @@ public:
     void scrollToTopOfText();
     void centerCaretForTypewriter();
     void scrollRangeToVisible(TextRange range);
+    // The text held in place while it is laid out, and the rest of the view's scrolling.
+    TextViewScrolling& scrolling() const { return *m_scrolling; }
     // The vertical scroll value: the top of the visible part in canvas coordinates.
     qreal scrollY() const;
     void setScrollY(qreal y);
@@ -143,16 +148,6 @@ public:
     // What a blink or a move of the caret repaints: the caret as it will be drawn and the one drawn
     // last (a tall one beside a picture included), each grown by 2 pt.
     QRegion caretRepaintRegion() const;
-
-    // The character at the top of the viewport and how far its line's top stands from the
-    // viewport's top (negative when the line is cut).
-    struct ScrollAnchor {
-        qsizetype character = 0;
-        qreal offset = 0;
-    };
-    ScrollAnchor scrollAnchor() const;
-    // Scrolls so that the anchor's line stands where it stood.
-    void restoreScrollAnchor(const ScrollAnchor& anchor);
 
     // Keeps the caret shown instead of blinking (deterministic grabs).
     void setCaretBlinks(bool blinks);
@@ -271,11 +266,13 @@ private:
 
     void setUp();
     void placeFindBar();
-    void didChangeText();
-    // A selection placed after a change keeps the engine's edit run going; one the writer moves ends it.
-    enum class Placement { byWriter, afterChange };
-    // Selects anchor..active through the client and the editing floor.
-    void select(qsizetype anchor, TextCaret active, bool scroll = true, Placement placement = Placement::byWriter);
+    // A change with no client to make it: made as proposed.
+    void makeOwnChange(const ProposedChange& change, EditKind kind);
+    void showTextChange(const Presentation& presentation);
+    // Takes a selection placed by the editing rules as it is.
+    void placeSelection(TextRange selection);
+    // The writer's selection: mapped by the client and held above the editing floor.
+    void select(qsizetype anchor, TextCaret active, bool scroll = true);
     void moveTo(TextCaret caret, bool extend);
     // The x a vertical caret move keeps to across shorter lines.
     std::optional<qreal> goalX() const { return m_goalX; }
@@ -283,14 +280,8 @@ private:
     void replayStep(bool backwards);
     void showPreedit();
     void updateActions();
-    void updateScrollBars();
     void restartBlink();
     qreal pageHeight() const;
-    // Lays out more paragraphs that stand at estimated heights, keeping the visible text in place.
-    void layOutSlice();
-    // Holds the anchor in place while laying out what painting the viewport reads, above the top
-    // too: painting itself then never moves the text.
-    void holdText(const ScrollAnchor& anchor);
     qsizetype pointToPosition(QPointF viewportPoint) const;
     TextCaret caretAtViewport(QPointF viewportPoint) const;
     // The word a double-click on the point selects.
@@ -334,11 +325,8 @@ private:
 
     QBasicTimer m_blinkTimer;
     bool m_caretBlinks = true;
-    // Runs in idle time while paragraphs stand at estimated heights.
-    QBasicTimer m_layoutTimer;
-    bool m_holdingText = false;
-    // Where the text at the top stood in the last frame.
-    std::optional<ScrollAnchor> m_heldAnchor;
+    // Owned as the view's child.
+    TextViewScrolling* m_scrolling = nullptr;
     bool m_caretShown = true;
     // The wide caret as last painted, in canvas coordinates.
     std::optional<QRectF> m_drawnCaret;

@@ -4,9 +4,9 @@
 
 namespace bw {
 
-std::optional<DecidedChange> TextViewClient::decideChange(const ProposedChange& change, EditKind kind)
+TextViewClient::ChangeOutcome TextViewClient::proposeChange(const ProposedChange&, EditKind)
 {
-    return DecidedChange{change, kind};
+    return ChangeOutcome::leftToView;
 }
 
 TextRange TextViewClient::willChangeSelection(TextRange, TextRange proposed)

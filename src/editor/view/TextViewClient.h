@@ -1,9 +1,9 @@
 #pragma once
 
 #include "editor/input/EditCommand.h"
-#include "editor/view/DecidedChange.h"
 #include "editor/view/ProofreadingIssue.h"
 #include "engine/EditKind.h"
+#include "engine/EngineUpdate.h"
 #include "text/ProposedChange.h"
 #include "text/TextRange.h"
 
@@ -23,19 +23,23 @@ namespace bw {
 class LinkMenuHandling;
 
 // What the text view reports to the editor that owns it, and the few things it asks. Each answer
-// has a default, so a view without a client allows every change, handles every command itself and
-// offers nothing beyond its own menu items.
+// has a default, so a view without a client makes every change itself, handles every command
+// itself and offers nothing beyond its own menu items.
 class TextViewClient {
 public:
+    // What became of a change the view proposed.
+    enum class ChangeOutcome { made, refused, leftToView };
+
     virtual ~TextViewClient() = default;
 
-    // Asked once for a whole change, before any character moves: the change to make in its place,
-    // which the view makes without asking again, or none when refused.
-    virtual std::optional<DecidedChange> decideChange(const ProposedChange& change, EditKind kind);
-    virtual void didChangeText() {}
-    // The selection the view takes instead of the proposed one.
+    // The writer's change, before any character moves: the client decides what it becomes, makes
+    // that through the engine and presents the result to the view. Left to the view, the view makes
+    // the change as proposed.
+    virtual ChangeOutcome proposeChange(const ProposedChange& change, EditKind kind);
+    // The selection the view takes instead of the one the writer proposed (arrow keys, clicks).
     virtual TextRange willChangeSelection(TextRange old, TextRange proposed);
-    virtual void didChangeSelection() {}
+    // The writer moved the selection; the update is the engine's answer to it.
+    virtual void didChangeSelection(const EngineUpdate&) {}
     // True when the client handled the command; otherwise the view does its own action.
     virtual bool doCommand(EditCommand command);
 

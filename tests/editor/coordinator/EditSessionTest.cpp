@@ -51,10 +51,10 @@ TEST(EditSession, DecidesTheChangeToMakeAndOnlyThat)
         test::FakeHandlers handlers;
         handlers.space = completeBox;
         TypingPast typing;
-        const EditSession session(typing, handlers);
+        const EditSession session(*engine, typing, handlers);
         const ProposedChange proposed{{c.typed}, {c.typed.range.location + c.typed.replacement.size(), 0}};
         const EditSession::Outcome outcome
-            = session.decide({c.text, {c.caret, 0}, c.floor, &engine->hiddenMarkdown()}, proposed, c.kind, false);
+            = session.decide({{c.caret, 0}, c.floor, &engine->hiddenMarkdown()}, proposed, c.kind, false);
         EXPECT_EQ(outcome.beeps, c.beeps) << c.name;
         if (c.after.isNull()) {
             EXPECT_FALSE(outcome.decided) << c.name;

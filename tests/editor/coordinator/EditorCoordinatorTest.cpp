@@ -6,10 +6,12 @@
 #include "commands/InlineStyleCommands.h"
 #include "corpus/MarkdownCorpus.h"
 #include "editor/coordinator/EditorController.h"
+#include "editor/view/TextViewScrolling.h"
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
 #include "rendering/ImageStoreDidLoad.h"
 #include "settings/TypeSettings.h"
+#include "styling/Checkbox.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/theme/ColorTheme.h"
 #include "support/FullStyleComparison.h"
@@ -95,7 +97,7 @@ TEST(EditorCoordinator, EachEditUndoesInOneStepRestoringTextAndSelection)
         EditorFixture f(QStringLiteral("plain words"));
         f.select(0, 5);
         const int writes = f.binding.writes;
-        f.coordinator().applyCommand(ProposedChange::replacing({0, 5}, QStringLiteral("**plain**"), TextRange{2, 5}));
+        f.coordinator().commands().applyCommand(ProposedChange::replacing({0, 5}, QStringLiteral("**plain**"), TextRange{2, 5}));
         EXPECT_EQ(f.text(), QStringLiteral("**plain** words"));
         EXPECT_EQ(f.view().selectedRange(), (TextRange{2, 5}));
         EXPECT_GT(f.binding.writes, writes);
@@ -111,7 +113,7 @@ TEST(EditorCoordinator, AnEmptyCommandStillRunsTheWholeSequence)
     EditorFixture f(QStringLiteral("some words"));
     f.select(2);
     const int writes = f.binding.writes;
-    f.coordinator().applyCommand(ProposedChange::replacing({4, 0}, QString(), TextRange{5, 5}));
+    f.coordinator().commands().applyCommand(ProposedChange::replacing({4, 0}, QString(), TextRange{5, 5}));
     EXPECT_EQ(f.text(), QStringLiteral("some words"));
     EXPECT_EQ(f.binding.writes, writes + 1);
     EXPECT_EQ(f.view().selectedRange(), (TextRange{5, 5}));
@@ -165,7 +167,7 @@ TEST(EditorCoordinator, TheFloorRefusesEditsUndoAndClicksBeforeIt)
 
     f.view().setSelectedRange({1, 0});
     EXPECT_EQ(f.view().selectedRange(), (TextRange{4, 0}));
-    f.coordinator().applyCommand(ProposedChange::replacing({0, 3}, QStringLiteral("ONE"), TextRange{0, 0}));
+    f.coordinator().commands().applyCommand(ProposedChange::replacing({0, 3}, QStringLiteral("ONE"), TextRange{0, 0}));
     EXPECT_EQ(f.text(), QStringLiteral("one\ntwo"));
     EXPECT_EQ(beeps.count(), 1);
 }
@@ -194,7 +196,7 @@ TEST(EditorCoordinator, EditsThatNoLongerFitTheTextAreRefused)
         ProposedChange::replacing({0, 3}, QStringLiteral("x"), 1),
     };
     for (const ProposedChange& edit : edits)
-        f.coordinator().applyCommand(edit);
+        f.coordinator().commands().applyCommand(edit);
     EXPECT_EQ(f.text(), QStringLiteral("a \U0001F600 b"));
     EXPECT_EQ(beeps.count(), 3);
     EXPECT_FALSE(f.view().canUndo());
@@ -205,7 +207,7 @@ TEST(EditorCoordinator, AnOutsideReplacementTakesOverAtOnce)
     EditorFixture f(QStringLiteral("**b**\n\nend"));
     f.select(3);
     f.type(QStringLiteral(" "));
-    ASSERT_TRUE(f.coordinator().typingPast().pending());
+    ASSERT_TRUE(f.coordinator().typing().pending());
     QInputMethodEvent composing(QStringLiteral("ni"), {});
     QCoreApplication::sendEvent(&f.view(), &composing);
     ASSERT_TRUE(f.view().hasMarkedText());
@@ -214,7 +216,7 @@ TEST(EditorCoordinator, AnOutsideReplacementTakesOverAtOnce)
     EXPECT_FALSE(f.view().hasMarkedText());
     EXPECT_EQ(f.text(), QStringLiteral("new text here"));
     EXPECT_FALSE(f.view().canUndo());
-    EXPECT_FALSE(f.coordinator().typingPast().pending());
+    EXPECT_FALSE(f.coordinator().typing().pending());
 
     f.select(3);
     f.type(QStringLiteral("x"));
@@ -230,7 +232,7 @@ TEST(EditorCoordinator, ACommandEndsACompositionAndReachesTheDocumentBeforeTheNe
     } cases[] = {
         {"a menu command", [](EditorController& c, EditorCoordinator&) { c.toggle(MarkdownCommands::InlineStyle::bold); }},
         {"an edit made by the editor", [](EditorController&, EditorCoordinator& c) {
-             c.applyCommand(ProposedChange::replacing({4, 3}, QStringLiteral("**def**"), TextRange{6, 3}));
+             c.commands().applyCommand(ProposedChange::replacing({4, 3}, QStringLiteral("**def**"), TextRange{6, 3}));
          }},
     };
     for (const auto& c : cases) {
@@ -268,7 +270,7 @@ TEST(EditorCoordinator, ARestyleKeepsTheSelectionAndTheScroll)
     f.select(3000, 12);
     f.view().setScrollY(2000);
     const qreal scroll = f.view().scrollY();
-    f.coordinator().restyle(true);
+    f.coordinator().restyling().restyle(true);
     EXPECT_EQ(f.view().selectedRange(), (TextRange{3000, 12}));
     EXPECT_EQ(f.view().scrollY(), scroll);
 }
@@ -281,36 +283,90 @@ TEST(EditorCoordinator, ARestyleRedrawsOnlyWhenWhatIsDrawnOverTheTextChanged)
     test::PaintCounter counter(*f.view().viewport());
     QCoreApplication::processEvents();
     counter.paints = 0;
-    f.coordinator().restyle(false);
+    f.coordinator().restyling().restyle(false);
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.paints, 0);
     ASSERT_EQ(f.view().canvas().thematicBreakRanges.size(), 1u);
-    f.coordinator().applyCommand(ProposedChange::replacing({7, 3}, QStringLiteral("x"), 7));
+    f.coordinator().commands().applyCommand(ProposedChange::replacing({7, 3}, QStringLiteral("x"), 7));
     QCoreApplication::processEvents();
     EXPECT_GT(counter.paints, 0);
     EXPECT_TRUE(f.view().canvas().thematicBreakRanges.empty());
 }
 
+// The canvas moves what is drawn over the text along with a key instead of copying it afresh: after
+// each key it holds what the engine's styling places, wherever the key lands.
+TEST(EditorCoordinator, PlacementsFollowEveryKeyAsTheStylingPlacesThem)
+{
+    struct Case {
+        const char* name;
+        qsizetype at;
+        QString keys;
+    };
+    const QString text = QStringLiteral("- [ ] task\n\nwords\n\n---\n\n```\ncode\n```\n\n- [x] done\n\nend");
+    const Case cases[] = {
+        {"before every placement", 0, QStringLiteral("ab")},
+        {"inside a task's words", 8, QStringLiteral("xy")},
+        {"between two placements", 15, QStringLiteral("more ")},
+        {"inside the code block", 29, QStringLiteral("z")},
+        {"a new rule typed", 14, QStringLiteral("\n***\n")},
+        {"after every placement", text.size(), QStringLiteral(" tail")},
+    };
+    for (const Case& c : cases) {
+        EditorFixture f(text);
+        f.select(c.at);
+        for (const QChar key : c.keys) {
+            if (key == u'\n')
+                QTest::keyClick(&f.view(), Qt::Key_Return);
+            else
+                f.type(QString(key));
+            const StylingResult& result = f.coordinator().engine().result();
+            const TextCanvas& canvas = f.view().canvas();
+            ASSERT_EQ(canvas.checkboxHitRanges, hitRanges(result.checkboxes)) << c.name;
+            ASSERT_EQ(canvas.thematicBreakRanges, result.thematicBreaks) << c.name;
+            ASSERT_EQ(canvas.codeBlockRanges, result.codeBlockBackgrounds) << c.name;
+        }
+        EXPECT_FALSE(f.view().canvas().checkboxHitRanges.empty()) << c.name;
+    }
+}
+
+// A change is decided, made and shown without the view asking about the selection after it; only
+// the writer's own caret moves are put to the client.
+TEST(EditorCoordinator, OnlyTheWritersCaretMovesAskTheClientToPlaceTheSelection)
+{
+    EditorFixture f(QStringLiteral("**bold** words"));
+    test::FakeClient client(&f.coordinator());
+    f.view().setClient(&client);
+    int asked = 0;
+    client.onSelection = [&] { ++asked; };
+    f.select(14);
+    EXPECT_EQ(asked, 1);
+    f.type(QStringLiteral("x"));
+    QTest::keyClick(&f.view(), Qt::Key_Backspace);
+    f.view().undo();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.text(), QStringLiteral("**bold** wordsx"));
+    QTest::keyClick(&f.view(), Qt::Key_Left);
+    EXPECT_EQ(asked, 2);
+    f.view().setClient(&f.coordinator());
+}
+
 TEST(EditorCoordinator, PicturesThatArriveTogetherMakeOneRestyle)
 {
     EditorFixture f(QStringLiteral("words and more words"));
-    test::FakeClient layouts(&f.coordinator());
-    f.view().setClient(&layouts);
-    int& restyles = layouts.layouts;
+    QSignalSpy restyles(&f.coordinator().restyling(), &RestyleScheduler::restyled);
     ImageStoreDidLoad::center().posted(QUrl());
     ImageStoreDidLoad::center().posted(QUrl());
     ImageStoreDidLoad::center().posted(QUrl());
     QCoreApplication::processEvents();
-    EXPECT_EQ(restyles, 1);
+    EXPECT_EQ(restyles.count(), 1);
 
     // One that arrives while the editor writes the document is styled after it.
     f.binding.onWrite = [] { ImageStoreDidLoad::center().posted(QUrl()); };
     f.select(5);
     f.type(QStringLiteral("x"));
-    const int afterTyping = restyles;
+    EXPECT_EQ(restyles.count(), 1);
     QCoreApplication::processEvents();
-    EXPECT_EQ(restyles, afterTyping + 1);
-    f.view().setClient(&f.coordinator());
+    EXPECT_EQ(restyles.count(), 2);
 }
 
 TEST(EditorCoordinator, AWidthChangeRestylesOnceSettledOnlyWhatDependsOnIt)
@@ -337,9 +393,9 @@ TEST(EditorCoordinator, AWidthChangeRestylesOnceSettledOnlyWhatDependsOnIt)
         for (int width = 690; width >= 600; width -= 30)
             f.editor->resize(width, 500);
         QCoreApplication::processEvents();
-        ASSERT_TRUE(f.coordinator().isSettlingWidth()) << c.name;
+        ASSERT_TRUE(f.coordinator().restyling().isSettlingWidth()) << c.name;
         EXPECT_EQ(f.coordinator().styler().columnWidth, before) << c.name << ": restyled before the width settled";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.coordinator().isSettlingWidth(); }, 10000)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.coordinator().restyling().isSettlingWidth(); }, 10000)) << c.name;
         const std::optional<qreal> after = f.coordinator().styler().columnWidth;
         EXPECT_EQ(after != before, c.restyled) << c.name;
         if (c.restyled) {
@@ -367,7 +423,7 @@ TEST(EditorCoordinator, ALongDocumentIsStyledInSlicesWhatIsShownFirst)
     ASSERT_FALSE(hidden(last));
 
     f.view().scrollRangeToVisible({text.size(), 0});
-    f.coordinator().styleSlice(0);
+    f.coordinator().restyling().styleSlice(0);
     EXPECT_TRUE(hidden(last));
     EXPECT_FALSE(engine.isFullyStyled());
 
@@ -387,17 +443,17 @@ TEST(EditorCoordinator, SlicesRepaintOnlyWhatTheyRestyleOnScreen)
     EditorFixture f(text);
     f.view().setCaretBlinks(false);
     // The test styles the slices itself; the idle ones would add turns of their own.
-    f.coordinator().setSliceInterval(24 * 3600 * 1000);
+    f.coordinator().restyling().setSliceInterval(24 * 3600 * 1000);
     const DocumentEngine& engine = f.coordinator().engine();
     test::PaintCounter counter(*f.view().viewport());
-    f.coordinator().styleSlice(0);
+    f.coordinator().restyling().styleSlice(0);
     QCoreApplication::processEvents();
     ASSERT_FALSE(engine.isFullyStyled());
 
     counter.paints = 0;
     int turns = 0;
     for (; !engine.isFullyStyled() && turns < 100000; ++turns) {
-        f.coordinator().styleSlice(0);
+        f.coordinator().restyling().styleSlice(0);
         QCoreApplication::processEvents();
     }
     ASSERT_TRUE(engine.isFullyStyled());
@@ -427,7 +483,7 @@ TEST(EditorCoordinator, AThemeChangeOnALongDocumentGoesOnInSlices)
     };
     styleAll();
     const auto colourAt = [&](qsizetype index) { return engine.text().attributesAt(index).foregroundColor; };
-    const qsizetype shown = f.view().scrollAnchor().character;
+    const qsizetype shown = f.view().scrolling().anchor().character;
     const qsizetype far = f.text().size() - 2;
     ASSERT_EQ(colourAt(shown), ColorTheme::light().text);
     ASSERT_EQ(colourAt(far), ColorTheme::light().text);

@@ -18,7 +18,7 @@ struct FindFixture : test::EditorFixture {
     {
         // The caret away from the text searched, so its markup is hidden.
         select(this->text().size());
-        coordinator().showFindInterface();
+        coordinator().commands().showFindInterface();
     }
 
     FindBar& bar() const { return view().findBar(); }
@@ -123,7 +123,7 @@ TEST(FindBar, ShowFindInterfaceWithoutAWindow)
 {
     test::EditorFixture fixture(QStringLiteral("text"));
     fixture.editor->hide();
-    fixture.coordinator().showFindInterface();
+    fixture.coordinator().commands().showFindInterface();
     EXPECT_FALSE(fixture.view().findBar().isHidden());
 }
 

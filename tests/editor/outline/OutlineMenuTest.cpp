@@ -27,7 +27,7 @@ QString longDocument(const QString& lastHeading)
 
 QMenu* openOutline(test::EditorFixture& fixture)
 {
-    fixture.coordinator().showOutline();
+    fixture.coordinator().commands().showOutline();
     return fixture.view().findChild<QMenu*>();
 }
 
@@ -46,7 +46,7 @@ TEST(OutlineMenu, MarkdownEntriesJumpToTheEndOfTheHeadingLine)
     test::EditorFixture fixture(QStringLiteral("## Start\n\ntext\n\n### Tom & Jerry\n\n## Next\n"));
     QStringList counted;
     fixture.coordinator().countUsage = [&](UsageFeature feature) { counted << rawValue(feature); };
-    ASSERT_TRUE(fixture.coordinator().hasHeadings());
+    ASSERT_TRUE(fixture.coordinator().commands().hasHeadings());
     QMenu* menu = openOutline(fixture);
     ASSERT_NE(menu, nullptr);
     const QList<QAction*> items = menu->actions();
@@ -85,7 +85,7 @@ TEST(OutlineMenu, ScreenplayEntriesAreBoldSectionsAndNotesWithIcons)
 TEST(OutlineMenu, StrayNoteOpenerShowsTheButtonButOpensNothing)
 {
     test::EditorFixture fixture(QStringLiteral("Action [[ and nothing\n"), true);
-    EXPECT_TRUE(fixture.coordinator().hasHeadings());
+    EXPECT_TRUE(fixture.coordinator().commands().hasHeadings());
     EXPECT_EQ(openOutline(fixture), nullptr);
 }
 
@@ -103,14 +103,14 @@ TEST(HeadingScroll, CapTopComesToRestBelowTheVisibleTop)
     test::EditorFixture fixture(longDocument(QStringLiteral("## Last")));
     MarkdownTextView& view = fixture.view();
     const qsizetype heading = fixture.text().indexOf(QStringLiteral("## Section 6"));
-    fixture.coordinator().goToHeading(heading);
+    fixture.coordinator().commands().goToHeading(heading);
     EXPECT_EQ(view.selectedRange(), (TextRange{heading + 12, 0}));
     QTRY_VERIFY(view.findChild<QVariantAnimation*>() == nullptr);
     EXPECT_NEAR(capTopBelowVisibleTop(view, heading, heading + 3), HeadingScroll::gapAboveHeading, 1.0);
 
     // The last heading cannot come up that far: the scroll stops at the document's end.
     const qsizetype last = fixture.text().indexOf(QStringLiteral("## Last"));
-    fixture.coordinator().goToHeading(last);
+    fixture.coordinator().commands().goToHeading(last);
     QTRY_VERIFY(view.findChild<QVariantAnimation*>() == nullptr);
     EXPECT_NEAR(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum(), 1);
     EXPECT_GT(capTopBelowVisibleTop(view, last, last + 3), HeadingScroll::gapAboveHeading + 10);

@@ -19,7 +19,7 @@ TEST(CoordinatorEditorsTest, LinkPopupStandsUnderTheLinkAndCommitsOneUndoStep)
     editor.editor->resize(600, 400);
     editor.editor->show();
     editor.select(8);
-    editor.coordinator().editLink();
+    editor.coordinator().commands().editLink();
     LinkEditor* popup = editor.coordinator().linkEditing().popup();
     ASSERT_NE(popup, nullptr);
     const QRect line = editor.view().viewport()->rect().translated(editor.view().viewport()->mapToGlobal(QPoint()));

@@ -210,7 +210,7 @@ TEST_F(ProofreaderTest, AMarkStaysOnItsWordAfterAnEditBeforeItAndARestyle)
     checkOnce();
     editor->select(0);
     editor->type(QStringLiteral("# A heading "));
-    editor->coordinator().restyle(true);
+    editor->coordinator().restyling().restyle(true);
     EXPECT_EQ(marked(), QStringList{"xyzzy"});
     // Typing inside the word takes its mark away until the next check.
     editor->select(editor->text().indexOf(QStringLiteral("xyzzy")) + 2);

@@ -100,6 +100,7 @@ MarkdownDocument screenplay(const QString& text)
 
 class PageMarkersTest : public ::testing::Test {
 protected:
+    PageMarkersTest() { markers->attach(view.get()); }
     ~PageMarkersTest() override
     {
         paginator.release();
@@ -123,12 +124,12 @@ TEST_F(PageMarkersTest, FirstRequestPagesAtOnceAndLaterOnesAfterThePause)
 {
     markers->setPauseMilliseconds(endlessPause);
     paginator.hold();
-    markers->update(screenplay("INT. HOUSE - DAY\n"), view.get());
+    markers->update(screenplay("INT. HOUSE - DAY\n"));
     ASSERT_TRUE(paginator.waitForCalls(1)) << "opening pages without the pause";
     paginator.release();
     ASSERT_TRUE(waitForPagesOf(QStringLiteral("INT. HOUSE - DAY\n")));
 
-    markers->update(screenplay("INT. HOUSE - DAYS\n"), view.get());
+    markers->update(screenplay("INT. HOUSE - DAYS\n"));
     drain();
     EXPECT_EQ(paginator.calls(), 1) << "an edit waits for a pause in typing";
     EXPECT_EQ(shown().front().number, 17);
@@ -137,7 +138,7 @@ TEST_F(PageMarkersTest, FirstRequestPagesAtOnceAndLaterOnesAfterThePause)
 
     // A pause that runs out by itself pages too.
     markers->setPauseMilliseconds(1);
-    markers->update(screenplay("INT. HOUSE - DAYS.\n"), view.get());
+    markers->update(screenplay("INT. HOUSE - DAYS.\n"));
     ASSERT_TRUE(waitForPagesOf(QStringLiteral("INT. HOUSE - DAYS.\n")));
     drain();
     EXPECT_EQ(paginator.calls(), 3);
@@ -147,13 +148,13 @@ TEST_F(PageMarkersTest, KeystrokesInABurstGiveOnePaginationForTheLastText)
 {
     const QString opened = QStringLiteral("EXT. FIELD - NIGHT\n\n");
     QString text = opened;
-    markers->update(screenplay(text), view.get());
+    markers->update(screenplay(text));
     ASSERT_TRUE(waitForPagesOf(opened));
     // However slowly the machine types, the pause does not run out within the burst.
     markers->setPauseMilliseconds(endlessPause);
     for (int key = 0; key < 10; ++key) {
         text += u'a';
-        markers->update(screenplay(text), view.get());
+        markers->update(screenplay(text));
         QCoreApplication::processEvents();
     }
     drain();
@@ -165,7 +166,7 @@ TEST_F(PageMarkersTest, KeystrokesInABurstGiveOnePaginationForTheLastText)
     EXPECT_EQ(paginator.calls(), 2);
 
     // The same text again (a restyle after a caret move) pages nothing.
-    markers->update(screenplay(text), view.get());
+    markers->update(screenplay(text));
     markers->endPause();
     drain();
     EXPECT_EQ(paginator.calls(), 2);
@@ -177,12 +178,12 @@ TEST_F(PageMarkersTest, SlowPaginationsNeverOverlapAndOnlyTheNewestIsShown)
     paginator.hold();
     markers->setPauseMilliseconds(endlessPause);
     QString text = QStringLiteral("INT. SHIP - DAY\n\n");
-    markers->update(screenplay(text), view.get());
+    markers->update(screenplay(text));
     ASSERT_TRUE(paginator.waitForCalls(1));
     for (int burst = 0; burst < 4; ++burst) {
         for (int key = 0; key < 3; ++key) {
             text += u'x';
-            markers->update(screenplay(text), view.get());
+            markers->update(screenplay(text));
             QCoreApplication::processEvents();
         }
         markers->endPause();
@@ -200,29 +201,29 @@ TEST_F(PageMarkersTest, SlowPaginationsNeverOverlapAndOnlyTheNewestIsShown)
 TEST_F(PageMarkersTest, MarkdownDocumentHoldsNoMarkersAndDropsWhatIsInFlight)
 {
     QSignalSpy changes(markers.get(), &PageMarkers::markersChanged);
-    markers->update(screenplay("INT. ROOM - DAY\n"), view.get());
+    markers->update(screenplay("INT. ROOM - DAY\n"));
     ASSERT_TRUE(waitUntil([&] { return !shown().empty(); }));
     ASSERT_EQ(changes.count(), 1);
 
     paginator.hold();
-    markers->update(screenplay("INT. ROOM - NIGHT\n"), view.get());
+    markers->update(screenplay("INT. ROOM - NIGHT\n"));
     markers->endPause();
     ASSERT_TRUE(paginator.waitForCalls(2));
-    markers->update(MarkdownDocument("# Notes\n"), view.get());
+    markers->update(MarkdownDocument("# Notes\n"));
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(changes.count(), 2);
     paginator.release();
     drain();
     EXPECT_TRUE(shown().empty()) << "the screenplay's late result is not stored";
 
-    markers->update(MarkdownDocument("# Notes, longer\n"), view.get());
+    markers->update(MarkdownDocument("# Notes, longer\n"));
     EXPECT_EQ(changes.count(), 2) << "no markers are not redrawn again";
 }
 
 TEST_F(PageMarkersTest, ClosingWhilePagingStoresNothing)
 {
     paginator.hold();
-    markers->update(screenplay("INT. CAR - DAY\n"), view.get());
+    markers->update(screenplay("INT. CAR - DAY\n"));
     ASSERT_TRUE(paginator.waitForCalls(1));
     view.reset();
     paginator.release();
@@ -232,7 +233,7 @@ TEST_F(PageMarkersTest, ClosingWhilePagingStoresNothing)
     view = std::make_unique<MarkdownTextView>(standalone.engine);
     markers = std::make_unique<PageMarkers>(paginator.function());
     paginator.hold();
-    markers->update(screenplay("INT. CAR - NIGHT\n"), view.get());
+    markers->update(screenplay("INT. CAR - NIGHT\n"));
     ASSERT_TRUE(paginator.waitForCalls(2));
     markers.reset();
     paginator.release();
@@ -331,7 +332,8 @@ TEST(PageMarkersPaper, MarkersOnA4AgreeWithThePdfsPageBreaks)
         MarkdownTextView view(standalone.engine);
         PageMarkers markers;
         markers.setPaper(a4);
-        markers.update(MarkdownDocument(text, true), &view);
+        markers.attach(&view);
+        markers.update(MarkdownDocument(text, true));
         drain();
         const std::vector<PageMarker>& shown = view.canvas().pageMarkers;
 

@@ -60,7 +60,7 @@ TEST(ScreenplayColumn, HoldsThePrintedLineAndWrapsAtTheSameWord)
         editor.editor->resize(1400, 500);
         editor.coordinator().setTheme(MarkdownTheme::make(TypeSettings{}, ColorTheme::light()).forScreenplay());
         QCoreApplication::processEvents();
-        editor.coordinator().settleWidth();
+        editor.coordinator().restyling().settleWidth();
         const qsizetype onPaper = paperBreak(text);
         EXPECT_EQ(onPaper == -1, length <= 63) << length;
         EXPECT_EQ(editorBreak(editor, heading.size(), length), onPaper) << length;

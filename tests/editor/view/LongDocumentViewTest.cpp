@@ -1,5 +1,6 @@
 #include "editor/view/MarkdownTextView.h"
 
+#include "editor/view/TextViewScrolling.h"
 #include "layout/TextLayout.h"
 #include "support/StandaloneEngine.h"
 #include "support/SteppingClock.h"
@@ -54,7 +55,7 @@ TEST_F(LongDocumentView, TextOnScreenStaysPutWhileEstimatesBecomeReal)
     ASSERT_FALSE(view.canvas().layout().isFullyLaidOut());
     view.setScrollY(view.verticalScrollBar()->maximum() * 0.6);
     view.viewport()->repaint();
-    const qsizetype top = view.scrollAnchor().character;
+    const qsizetype top = view.scrolling().anchor().character;
     const qreal where = screenY(top);
     for (int slice = 0; slice < 10000 && !view.canvas().layout().isFullyLaidOut(); ++slice) {
         QApplication::processEvents();
@@ -70,7 +71,7 @@ TEST_F(LongDocumentView, WidthChangeKeepsTheVisibleTextWhereItIs)
 {
     view.setScrollY(view.verticalScrollBar()->maximum() * 0.4);
     view.viewport()->repaint();
-    const qsizetype top = view.scrollAnchor().character;
+    const qsizetype top = view.scrolling().anchor().character;
     const qreal where = screenY(top);
     const qreal column = view.columnWidth();
     for (int width : {520, 600, 480}) {

@@ -1,0 +1,249 @@
+#include "editor/coordinator/EditPresenter.h"
+
+#include "analytics/UsageData.h"
+#include "canvas/TextCanvas.h"
+#include "commands/DocumentOutline.h"
+#include "editor/completion/CompletionOffers.h"
+#include "editor/coordinator/DocumentBinding.h"
+#include "editor/coordinator/EditorController.h"
+#include "editor/coordinator/EditorHooks.h"
+#include "editor/screenplay/PageMarkers.h"
+#include "editor/view/PresentedView.h"
+#include "engine/DocumentEngine.h"
+#include "layout/TextLayout.h"
+#include "styling/Checkbox.h"
+#include "text/StepCounts.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace bw {
+
+namespace {
+
+// Sets a canvas field and answers whether it changed.
+template <typename T> bool assign(T& field, const T& value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+bool isFormula(const MathPlacement& placement)
+{
+    return placement.url.scheme() == QStringLiteral("brellonwick-math");
+}
+
+// The span of a step's replacements in the text before it, as the engine restyles it.
+struct Span {
+    qsizetype start = 0;
+    qsizetype oldEnd = 0;
+    qsizetype delta = 0;
+
+    static Span of(const std::vector<TextChange>& changes)
+    {
+        Span span{std::numeric_limits<qsizetype>::max(), 0, 0};
+        for (const TextChange& change : changes) {
+            span.start = std::min(span.start, change.range.location);
+            span.oldEnd = std::max(span.oldEnd, change.oldEnd());
+            span.delta += change.changeInLength();
+        }
+        return span;
+    }
+
+    // Moves the items after the span with the text and drops those it touched, as the engine's
+    // result does when nothing drawn changed but by moving. The items before the first one the span
+    // reaches stay as they are.
+    template <typename T, typename RangeOf> void carry(std::vector<T>& items, RangeOf rangeOf) const
+    {
+        auto kept = std::find_if(items.begin(), items.end(), [&](T& item) { return rangeOf(item).max() > start; });
+        for (auto item = kept; item != items.end(); ++item) {
+            TextRange& range = rangeOf(*item);
+            if (range.max() > start) {
+                if (range.location < oldEnd)
+                    continue;
+                range.location += delta;
+            }
+            if (kept != item)
+                *kept = std::move(*item);
+            ++kept;
+        }
+        items.erase(kept, items.end());
+    }
+};
+
+constexpr auto itself = [](TextRange& range) -> TextRange& { return range; };
+constexpr auto rangeField = [](auto& item) -> TextRange& { return item.range; };
+
+} // namespace
+
+EditPresenter::EditPresenter(DocumentBinding& document, DocumentEngine& engine, PageMarkers& pageMarkers,
+    CompletionOffers& completionOffers, EditorHooks& hooks)
+    : m_document(document)
+    , m_engine(engine)
+    , m_pageMarkers(pageMarkers)
+    , m_completionOffers(completionOffers)
+    , m_hooks(hooks)
+    , m_hasHeadings(DocumentOutline::hasHeadings(engine.document()))
+{
+}
+
+void EditPresenter::attach(PresentedView* view, TextCanvas* canvas)
+{
+    m_view = view;
+    m_canvas = canvas;
+    m_placementsShown = false;
+}
+
+void EditPresenter::setController(EditorController* controller)
+{
+    m_controller = controller;
+}
+
+void EditPresenter::showStep(const EditSession::Step& step, bool writesDocument)
+{
+    if (!m_view)
+        return;
+    Presentation presentation = step.presentation;
+    const bool textChanged = presentation.textChanged;
+    // Nothing reaches the document or the styling while an input method composes.
+    const bool composing = m_view->isComposing() && !presentation.replacesAll;
+    if (textChanged && writesDocument && !composing)
+        m_document.write(m_engine.document());
+    QElapsedTimer clock;
+    clock.start();
+    const qsizetype location = presentation.selection ? presentation.selection->location : m_lastCursorPosition;
+    // The engine has restyled the blocks the caret left and entered.
+    if (composing)
+        missPlacements(step.update, textChanged);
+    else if (textChanged || location != m_lastCursorPosition || step.update.placementsChanged) {
+        m_lastCursorPosition = location;
+        presentation.repaint = showPlacements(step.update, textChanged);
+    }
+    m_view->present(presentation);
+    if (textChanged) {
+        noteUsage(clock.nsecsElapsed());
+        if (m_hooks.checkProofreadingSoon)
+            m_hooks.checkProofreadingSoon(1.0);
+    }
+    refreshController();
+    if (textChanged) {
+        m_completionOffers.offerWikiNames();
+        m_completionOffers.offerScreenplayCompletions();
+    }
+}
+
+void EditPresenter::showSelectionMove(const EngineUpdate& update)
+{
+    if (!m_view)
+        return;
+    Presentation presentation;
+    const qsizetype location = m_engine.selection().value_or(TextRange{}).location;
+    if (m_view->isComposing())
+        missPlacements(update, false);
+    else if (location != m_lastCursorPosition || update.placementsChanged) {
+        m_lastCursorPosition = location;
+        presentation.repaint = showPlacements(update, false);
+    }
+    m_view->present(presentation);
+    refreshController();
+}
+
+void EditPresenter::showStyling(bool restyledInSight)
+{
+    if (!m_view || m_view->isComposing())
+        return;
+    m_hasHeadings = DocumentOutline::hasHeadings(m_engine.document());
+    const bool changed = copyPlacements();
+    m_pageMarkers.update(m_engine.document());
+    if (!m_engine.isFullyStyled() && stylingPending)
+        stylingPending();
+    Presentation presentation;
+    presentation.repaint = changed || restyledInSight;
+    m_view->present(presentation);
+}
+
+void EditPresenter::missPlacements(const EngineUpdate& update, bool textChanged)
+{
+    if (textChanged || update.placementsChanged)
+        m_placementsShown = false;
+}
+
+bool EditPresenter::showPlacements(const EngineUpdate& update, bool textChanged)
+{
+    BW_COUNT_STEP("showPlacements");
+    if (textChanged)
+        m_hasHeadings = DocumentOutline::hasHeadings(m_engine.document());
+    const bool changed = takePlacements(update, textChanged);
+    BW_COUNT_STEP("PageMarkers::update");
+    m_pageMarkers.update(m_engine.document());
+    if (!m_engine.isFullyStyled() && stylingPending)
+        stylingPending();
+    return changed;
+}
+
+bool EditPresenter::takePlacements(const EngineUpdate& update, bool textChanged)
+{
+    BW_COUNT_STEP("copyPlacements");
+    if (!m_placementsShown || update.placementsChanged)
+        return copyPlacements();
+    if (!textChanged || update.textChanges.empty())
+        return false;
+    const Span span = Span::of(update.textChanges);
+    TextCanvas& canvas = *m_canvas;
+    span.carry(canvas.checkboxHitRanges, itself);
+    span.carry(canvas.thematicBreakRanges, itself);
+    span.carry(canvas.codeBlockRanges, itself);
+    span.carry(canvas.imagePlacements, rangeField);
+    span.carry(canvas.tableRules, rangeField);
+    span.carry(canvas.calloutBoxes, rangeField);
+    span.carry(canvas.mathPlacements, rangeField);
+    if (canvas.focusRange) {
+        std::vector<TextRange> focus{*canvas.focusRange};
+        span.carry(focus, itself);
+        canvas.focusRange = focus.empty() ? std::nullopt : std::optional(focus.front());
+    }
+    return false;
+}
+
+bool EditPresenter::copyPlacements()
+{
+    TextCanvas& canvas = *m_canvas;
+    const StylingResult& result = m_engine.result();
+    m_placementsShown = true;
+    bool changed = assign(canvas.checkboxHitRanges, hitRanges(result.checkboxes));
+    changed |= assign(canvas.thematicBreakRanges, result.thematicBreaks);
+    changed |= assign(canvas.codeBlockRanges, result.codeBlockBackgrounds);
+    changed |= assign(canvas.imagePlacements, result.images);
+    changed |= assign(canvas.tableRules, result.tableRules);
+    changed |= assign(canvas.calloutBoxes, result.callouts);
+    if (canvas.mathPlacements != result.math) {
+        // Lines holding table images take their room from these placements.
+        for (const std::vector<MathPlacement>* list : {&std::as_const(canvas.mathPlacements), &result.math})
+            for (const MathPlacement& placement : *list)
+                if (!isFormula(placement))
+                    m_engine.layout().invalidate(placement.range);
+        canvas.mathPlacements = result.math;
+        changed = true;
+    }
+    changed |= assign(canvas.focusRange, result.focusRange);
+    return changed;
+}
+
+void EditPresenter::refreshController()
+{
+    if (m_controller)
+        m_controller->refresh();
+}
+
+void EditPresenter::noteUsage(qint64 nanoseconds)
+{
+    UsageData& usage = UsageData::shared();
+    if (!usage.isRecording())
+        return;
+    usage.noteStyling(double(nanoseconds) / 1e9, m_engine.string().size());
+}
+
+} // namespace bw
