@@ -1,11 +1,10 @@
 #include "editor/coordinator/EditSession.h"
 
 #include "editor/coordinator/SelectionMapping.h"
+#include "editor/view/TextViewAccessible.h"
 #include "engine/DocumentEngine.h"
 #include "engine/TypingPast.h"
 #include "text/ComposedCharacters.h"
-
-#include <QAccessible>
 
 #include <algorithm>
 
@@ -17,17 +16,6 @@ bool splitsSurrogatePair(const QString& text, qsizetype position)
 {
     return position > 0 && position < text.size() && text.at(position - 1).isHighSurrogate()
         && text.at(position).isLowSurrogate();
-}
-
-// What the replacements remove, for assistive technology; nothing while none listens.
-std::vector<QString> removedTexts(const QString& text, const std::vector<TextReplacement>& replacements)
-{
-    std::vector<QString> removed;
-    if (!QAccessible::isActive())
-        return removed;
-    for (const TextReplacement& replacement : replacements)
-        removed.push_back(text.mid(replacement.range.location, replacement.range.length));
-    return removed;
 }
 
 void merge(EngineUpdate& into, EngineUpdate&& later)
@@ -84,7 +72,7 @@ EditSession::Step EditSession::make(const Scene& scene, const Outcome& outcome)
         return select(scene, change.selection, stands);
     Step step;
     Presentation& shown = step.presentation;
-    shown.removed = removedTexts(m_engine.string(), change.replacements);
+    shown.removed = TextViewAccessible::replacedTexts(m_engine.string(), change.replacements);
     shown.replacements = change.replacements;
     shown.textChanged = true;
     shown.replacesAll = kind == EditKind::reload;
