@@ -14,4 +14,10 @@ QIcon icon(const QString& name, const QString& themeName, const QColor& tint)
     return QIcon(new TintedIconEngine(QStringLiteral(":/icons/%1.svg").arg(name), tint));
 }
 
+void warmUp()
+{
+    QIcon::hasThemeIcon(QStringLiteral("edit-find"));
+    QIcon(QStringLiteral(":/icons/find.svg")).pixmap(16, 16);
+}
+
 } // namespace bw::ToolbarIcons
