@@ -71,6 +71,25 @@ TEST(LineRule, Terminators)
         EXPECT_FALSE(LineRule::isLineTerminator(c)) << int(c);
 }
 
+// Long lines are scanned several units at a time: a terminator is found at every offset of a run.
+TEST(LineRule, TerminatorAnywhereInALongLine)
+{
+    for (const char16_t terminator : {u'\n', u'\r', u'\u0085', u'\u2028', u'\u2029'}) {
+        for (qsizetype at = 0; at < 40; ++at) {
+            QString text(48, u'x');
+            text[at] = terminator;
+            SCOPED_TRACE(testing::Message() << int(terminator) << " at " << at);
+            EXPECT_EQ(LineRule::lineBounds(text, {0, 0}), (LineRule::Bounds{0, at + 1, at}));
+            const LineRule::Bounds paragraph
+                = terminator == u'\u2028' ? LineRule::Bounds{0, 48, 48} : LineRule::Bounds{0, at + 1, at};
+            EXPECT_EQ(LineRule::paragraphBounds(text, {0, 0}), paragraph);
+        }
+    }
+    // Units that share bytes with a terminator end nothing.
+    const QString lookalikes = QString(20, u'x') + QString::fromUtf16(u"\u0A0A\u0D0D\u2020\u8500") + QString(20, u'y');
+    EXPECT_EQ(LineRule::lineBounds(lookalikes, {0, 0}), (LineRule::Bounds{0, 44, 44}));
+}
+
 TEST(LineRule, Lines)
 {
     using B = LineRule::Bounds;

@@ -14,5 +14,9 @@ namespace ToolbarIcons {
 // `name` is one of our drawings under ":/icons"; `themeName` may be empty.
 QIcon icon(const QString& name, const QString& themeName, const QColor& tint);
 
+// Reads the desktop's icon theme and loads the SVG reader, which the first toolbar otherwise
+// pays for: a step for the start-up to take while a launch document is still being parsed.
+void warmUp();
+
 } // namespace ToolbarIcons
 } // namespace bw

@@ -46,18 +46,38 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 namespace bw {
 
 namespace {
 
 constexpr int headingScrollMilliseconds = 250;
-// More than a large screen shows in small type: an open styles the top of the text first, before
-// the view can say what it shows.
-constexpr qsizetype firstScreenCharacters = 16384;
+// More than the largest screen shows in small type.
+constexpr qsizetype mostFirstScreenCharacters = 16384;
+
+// An open styles the top of the text first, before the view can say what it shows: as many
+// characters as the screen the window opens on holds in the body type, with lines half as long
+// again as the measure and twice that for hidden markup. Slices style what the view shows past it
+// first.
+qsizetype firstScreenCharacters(const MarkdownTheme& theme)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal lineHeight = QFontMetricsF(theme.bodyFont).lineSpacing();
+    if (!screen || lineHeight <= 0)
+        return mostFirstScreenCharacters;
+    const qreal lines = std::ceil(screen->availableGeometry().height() / lineHeight);
+    const qreal characters = lines * theme.contentWidthInCharacters * 1.5 * 2;
+    return std::min(mostFirstScreenCharacters, qsizetype(characters));
+}
 
 } // namespace
 
@@ -66,7 +86,7 @@ EditorCoordinator::EditorCoordinator(
     : QObject(parent)
     , m_document(document)
     , m_engine(std::make_unique<DocumentEngine>(
-          document.document(), std::move(styler), TextRange{}, TextRange{0, firstScreenCharacters}))
+          document.document(), styler, TextRange{}, TextRange{0, firstScreenCharacters(styler->theme)}))
     , m_handlers(std::make_shared<InputHandlers>())
     , m_completionOffers(std::make_unique<CompletionOffers>(*this))
     , m_pageMarkers(std::make_unique<PageMarkers>())

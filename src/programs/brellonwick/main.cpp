@@ -21,6 +21,7 @@
 #include "app/startup/TerminationSignals.h"
 #include "app/startup/UsageSources.h"
 #include "app/toolbar/OfflineToggle.h"
+#include "app/toolbar/ToolbarIcons.h"
 #include "app/updates/Updater.h"
 #include "app/welcome/OpenQuickly.h"
 #include "app/welcome/OpenQuicklyPanel.h"
@@ -46,7 +47,9 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -116,9 +119,12 @@ int main(int argc, char** argv)
     usage.setSettingsSources(bw::UsageSources::installed());
     bw::OfflineDialogs::setActiveWindowSource([] { return bw::WindowToken{QApplication::activeWindow()}; });
     bw::StylingStores stores;
-    // The fonts a document's first paint needs load while the window's thread waits for its parse.
-    earlyReads->doMeanwhile(
-        bw::FontWarmUp::steps(bw::MarkdownTheme::current(bw::SystemAppearance::Watcher::shared().isDark())));
+    // The fonts and icons a document's first paint needs load while the window's thread waits for
+    // its parse; the fonts first, as they cost that paint the most.
+    std::vector<std::function<void()>> warmUp
+        = bw::FontWarmUp::steps(bw::MarkdownTheme::current(bw::SystemAppearance::Watcher::shared().isDark()));
+    warmUp.push_back(bw::ToolbarIcons::warmUp);
+    earlyReads->doMeanwhile(std::move(warmUp));
 
     // The commands reach objects made below; none runs before the event loop does.
     std::unique_ptr<bw::AppDelegate> delegate;
