@@ -55,9 +55,10 @@ struct Span {
 
     // Moves the items after the span with the text and drops those it touched, as the engine's
     // result does when nothing drawn changed but by moving. The items before the first one the span
-    // reaches stay as they are.
-    template <typename T, typename RangeOf> void carry(std::vector<T>& items, RangeOf rangeOf) const
+    // reaches stay as they are. Answers whether it dropped any.
+    template <typename T, typename RangeOf> bool carry(std::vector<T>& items, RangeOf rangeOf) const
     {
+        const size_t count = items.size();
         auto kept = std::find_if(items.begin(), items.end(), [&](T& item) { return rangeOf(item).max() > start; });
         for (auto item = kept; item != items.end(); ++item) {
             TextRange& range = rangeOf(*item);
@@ -71,11 +72,46 @@ struct Span {
             ++kept;
         }
         items.erase(kept, items.end());
+        return items.size() != count;
     }
 };
 
 constexpr auto itself = [](TextRange& range) -> TextRange& { return range; };
 constexpr auto rangeField = [](auto& item) -> TextRange& { return item.range; };
+
+// Moves the canvas's placements with the text; answers whether it dropped any the span touched.
+bool carryPlacements(TextCanvas& canvas, const Span& span)
+{
+    // A dropped item leaves a gap anywhere in sight.
+    bool dropped = span.carry(canvas.checkboxHitRanges, itself);
+    dropped |= span.carry(canvas.thematicBreakRanges, itself);
+    dropped |= span.carry(canvas.codeBlockRanges, itself);
+    dropped |= span.carry(canvas.imagePlacements, rangeField);
+    dropped |= span.carry(canvas.tableRules, rangeField);
+    dropped |= span.carry(canvas.calloutBoxes, rangeField);
+    dropped |= span.carry(canvas.mathPlacements, rangeField);
+    if (canvas.focusRange) {
+        std::vector<TextRange> focus{*canvas.focusRange};
+        dropped |= span.carry(focus, itself);
+        canvas.focusRange = focus.empty() ? std::nullopt : std::optional(focus.front());
+    }
+    return dropped;
+}
+
+// The stretches an update replaced or restyled, carried into the text after its last change.
+std::vector<TextRange> redrawnStretches(const EngineUpdate& update)
+{
+    std::vector<TextRange> stretches;
+    stretches.reserve(update.changes.size());
+    for (const TextChange& change : update.changes) {
+        for (TextRange& stretch : stretches) {
+            const qsizetype start = change.movedPosition(stretch.location);
+            stretch = {start, change.movedPosition(stretch.max()) - start};
+        }
+        stretches.push_back(change.range);
+    }
+    return stretches;
+}
 
 } // namespace
 
@@ -122,6 +158,7 @@ void EditPresenter::showStep(const EditSession::Step& step, bool writesDocument)
         m_lastCursorPosition = location;
         presentation.repaint = showPlacements(step.update, textChanged);
     }
+    presentation.redrawn = redrawnStretches(step.update);
     m_view->present(presentation);
     if (textChanged) {
         noteUsage(clock.nsecsElapsed());
@@ -147,6 +184,7 @@ void EditPresenter::showSelectionMove(const EngineUpdate& update)
         m_lastCursorPosition = location;
         presentation.repaint = showPlacements(update, false);
     }
+    presentation.redrawn = redrawnStretches(update);
     m_view->present(presentation);
     refreshController();
 }
@@ -187,25 +225,16 @@ bool EditPresenter::showPlacements(const EngineUpdate& update, bool textChanged)
 bool EditPresenter::takePlacements(const EngineUpdate& update, bool textChanged)
 {
     BW_COUNT_STEP("copyPlacements");
-    if (!m_placementsShown || update.placementsChanged)
-        return copyPlacements();
-    if (!textChanged || update.textChanges.empty())
-        return false;
-    const Span span = Span::of(update.textChanges);
-    TextCanvas& canvas = *m_canvas;
-    span.carry(canvas.checkboxHitRanges, itself);
-    span.carry(canvas.thematicBreakRanges, itself);
-    span.carry(canvas.codeBlockRanges, itself);
-    span.carry(canvas.imagePlacements, rangeField);
-    span.carry(canvas.tableRules, rangeField);
-    span.carry(canvas.calloutBoxes, rangeField);
-    span.carry(canvas.mathPlacements, rangeField);
-    if (canvas.focusRange) {
-        std::vector<TextRange> focus{*canvas.focusRange};
-        span.carry(focus, itself);
-        canvas.focusRange = focus.empty() ? std::nullopt : std::optional(focus.front());
-    }
-    return false;
+    const bool moves = m_placementsShown && textChanged && !update.textChanges.empty();
+    if (!moves)
+        return (!m_placementsShown || update.placementsChanged) && copyPlacements();
+    // Carried first, the new placements that only moved with the text compare equal: they are drawn
+    // where they were unless heights changed, which the view sees.
+    const bool dropped = carryPlacements(*m_canvas, Span::of(update.textChanges));
+    if (!update.placementsChanged)
+        return dropped;
+    const bool changed = copyPlacements();
+    return changed || dropped;
 }
 
 bool EditPresenter::copyPlacements()

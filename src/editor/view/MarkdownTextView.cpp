@@ -75,7 +75,11 @@ void MarkdownTextView::setUp()
     m_mediaViews = std::make_unique<MediaViews>(m_engine->styler().context.pictures, m_engine->styler().context.media);
     m_scrolling = new TextViewScrolling(*this);
     // Paragraphs above a live view may have found their real heights.
-    m_scrolling->laidOutSlice = [this] { updateLiveViews(); };
+    m_scrolling->laidOutSlice = [this] {
+        updateLiveViews();
+        // The slice held the text in sight in place: what is shown still stands.
+        noteShownHeight();
+    };
     m_canvas->layout().setDefaultFont(m_canvas->theme.bodyFont);
     const auto selection = m_engine->selection().value_or(TextRange{});
     m_anchor = selection.location;
@@ -167,6 +171,7 @@ void MarkdownTextView::replaceAllText(const QString& newText)
 void MarkdownTextView::present(const Presentation& presentation)
 {
     BW_COUNT_STEP("present");
+    const TextRange oldSelection = selectedRange();
     if (presentation.replacesAll) {
         closeCompletions();
         if (hasMarkedText()) {
@@ -194,8 +199,7 @@ void MarkdownTextView::present(const Presentation& presentation)
         scrollRangeToVisible({m_active.position, 0});
     if (presentation.textChanged || presentation.selection)
         restartBlink();
-    if (presentation.textChanged || presentation.selection || presentation.repaint)
-        viewport()->update();
+    repaintStep(presentation, oldSelection);
     if (presentation.textChanged) {
         if (isShowingCompletions() && !m_isCompleting)
             refreshCompletions();
@@ -203,6 +207,86 @@ void MarkdownTextView::present(const Presentation& presentation)
     }
     if (presentation.selection)
         emit selectionChanged();
+}
+
+void MarkdownTextView::repaintStep(const Presentation& presentation, TextRange oldSelection)
+{
+    if (!presentation.textChanged && presentation.redrawn.empty() && !presentation.selection && !presentation.repaint)
+        return;
+    // The writing prompt, a whole new text and find highlights searched again reach past the
+    // changed lines.
+    const bool wide = presentation.textChanged
+        && (presentation.redrawn.empty() || presentation.replacesAll || m_paintedPrompt
+            || m_canvas->isPromptVisible() || (m_findBar && m_findBar->isVisible()));
+    if (presentation.repaint || wide) {
+        viewport()->update();
+        return;
+    }
+    viewport()->update(selectionRepaintRegion(oldSelection) + redrawnRegion(presentation.redrawn));
+}
+
+QRegion MarkdownTextView::redrawnRegion(const std::vector<TextRange>& stretches)
+{
+    if (stretches.empty())
+        return {};
+    qsizetype start = text().size();
+    qsizetype end = 0;
+    for (const TextRange& stretch : stretches) {
+        start = std::min(start, stretch.location);
+        end = std::max(end, stretch.max());
+    }
+    // One band from the first stretch to the last: lines between two stretches whose heights
+    // changed in opposite ways moved.
+    QRect band = lineBand({start, std::max<qsizetype>(end - start, 0)});
+    if (heightChangedSinceShown())
+        band.setBottom(viewport()->height());
+    return band;
+}
+
+QRect MarkdownTextView::lineBand(TextRange range) const
+{
+    const QString& string = text();
+    range = range.clampedTo(string.size());
+    // A change rewraps its whole paragraph: a word may move up to the line before.
+    const qsizetype first = LineRule::paragraphBounds(string, {range.location, 0}).start;
+    const qsizetype next = LineRule::paragraphBounds(string, {range.max(), 0}).end;
+    const QRectF top = m_canvas->lineRect(first);
+    const QRectF last = m_canvas->lineRect(std::max(first, next - 1));
+    const QRectF below = m_canvas->lineRect(next);
+    qreal bottom = last.bottom();
+    if (below.top() > bottom)
+        bottom = below.top();
+    // Glyphs and the caret's pill reach a little past their lines.
+    return viewportRect(QRectF(0, top.top(), viewport()->width(), bottom - top.top()))
+        .adjusted(0, -3, 0, 3)
+        .toAlignedRect();
+}
+
+QRegion MarkdownTextView::selectionRepaintRegion(TextRange oldSelection) const
+{
+    QRegion region = caretRepaintRegion();
+    const TextRange selection = selectedRange();
+    if (oldSelection == selection)
+        return region;
+    if (!oldSelection.isEmpty())
+        region += lineBand(oldSelection);
+    if (!selection.isEmpty())
+        region += lineBand(selection);
+    return region;
+}
+
+bool MarkdownTextView::heightChangedSinceShown()
+{
+    m_canvas->layOutDrawnLines(QRectF(0, scrollY(), viewport()->width(), viewport()->height()));
+    const qreal height = m_canvas->documentHeight();
+    const bool changed = m_shownHeight != height;
+    m_shownHeight = height;
+    return changed;
+}
+
+void MarkdownTextView::noteShownHeight()
+{
+    m_shownHeight = m_canvas->documentHeight();
 }
 
 void MarkdownTextView::showTextChange(const Presentation& presentation)
@@ -312,7 +396,10 @@ void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll)
     if (moved)
         publishPrimarySelection();
     restartBlink();
-    viewport()->update();
+    std::vector<TextRange> restyled;
+    for (const TextChange& change : update.changes)
+        restyled.push_back(change.range);
+    viewport()->update(selectionRepaintRegion(old) + redrawnRegion(restyled));
     TextViewAccessible::notifySelection(this, m_anchor, m_active.position);
     emit selectionChanged();
 }
@@ -1055,7 +1142,9 @@ void MarkdownTextView::paintEvent(QPaintEvent* event)
         overlay.caretColor = m_canvas->theme.caretColor.isValid() ? m_canvas->theme.caretColor : QColor(Qt::black);
     }
     m_canvas->paint(painter, clip, overlay);
+    m_paintedPrompt = m_canvas->isPromptVisible();
     m_scrolling->painted();
+    noteShownHeight();
     if (overlay.caret)
         m_drawnCaret = m_canvas->insertionPointRect(*overlay.caret, overlay.selection, overlay.caretWidth);
     else if (m_drawnCaret && clip.contains(*m_drawnCaret))

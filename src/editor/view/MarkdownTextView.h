@@ -271,6 +271,18 @@ private:
     void showTextChange(const Presentation& presentation);
     // Takes a selection placed by the editing rules as it is.
     void placeSelection(TextRange selection);
+    // Marks what a step changed for repainting: the lines of the redrawn stretches (down to the
+    // viewport's bottom when heights changed), the old and new selection and caret.
+    void repaintStep(const Presentation& presentation, TextRange oldSelection);
+    // Full-width bands over the lines from the first to the last character of range, in viewport
+    // coordinates.
+    QRect lineBand(TextRange range) const;
+    QRegion redrawnRegion(const std::vector<TextRange>& stretches);
+    QRegion selectionRepaintRegion(TextRange oldSelection) const;
+    // Lays out the lines in sight and answers whether the text's height differs from the one last
+    // shown: then lines below a change moved.
+    bool heightChangedSinceShown();
+    void noteShownHeight();
     // The writer's selection: mapped by the client and held above the editing floor.
     void select(qsizetype anchor, TextCaret active, bool scroll = true);
     void moveTo(TextCaret caret, bool extend);
@@ -330,6 +342,9 @@ private:
     bool m_caretShown = true;
     // The wide caret as last painted, in canvas coordinates.
     std::optional<QRectF> m_drawnCaret;
+    // The text's height as last shown: lines below a change moved when it differs.
+    std::optional<qreal> m_shownHeight;
+    bool m_paintedPrompt = false;
 
     // Where a drag over the view would drop.
     std::optional<qsizetype> m_dropCaret;

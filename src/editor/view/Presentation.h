@@ -25,8 +25,11 @@ struct Presentation {
     std::optional<TextRange> selection;
     // Brings the caret into view; the typewriter centres it whatever this says.
     bool revealCaret = false;
-    // Something drawn changed (placements, restyled text in sight): the viewport repaints.
+    // Something drawn changed (placements, restyled text in sight): the whole viewport repaints.
     bool repaint = false;
+    // The stretches of the text after the step that were replaced or restyled: their lines repaint
+    // (and the lines below them when heights changed). Empty with a text change: the whole viewport.
+    std::vector<TextRange> redrawn;
 };
 
 } // namespace bw

@@ -54,6 +54,15 @@ void TextViewScrolling::scrolled()
     holdText(anchor());
 }
 
+void TextViewScrolling::textChanged()
+{
+    m_heldAnchor.reset();
+    // Each change starts the pause again; the first slice after it goes back to back-to-back slices.
+    m_layoutTimer.setInterval(m_typingPause);
+    if (m_layoutTimer.isActive())
+        m_layoutTimer.start();
+}
+
 void TextViewScrolling::holdWhile(const std::function<void()>& change)
 {
     const Anchor held = m_heldAnchor.value_or(anchor());
@@ -108,6 +117,7 @@ void TextViewScrolling::restore(const Anchor& anchor)
 
 void TextViewScrolling::layOutSlice()
 {
+    m_layoutTimer.setInterval(0);
     TextLayout& layout = m_view.canvas().layout();
     // Paragraphs laid out ahead of a styling pass would be laid out again once it reaches them,
     // and a turn of both would hold the event loop for two slices: the paint after the pass's

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -32,8 +33,10 @@ public:
     Anchor anchor() const;
     // The view scrolled (the writer, or a move of the view's own): the text at the new top is held.
     void scrolled();
-    // The characters moved: the next frame takes its anchor afresh.
-    void textChanged() { m_heldAnchor.reset(); }
+    // The characters moved: the next frame takes its anchor afresh, and the idle layout waits for
+    // a pause in typing so that its slices do not hold up the next key.
+    void textChanged();
+    void setTypingPause(std::chrono::milliseconds pause) { m_typingPause = pause; }
     // A new measure or mode changes the room above and the paragraphs' heights: the text at the
     // top stays where it stands.
     void holdWhile(const std::function<void()>& change);
@@ -68,6 +71,7 @@ private:
     std::optional<Anchor> m_heldAnchor;
     // Runs in idle time while paragraphs stand at estimated heights.
     QTimer m_layoutTimer;
+    std::chrono::milliseconds m_typingPause{300};
 };
 
 } // namespace bw

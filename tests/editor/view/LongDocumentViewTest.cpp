@@ -82,5 +82,28 @@ TEST_F(LongDocumentView, WidthChangeKeepsTheVisibleTextWhereItIs)
     }
 }
 
+// Typing holds the idle layout off until a pause: its slices would hold up the next key.
+TEST_F(LongDocumentView, IdleLayoutWaitsForAPauseInTyping)
+{
+    using namespace std::chrono_literals;
+    const TextLayout& layout = view.canvas().layout();
+    view.viewport()->repaint();
+    QApplication::processEvents();
+    ASSERT_FALSE(layout.isFullyLaidOut());
+    view.scrolling().setTypingPause(1h);
+    view.setSelectedRange({view.scrolling().anchor().character, 0});
+    QTest::keyClick(&view, Qt::Key_A);
+    const size_t laidOut = layout.laidOutParagraphCount();
+    for (int turn = 0; turn < 200; ++turn)
+        QApplication::processEvents();
+    EXPECT_EQ(layout.laidOutParagraphCount(), laidOut) << "a slice ran before the pause";
+
+    view.scrolling().setTypingPause(0ms);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    for (int slice = 0; slice < 10000 && !layout.isFullyLaidOut(); ++slice)
+        QApplication::processEvents();
+    EXPECT_TRUE(layout.isFullyLaidOut()) << "the layout went on after the pause";
+}
+
 } // namespace
 } // namespace bw

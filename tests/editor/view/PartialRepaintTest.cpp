@@ -1,0 +1,110 @@
+#include "EditorFixture.h"
+
+#include "editor/view/MarkdownTextView.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace bw {
+namespace {
+
+const QString document = QStringLiteral(
+    "# A heading\n"
+    "\n"
+    "A paragraph with *emphasis* and a line long enough to wrap once the column is narrow, so that "
+    "typing rewraps it and moves words between its lines.\n"
+    "\n"
+    "Second paragraph with **strong** words.\n"
+    "\n"
+    "```\n"
+    "let code = 1\n"
+    "```\n"
+    "\n"
+    "| a | b |\n"
+    "|---|---|\n"
+    "| 1 | 2 |\n"
+    "\n"
+    "Last paragraph.\n");
+
+class PartialRepaint : public ::testing::Test {
+protected:
+    PartialRepaint() { f.view().setCaretBlinks(false); }
+
+    // The viewport's pixels as the window last put them on screen: what the partial repaints left.
+    QImage shown()
+    {
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        QWidget& viewport = *f.view().viewport();
+        const QPoint origin = viewport.mapTo(viewport.window(), QPoint());
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(viewport.window()->winId(), origin.x(), origin.y(), viewport.width(), viewport.height())
+            .toImage();
+    }
+
+    // What the partial repaints of a step left equals a whole repaint of the same state.
+    void expectWholeAfter(const char* step, const std::function<void()>& act)
+    {
+        act();
+        const QImage partial = shown();
+        f.view().viewport()->update();
+        const QImage whole = shown();
+        ASSERT_FALSE(whole.isNull());
+        EXPECT_TRUE(partial == whole) << step;
+    }
+
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(&f.view(), key, modifiers); }
+
+    qsizetype after(const QString& needle) const { return f.text().indexOf(needle) + needle.size(); }
+
+    test::EditorFixture f{document, false, {}, test::EditorFixture::Rules::own};
+};
+
+TEST_F(PartialRepaint, EachStepLeavesWhatAWholeRepaintShows)
+{
+    // A narrow column makes the long paragraph wrap.
+    f.editor->resize(320, 500);
+    shown();
+
+    expectWholeAfter("typing mid-paragraph", [&] {
+        f.select(after("A paragraph with"));
+        f.type(QStringLiteral(" typed words"));
+    });
+    expectWholeAfter("enter adds a line", [&] { key(Qt::Key_Return); });
+    expectWholeAfter("backspace joins the lines", [&] { key(Qt::Key_Backspace); });
+    expectWholeAfter("caret into emphasis reveals its markup", [&] {
+        f.select(after("with *emph"));
+        key(Qt::Key_Right);
+    });
+    expectWholeAfter("caret to another paragraph hides it", [&] { key(Qt::Key_Down); key(Qt::Key_Down); });
+    expectWholeAfter("shift-arrows select", [&] {
+        key(Qt::Key_Right, Qt::ShiftModifier);
+        key(Qt::Key_Right, Qt::ShiftModifier);
+    });
+    expectWholeAfter("typing over a selection", [&] { f.type(QStringLiteral("x")); });
+    expectWholeAfter("typing in a code block", [&] {
+        f.select(after("let code"));
+        f.type(QStringLiteral(" = 22"));
+    });
+    expectWholeAfter("enter in a code block", [&] { key(Qt::Key_Return); });
+    expectWholeAfter("typing in a table", [&] {
+        f.select(after("| 1"));
+        f.type(QStringLiteral("00"));
+    });
+    expectWholeAfter("typing a heading marker", [&] {
+        f.select(f.text().indexOf(QStringLiteral("Last paragraph")));
+        f.type(QStringLiteral("## "));
+    });
+    expectWholeAfter("deleting the heading marker", [&] {
+        for (int i = 0; i < 3; ++i)
+            key(Qt::Key_Backspace);
+    });
+}
+
+} // namespace
+} // namespace bw
