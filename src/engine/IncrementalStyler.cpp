@@ -1,5 +1,7 @@
 #include "engine/IncrementalStyler.h"
 
+#include "engine/RangeCarrier.h"
+
 #include "document/markdown/ReferenceDefinition.h"
 #include "styling/MarkdownStyler.h"
 #include "text/AttributedText.h"
@@ -361,121 +363,15 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
 
 namespace {
 
-enum class Order { byLocation, none };
-
-constexpr auto unshifted = [](auto&, qsizetype) {};
-
-// Moves an item's range across the edit; nothing when the edit or a restyled scope covers it.
-struct Carrier {
-    qsizetype start;
-    qsizetype oldEnd;
-    qsizetype delta;
-    const std::vector<TextRange>& scopes;
-
-    // Without an edit nothing moves.
-    static Carrier across(const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes)
-    {
-        constexpr qsizetype far = std::numeric_limits<qsizetype>::max();
-        return {edit ? edit->range.location : far, edit ? edit->oldEnd() : far, edit ? edit->changeInLength() : 0, scopes};
-    }
-
-    // Nothing when the edit touched the range.
-    std::optional<TextRange> acrossEdit(TextRange range) const
-    {
-        if (range.max() > start) {
-            if (range.location < oldEnd)
-                return std::nullopt;
-            range.location += delta;
-        }
-        return range;
-    }
-
-    bool inScopes(TextRange range) const
-    {
-        // Scopes are sorted: most entries lie wholly before the first or after the last.
-        if (scopes.empty() || range.max() < scopes.front().location || range.location > scopes.back().max())
-            return false;
-        return std::any_of(scopes.begin(), scopes.end(), [&](TextRange scope) {
-            return !scope.isEmpty()
-                && (range.intersects(scope) || (range.isEmpty() && scope.contains(range.location)));
-        });
-    }
-
-    std::optional<TextRange> carried(TextRange range) const
-    {
-        const auto moved = acrossEdit(range);
-        return moved && !inScopes(*moved) ? moved : std::nullopt;
-    }
-
-    // Ranges ending before this neither move nor meet a scope.
-    qsizetype untouchedBefore() const
-    {
-        return scopes.empty() ? start : std::min(start, scopes.front().location);
-    }
-
-    // Ranges starting after this neither move nor meet a scope: without an edit, that is past the
-    // last scope, so a slice of a pass looks at its own part of the result only.
-    qsizetype untouchedAfter() const
-    {
-        constexpr qsizetype far = std::numeric_limits<qsizetype>::max();
-        return delta != 0 || oldEnd != far || scopes.empty() ? far : scopes.back().max();
-    }
-
-    // Ranges starting after this lie past the edit and every scope: they only move by delta.
-    qsizetype movedOnlyAfter() const { return scopes.empty() ? oldEnd : std::max(oldEnd, scopes.back().max() - delta); }
-
-    // Unless told they are not, the items are sorted by location, as every pass leaves them.
-    // shift moves what else an item holds along with its range. The items a scope will style
-    // again go to scoped, when given, moved across the edit.
-    template <typename T, typename RangeOf, typename Shift = decltype(unshifted)>
-    void carry(std::vector<T>& items, RangeOf rangeOf, Order order = Order::byLocation, Shift shift = {},
-        std::vector<T>* scoped = nullptr) const
-    {
-        const qsizetype untouched = untouchedBefore();
-        auto kept = std::find_if(items.begin(), items.end(), [&](T& item) { return rangeOf(item).max() >= untouched; });
-        const auto rest = order == Order::none
-            ? items.end()
-            : std::upper_bound(kept, items.end(), untouchedAfter(),
-                [&](qsizetype position, T& item) { return position < rangeOf(item).location; });
-        const auto movedOnly = order == Order::none
-            ? rest
-            : std::upper_bound(kept, rest, movedOnlyAfter(),
-                [&](qsizetype position, T& item) { return position < rangeOf(item).location; });
-        for (auto item = kept; item != movedOnly; ++item) {
-            TextRange& range = rangeOf(*item);
-            const auto moved = acrossEdit(range);
-            if (moved && scoped && inScopes(*moved)) {
-                shift(*item, moved->location - range.location);
-                range = *moved;
-                scoped->push_back(std::move(*item));
-                continue;
-            }
-            if (!moved || inScopes(*moved))
-                continue;
-            shift(*item, moved->location - range.location);
-            range = *moved;
-            if (kept != item)
-                *kept = std::move(*item);
-            ++kept;
-        }
-        for (auto item = movedOnly; item != rest; ++item) {
-            shift(*item, delta);
-            rangeOf(*item).location += delta;
-        }
-        if (kept != movedOnly)
-            kept = std::move(movedOnly, rest, kept);
-        else
-            kept = rest;
-        items.erase(kept, rest);
-    }
-};
+using Order = RangeCarrier::Order;
+constexpr auto unshifted = RangeCarrier::unshifted;
 
 // An object rather than a function, so that the carry's loops inline it.
 constexpr auto itself = [](TextRange& range) -> TextRange& { return range; };
 
 // What is drawn over the text, moved across the edit; an entry the edit or a scope touched is
 // dropped, and those a scope touched go to scoped when it is given.
-void carryPlacements(StylingResult& result, const Carrier& carrier, StylingResult* scoped = nullptr)
+void carryPlacements(StylingResult& result, const RangeCarrier& carrier, StylingResult* scoped = nullptr)
 {
     const auto into = [&](auto StylingResult::*list) { return scoped ? &(scoped->*list) : nullptr; };
     carrier.carry(result.checkboxes, [](Checkbox& box) -> TextRange& { return box.hitRange; }, Order::byLocation,
@@ -508,7 +404,7 @@ StylingResult placementsIn(StylingResult result)
 }
 
 // The placement entries of a result moved across the edit; an entry the edit touched is dropped.
-StylingResult placementsOf(const StylingResult& result, const Carrier& carrier)
+StylingResult placementsOf(const StylingResult& result, const RangeCarrier& carrier)
 {
     StylingResult placements;
     placements.checkboxes = result.checkboxes;
@@ -539,7 +435,7 @@ StylingResult IncrementalStyler::carriedAcross(StylingResult carried, const std:
 {
     if (!styledDocument)
         return {};
-    const Carrier carrier = Carrier::across(edit, scopes);
+    const RangeCarrier carrier = RangeCarrier::across(edit, scopes);
 
     carrier.carry(carried.hiddenRanges, itself);
     carrier.carry(
@@ -666,7 +562,7 @@ const StylingResult& IncrementalStyler::stylePartially(AttributedText& storage, 
     std::optional<qsizetype> cursor, const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes)
 {
     const std::vector<TextRange> none;
-    const Carrier acrossEdit = Carrier::across(edit, none);
+    const RangeCarrier acrossEdit = RangeCarrier::across(edit, none);
     // Without a last pass to carry, the placements are compared whole.
     const std::optional<StylingResult> before
         = styledDocument ? std::nullopt : std::optional(placementsOf(result, acrossEdit));

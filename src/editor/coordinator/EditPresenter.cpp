@@ -10,6 +10,7 @@
 #include "editor/screenplay/PageMarkers.h"
 #include "editor/view/PresentedView.h"
 #include "engine/DocumentEngine.h"
+#include "engine/RangeCarrier.h"
 #include "layout/TextLayout.h"
 #include "styling/Checkbox.h"
 #include "text/StepCounts.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <limits>
 
 namespace bw {
 
@@ -36,42 +38,28 @@ bool isFormula(const MathPlacement& placement)
     return placement.url.scheme() == QStringLiteral("brellonwick-math");
 }
 
-// The span of a step's replacements in the text before it, as the engine restyles it.
-struct Span {
-    qsizetype start = 0;
-    qsizetype oldEnd = 0;
-    qsizetype delta = 0;
+// Moves the items after the span of a step's replacements with the text and drops those it
+// touched, as the engine's result does when nothing drawn changed but by moving. Answers whether it
+// dropped any.
+struct PlacementCarry {
+    RangeCarrier carrier;
 
-    static Span of(const std::vector<TextChange>& changes)
+    static PlacementCarry of(const std::vector<TextChange>& changes)
     {
-        Span span{std::numeric_limits<qsizetype>::max(), 0, 0};
+        static const std::vector<TextRange> noScopes;
+        RangeCarrier carrier{std::numeric_limits<qsizetype>::max(), 0, 0, noScopes};
         for (const TextChange& change : changes) {
-            span.start = std::min(span.start, change.range.location);
-            span.oldEnd = std::max(span.oldEnd, change.oldEnd());
-            span.delta += change.changeInLength();
+            carrier.start = std::min(carrier.start, change.range.location);
+            carrier.oldEnd = std::max(carrier.oldEnd, change.oldEnd());
+            carrier.delta += change.changeInLength();
         }
-        return span;
+        return {carrier};
     }
 
-    // Moves the items after the span with the text and drops those it touched, as the engine's
-    // result does when nothing drawn changed but by moving. The items before the first one the span
-    // reaches stay as they are. Answers whether it dropped any.
     template <typename T, typename RangeOf> bool carry(std::vector<T>& items, RangeOf rangeOf) const
     {
         const size_t count = items.size();
-        auto kept = std::find_if(items.begin(), items.end(), [&](T& item) { return rangeOf(item).max() > start; });
-        for (auto item = kept; item != items.end(); ++item) {
-            TextRange& range = rangeOf(*item);
-            if (range.max() > start) {
-                if (range.location < oldEnd)
-                    continue;
-                range.location += delta;
-            }
-            if (kept != item)
-                *kept = std::move(*item);
-            ++kept;
-        }
-        items.erase(kept, items.end());
+        carrier.carry(items, rangeOf, RangeCarrier::Order::none);
         return items.size() != count;
     }
 };
@@ -80,7 +68,7 @@ constexpr auto itself = [](TextRange& range) -> TextRange& { return range; };
 constexpr auto rangeField = [](auto& item) -> TextRange& { return item.range; };
 
 // Moves the canvas's placements with the text; answers whether it dropped any the span touched.
-bool carryPlacements(TextCanvas& canvas, const Span& span)
+bool carryPlacements(TextCanvas& canvas, const PlacementCarry& span)
 {
     // A dropped item leaves a gap anywhere in sight.
     bool dropped = span.carry(canvas.checkboxHitRanges, itself);
@@ -230,7 +218,7 @@ bool EditPresenter::takePlacements(const EngineUpdate& update, bool textChanged)
         return (!m_placementsShown || update.placementsChanged) && copyPlacements();
     // Carried first, the new placements that only moved with the text compare equal: they are drawn
     // where they were unless heights changed, which the view sees.
-    const bool dropped = carryPlacements(*m_canvas, Span::of(update.textChanges));
+    const bool dropped = carryPlacements(*m_canvas, PlacementCarry::of(update.textChanges));
     if (!update.placementsChanged)
         return dropped;
     const bool changed = copyPlacements();
