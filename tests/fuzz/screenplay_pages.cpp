@@ -35,10 +35,17 @@ bool isAdded(const ScreenplayPages::Line& line, QStringView text)
         && plain(line.cells) == text;
 }
 
-bool isAddedCue(const ScreenplayPages::Row& row)
+// The cue the layout repeats at the top of a page; a long name wraps it over several rows.
+bool startsWithAddedCue(const std::vector<ScreenplayPages::Row>& rows)
 {
-    return std::all_of(row.line.cells.begin(), row.line.cells.end(), [](const auto& cell) { return cell.source < 0; })
-        && plain(row.line.cells).endsWith(QStringLiteral(" (CONT'D)"));
+    QString cue;
+    for (const ScreenplayPages::Row& row : rows) {
+        const auto& cells = row.line.cells;
+        if (cells.empty() || !std::all_of(cells.begin(), cells.end(), [](const auto& cell) { return cell.source < 0; }))
+            break;
+        cue += (cue.isEmpty() ? QString() : QStringLiteral(" ")) + plain(cells);
+    }
+    return cue.endsWith(QStringLiteral(" (CONT'D)"));
 }
 
 void checkPages(const ScreenplayPages& pages, int linesPerPage, qsizetype length)
@@ -56,11 +63,10 @@ void checkPages(const ScreenplayPages& pages, int linesPerPage, qsizetype length
                     bw::fuzz::fail("a cell from outside the text");
             if (!isAdded(row.line, u"(MORE)"))
                 continue;
-            if (&row != &rows.back() || k + 1 == pages.pages.size() || pages.pages[k + 1].rows.empty()
-                || !isAddedCue(pages.pages[k + 1].rows.front()))
+            if (&row != &rows.back() || k + 1 == pages.pages.size() || !startsWithAddedCue(pages.pages[k + 1].rows))
                 bw::fuzz::fail("(MORE) without the cue again at the top of the next page");
         }
-        if (k > first && !rows.empty() && isAddedCue(rows.front())) {
+        if (k > first && startsWithAddedCue(rows)) {
             const std::vector<ScreenplayPages::Row>& before = pages.pages[k - 1].rows;
             if (before.empty() || !isAdded(before.back().line, u"(MORE)"))
                 bw::fuzz::fail("(CONT'D) without (MORE) at the foot of the page before");
