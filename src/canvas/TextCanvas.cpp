@@ -159,13 +159,18 @@ TextRange TextCanvas::charactersBetween(qreal top, qreal bottom) const
 
 qreal TextCanvas::reach() const
 {
+    return reach({0, m_layout->text()->length()});
+}
+
+qreal TextCanvas::reach(TextRange characters) const
+{
     // Containers stand their padding beyond their lines, a picture or a formula may stand taller
     // than its line, and a marker stands half its height around its line's top.
     qreal reach
         = std::max({theme.codeBlockPaddingV, theme.codeBlockCornerRadius, QFontMetricsF(markerFont()).height()});
-    for (const ImagePlacement& placement : imagePlacements)
+    for (const ImagePlacement& placement : meeting(imagePlacements, characters, rangeOfPlacement<ImagePlacement>))
         reach = std::max(reach, placement.size.height() + theme.paragraphSpacing);
-    for (const MathPlacement& placement : mathPlacements)
+    for (const MathPlacement& placement : meeting(mathPlacements, characters, rangeOfPlacement<MathPlacement>))
         reach = std::max(reach, placement.size.height());
     return reach;
 }

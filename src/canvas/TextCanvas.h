@@ -130,6 +130,10 @@ public:
     // when it touches one.
     QRectF insertionPointRect(TextCaret caret, TextRange selection, qreal width) const;
 
+    // How far above or below their lines the drawings of the characters stand: a container's
+    // padding, a picture or a formula taller than its line.
+    qreal reach(TextRange characters) const;
+
     // Lays out every line that drawing rect reads, so that a view can hold its text in place while
     // estimated heights above it become real, before it paints.
     void layOutDrawnLines(const QRectF& rect) const;
@@ -147,10 +151,10 @@ public:
 private:
     void drawFindMatches(QPainter& painter, TextRange characters, const Overlay& overlay) const;
     bool isDimmed(TextRange range) const;
+    // How far above or below its lines anything in the text is drawn.
+    qreal reach() const;
     // The characters of the lines that meet the band between top and bottom.
     TextRange charactersBetween(qreal top, qreal bottom) const;
-    // How far above or below its lines anything is drawn.
-    qreal reach() const;
     // The characters of the lines whose drawing may meet rect.
     TextRange drawnCharacters(const QRectF& rect) const;
     // Lays out the characters' lines and every line of the containers they meet.

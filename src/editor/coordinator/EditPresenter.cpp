@@ -24,11 +24,24 @@ namespace bw {
 
 namespace {
 
-// Sets a canvas field and answers whether it changed.
-template <typename T> bool assign(T& field, const T& value)
+// Sets a canvas list and adds to changed the ranges of the entries that differ, between the
+// entries both lists start and end with. Answers whether it changed.
+template <typename T, typename RangeOf>
+bool assign(std::vector<T>& field, const std::vector<T>& value, std::vector<TextRange>& changed, RangeOf rangeOf)
 {
-    if (field == value)
+    auto [fieldFirst, valueFirst] = std::mismatch(field.begin(), field.end(), value.begin(), value.end());
+    if (fieldFirst == field.end() && valueFirst == value.end())
         return false;
+    auto fieldLast = field.end();
+    auto valueLast = value.end();
+    while (fieldLast != fieldFirst && valueLast != valueFirst && *(fieldLast - 1) == *(valueLast - 1)) {
+        --fieldLast;
+        --valueLast;
+    }
+    for (auto entry = fieldFirst; entry != fieldLast; ++entry)
+        changed.push_back(rangeOf(*entry));
+    for (auto entry = valueFirst; entry != valueLast; ++entry)
+        changed.push_back(rangeOf(*entry));
     field = value;
     return true;
 }
@@ -39,8 +52,7 @@ bool isFormula(const MathPlacement& placement)
 }
 
 // Moves the items after the span of a step's replacements with the text and drops those it
-// touched, as the engine's result does when nothing drawn changed but by moving. Answers whether it
-// dropped any.
+// touched, as the engine's result does when nothing drawn changed but by moving.
 struct PlacementCarry {
     RangeCarrier carrier;
 
@@ -56,34 +68,50 @@ struct PlacementCarry {
         return {carrier};
     }
 
-    template <typename T, typename RangeOf> bool carry(std::vector<T>& items, RangeOf rangeOf) const
+    // Adds to dropped where the items the span touches stand in the text after it.
+    template <typename T, typename RangeOf>
+    void carry(std::vector<T>& items, RangeOf rangeOf, std::vector<TextRange>& dropped) const
     {
-        const size_t count = items.size();
+        for (T& item : items) {
+            const TextRange range = rangeOf(item);
+            if (carrier.acrossEdit(range))
+                continue;
+            const qsizetype start = std::min(range.location, carrier.start);
+            dropped.push_back({start, std::max(carrier.start, range.max() + carrier.delta) - start});
+        }
         carrier.carry(items, rangeOf, RangeCarrier::Order::none);
-        return items.size() != count;
     }
 };
 
-constexpr auto itself = [](TextRange& range) -> TextRange& { return range; };
-constexpr auto rangeField = [](auto& item) -> TextRange& { return item.range; };
+constexpr auto itself = [](auto& range) -> auto& { return range; };
+constexpr auto rangeField = [](auto& item) -> auto& { return item.range; };
 
-// Moves the canvas's placements with the text; answers whether it dropped any the span touched.
-bool carryPlacements(TextCanvas& canvas, const PlacementCarry& span)
+// Moves the canvas's placements with the text; adds to dropped where those the span touched stood.
+void carryPlacements(TextCanvas& canvas, const PlacementCarry& span, std::vector<TextRange>& dropped)
 {
-    // A dropped item leaves a gap anywhere in sight.
-    bool dropped = span.carry(canvas.checkboxHitRanges, itself);
-    dropped |= span.carry(canvas.thematicBreakRanges, itself);
-    dropped |= span.carry(canvas.codeBlockRanges, itself);
-    dropped |= span.carry(canvas.imagePlacements, rangeField);
-    dropped |= span.carry(canvas.tableRules, rangeField);
-    dropped |= span.carry(canvas.calloutBoxes, rangeField);
-    dropped |= span.carry(canvas.mathPlacements, rangeField);
-    if (canvas.focusRange) {
-        std::vector<TextRange> focus{*canvas.focusRange};
-        dropped |= span.carry(focus, itself);
-        canvas.focusRange = focus.empty() ? std::nullopt : std::optional(focus.front());
-    }
-    return dropped;
+    span.carry(canvas.checkboxHitRanges, itself, dropped);
+    span.carry(canvas.thematicBreakRanges, itself, dropped);
+    span.carry(canvas.codeBlockRanges, itself, dropped);
+    span.carry(canvas.imagePlacements, rangeField, dropped);
+    span.carry(canvas.tableRules, rangeField, dropped);
+    span.carry(canvas.calloutBoxes, rangeField, dropped);
+    span.carry(canvas.mathPlacements, rangeField, dropped);
+    if (canvas.focusRange)
+        canvas.focusRange = span.carrier.acrossEdit(*canvas.focusRange);
+}
+
+// Whether the focus block after a step is the one before it, moved or grown by the step's text
+// changes: only another block changes what is dimmed outside the changed lines.
+bool sameFocusBlock(std::optional<TextRange> before, std::optional<TextRange> after, const PlacementCarry& span)
+{
+    if (!before || !after)
+        return before == after;
+    const RangeCarrier& step = span.carrier;
+    const bool grown = before->location <= step.start && step.oldEnd <= before->max()
+        && *after == TextRange{before->location, before->length + step.delta};
+    const bool moved
+        = before->location >= step.oldEnd && *after == TextRange{before->location + step.delta, before->length};
+    return *after == *before || grown || moved;
 }
 
 // The stretches an update replaced or restyled, carried into the text after its last change.
@@ -140,13 +168,13 @@ void EditPresenter::showStep(const EditSession::Step& step, bool writesDocument)
     clock.start();
     const qsizetype location = presentation.selection ? presentation.selection->location : m_lastCursorPosition;
     // The engine has restyled the blocks the caret left and entered.
+    presentation.redrawn = redrawnStretches(step.update);
     if (composing)
         missPlacements(step.update, textChanged);
     else if (textChanged || location != m_lastCursorPosition || step.update.placementsChanged) {
         m_lastCursorPosition = location;
-        presentation.repaint = showPlacements(step.update, textChanged);
+        presentPlacements(presentation, step.update, textChanged);
     }
-    presentation.redrawn = redrawnStretches(step.update);
     m_view->present(presentation);
     if (textChanged) {
         noteUsage(clock.nsecsElapsed());
@@ -166,13 +194,13 @@ void EditPresenter::showSelectionMove(const EngineUpdate& update)
         return;
     Presentation presentation;
     const qsizetype location = m_engine.selection().value_or(TextRange{}).location;
+    presentation.redrawn = redrawnStretches(update);
     if (m_view->isComposing())
         missPlacements(update, false);
     else if (location != m_lastCursorPosition || update.placementsChanged) {
         m_lastCursorPosition = location;
-        presentation.repaint = showPlacements(update, false);
+        presentPlacements(presentation, update, false);
     }
-    presentation.redrawn = redrawnStretches(update);
     m_view->present(presentation);
     refreshController();
 }
@@ -182,7 +210,9 @@ void EditPresenter::showStyling(bool restyledInSight)
     if (!m_view || m_view->isComposing())
         return;
     m_hasHeadings = DocumentOutline::hasHeadings(m_engine.document());
-    const bool changed = copyPlacements();
+    const std::optional<TextRange> focusBefore = m_canvas->focusRange;
+    std::vector<TextRange> changedStretches;
+    const bool changed = copyPlacements(changedStretches) || focusBefore != m_canvas->focusRange;
     m_pageMarkers.update(m_engine.document());
     if (!m_engine.isFullyStyled() && stylingPending)
         stylingPending();
@@ -197,56 +227,63 @@ void EditPresenter::missPlacements(const EngineUpdate& update, bool textChanged)
         m_placementsShown = false;
 }
 
-bool EditPresenter::showPlacements(const EngineUpdate& update, bool textChanged)
+void EditPresenter::presentPlacements(Presentation& presentation, const EngineUpdate& update, bool textChanged)
 {
     BW_COUNT_STEP("showPlacements");
     if (textChanged)
         m_hasHeadings = DocumentOutline::hasHeadings(m_engine.document());
-    const bool changed = takePlacements(update, textChanged);
+    const bool shownBefore = m_placementsShown;
+    const std::optional<TextRange> focusBefore = m_canvas->focusRange;
+    std::vector<TextRange> changed;
+    const bool moved = takePlacements(update, textChanged, changed);
     BW_COUNT_STEP("PageMarkers::update");
     m_pageMarkers.update(m_engine.document());
     if (!m_engine.isFullyStyled() && stylingPending)
         stylingPending();
-    return changed;
+    // Placements compared without being moved first, or dimming around another focus block, may
+    // differ anywhere in sight.
+    const bool focusMoved = !sameFocusBlock(focusBefore, m_canvas->focusRange, PlacementCarry::of(update.textChanges));
+    if (focusMoved || (!(shownBefore && moved) && !changed.empty())) {
+        presentation.repaint = true;
+        return;
+    }
+    presentation.redrawn.insert(presentation.redrawn.end(), changed.begin(), changed.end());
 }
 
-bool EditPresenter::takePlacements(const EngineUpdate& update, bool textChanged)
+bool EditPresenter::takePlacements(const EngineUpdate& update, bool textChanged, std::vector<TextRange>& changed)
 {
     BW_COUNT_STEP("copyPlacements");
     const bool moves = m_placementsShown && textChanged && !update.textChanges.empty();
-    if (!moves)
-        return (!m_placementsShown || update.placementsChanged) && copyPlacements();
-    // Carried first, the new placements that only moved with the text compare equal: they are drawn
-    // where they were unless heights changed, which the view sees.
-    const bool dropped = carryPlacements(*m_canvas, PlacementCarry::of(update.textChanges));
-    if (!update.placementsChanged)
-        return dropped;
-    const bool changed = copyPlacements();
-    return changed || dropped;
+    if (moves)
+        // Carried first, the new placements that only moved with the text compare equal.
+        carryPlacements(*m_canvas, PlacementCarry::of(update.textChanges), changed);
+    if (!m_placementsShown || update.placementsChanged)
+        copyPlacements(changed);
+    return moves || !textChanged;
 }
 
-bool EditPresenter::copyPlacements()
+bool EditPresenter::copyPlacements(std::vector<TextRange>& changed)
 {
     TextCanvas& canvas = *m_canvas;
     const StylingResult& result = m_engine.result();
     m_placementsShown = true;
-    bool changed = assign(canvas.checkboxHitRanges, hitRanges(result.checkboxes));
-    changed |= assign(canvas.thematicBreakRanges, result.thematicBreaks);
-    changed |= assign(canvas.codeBlockRanges, result.codeBlockBackgrounds);
-    changed |= assign(canvas.imagePlacements, result.images);
-    changed |= assign(canvas.tableRules, result.tableRules);
-    changed |= assign(canvas.calloutBoxes, result.callouts);
+    const size_t before = changed.size();
+    assign(canvas.checkboxHitRanges, hitRanges(result.checkboxes), changed, itself);
+    assign(canvas.thematicBreakRanges, result.thematicBreaks, changed, itself);
+    assign(canvas.codeBlockRanges, result.codeBlockBackgrounds, changed, itself);
+    assign(canvas.imagePlacements, result.images, changed, rangeField);
+    assign(canvas.tableRules, result.tableRules, changed, rangeField);
+    assign(canvas.calloutBoxes, result.callouts, changed, rangeField);
     if (canvas.mathPlacements != result.math) {
         // Lines holding table images take their room from these placements.
         for (const std::vector<MathPlacement>* list : {&std::as_const(canvas.mathPlacements), &result.math})
             for (const MathPlacement& placement : *list)
                 if (!isFormula(placement))
                     m_engine.layout().invalidate(placement.range);
-        canvas.mathPlacements = result.math;
-        changed = true;
+        assign(canvas.mathPlacements, result.math, changed, rangeField);
     }
-    changed |= assign(canvas.focusRange, result.focusRange);
-    return changed;
+    canvas.focusRange = result.focusRange;
+    return changed.size() != before;
 }
 
 void EditPresenter::refreshController()

@@ -45,13 +45,17 @@ public:
     void refreshController();
 
 private:
-    // Placements of a step: copied when they changed, moved with the text when they only moved.
-    // Answers whether anything drawn changed.
-    bool showPlacements(const EngineUpdate& update, bool textChanged);
+    // Shows a step's placements and marks what they changed for repainting: the stretches of
+    // those that changed, or the whole view when the focus block changed.
+    void presentPlacements(Presentation& presentation, const EngineUpdate& update, bool textChanged);
     // A step not shown while an input method composes: the next one copies the placements afresh.
     void missPlacements(const EngineUpdate& update, bool textChanged);
-    bool takePlacements(const EngineUpdate& update, bool textChanged);
-    bool copyPlacements();
+    // Placements of a step: copied when they changed, moved with the text when they only moved.
+    // Adds to changed the stretches of those that changed or were dropped; answers whether those
+    // stretches are in the text after the step (the placements before were moved with it).
+    bool takePlacements(const EngineUpdate& update, bool textChanged, std::vector<TextRange>& changed);
+    // Adds to changed the stretches of the placements that differ; answers whether any did.
+    bool copyPlacements(std::vector<TextRange>& changed);
     void noteUsage(qint64 nanoseconds);
 
     DocumentBinding& m_document;

@@ -237,7 +237,11 @@ QRegion MarkdownTextView::redrawnRegion(const std::vector<TextRange>& stretches)
     }
     // One band from the first stretch to the last: lines between two stretches whose heights
     // changed in opposite ways moved.
-    QRect band = lineBand({start, std::max<qsizetype>(end - start, 0)});
+    const TextRange span{start, std::max<qsizetype>(end - start, 0)};
+    QRect band = lineBand(span);
+    // A restyled container or picture stands beyond its lines.
+    const int reach = int(std::ceil(m_canvas->reach(span)));
+    band.adjust(0, -reach, 0, reach);
     if (heightChangedSinceShown())
         band.setBottom(viewport()->height());
     return band;

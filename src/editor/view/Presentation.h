@@ -25,10 +25,12 @@ struct Presentation {
     std::optional<TextRange> selection;
     // Brings the caret into view; the typewriter centres it whatever this says.
     bool revealCaret = false;
-    // Something drawn changed (placements, restyled text in sight): the whole viewport repaints.
+    // Something drawn changed beyond any stretch (the focus block, restyled text in sight): the
+    // whole viewport repaints.
     bool repaint = false;
-    // The stretches of the text after the step that were replaced or restyled: their lines repaint
-    // (and the lines below them when heights changed). Empty with a text change: the whole viewport.
+    // The stretches of the text after the step that were replaced or restyled, or whose placements
+    // changed: their lines repaint with what stands beyond them (and the lines below them when
+    // heights changed). Empty with a text change: the whole viewport.
     std::vector<TextRange> redrawn;
 };
 

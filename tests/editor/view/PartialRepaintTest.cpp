@@ -23,13 +23,18 @@ const QString document = QStringLiteral(
     "\n"
     "```\n"
     "let code = 1\n"
+    "let more = 2\n"
+    "let last = 3\n"
     "```\n"
     "\n"
     "| a | b |\n"
     "|---|---|\n"
     "| 1 | 2 |\n"
     "\n"
-    "Last paragraph.\n");
+    "Last paragraph.\n"
+    "\n"
+    // Enough blocks that an edit restyles only the blocks around it.
+    "Filler one.\n\nFiller two.\n\nFiller three.\n\nFiller four.\n\nFiller five.\n\nFiller six.\n");
 
 class PartialRepaint : public ::testing::Test {
 protected:
@@ -104,6 +109,22 @@ TEST_F(PartialRepaint, EachStepLeavesWhatAWholeRepaintShows)
         for (int i = 0; i < 3; ++i)
             key(Qt::Key_Backspace);
     });
+}
+
+TEST_F(PartialRepaint, FocusDimmingRepaintsWhatTheFocusBlockChanges)
+{
+    f.editor->resize(320, 500);
+    f.select(after("Second paragraph"));
+    f.coordinator().setFocusHighlighting(true);
+    shown();
+
+    expectWholeAfter("typing in the focus block", [&] { f.type(QStringLiteral(" grows")); });
+    expectWholeAfter("enter makes the new paragraph the focus", [&] { key(Qt::Key_Return); });
+    expectWholeAfter("backspace joins it back", [&] { key(Qt::Key_Backspace); });
+    expectWholeAfter("caret into the code block", [&] { f.select(after("let code")); });
+    expectWholeAfter("typing in the focused code block", [&] { f.type(QStringLiteral(" + 1")); });
+    expectWholeAfter("caret into the table", [&] { key(Qt::Key_Down); key(Qt::Key_Down); key(Qt::Key_Down); });
+    expectWholeAfter("typing in the focused table", [&] { f.type(QStringLiteral("7")); });
 }
 
 } // namespace
