@@ -167,9 +167,22 @@ qsizetype typingPoint(const QString& text)
     return space < 0 ? middle : space + 1;
 }
 
+// The end of the first line of the first fenced code block past the middle.
+qsizetype codeTypingPoint(const QString& text)
+{
+    // An opening fence starts a block; a closing one ends its last line.
+    const qsizetype fence = text.indexOf(QStringLiteral("\n\n```"), text.size() / 2);
+    if (fence < 0)
+        return typingPoint(text);
+    const qsizetype firstLine = text.indexOf(u'\n', fence + 2) + 1;
+    return text.indexOf(u'\n', firstLine);
+}
+
 // The real editor on the offscreen platform, from the key event to the end of the viewport's
-// paint; words typed with a backspace now and then into a paragraph in the middle.
-void BM_EditorKeystroke(benchmark::State& state, const char* size)
+// paint; words typed with a backspace now and then into a paragraph in the middle, or where
+// pointOf places them.
+void BM_EditorKeystroke(
+    benchmark::State& state, const char* size, qsizetype (*pointOf)(const QString&) = typingPoint)
 {
     const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
     Steps steps;
@@ -180,7 +193,7 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size)
     TimedClient timed(editor.coordinator(), steps);
     view.setClient(&timed);
     view.setFocus();
-    view.setSelectedRange({typingPoint(text), 0});
+    view.setSelectedRange({pointOf(text), 0});
     PaintWatch watch;
     view.viewport()->installEventFilter(&watch);
     while (!watch.painted)
@@ -258,6 +271,9 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size)
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 10k, "10k")->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 100k, "100k")->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(BM_EditorKeystroke, 1m_code, "1m", codeTypingPoint)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 // A theme change on the 1 MB document in the real editor on the offscreen platform, until the
 // full restyle it starts has ended and the text is laid out again. A 1 ms timer ticks throughout:

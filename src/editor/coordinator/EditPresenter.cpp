@@ -24,8 +24,8 @@ namespace bw {
 
 namespace {
 
-// Sets a canvas list and adds to changed the ranges of the entries that differ, between the
-// entries both lists start and end with. Answers whether it changed.
+// Makes a canvas list the value and adds to changed the ranges of the entries that differ, between
+// the entries both lists start and end with. Answers whether it changed.
 template <typename T, typename RangeOf>
 bool assign(std::vector<T>& field, const std::vector<T>& value, std::vector<TextRange>& changed, RangeOf rangeOf)
 {
@@ -42,7 +42,8 @@ bool assign(std::vector<T>& field, const std::vector<T>& value, std::vector<Text
         changed.push_back(rangeOf(*entry));
     for (auto entry = valueFirst; entry != valueLast; ++entry)
         changed.push_back(rangeOf(*entry));
-    field = value;
+    // Only the entries between replace theirs: the rest of a long list stays where it is.
+    field.insert(field.erase(fieldFirst, fieldLast), valueFirst, valueLast);
     return true;
 }
 
