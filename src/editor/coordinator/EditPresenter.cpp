@@ -69,12 +69,16 @@ struct PlacementCarry {
         return {carrier};
     }
 
-    // Adds to dropped where the items the span touches stand in the text after it.
+    // Adds to dropped where the items the span touches stand in the text after it. The items are
+    // sorted by location; unless they nest, their ends are too.
     template <typename T, typename RangeOf>
-    void carry(std::vector<T>& items, RangeOf rangeOf, std::vector<TextRange>& dropped) const
+    void carry(std::vector<T>& items, RangeOf rangeOf, std::vector<TextRange>& dropped, bool nested = false) const
     {
-        for (T& item : items) {
-            const TextRange range = rangeOf(item);
+        auto item = nested ? items.begin() : std::partition_point(items.begin(), items.end(), [&](T& entry) {
+            return rangeOf(entry).max() <= carrier.start;
+        });
+        for (; item != items.end() && rangeOf(*item).location < carrier.oldEnd; ++item) {
+            const TextRange range = rangeOf(*item);
             if (carrier.acrossEdit(range))
                 continue;
             const qsizetype start = std::min(range.location, carrier.start);
@@ -95,7 +99,7 @@ void carryPlacements(TextCanvas& canvas, const PlacementCarry& span, std::vector
     span.carry(canvas.codeBlockRanges, itself, dropped);
     span.carry(canvas.imagePlacements, rangeField, dropped);
     span.carry(canvas.tableRules, rangeField, dropped);
-    span.carry(canvas.calloutBoxes, rangeField, dropped);
+    span.carry(canvas.calloutBoxes, rangeField, dropped, true);
     span.carry(canvas.mathPlacements, rangeField, dropped);
     if (canvas.focusRange)
         canvas.focusRange = span.carrier.acrossEdit(*canvas.focusRange);
