@@ -97,6 +97,11 @@ TEST_F(PartialRepaint, EachStepLeavesWhatAWholeRepaintShows)
         f.type(QStringLiteral(" = 22"));
     });
     expectWholeAfter("enter in a code block", [&] { key(Qt::Key_Return); });
+    expectWholeAfter("deleting the closing fence opens the block to the end", [&] {
+        f.select(after("let last = 3\n"), 3);
+        key(Qt::Key_Backspace);
+    });
+    expectWholeAfter("typing the fence back closes it", [&] { f.type(QStringLiteral("```")); });
     expectWholeAfter("typing in a table", [&] {
         f.select(after("| 1"));
         f.type(QStringLiteral("00"));
