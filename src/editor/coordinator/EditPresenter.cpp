@@ -172,8 +172,8 @@ void EditPresenter::showStep(const EditSession::Step& step, bool writesDocument)
     QElapsedTimer clock;
     clock.start();
     const qsizetype location = presentation.selection ? presentation.selection->location : m_lastCursorPosition;
-    // The engine has restyled the blocks the caret left and entered.
     presentation.redrawn = redrawnStretches(step.update);
+    // The engine has restyled the blocks the caret left and entered.
     if (composing)
         missPlacements(step.update, textChanged);
     else if (textChanged || location != m_lastCursorPosition || step.update.placementsChanged) {
