@@ -159,15 +159,20 @@ TextRange TextCanvas::charactersBetween(qreal top, qreal bottom) const
 
 qreal TextCanvas::reach() const
 {
-    return reach({0, m_layout->text()->length()});
+    // A marker stands half its height around its line's top.
+    return std::max({theme.codeBlockPaddingV, theme.codeBlockCornerRadius, QFontMetricsF(markerFont()).height(),
+        reach({0, m_layout->text()->length()})});
 }
 
 qreal TextCanvas::reach(TextRange characters) const
 {
     // Containers stand their padding beyond their lines, a picture or a formula may stand taller
-    // than its line, and a marker stands half its height around its line's top.
-    qreal reach
-        = std::max({theme.codeBlockPaddingV, theme.codeBlockCornerRadius, QFontMetricsF(markerFont()).height()});
+    // than its line.
+    const bool inContainer = !meeting(codeBlockRanges, characters, itself).empty()
+        || std::any_of(calloutBoxes.begin(), calloutBoxes.end(), [&](const CalloutBox& box) {
+               return box.range.location <= characters.max() && box.range.max() >= characters.location;
+           });
+    qreal reach = inContainer ? std::max(theme.codeBlockPaddingV, theme.codeBlockCornerRadius) : 0;
     for (const ImagePlacement& placement : meeting(imagePlacements, characters, rangeOfPlacement<ImagePlacement>))
         reach = std::max(reach, placement.size.height() + theme.paragraphSpacing);
     for (const MathPlacement& placement : meeting(mathPlacements, characters, rangeOfPlacement<MathPlacement>))

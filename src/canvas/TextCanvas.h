@@ -130,8 +130,8 @@ public:
     // when it touches one.
     QRectF insertionPointRect(TextCaret caret, TextRange selection, qreal width) const;
 
-    // How far above or below their lines the drawings of the characters stand: a container's
-    // padding, a picture or a formula taller than its line.
+    // How far above or below their lines the drawings over and behind the characters stand: the
+    // padding of a container they are in, a picture or a formula taller than its line.
     qreal reach(TextRange characters) const;
 
     // Lays out every line that drawing rect reads, so that a view can hold its text in place while
