@@ -5,7 +5,7 @@
 #include "analytics/UsageIdentity.h"
 #include "app/documents/AppDocumentController.h"
 #include "app/documents/AppDocumentWindows.h"
-#include "app/documents/DocumentSettings.h"
+#include "app/documents/DocumentReading.h"
 #include "app/documents/EarlyReads.h"
 #include "app/settings/AppPalette.h"
 #include "app/settings/SettingsWindow.h"
@@ -70,6 +70,15 @@ bw::SingleInstance::Role settleInstance(bw::SingleInstance*& instance, const bw:
     return role;
 }
 
+// The arguments as QCoreApplication reads them, before it exists.
+QStringList argumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
 void runOfflineLaunchDuties()
 {
     bw::OfflineController& offline = bw::OfflineController::shared();
@@ -82,6 +91,11 @@ int main(int argc, char** argv)
 {
     // Before any other thread exists, so that every thread's crash is caught.
     bw::CrashReporter::install(bw::UsageIdentity::crashReportsDirectory());
+    // The launch's documents are read and parsed beside the rest of the start-up, the display's
+    // connection included. Qt has not taken its own options out of the arguments yet: one taken for
+    // a file here is read in vain and never opened.
+    auto earlyReads = std::make_unique<bw::EarlyReads>(
+        bw::LaunchArguments::parse(argumentsOf(argc, argv)).files, bw::DocumentReading::defaultSizeCap);
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brellonwick"));
@@ -105,8 +119,6 @@ int main(int argc, char** argv)
         break;
     }
 
-    // The launch's documents are read and parsed beside the rest of the start-up.
-    auto earlyReads = std::make_unique<bw::EarlyReads>(arguments.files, bw::DocumentSettings{}.sizeCap);
     bw::BundledFonts::registerAll();
     bw::WritingSprint::shared().restoreIfStranded();
     bw::UserDefaults& defaults = bw::UserDefaults::standard();
