@@ -48,6 +48,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -98,6 +99,9 @@ int main(int argc, char** argv)
         bw::LaunchArguments::parse(argumentsOf(argc, argv)).files, bw::DocumentReading::defaultSizeCap);
 
     QApplication application(argc, argv);
+    // Registering the bundled fonts starts the font database, which takes as long as settling the
+    // instance and reading the settings together; nothing asks for a font before the styling stores.
+    std::future<QStringList> bundledFonts = std::async(std::launch::async, bw::BundledFonts::registerAll);
     QApplication::setApplicationName(QStringLiteral("Brellonwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Brellonwick"));
     QApplication::setOrganizationName(QStringLiteral("Osterlaine"));
@@ -119,7 +123,6 @@ int main(int argc, char** argv)
         break;
     }
 
-    bw::BundledFonts::registerAll();
     bw::WritingSprint::shared().restoreIfStranded();
     bw::UserDefaults& defaults = bw::UserDefaults::standard();
     bw::TypeSettings::migrateRetiredFamilies(defaults);
@@ -130,6 +133,7 @@ int main(int argc, char** argv)
     bw::UsageData& usage = bw::UsageData::shared();
     usage.setSettingsSources(bw::UsageSources::installed());
     bw::OfflineDialogs::setActiveWindowSource([] { return bw::WindowToken{QApplication::activeWindow()}; });
+    bundledFonts.wait();
     bw::StylingStores stores;
     // The fonts and icons a document's first paint needs load while the window's thread waits for
     // its parse; the fonts first, as they cost that paint the most.
