@@ -123,10 +123,10 @@ int main(int argc, char** argv)
         break;
     }
 
+    bw::SystemAppearance::Watcher::readAhead();
     bw::WritingSprint::shared().restoreIfStranded();
     bw::UserDefaults& defaults = bw::UserDefaults::standard();
     bw::TypeSettings::migrateRetiredFamilies(defaults);
-    bw::AppPalette::follow(defaults);
 
     bw::MessageBoxAlerts alerts;
     bw::Alerts::setShared(&alerts);
@@ -134,6 +134,8 @@ int main(int argc, char** argv)
     usage.setSettingsSources(bw::UsageSources::installed());
     bw::OfflineDialogs::setActiveWindowSource([] { return bw::WindowToken{QApplication::activeWindow()}; });
     bundledFonts.wait();
+    // Before the first widget; the desktop's appearance was read meanwhile.
+    bw::AppPalette::follow(defaults);
     bw::StylingStores stores;
     // The fonts and icons a document's first paint needs load while the window's thread waits for
     // its parse; the fonts first, as they cost that paint the most.
