@@ -133,9 +133,9 @@ int main(int argc, char** argv)
     bw::UsageData& usage = bw::UsageData::shared();
     usage.setSettingsSources(bw::UsageSources::installed());
     bw::OfflineDialogs::setActiveWindowSource([] { return bw::WindowToken{QApplication::activeWindow()}; });
-    bundledFonts.wait();
     // Before the first widget; the desktop's appearance was read meanwhile.
     bw::AppPalette::follow(defaults);
+    bundledFonts.wait();
     bw::StylingStores stores;
     // The fonts and icons a document's first paint needs load while the window's thread waits for
     // its parse; the fonts first, as they cost that paint the most.
