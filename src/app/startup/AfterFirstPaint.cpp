@@ -27,7 +27,7 @@ bool AfterFirstPaint::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Paint) {
         qApp->removeEventFilter(this);
         // The paint is one of several in a pass that ends with the flush to the screen.
-        m_longestWait.start(0);
+        QMetaObject::invokeMethod(this, &AfterFirstPaint::run, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }
