@@ -14,6 +14,7 @@
 #include "app/startup/DisplayLoss.h"
 #include "app/startup/FontWarmUp.h"
 #include "app/startup/HandOver.h"
+#include "app/startup/ImagePluginWarmUp.h"
 #include "app/startup/LaunchArguments.h"
 #include "app/startup/MessageBoxAlerts.h"
 #include "app/startup/RuntimeFolder.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv)
     // Registering the bundled fonts starts the font database, which takes as long as settling the
     // instance and reading the settings together; nothing asks for a font before the styling stores.
     std::future<QStringList> bundledFonts = std::async(std::launch::async, bw::BundledFonts::registerAll);
+    const std::future<void> imagePlugins = std::async(std::launch::async, bw::ImagePluginWarmUp::load);
     QApplication::setApplicationName(QStringLiteral("Brellonwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Brellonwick"));
     QApplication::setOrganizationName(QStringLiteral("Osterlaine"));
