@@ -101,7 +101,7 @@ int main(int argc, char** argv)
 
     QApplication application(argc, argv);
     // Registering the bundled fonts starts the font database, which takes as long as settling the
-    // instance and reading the settings together; nothing asks for a font before the styling stores.
+    // instance and reading the settings together; nothing asks for a font before the palette.
     std::future<QStringList> bundledFonts = std::async(std::launch::async, bw::BundledFonts::registerAll);
     const std::future<void> imagePlugins = std::async(std::launch::async, bw::ImagePluginWarmUp::load);
     QApplication::setApplicationName(QStringLiteral("Brellonwick"));
@@ -135,9 +135,10 @@ int main(int argc, char** argv)
     bw::UsageData& usage = bw::UsageData::shared();
     usage.setSettingsSources(bw::UsageSources::installed());
     bw::OfflineDialogs::setActiveWindowSource([] { return bw::WindowToken{QApplication::activeWindow()}; });
-    // Before the first widget; the desktop's appearance was read meanwhile.
-    bw::AppPalette::follow(defaults);
     bundledFonts.wait();
+    // Before the first widget, and after the fonts: the theme it reads resolves their families once
+    // for the whole run. The desktop's appearance was read meanwhile.
+    bw::AppPalette::follow(defaults);
     bw::StylingStores stores;
     // The fonts and icons a document's first paint needs load while the window's thread waits for
     // its parse; the fonts first, as they cost that paint the most.
