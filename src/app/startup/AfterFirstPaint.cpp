@@ -19,7 +19,8 @@ AfterFirstPaint::AfterFirstPaint(std::chrono::milliseconds longestWait, std::fun
 
 AfterFirstPaint::~AfterFirstPaint()
 {
-    qApp->removeEventFilter(this);
+    if (qApp)
+        qApp->removeEventFilter(this);
 }
 
 bool AfterFirstPaint::eventFilter(QObject* watched, QEvent* event)
