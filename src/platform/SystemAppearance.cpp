@@ -8,6 +8,7 @@
 #include <QPalette>
 
 #include <functional>
+#include <future>
 #include <optional>
 
 namespace bw::SystemAppearance {
@@ -50,6 +51,12 @@ std::optional<bool> portalPrefersDark(std::chrono::milliseconds timeout)
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return std::nullopt;
     return schemePreference(reply.arguments().constFirst());
+}
+
+std::future<std::optional<bool>>& readingAhead()
+{
+    static std::future<std::optional<bool>> reading;
+    return reading;
 }
 
 bool paletteIsDark()
@@ -95,8 +102,13 @@ Watcher& Watcher::shared()
     return *watcher;
 }
 
+void Watcher::readAhead()
+{
+    readingAhead() = std::async(std::launch::async, [] { return portalPrefersDark(portalReadTimeout); });
+}
+
 Watcher::Watcher()
-    : m_portalPrefersDark(portalPrefersDark(portalReadTimeout))
+    : m_portalPrefersDark(readingAhead().valid() ? readingAhead().get() : portalPrefersDark(portalReadTimeout))
 {
     m_isDark = m_portalPrefersDark.value_or(paletteIsDark());
     if (QCoreApplication* application = QCoreApplication::instance()) {

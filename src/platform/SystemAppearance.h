@@ -30,6 +30,9 @@ class Watcher : public QObject {
 public:
     // Made on first use, which must come after the application object.
     static Watcher& shared();
+    // Starts reading the portal's preference on a thread of its own, for the watcher made next to
+    // take instead of waiting on the session bus itself. After the application object.
+    static void readAhead();
 
     bool isDark() const { return m_isDark; }
 

@@ -2,6 +2,7 @@
 
 #include "analytics/UsageData.h"
 #include "app/documents/DocumentWindows.h"
+#include "app/startup/AfterFirstPaint.h"
 #include "app/startup/HandOver.h"
 #include "app/startup/TerminationSignals.h"
 #include "app/welcome/WelcomeView.h"
@@ -11,6 +12,8 @@
 #include <QGuiApplication>
 #include <QUrl>
 #include <QWidget>
+
+#include <utility>
 
 namespace bw {
 
@@ -33,21 +36,44 @@ AppDelegate::AppDelegate(LaunchArguments arguments, Services services, LaunchDut
 
 void AppDelegate::didFinishLaunching()
 {
+    if (m_arguments.files.isEmpty()) {
+        runLaunchDuties();
+        if (m_arguments.newDocument)
+            newDocument();
+        return;
+    }
+    watchWindows();
+    // The launch's documents need none of the duties to reach the screen, so they come first; an
+    // alert about one that fails to open is a first paint as well.
+    m_pendingDuties = new AfterFirstPaint(
+        std::chrono::milliseconds(emptyLaunchDelayMilliseconds), [this] { runLaunchDuties(); }, this);
+    openFiles(m_arguments.files);
+}
+
+bool AppDelegate::areLaunchDutiesPending() const
+{
+    return m_pendingDuties && m_pendingDuties->isPending();
+}
+
+void AppDelegate::watchWindows()
+{
+    if (std::exchange(m_watchesWindows, true))
+        return;
+    m_emptyLaunchCheck.start();
+    m_services.welcome.startWatching();
+}
+
+void AppDelegate::runLaunchDuties()
+{
     if (m_duties.startLookSharing)
         m_duties.startLookSharing();
     if (m_arguments.startsUsageRecording())
         m_services.usage.start();
-    m_emptyLaunchCheck.start();
-    m_services.welcome.startWatching();
+    watchWindows();
     if (m_duties.offlineDuties)
         m_duties.offlineDuties();
     if (m_duties.firstLaunchOffer && m_arguments.allowsFirstLaunchOffer())
         QTimer::singleShot(0, this, m_duties.firstLaunchOffer);
-
-    if (!m_arguments.files.isEmpty())
-        openFiles(m_arguments.files);
-    else if (m_arguments.newDocument)
-        newDocument();
 }
 
 void AppDelegate::receive(const HandOver& handOver)

@@ -10,6 +10,7 @@
 
 namespace bw {
 
+class AfterFirstPaint;
 class DocumentController;
 class DocumentWindows;
 class TerminationSignals;
@@ -44,8 +45,10 @@ public:
 
     AppDelegate(LaunchArguments arguments, Services services, LaunchDuties duties, QObject* parent = nullptr);
 
-    // The launch sequence, then the launch's own files or new document.
+    // The launch sequence, then the launch's own files or new document. A launch with files opens
+    // them first and runs the launch duties after the first paint (or the empty-launch delay).
     void didFinishLaunching();
+    bool areLaunchDutiesPending() const;
     // A later launch's files, new document or bare reopen.
     void receive(const HandOver& handOver);
     // Opens each file in its own window; one presented error for each that fails.
@@ -72,6 +75,9 @@ public:
     bool isEmptyLaunchCheckPending() const { return m_emptyLaunchCheck.isActive(); }
 
 private:
+    void runLaunchDuties();
+    // Starts the empty-launch check and the welcome window's watch of the document windows, once.
+    void watchWindows();
     void checkEmptyLaunch();
     void raiseMostRecentDocumentWindow();
     bool anyWindowOnScreen() const;
@@ -80,6 +86,8 @@ private:
     Services m_services;
     LaunchDuties m_duties;
     QTimer m_emptyLaunchCheck;
+    AfterFirstPaint* m_pendingDuties = nullptr;
+    bool m_watchesWindows = false;
 };
 
 } // namespace bw

@@ -5,7 +5,7 @@
 #include "analytics/UsageIdentity.h"
 #include "app/documents/AppDocumentController.h"
 #include "app/documents/AppDocumentWindows.h"
-#include "app/documents/DocumentSettings.h"
+#include "app/documents/DocumentReading.h"
 #include "app/documents/EarlyReads.h"
 #include "app/settings/AppPalette.h"
 #include "app/settings/SettingsWindow.h"
@@ -14,6 +14,7 @@
 #include "app/startup/DisplayLoss.h"
 #include "app/startup/FontWarmUp.h"
 #include "app/startup/HandOver.h"
+#include "app/startup/ImagePluginWarmUp.h"
 #include "app/startup/LaunchArguments.h"
 #include "app/startup/MessageBoxAlerts.h"
 #include "app/startup/RuntimeFolder.h"
@@ -48,6 +49,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -70,6 +72,15 @@ bw::SingleInstance::Role settleInstance(bw::SingleInstance*& instance, const bw:
     return role;
 }
 
+// The arguments as QCoreApplication reads them, before it exists.
+QStringList argumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
 void runOfflineLaunchDuties()
 {
     bw::OfflineController& offline = bw::OfflineController::shared();
@@ -82,8 +93,17 @@ int main(int argc, char** argv)
 {
     // Before any other thread exists, so that every thread's crash is caught.
     bw::CrashReporter::install(bw::UsageIdentity::crashReportsDirectory());
+    // The launch's documents are read and parsed beside the rest of the start-up, the display's
+    // connection included. Qt has not taken its own options out of the arguments yet: one taken for
+    // a file here is read in vain and never opened.
+    auto earlyReads = std::make_unique<bw::EarlyReads>(
+        bw::LaunchArguments::parse(argumentsOf(argc, argv)).files, bw::DocumentReading::defaultSizeCap);
 
     QApplication application(argc, argv);
+    // Registering the bundled fonts starts the font database, which takes as long as settling the
+    // instance and reading the settings together; nothing asks for a font before the palette.
+    std::future<QStringList> bundledFonts = std::async(std::launch::async, bw::BundledFonts::registerAll);
+    const std::future<void> imagePlugins = std::async(std::launch::async, bw::ImagePluginWarmUp::load);
     QApplication::setApplicationName(QStringLiteral("Brellonwick"));
     QApplication::setApplicationDisplayName(QStringLiteral("Brellonwick"));
     QApplication::setOrganizationName(QStringLiteral("Osterlaine"));
@@ -105,19 +125,20 @@ int main(int argc, char** argv)
         break;
     }
 
-    // The launch's documents are read and parsed beside the rest of the start-up.
-    auto earlyReads = std::make_unique<bw::EarlyReads>(arguments.files, bw::DocumentSettings{}.sizeCap);
-    bw::BundledFonts::registerAll();
+    bw::SystemAppearance::Watcher::readAhead();
     bw::WritingSprint::shared().restoreIfStranded();
     bw::UserDefaults& defaults = bw::UserDefaults::standard();
     bw::TypeSettings::migrateRetiredFamilies(defaults);
-    bw::AppPalette::follow(defaults);
 
     bw::MessageBoxAlerts alerts;
     bw::Alerts::setShared(&alerts);
     bw::UsageData& usage = bw::UsageData::shared();
     usage.setSettingsSources(bw::UsageSources::installed());
     bw::OfflineDialogs::setActiveWindowSource([] { return bw::WindowToken{QApplication::activeWindow()}; });
+    bundledFonts.wait();
+    // Before the first widget, and after the fonts: the theme it reads resolves their families once
+    // for the whole run. The desktop's appearance was read meanwhile.
+    bw::AppPalette::follow(defaults);
     bw::StylingStores stores;
     // The fonts and icons a document's first paint needs load while the window's thread waits for
     // its parse; the fonts first, as they cost that paint the most.

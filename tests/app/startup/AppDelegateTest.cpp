@@ -38,7 +38,9 @@ protected:
     QTemporaryDir storage;
     UserDefaults defaults{storage.filePath(QStringLiteral("settings.json"))};
 
-    void launch(const QStringList& arguments, bool hasSeenWelcome = false)
+    // A launch with files runs its duties once a window has painted; unless asked not to, this
+    // waits for them.
+    void launch(const QStringList& arguments, bool hasSeenWelcome = false, bool untilDuties = true)
     {
         const LaunchArguments parsed = LaunchArguments::parse(QStringList{"brellonwick"} + arguments);
         defaults.setBool(hasSeenWelcome, WelcomeScreen::hasSeenWelcomeKey);
@@ -60,6 +62,9 @@ protected:
         welcome->setClosingPause(1h);
         delegate->didFinishLaunching();
         duties.push_back("launched");
+        if (untilDuties) {
+            ASSERT_TRUE(waitUntil([&] { return !delegate->areLaunchDutiesPending(); }));
+        }
     }
 
     // A duty's name with what had started before it.
@@ -107,6 +112,19 @@ TEST_F(AppDelegateTest, AnOptionKeepsUsageRecordingAndTheOfferFromStarting)
     launch({"-debugLaunch"});
     QCoreApplication::processEvents();
     EXPECT_EQ(duties, (std::vector<std::string>{"look sharing", "offline +watching", "launched"}));
+}
+
+TEST_F(AppDelegateTest, ALaunchWithFilesRunsItsDutiesOnceTheirWindowHasPainted)
+{
+    launch({file("a.md")}, false, false);
+    EXPECT_EQ(duties, (std::vector<std::string>{"launched"}));
+    EXPECT_EQ(shell.windows().size(), 1);
+    EXPECT_TRUE(welcome->isWatching()) << "a window closed before the paint is still seen";
+    EXPECT_TRUE(delegate->isEmptyLaunchCheckPending());
+
+    ASSERT_TRUE(waitUntil([&] { return duties.size() == 4; }));
+    EXPECT_EQ(duties, (std::vector<std::string>{"launched", "look sharing +watching", "offline +usage +watching",
+                          "first-launch offer +usage +watching"}));
 }
 
 TEST_F(AppDelegateTest, AnEmptyLaunchEndsWithADocumentWindowOrTheWelcomeWindow)
