@@ -156,7 +156,9 @@ struct RangeCarrier {
             return std::nullopt;
         }();
         const bool fits = fresh.empty()
-            || ((zone == items.begin() || rangeOf(*(zone - 1)).location <= rangeOf(fresh.front()).location)
+            || ((zone == items.begin()
+                    || (rangeOf(*(zone - 1)).location <= rangeOf(fresh.front()).location
+                        && !replaces(*(zone - 1), fresh.front())))
                 && (!nextLocation || rangeOf(fresh.back()).location < *nextLocation));
         if (fits)
             kept = merged(std::move(kept), std::move(fresh), rangeOf, replaces);
@@ -181,19 +183,19 @@ struct RangeCarrier {
     {
         const size_t count = items.size();
         const size_t end = from + replacement.size();
-        if (end <= to) {
+        if (end == to) {
+            // Typing mostly leaves as many entries as it found: the tail only shifts.
+            if (shift != 0)
+                for (size_t i = to; i < moveEnd; ++i)
+                    moveBy(items[i], shift);
+        } else if (end < to) {
             size_t into = end;
             for (size_t i = to; i < moveEnd; ++i, ++into) {
                 moveBy(items[i], shift);
-                if (into != i)
-                    items[into] = std::move(items[i]);
+                items[into] = std::move(items[i]);
             }
-            if (into != moveEnd)
-                into = size_t(std::move(items.begin() + qsizetype(moveEnd), items.end(), items.begin() + qsizetype(into))
-                    - items.begin());
-            else
-                into = count;
-            items.erase(items.begin() + qsizetype(into), items.end());
+            items.erase(std::move(items.begin() + qsizetype(moveEnd), items.end(), items.begin() + qsizetype(into)),
+                items.end());
         } else {
             const size_t growth = end - to;
             items.resize(count + growth);
