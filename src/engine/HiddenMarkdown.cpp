@@ -1,5 +1,7 @@
 #include "engine/HiddenMarkdown.h"
 
+#include "engine/RangeCarrier.h"
+
 #include "document/markdown/ListMarkerParser.h"
 #include "styling/StylingResult.h"
 #include "text/ComposedCharacters.h"
@@ -198,17 +200,6 @@ void move(InlineElement& element, qsizetype by)
     element.contentRange.location += by;
 }
 
-// Puts the replacement where items[from, to) were, moving the tail at most once.
-template <typename T> void replaceSpan(std::vector<T>& items, size_t from, size_t to, const std::vector<T>& replacement)
-{
-    const size_t overlap = std::min(to - from, replacement.size());
-    std::copy_n(replacement.begin(), overlap, items.begin() + qsizetype(from));
-    if (overlap < to - from)
-        items.erase(items.begin() + qsizetype(from + overlap), items.begin() + qsizetype(to));
-    else
-        items.insert(items.begin() + qsizetype(to), replacement.begin() + qsizetype(overlap), replacement.end());
-}
-
 // The old entries before the stretch, the new ones inside it, and the old ones after it moved by
 // the shift; the lists are sorted by location. In place: the entries before the stretch stay put.
 template <typename T, typename RangeOf>
@@ -218,9 +209,8 @@ void splice(std::vector<T>& items, const std::vector<T>& inside, qsizetype start
     const auto byLocation = [&](const T& item, qsizetype position) { return rangeOf(item).location < position; };
     const auto before = std::lower_bound(items.begin(), items.end(), start, byLocation);
     const auto after = std::lower_bound(before, items.end(), oldEnd, byLocation);
-    for (auto item = after; item != items.end(); ++item)
-        move(*item, shift);
-    replaceSpan(items, size_t(before - items.begin()), size_t(after - items.begin()), inside);
+    RangeCarrier::replaceMoving(items, size_t(before - items.begin()), size_t(after - items.begin()), items.size(),
+        inside, shift, [](T& item, qsizetype by) { move(item, by); });
 }
 
 void appendJoining(std::vector<TextRange>& runs, TextRange run)
@@ -259,9 +249,8 @@ void spliceRuns(std::vector<TextRange>& runs, const std::vector<TextRange>& insi
         appendJoining(joined, {cut + shift, first.max() - cut});
         ++to;
     }
-    for (size_t i = to; i < runs.size(); ++i)
-        runs[i].location += shift;
-    replaceSpan(runs, from, std::max(from, to), joined);
+    RangeCarrier::replaceMoving(runs, from, std::max(from, to), runs.size(), std::move(joined), shift,
+        [](TextRange& run, qsizetype by) { run.location += by; });
 }
 
 } // namespace

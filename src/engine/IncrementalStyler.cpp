@@ -364,29 +364,45 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
 namespace {
 
 using Order = RangeCarrier::Order;
-constexpr auto unshifted = RangeCarrier::unshifted;
 
 // An object rather than a function, so that the carry's loops inline it.
 constexpr auto itself = [](TextRange& range) -> TextRange& { return range; };
 
-// What is drawn over the text, moved across the edit; an entry the edit or a scope touched is
-// dropped, and those a scope touched go to scoped when it is given.
-void carryPlacements(StylingResult& result, const RangeCarrier& carrier, StylingResult* scoped = nullptr)
+constexpr auto rangeOfItself = [](const TextRange& range) { return range; };
+constexpr auto moveRange = [](TextRange& range, qsizetype by) { range.location += by; };
+
+// Carries one list of the result across the edit and merges the list of the fresh result in;
+// the entries a scope touched go to the same list of scoped when it is given.
+template <typename T, typename RangeOf, typename MoveBy>
+void carryList(std::vector<T> StylingResult::*list, StylingResult& result, StylingResult& fresh,
+    const RangeCarrier& carrier, RangeOf rangeOf, MoveBy moveBy, StylingResult* scoped)
 {
-    const auto into = [&](auto StylingResult::*list) { return scoped ? &(scoped->*list) : nullptr; };
-    carrier.carry(result.checkboxes, [](Checkbox& box) -> TextRange& { return box.hitRange; }, Order::byLocation,
-        unshifted, into(&StylingResult::checkboxes));
-    carrier.carry(result.thematicBreaks, itself, Order::byLocation, unshifted, into(&StylingResult::thematicBreaks));
-    carrier.carry(result.codeBlockBackgrounds, itself, Order::byLocation, unshifted,
-        into(&StylingResult::codeBlockBackgrounds));
-    carrier.carry(result.images, [](ImagePlacement& placement) -> TextRange& { return placement.range; },
-        Order::byLocation, unshifted, into(&StylingResult::images));
-    carrier.carry(result.tableRules, [](TableRule& rule) -> TextRange& { return rule.range; }, Order::byLocation,
-        unshifted, into(&StylingResult::tableRules));
-    carrier.carry(result.callouts, [](CalloutBox& box) -> TextRange& { return box.range; }, Order::byLocation,
-        unshifted, into(&StylingResult::callouts));
-    carrier.carry(result.math, [](MathPlacement& placement) -> TextRange& { return placement.range; },
-        Order::byLocation, unshifted, into(&StylingResult::math));
+    carrier.carryMerging(result.*list, std::move(fresh.*list), rangeOf, moveBy, scoped ? &(scoped->*list) : nullptr);
+}
+
+// A placement moves with its range.
+template <typename T> void carryPlacement(std::vector<T> StylingResult::*list, StylingResult& result,
+    StylingResult& fresh, const RangeCarrier& carrier, StylingResult* scoped)
+{
+    const auto rangeOf = [](const auto& item) { return item.range; };
+    const auto moveBy = [](auto& item, qsizetype by) { item.range.location += by; };
+    carryList(list, result, fresh, carrier, rangeOf, moveBy, scoped);
+}
+
+// What is drawn over the text, moved across the edit with the fresh placements merged in; an
+// entry the edit or a scope touched is dropped, and those a scope touched go to scoped when it
+// is given.
+void carryPlacements(
+    StylingResult& result, StylingResult& fresh, const RangeCarrier& carrier, StylingResult* scoped = nullptr)
+{
+    carryList(&StylingResult::checkboxes, result, fresh, carrier, [](const Checkbox& box) { return box.hitRange; },
+        [](Checkbox& box, qsizetype by) { box.hitRange.location += by; }, scoped);
+    carryList(&StylingResult::thematicBreaks, result, fresh, carrier, rangeOfItself, moveRange, scoped);
+    carryList(&StylingResult::codeBlockBackgrounds, result, fresh, carrier, rangeOfItself, moveRange, scoped);
+    carryPlacement(&StylingResult::images, result, fresh, carrier, scoped);
+    carryPlacement(&StylingResult::tableRules, result, fresh, carrier, scoped);
+    carryPlacement(&StylingResult::callouts, result, fresh, carrier, scoped);
+    carryPlacement(&StylingResult::math, result, fresh, carrier, scoped);
 }
 
 // The placements of a result alone, to compare.
@@ -415,7 +431,8 @@ StylingResult placementsOf(const StylingResult& result, const RangeCarrier& carr
     placements.callouts = result.callouts;
     placements.math = result.math;
     placements.focusRange = result.focusRange;
-    carryPlacements(placements, carrier);
+    StylingResult none;
+    carryPlacements(placements, none, carrier);
     if (placements.focusRange)
         placements.focusRange = carrier.carried(*placements.focusRange);
     return placements;
@@ -431,42 +448,34 @@ bool samePlacements(const StylingResult& a, const StylingResult& b)
 } // namespace
 
 StylingResult IncrementalStyler::carriedAcross(StylingResult carried, const std::optional<TextChange>& edit,
-    const std::vector<TextRange>& scopes, StylingResult* scopedPlacements)
+    const std::vector<TextRange>& scopes, StylingResult fresh, StylingResult* scopedPlacements)
 {
+    replacedSubstitutions.clear();
     if (!styledDocument)
-        return {};
+        return fresh;
     const RangeCarrier carrier = RangeCarrier::across(edit, scopes);
 
-    carrier.carry(carried.hiddenRanges, itself);
-    carrier.carry(
-        carried.inlineElements, [](InlineElement& element) -> TextRange& { return element.fullRange; },
-        Order::byLocation, [](InlineElement& element, qsizetype by) { element.contentRange.location += by; });
-    carryPlacements(carried, carrier, scopedPlacements);
+    carrier.carryMerging(carried.hiddenRanges, std::move(fresh.hiddenRanges), rangeOfItself, moveRange);
+    carrier.carryMerging(carried.inlineElements, std::move(fresh.inlineElements),
+        [](const InlineElement& element) { return element.fullRange; },
+        [](InlineElement& element, qsizetype by) {
+            element.fullRange.location += by;
+            element.contentRange.location += by;
+        });
+    carryPlacements(carried, fresh, carrier, scopedPlacements);
     carrier.carry(carried.pageBreaks, itself, Order::none);
-    carrier.carry(carried.codeRanges, itself);
+    carried.pageBreaks.insert(carried.pageBreaks.end(), fresh.pageBreaks.begin(), fresh.pageBreaks.end());
+    carrier.carryMerging(carried.codeRanges, std::move(fresh.codeRanges), rangeOfItself, moveRange);
 
-    // Keys move in place: the nodes are taken out, renumbered and put back in order.
-    auto& substitutions = carried.glyphSubstitutions;
-    std::vector<std::map<qsizetype, char16_t>::node_type> moving;
-    replacedSubstitutions.clear();
-    const auto rest = substitutions.upper_bound(carrier.untouchedAfter());
-    for (auto it = substitutions.lower_bound(carrier.untouchedBefore() - 1); it != rest;) {
-        const auto acrossEdit = carrier.acrossEdit({it->first, 1});
-        const auto moved = acrossEdit && !carrier.inScopes(*acrossEdit) ? acrossEdit : std::nullopt;
-        if (!moved) {
-            if (acrossEdit)
-                replacedSubstitutions.emplace_back(acrossEdit->location, it->second);
-            it = substitutions.erase(it);
-        } else if (moved->location != it->first) {
-            auto node = substitutions.extract(it++);
-            node.key() = moved->location;
-            moving.push_back(std::move(node));
-        } else {
-            ++it;
-        }
-    }
-    for (auto& node : moving)
-        substitutions.insert(substitutions.end(), std::move(node));
+    // A substitution is a one-unit range; those the scopes styled afresh are kept aside, moved.
+    using Substitution = GlyphSubstitutions::Entry;
+    carrier.carryMerging(
+        carried.glyphSubstitutions.entries(), std::move(fresh.glyphSubstitutions.entries()),
+        [](const Substitution& entry) { return TextRange{entry.first, 1}; },
+        [](Substitution& entry, qsizetype by) { entry.first += by; }, &replacedSubstitutions,
+        [](const Substitution& carriedEntry, const Substitution& freshEntry) {
+            return carriedEntry.first == freshEntry.first;
+        });
 
     if (carried.focusRange && carried.focusRange->max() > carrier.start) {
         if (carried.focusRange->location < carrier.oldEnd)
@@ -474,6 +483,12 @@ StylingResult IncrementalStyler::carriedAcross(StylingResult carried, const std:
         else
             carried.focusRange->location += carrier.delta;
     }
+    // Scopes styled without focus highlighting bring no focus of their own, so the one carried
+    // from before it was turned off would keep fading whatever lies outside it.
+    if (!styler->dimsUnfocusedBlocks)
+        carried.focusRange.reset();
+    if (fresh.focusRange)
+        carried.focusRange = fresh.focusRange;
     return carried;
 }
 
@@ -572,19 +587,15 @@ const StylingResult& IncrementalStyler::stylePartially(AttributedText& storage, 
     // and those they hold now tell whether any changed.
     StylingResult scopedBefore;
     StylingResult scopedNow;
-    StylingResult carried = carriedAcross(std::move(result), edit, scopes, &scopedBefore);
-    // Scopes styled without focus highlighting bring no focus of their own, so the one carried
-    // from before it was turned off would keep fading whatever lies outside it.
-    if (!styler->dimsUnfocusedBlocks)
-        carried.focusRange.reset();
-    // The carried result is in order, as every pass leaves it, and the scopes' entries go in where
-    // they fall.
+    StylingResult fresh;
     for (const TextRange scope : scopes) {
         StylingResult piece = styler->applyStyles(storage, document, cursor, scope);
         scopedNow.mergeInOrder(placementsIn(piece));
-        carried.mergeInOrder(std::move(piece));
+        fresh.mergeInOrder(std::move(piece));
     }
-    result = std::move(carried);
+    // The carried result is in order, as every pass leaves it, and the scopes' entries go in where
+    // they fall.
+    result = carriedAcross(std::move(result), edit, scopes, std::move(fresh), &scopedBefore);
     placementsChanged = before ? !samePlacements(*before, result)
                                : focusBefore != result.focusRange || !samePlacements(scopedBefore, scopedNow);
     lastRestyledRanges = scopes;

@@ -101,10 +101,11 @@ private:
 
     std::optional<std::vector<TextRange>> dirtyScopes(const MarkdownDocument& document, const std::optional<TextChange>& edit,
         std::optional<qsizetype> cursor, qsizetype length) const;
-    // The previous result moved across the edit, without what the scopes will style again; the
-    // placements among that go to scopedPlacements when it is given, moved across the edit.
+    // The previous result moved across the edit, what the scopes styled again replaced by the
+    // fresh result of the scopes (in order by location); the replaced placements go to
+    // scopedPlacements when it is given, moved across the edit.
     StylingResult carriedAcross(StylingResult previous, const std::optional<TextChange>& edit,
-        const std::vector<TextRange>& scopes, StylingResult* scopedPlacements = nullptr);
+        const std::vector<TextRange>& scopes, StylingResult fresh, StylingResult* scopedPlacements = nullptr);
     std::vector<size_t> columnFittedBlocks(const MarkdownDocument& document) const;
     static std::optional<size_t> blockIndex(qsizetype position, const std::vector<BlockRange>& blocks);
 };

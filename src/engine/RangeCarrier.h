@@ -4,6 +4,7 @@
 #include "text/TextRange.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -113,6 +114,118 @@ struct RangeCarrier {
         else
             kept = rest;
         items.erase(kept, rest);
+    }
+
+    static constexpr auto neverReplaces = [](const auto&, const auto&) { return false; };
+
+    // carry() followed by merging the fresh entries in, as StylingResult::mergeInOrder would, in
+    // one pass over what lies past the edit: the stretch the edit and the scopes touch is rebuilt
+    // apart and the entries after it are moved into place and shifted together. rangeOf reads an
+    // item's range, moveBy moves all of it; the fresh entries come in order by location, and a
+    // fresh entry takes the place of a carried one at its location when replaces says so.
+    template <typename T, typename RangeOf, typename MoveBy, typename Replaces = decltype(neverReplaces)>
+    void carryMerging(std::vector<T>& items, std::vector<T> fresh, RangeOf rangeOf, MoveBy moveBy,
+        std::vector<T>* scoped = nullptr, Replaces replaces = {}) const
+    {
+        const auto after = [&](qsizetype position, const T& item) { return position < rangeOf(item).location; };
+        const qsizetype untouched = untouchedBefore();
+        const auto zone
+            = std::find_if(items.begin(), items.end(), [&](const T& item) { return rangeOf(item).max() >= untouched; });
+        const auto rest = std::upper_bound(zone, items.end(), untouchedAfter(), after);
+        const auto tail = std::upper_bound(zone, rest, movedOnlyAfter(), after);
+
+        std::vector<T> kept;
+        for (auto item = zone; item != tail; ++item) {
+            const TextRange range = rangeOf(*item);
+            const auto moved = acrossEdit(range);
+            if (!moved)
+                continue;
+            const bool rescoped = inScopes(*moved);
+            if (rescoped && !scoped)
+                continue;
+            moveBy(*item, moved->location - range.location);
+            (rescoped ? *scoped : kept).push_back(std::move(*item));
+        }
+        // The fresh entries lie in the scopes, so they nearly always fall between what comes
+        // before the zone and what follows it; any other is put in on its own afterwards.
+        const auto nextLocation = [&]() -> std::optional<qsizetype> {
+            if (tail != rest)
+                return rangeOf(*tail).location + delta;
+            if (rest != items.end())
+                return rangeOf(*rest).location;
+            return std::nullopt;
+        }();
+        const bool fits = fresh.empty()
+            || ((zone == items.begin()
+                    || (rangeOf(*(zone - 1)).location <= rangeOf(fresh.front()).location
+                        && !replaces(*(zone - 1), fresh.front())))
+                && (!nextLocation || rangeOf(fresh.back()).location < *nextLocation));
+        if (fits)
+            kept = merged(std::move(kept), std::move(fresh), rangeOf, replaces);
+        replaceMoving(items, size_t(zone - items.begin()), size_t(tail - items.begin()), size_t(rest - items.begin()),
+            std::move(kept), delta, moveBy);
+        if (fits)
+            return;
+        for (T& entry : fresh) {
+            const auto at = std::upper_bound(items.begin(), items.end(), rangeOf(entry).location, after);
+            if (at != items.begin() && replaces(*(at - 1), entry))
+                *(at - 1) = std::move(entry);
+            else
+                items.insert(at, std::move(entry));
+        }
+    }
+
+    // Puts the replacement where items[from, to) were and moves items[to, moveEnd) by the shift,
+    // moving each entry past the stretch at most once.
+    template <typename T, typename MoveBy>
+    static void replaceMoving(std::vector<T>& items, size_t from, size_t to, size_t moveEnd, std::vector<T> replacement,
+        qsizetype shift, MoveBy moveBy)
+    {
+        const size_t count = items.size();
+        const size_t end = from + replacement.size();
+        if (end == to) {
+            // Typing mostly leaves as many entries as it found: the tail only shifts.
+            if (shift != 0)
+                for (size_t i = to; i < moveEnd; ++i)
+                    moveBy(items[i], shift);
+        } else if (end < to) {
+            size_t into = end;
+            for (size_t i = to; i < moveEnd; ++i, ++into) {
+                moveBy(items[i], shift);
+                items[into] = std::move(items[i]);
+            }
+            items.erase(std::move(items.begin() + qsizetype(moveEnd), items.end(), items.begin() + qsizetype(into)),
+                items.end());
+        } else {
+            const size_t growth = end - to;
+            items.resize(count + growth);
+            std::move_backward(items.begin() + qsizetype(moveEnd), items.begin() + qsizetype(count), items.end());
+            for (size_t i = moveEnd; i-- > to;) {
+                moveBy(items[i], shift);
+                items[i + growth] = std::move(items[i]);
+            }
+        }
+        std::move(replacement.begin(), replacement.end(), items.begin() + qsizetype(from));
+    }
+
+private:
+    // Both lists in order by location; of equal locations the carried entries come first.
+    template <typename T, typename RangeOf, typename Replaces>
+    static std::vector<T> merged(std::vector<T> carried, std::vector<T> fresh, RangeOf rangeOf, Replaces replaces)
+    {
+        if (carried.empty())
+            return fresh;
+        std::vector<T> result;
+        result.reserve(carried.size() + fresh.size());
+        auto next = carried.begin();
+        for (T& entry : fresh) {
+            for (; next != carried.end() && rangeOf(*next).location <= rangeOf(entry).location; ++next)
+                if (!replaces(*next, entry))
+                    result.push_back(std::move(*next));
+            result.push_back(std::move(entry));
+        }
+        std::move(next, carried.end(), std::back_inserter(result));
+        return result;
     }
 };
 

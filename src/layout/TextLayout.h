@@ -3,6 +3,7 @@
 #include "layout/ParagraphHeights.h"
 #include "platform/SteadyClock.h"
 #include "text/AttributedText.h"
+#include "text/GlyphSubstitutions.h"
 #include "text/TextChangeReader.h"
 #include "text/TextRange.h"
 
@@ -22,9 +23,6 @@
 class QPainter;
 
 namespace bw {
-
-// Character index → the UTF-16 unit drawn in its place (a bullet for a list marker, …).
-using GlyphSubstitutions = std::map<qsizetype, char16_t>;
 
 // Lays out an AttributedText in a column of a given width, one QTextLayout per paragraph, with the
 // paragraph-style rules the styler writes for: fixed, minimum and maximum line heights, line and

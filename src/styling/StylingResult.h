@@ -6,9 +6,9 @@
 #include "styling/InlineElement.h"
 #include "styling/MathPlacement.h"
 #include "styling/TableRule.h"
+#include "text/GlyphSubstitutions.h"
 #include "text/TextRange.h"
 
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -21,7 +21,7 @@ struct StylingResult {
     // In the order the passes found them.
     std::vector<InlineElement> inlineElements;
     // Character index → the UTF-16 unit drawn in its place.
-    std::map<qsizetype, char16_t> glyphSubstitutions;
+    GlyphSubstitutions glyphSubstitutions;
     std::vector<Checkbox> checkboxes;
     // The block that holds the caret, only while focus highlighting is on.
     std::optional<TextRange> focusRange;

@@ -169,7 +169,7 @@ TEST(IncrementalStyler, EmptyHiddenRangeAtAScopesEndSurvivesTheCarry)
     const StylingResult result = editing.restyle(6 * 4);
     EXPECT_EQ(editing.incremental.lastRestyledRanges, (std::vector<TextRange>{{0, 8}, {20, 12}}));
     EXPECT_EQ(result.hiddenRanges, (std::vector<TextRange>{{32, 0}, {38, 1}}));
-    EXPECT_EQ(result.glyphSubstitutions, (std::map<qsizetype, char16_t>{{37, u'y'}}));
+    EXPECT_EQ(result.glyphSubstitutions, (GlyphSubstitutions{{37, u'y'}}));
 }
 
 } // namespace

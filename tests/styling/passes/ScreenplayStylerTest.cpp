@@ -70,7 +70,7 @@ TEST(ScreenplayStyler, SceneHeadingsAreBoldCapitalsWithALineAboveAllButTheFirst)
     EXPECT_EQ(paragraphAt(styled, 18).maximumLineHeight, lineHeight);
     EXPECT_EQ(paragraphAt(styled, 45).paragraphSpacingBefore, lineHeight);
 
-    std::map<qsizetype, char16_t> capitals;
+    GlyphSubstitutions capitals;
     for (const auto& [start, word] : {std::pair{18, u"int"}, {23, u"house"}, {31, u"day"}, {50, u"yard"}})
         for (qsizetype i = 0; word[i]; ++i)
             capitals[start + i] = char16_t(word[i] - 32);

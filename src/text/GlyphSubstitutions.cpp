@@ -1,0 +1,56 @@
+#include "text/GlyphSubstitutions.h"
+
+#include <algorithm>
+
+namespace bw {
+
+namespace {
+
+bool indexBefore(const GlyphSubstitutions::Entry& entry, qsizetype index)
+{
+    return entry.first < index;
+}
+
+} // namespace
+
+GlyphSubstitutions::GlyphSubstitutions(std::initializer_list<Entry> entries)
+{
+    for (const Entry& entry : entries)
+        emplace(entry.first, entry.second);
+}
+
+GlyphSubstitutions::const_iterator GlyphSubstitutions::lower_bound(qsizetype index) const
+{
+    return std::lower_bound(m_entries.begin(), m_entries.end(), index, indexBefore);
+}
+
+GlyphSubstitutions::const_iterator GlyphSubstitutions::upper_bound(qsizetype index) const
+{
+    return std::upper_bound(m_entries.begin(), m_entries.end(), index,
+        [](qsizetype position, const Entry& entry) { return position < entry.first; });
+}
+
+GlyphSubstitutions::const_iterator GlyphSubstitutions::find(qsizetype index) const
+{
+    const auto at = lower_bound(index);
+    return at != end() && at->first == index ? at : end();
+}
+
+char16_t& GlyphSubstitutions::operator[](qsizetype index)
+{
+    // The passes mostly find their glyphs in text order.
+    if (m_entries.empty() || m_entries.back().first < index)
+        return m_entries.emplace_back(index, char16_t(0)).second;
+    const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), index, indexBefore);
+    if (at != m_entries.end() && at->first == index)
+        return at->second;
+    return m_entries.insert(at, {index, char16_t(0)})->second;
+}
+
+void GlyphSubstitutions::emplace(qsizetype index, char16_t unit)
+{
+    if (!contains(index))
+        (*this)[index] = unit;
+}
+
+} // namespace bw

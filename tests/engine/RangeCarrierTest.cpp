@@ -1,0 +1,113 @@
+#include "engine/RangeCarrier.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+
+namespace bw {
+namespace {
+
+constexpr auto rangeOf = [](const TextRange& range) { return range; };
+constexpr auto moveBy = [](TextRange& range, qsizetype by) { range.location += by; };
+constexpr auto sameLocation = [](const TextRange& a, const TextRange& b) { return a.location == b.location; };
+
+bool byLocation(TextRange a, TextRange b)
+{
+    return a.location < b.location;
+}
+
+// What carryMerging must give: carry(), then each fresh entry put in after the entries at or
+// before its location, or in place of the one at its location when it replaces it; nothing when
+// the carry leaves the entries out of order.
+template <typename Replaces>
+std::optional<std::vector<TextRange>> carriedThenMerged(const RangeCarrier& carrier, std::vector<TextRange> items,
+    const std::vector<TextRange>& fresh, std::vector<TextRange>& scoped, Replaces replaces)
+{
+    carrier.carry(items, [](TextRange& range) -> TextRange& { return range; }, RangeCarrier::Order::byLocation,
+        RangeCarrier::unshifted, &scoped);
+    // An empty range at an edit's end can move past one inside it: where a fresh entry goes among
+    // carried entries out of order is not defined.
+    if (!std::is_sorted(items.begin(), items.end(), byLocation))
+        return std::nullopt;
+    for (const TextRange entry : fresh) {
+        const auto at = std::upper_bound(items.begin(), items.end(), entry, byLocation);
+        if (at != items.begin() && replaces(*(at - 1), entry))
+            *(at - 1) = entry;
+        else
+            items.insert(at, entry);
+    }
+    return items;
+}
+
+std::vector<TextRange> sortedRanges(std::mt19937& random, int count, qsizetype length, qsizetype longest)
+{
+    std::vector<TextRange> ranges;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype at = std::uniform_int_distribution<qsizetype>(0, length)(random);
+        ranges.push_back({at, std::uniform_int_distribution<qsizetype>(0, std::min(longest, length - at))(random)});
+    }
+    std::stable_sort(ranges.begin(), ranges.end(), byLocation);
+    return ranges;
+}
+
+// Random lists, edits, scopes and fresh entries, with fresh entries mostly inside the scopes as a
+// restyle gives them and now and then anywhere: every way the stretch past the edit can grow,
+// shrink or keep its size, entries at the edges of the edit and the scopes, and fresh entries that
+// fall outside the stretch the carry rebuilds.
+TEST(RangeCarrier, CarryMergingEqualsACarryFollowedByAMerge)
+{
+    std::mt19937 random(68);
+    for (int trial = 0; trial < 4000; ++trial) {
+        const qsizetype length = std::uniform_int_distribution<qsizetype>(1, 60)(random);
+        const std::vector<TextRange> items = sortedRanges(random, trial % 12, length, trial % 3 == 0 ? 30 : 3);
+        std::vector<TextRange> scopes;
+        for (const TextRange scope : sortedRanges(random, trial % 3, length, 12))
+            if (scopes.empty() || scopes.back().max() < scope.location)
+                scopes.push_back(scope);
+        std::optional<TextChange> edit;
+        if (trial % 4 != 0) {
+            const TextRange replaced = sortedRanges(random, 1, length, 5).front();
+            const qsizetype inserted = std::uniform_int_distribution<qsizetype>(0, 4)(random);
+            edit = TextChange{{replaced.location, inserted}, replaced.length, 0, true};
+        }
+        std::vector<TextRange> fresh;
+        const qsizetype newLength = length + (edit ? edit->changeInLength() : 0);
+        for (const TextRange scope : scopes)
+            for (TextRange entry : sortedRanges(random, trial % 4, scope.length, 4))
+                if (scope.max() <= newLength)
+                    fresh.push_back({scope.location + entry.location, entry.length});
+        if (trial % 5 == 0)
+            for (const TextRange entry : sortedRanges(random, 2, newLength, 4))
+                fresh.push_back(entry);
+        std::stable_sort(fresh.begin(), fresh.end(), byLocation);
+        const RangeCarrier carrier = RangeCarrier::across(edit, scopes);
+
+        for (const bool replacing : {false, true}) {
+            std::vector<TextRange> expectedScoped;
+            std::vector<TextRange> scoped;
+            std::vector<TextRange> carried = items;
+            std::optional<std::vector<TextRange>> expected;
+            if (replacing) {
+                // Entries that replace one another are keyed by location, one to a location.
+                const auto unique = [](std::vector<TextRange> ranges) {
+                    ranges.erase(std::unique(ranges.begin(), ranges.end(), sameLocation), ranges.end());
+                    return ranges;
+                };
+                carried = unique(items);
+                expected = carriedThenMerged(carrier, carried, unique(fresh), expectedScoped, sameLocation);
+                carrier.carryMerging(carried, unique(fresh), rangeOf, moveBy, &scoped, sameLocation);
+            } else {
+                expected = carriedThenMerged(carrier, items, fresh, expectedScoped, RangeCarrier::neverReplaces);
+                carrier.carryMerging(carried, fresh, rangeOf, moveBy, &scoped);
+            }
+            if (!expected)
+                continue;
+            ASSERT_EQ(carried, *expected) << "trial " << trial << (replacing ? ", replacing" : "");
+            ASSERT_EQ(scoped, expectedScoped) << "trial " << trial;
+        }
+    }
+}
+
+} // namespace
+} // namespace bw
