@@ -24,9 +24,7 @@ struct BlockKey {
 
 qsizetype lineStart(const LineIndex& index, qsizetype position)
 {
-    const auto& starts = index.lineStarts();
-    const auto after = std::upper_bound(starts.begin(), starts.end(), position);
-    return after == starts.begin() ? 0 : *(after - 1);
+    return index.lineStart(index.lineHolding(position));
 }
 
 } // namespace

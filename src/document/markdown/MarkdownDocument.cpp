@@ -33,17 +33,14 @@ bool mayReachLineAfterBlank(BlockKind kind, const QString& text, qsizetype lineS
 // The start of the line (ended by line feeds) that holds the offset.
 qsizetype lineStartHolding(const LineIndex& index, qsizetype offset)
 {
-    const auto& starts = index.lineStarts();
-    const auto it = std::upper_bound(starts.begin(), starts.end(), offset);
-    return *(it - 1);
+    return index.lineStart(index.lineHolding(offset));
 }
 
 // The start of the line after the one that holds the offset, or the end of the text.
 qsizetype lineStartAfter(const LineIndex& index, qsizetype offset, qsizetype textEnd)
 {
-    const auto& starts = index.lineStarts();
-    const auto it = std::upper_bound(starts.begin(), starts.end(), offset);
-    return it == starts.end() ? textEnd : *it;
+    const int line = index.lineHolding(offset);
+    return line < index.lineCount() ? index.lineStart(line + 1) : textEnd;
 }
 
 bool endsWithBlankLine(const QString& text, qsizetype end)
