@@ -83,6 +83,18 @@ size_t BlockList::chunkHolding(size_t index) const
     return size_t(after - m_chunks.begin()) - 1;
 }
 
+BlockRange BlockList::read(size_t index, size_t& chunkHint) const
+{
+    const auto holds = [&](size_t chunk) {
+        return chunk < m_chunks.size() && m_chunks[chunk].first <= index
+            && index < m_chunks[chunk].first + m_chunks[chunk].blocks->size();
+    };
+    if (!holds(chunkHint))
+        chunkHint = holds(chunkHint + 1) ? chunkHint + 1 : chunkHolding(index);
+    const Chunk& chunk = m_chunks[chunkHint];
+    return shifted((*chunk.blocks)[index - chunk.first], chunk);
+}
+
 BlockRange BlockList::shifted(const BlockRange& block, const Chunk& chunk)
 {
     BlockRange result = block;

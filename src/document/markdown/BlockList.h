@@ -55,6 +55,9 @@ private:
     };
 
     size_t chunkHolding(size_t index) const;
+    // The block at the index, looked for from the chunk of the block read before, which a walk in
+    // order finds at once.
+    BlockRange read(size_t index, size_t& chunkHint) const;
     static BlockRange shifted(const BlockRange& block, const Chunk& chunk);
     // Appends the blocks as chunks of about the preferred size.
     void appendChunks(std::vector<BlockRange> blocks);
@@ -93,7 +96,7 @@ public:
     {
     }
 
-    BlockRange operator*() const { return (*m_list)[m_index]; }
+    BlockRange operator*() const { return m_list->read(m_index, m_chunkHint); }
     Arrow operator->() const { return Arrow(**this); }
     BlockRange operator[](difference_type n) const { return (*m_list)[size_t(difference_type(m_index) + n)]; }
 
@@ -138,6 +141,7 @@ public:
 private:
     const BlockList* m_list = nullptr;
     size_t m_index = 0;
+    mutable size_t m_chunkHint = 0;
 };
 
 inline BlockList::Iterator BlockList::begin() const
