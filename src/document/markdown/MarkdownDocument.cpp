@@ -48,8 +48,6 @@ bool endsWithBlankLine(const QString& text, qsizetype end)
     return end >= 2 && text[end - 1] == u'\n' && text[end - 2] == u'\n';
 }
 
-// The parser also ends lines at a lone carriage return, so such a line can open with blank lines
-// that the block before it takes in (a thematic break runs over the blank lines after it).
 // The index of the first block from `from` on whose range meets the condition, which holds for no
 // block before one it holds for; the block count when none does.
 template<typename Condition>
@@ -67,6 +65,8 @@ qsizetype firstBlock(const BlockList& blocks, size_t from, Condition condition)
     return qsizetype(low);
 }
 
+// The parser also ends lines at a lone carriage return, so such a line can open with blank lines
+// that the block before it takes in (a thematic break runs over the blank lines after it).
 bool lineHoldsLoneReturn(const QString& text, qsizetype lineStart)
 {
     for (qsizetype i = lineStart; i < text.size() && text[i] != u'\n'; ++i)
