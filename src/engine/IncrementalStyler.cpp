@@ -24,9 +24,7 @@ struct BlockKey {
 
 qsizetype lineStart(const LineIndex& index, qsizetype position)
 {
-    const auto& starts = index.lineStarts();
-    const auto after = std::upper_bound(starts.begin(), starts.end(), position);
-    return after == starts.begin() ? 0 : *(after - 1);
+    return index.lineStart(index.lineHolding(position));
 }
 
 } // namespace
@@ -39,7 +37,7 @@ IncrementalStyler::IncrementalStyler(std::shared_ptr<MarkdownStyler> styler)
 std::vector<TextRange> IncrementalStyler::blockScopes(
     const MarkdownDocument& document, const std::vector<size_t>& marked, qsizetype length)
 {
-    const std::vector<BlockRange>& blocks = document.blockRanges();
+    const BlockList& blocks = document.blockRanges();
     const size_t count = blocks.size();
     const LineIndex& lines = document.lineIndex();
     const auto startOfLine = [&](qsizetype position) { return lineStart(lines, position); };
@@ -211,7 +209,7 @@ void IncrementalStyler::sortUnique(std::vector<size_t>& indices)
 }
 
 std::vector<size_t> IncrementalStyler::changedBlocks(
-    const std::vector<BlockRange>& before, const std::vector<BlockRange>& after, const TextChange& edit)
+    const BlockList& before, const BlockList& after, const TextChange& edit)
 {
     // An update shares the nodes of the blocks it kept: the same ones before the stretch it parsed
     // again at the same indices, the same ones after it at the same distances from the end, and
@@ -272,7 +270,7 @@ std::vector<size_t> IncrementalStyler::changedBlocks(
     return changed;
 }
 
-std::optional<size_t> IncrementalStyler::blockIndex(qsizetype position, const std::vector<BlockRange>& blocks)
+std::optional<size_t> IncrementalStyler::blockIndex(qsizetype position, const BlockList& blocks)
 {
     if (blocks.empty())
         return std::nullopt;
@@ -294,7 +292,7 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
         return std::nullopt;
     if (const auto& screenplay = document.screenplay())
         return screenplayScopes(*screenplay, edit, cursor, length);
-    const std::vector<BlockRange>& blocks = document.blockRanges();
+    const BlockList& blocks = document.blockRanges();
     if (blocks.empty() || length == 0 || cursor.has_value() != styledCursor.has_value())
         return std::nullopt;
 
@@ -518,7 +516,7 @@ const StylingResult& IncrementalStyler::restyleAround(AttributedText& storage, c
     const std::optional<TextChange> edit = editSinceLastPass(document, change);
     if (const auto& screenplay = document.screenplay())
         return stylePartially(storage, document, cursor, edit, groupScopes(*screenplay, ranges, storage.length()));
-    const std::vector<BlockRange>& blocks = document.blockRanges();
+    const BlockList& blocks = document.blockRanges();
     std::vector<size_t> marked;
     for (const TextRange range : ranges) {
         // From the block whose scope holds the range's start: a block's scope runs on over the
@@ -544,7 +542,7 @@ bool IncrementalStyler::canRefitToColumn(const MarkdownDocument& document, std::
 
 std::vector<size_t> IncrementalStyler::columnFittedBlocks(const MarkdownDocument& document) const
 {
-    const std::vector<BlockRange>& blocks = document.blockRanges();
+    const BlockList& blocks = document.blockRanges();
     std::vector<size_t> marked;
     for (size_t i = 0; i < blocks.size(); ++i)
         if (blocks[i].kind == BlockKind::table)

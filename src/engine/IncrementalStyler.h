@@ -80,7 +80,7 @@ private:
     static void sortUnique(std::vector<size_t>& indices);
     // The indices of the new blocks that are not old blocks the edit left alone, moved with it.
     static std::vector<size_t> changedBlocks(
-        const std::vector<BlockRange>& before, const std::vector<BlockRange>& after, const TextChange& edit);
+        const BlockList& before, const BlockList& after, const TextChange& edit);
     // The caret of the last pass carried across the edit.
     std::optional<qsizetype> carriedCaret(const std::optional<TextChange>& edit) const;
     // The groups of lines between empty lines that hold the ranges, each with the whole of any
@@ -107,7 +107,7 @@ private:
     StylingResult carriedAcross(StylingResult previous, const std::optional<TextChange>& edit,
         const std::vector<TextRange>& scopes, StylingResult fresh, StylingResult* scopedPlacements = nullptr);
     std::vector<size_t> columnFittedBlocks(const MarkdownDocument& document) const;
-    static std::optional<size_t> blockIndex(qsizetype position, const std::vector<BlockRange>& blocks);
+    static std::optional<size_t> blockIndex(qsizetype position, const BlockList& blocks);
 };
 
 } // namespace bw

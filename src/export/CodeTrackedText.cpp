@@ -401,11 +401,10 @@ Parsed parsedText(const QString& text, bool withParagraphs)
     const MarkdownNode::Pointer root = MarkdownParser::parse(text);
     const LineIndex lines(text);
     parsed.code = CodeRangeCollector::codeRanges(*root, lines);
-    const std::vector<qsizetype>& lineStarts = lines.lineStarts();
     for (const MarkdownNode& block : root->children()) {
         const std::optional<SourceRange> range = block.sourceRange();
-        if (range && range->start.line >= 1 && size_t(range->start.line) <= lineStarts.size())
-            parsed.blocks.push_back(lineStarts[range->start.line - 1]);
+        if (range && range->start.line >= 1 && range->start.line <= lines.lineCount())
+            parsed.blocks.push_back(lines.lineStart(range->start.line));
     }
     // Footnote definitions come last in the tree, wherever they stand.
     std::sort(parsed.blocks.begin(), parsed.blocks.end());

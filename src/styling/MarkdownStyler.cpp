@@ -146,12 +146,11 @@ StylingResult MarkdownStyler::applyStyles(AttributedText& storage, const Markdow
     StylingResult result;
     StylingRun run{*this, storage, document, scope, result};
 
-    const BlockRange* const firstBlock = document.blockRanges().data();
     for (const BlockRange& block : run.scopeBlocks()) {
         if (block.utf16Range.max() > length)
             continue;
         lineOffset = block.lineOffset;
-        styleBlock(run, block, &block == firstBlock ? nullptr : &block - 1);
+        styleBlock(run, block, run.blockBefore(block));
         lineOffset = 0;
     }
 

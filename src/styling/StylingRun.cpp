@@ -47,12 +47,26 @@ bool StylingRun::scopeContains(QStringView needle) const
 
 std::span<const BlockRange> StylingRun::scopeBlocks() const
 {
-    const std::vector<BlockRange>& blocks = document.blockRanges();
-    const auto startsBefore
-        = [](const BlockRange& block, qsizetype position) { return block.utf16Range.location < position; };
-    const auto first = std::lower_bound(blocks.begin(), blocks.end(), scope.location, startsBefore);
-    const auto last = std::lower_bound(first, blocks.end(), scope.max(), startsBefore);
-    return {first, last};
+    if (!readBlocks.read) {
+        const BlockList& blocks = document.blockRanges();
+        const auto startsBefore
+            = [](const BlockRange& block, qsizetype position) { return block.utf16Range.location < position; };
+        const auto first = std::lower_bound(blocks.begin(), blocks.end(), scope.location, startsBefore);
+        const auto last = std::lower_bound(first, blocks.end(), scope.max(), startsBefore);
+        readBlocks.blocks.assign(first, last);
+        if (first != blocks.begin())
+            readBlocks.before = *(first - 1);
+        readBlocks.read = true;
+    }
+    return readBlocks.blocks;
+}
+
+const BlockRange* StylingRun::blockBefore(const BlockRange& scopeBlock) const
+{
+    const std::span<const BlockRange> blocks = scopeBlocks();
+    if (!blocks.empty() && &scopeBlock != &blocks.front())
+        return &scopeBlock - 1;
+    return readBlocks.before ? &*readBlocks.before : nullptr;
 }
 
 std::vector<const BlockRange*> StylingRun::passBlocks(bool includeHtmlBlocks) const

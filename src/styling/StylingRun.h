@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/markdown/BlockRange.h"
 #include "document/markdown/MarkdownNode.h"
 #include "text/TextRange.h"
 
@@ -14,7 +15,6 @@ namespace bw {
 
 class AttributedText;
 class MarkdownStyler;
-struct BlockRange;
 class MarkdownDocument;
 struct MarkdownTheme;
 struct StylingContext;
@@ -49,10 +49,21 @@ struct StylingRun {
 
     // The document's blocks that start inside the scope, in order.
     std::span<const BlockRange> scopeBlocks() const;
+    // The document's block before one of scopeBlocks(), or null for its first block.
+    const BlockRange* blockBefore(const BlockRange& scopeBlock) const;
 
     // The blocks a document-wide pass searches: starting inside the scope, ending within the
     // storage, and neither front matter, code, a thematic break nor (unless asked) an HTML block.
     std::vector<const BlockRange*> passBlocks(bool includeHtmlBlocks = false) const;
+
+    // The scope's blocks and the one before them, read from the document on first asking: the
+    // document hands out blocks by value.
+    struct ScopeBlocks {
+        bool read = false;
+        std::vector<BlockRange> blocks;
+        std::optional<BlockRange> before;
+    };
+    mutable ScopeBlocks readBlocks = {};
 };
 
 } // namespace bw

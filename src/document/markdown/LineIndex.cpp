@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <tuple>
 
 namespace bw {
@@ -23,6 +22,12 @@ bool holdsWideUnit(const char16_t* begin, const char16_t* end)
 // styler asks for every node of a paragraph, so a long paragraph would be read once per node. The
 // last long line asked about keeps marks every so many units: (position, UTF-8 bytes before it).
 constexpr qsizetype markSpacing = 64;
+
+// An update copies the chunks it touches and the chunk table: chunks this long keep both small.
+constexpr size_t preferredChunk = 512;
+// A stretch rebuilt shorter than this takes in the chunk after it, so that deletions do not leave
+// a trail of tiny chunks.
+constexpr int smallestChunk = int(preferredChunk / 4);
 
 struct LineMarks {
     quint64 generation = 0;
@@ -59,58 +64,124 @@ qsizetype LineIndex::bytesOf(char16_t unit, const char16_t* next, const char16_t
 LineIndex::LineIndex(const QString& text)
 {
     auto data = newData(text);
-    data->lineStarts.reserve(text.size() / 40 + 8);
-    data->lineStarts.push_back(0);
+    Lines lines;
+    lines.starts.reserve(size_t(text.size() / 40 + 8));
+    lines.wide.reserve(lines.starts.capacity());
+    scanLines(text, 0, std::nullopt, lines);
+    appendChunks(*data, std::move(lines));
+    m_data = std::move(data);
+}
+
+void LineIndex::scanLines(const QString& text, qsizetype start, std::optional<qsizetype> stop, Lines& lines)
+{
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
     const QStringView view(text);
-    qsizetype start = 0;
     while (true) {
+        lines.starts.push_back(start);
         const qsizetype lineFeed = view.indexOf(u'\n', start);
-        const qsizetype end = lineFeed < 0 ? text.size() : lineFeed;
-        data->wideLines.push_back(holdsWideUnit(units + start, units + end));
+        lines.wide.push_back(holdsWideUnit(units + start, units + (lineFeed < 0 ? text.size() : lineFeed)));
         if (lineFeed < 0)
-            break;
+            return;
         start = lineFeed + 1;
-        data->lineStarts.push_back(start);
+        if (stop && start == *stop)
+            return;
     }
-    m_data = std::move(data);
+}
+
+void LineIndex::appendChunks(Data& data, Lines lines)
+{
+    const size_t count = lines.starts.size();
+    if (count == 0)
+        return;
+    const size_t pieces = std::max<size_t>(1, (count + preferredChunk / 2) / preferredChunk);
+    for (size_t piece = 0; piece < pieces; ++piece) {
+        const auto begin = std::ptrdiff_t(count * piece / pieces);
+        const auto end = std::ptrdiff_t(count * (piece + 1) / pieces);
+        auto chunk = std::make_shared<Lines>();
+        chunk->starts.assign(lines.starts.begin() + begin, lines.starts.begin() + end);
+        chunk->wide.assign(lines.wide.begin() + begin, lines.wide.begin() + end);
+        data.chunks.push_back({std::move(chunk), data.lineCount, 0});
+        data.lineCount += int(end - begin);
+    }
 }
 
 LineIndex LineIndex::updated(const QString& newText, const TextChange& change) const
 {
     const Data& old = *m_data;
-    const auto& starts = old.lineStarts;
-    const size_t first = size_t(std::upper_bound(starts.begin(), starts.end(), change.range.location) - starts.begin()) - 1;
-    const size_t last = size_t(std::upper_bound(starts.begin(), starts.end(), change.oldEnd()) - starts.begin()) - 1;
+    const std::vector<Chunk>& chunks = old.chunks;
+    // 0-based: the lines [first, last] are scanned again.
+    const int first = lineHolding(change.range.location) - 1;
+    const int last = lineHolding(change.oldEnd()) - 1;
     const qsizetype delta = change.changeInLength();
     // Past the change the texts agree, so the line feed ending the old line of the change's end
     // ends the new line of its new end.
-    const qsizetype scanEnd = last + 1 < starts.size() ? starts[last + 1] + delta : newText.size();
+    const bool linesAfter = last + 1 < old.lineCount;
+    Lines scanned;
+    scanLines(newText, lineStart(first + 1), linesAfter ? std::optional(lineStart(last + 2) + delta) : std::nullopt,
+        scanned);
+
+    // The chunks [from, to) holding the scanned lines are rebuilt, with a small neighbour taken in.
+    const size_t from = chunkHolding(first);
+    size_t to = chunkHolding(last) + 1;
+    const auto endOf = [&](size_t chunk) { return chunks[chunk].first + int(chunks[chunk].lines->starts.size()); };
+    if (first - chunks[from].first + int(scanned.starts.size()) + endOf(to - 1) - last - 1 < smallestChunk
+        && to < chunks.size())
+        ++to;
+    Lines stretch;
+    stretch.starts.reserve(size_t(endOf(to - 1) - chunks[from].first) + scanned.starts.size());
+    stretch.wide.reserve(stretch.starts.capacity());
+    const auto copyLines = [&](const Chunk& chunk, int begin, int end, qsizetype shift) {
+        const Lines& lines = *chunk.lines;
+        for (int i = begin - chunk.first; i < end - chunk.first; ++i) {
+            stretch.starts.push_back(lines.starts[size_t(i)] + chunk.shift + shift);
+            stretch.wide.push_back(lines.wide[size_t(i)]);
+        }
+    };
+    copyLines(chunks[from], chunks[from].first, first, 0);
+    stretch.starts.insert(stretch.starts.end(), scanned.starts.begin(), scanned.starts.end());
+    stretch.wide.insert(stretch.wide.end(), scanned.wide.begin(), scanned.wide.end());
+    for (size_t chunk = chunkHolding(last); chunk < to; ++chunk)
+        copyLines(chunks[chunk], std::max(last + 1, chunks[chunk].first), endOf(chunk), delta);
 
     auto data = newData(newText);
-    data->lineStarts.reserve(starts.size() + 8);
-    data->lineStarts.assign(starts.begin(), starts.begin() + qsizetype(first) + 1);
-    data->wideLines.assign(old.wideLines.begin(), old.wideLines.begin() + qsizetype(first));
-    const char16_t* units = reinterpret_cast<const char16_t*>(newText.utf16());
-    const QStringView view(newText);
-    const bool linesAfter = last + 1 < starts.size();
-    qsizetype start = starts[first];
-    while (true) {
-        const qsizetype lineFeed = view.indexOf(u'\n', start);
-        data->wideLines.push_back(holdsWideUnit(units + start, units + (lineFeed < 0 ? newText.size() : lineFeed)));
-        if (lineFeed < 0)
-            break;
-        start = lineFeed + 1;
-        if (linesAfter && start == scanEnd)
-            break;
-        data->lineStarts.push_back(start);
-    }
-    if (linesAfter) {
-        std::transform(starts.begin() + qsizetype(last) + 1, starts.end(), std::back_inserter(data->lineStarts),
-            [delta](qsizetype start) { return start + delta; });
-        data->wideLines.insert(data->wideLines.end(), old.wideLines.begin() + qsizetype(last) + 1, old.wideLines.end());
+    data->chunks.reserve(chunks.size() + 2);
+    data->chunks.assign(chunks.begin(), chunks.begin() + std::ptrdiff_t(from));
+    data->lineCount = chunks[from].first;
+    appendChunks(*data, std::move(stretch));
+    for (size_t i = to; i < chunks.size(); ++i) {
+        Chunk chunk = chunks[i];
+        chunk.first = data->lineCount;
+        chunk.shift += delta;
+        data->lineCount += int(chunk.lines->starts.size());
+        data->chunks.push_back(std::move(chunk));
     }
     return LineIndex(std::move(data));
+}
+
+size_t LineIndex::chunkHolding(int index) const
+{
+    const auto& chunks = m_data->chunks;
+    const auto after = std::upper_bound(
+        chunks.begin(), chunks.end(), index, [](int i, const Chunk& chunk) { return i < chunk.first; });
+    return size_t(after - chunks.begin()) - 1;
+}
+
+qsizetype LineIndex::lineStart(int line) const
+{
+    const Chunk& chunk = m_data->chunks[chunkHolding(line - 1)];
+    return chunk.lines->starts[size_t(line - 1 - chunk.first)] + chunk.shift;
+}
+
+int LineIndex::lineHolding(qsizetype offset) const
+{
+    const auto& chunks = m_data->chunks;
+    const auto after = std::upper_bound(chunks.begin(), chunks.end(), offset,
+        [](qsizetype o, const Chunk& chunk) { return o < chunk.lines->starts.front() + chunk.shift; });
+    if (after == chunks.begin())
+        return 1;
+    const Chunk& chunk = *(after - 1);
+    const auto& starts = chunk.lines->starts;
+    return chunk.first + int(std::upper_bound(starts.begin(), starts.end(), offset - chunk.shift) - starts.begin());
 }
 
 void LineIndex::releaseText()
@@ -121,18 +192,25 @@ void LineIndex::releaseText()
 
 bool LineIndex::isWideLine(int line) const
 {
-    return line >= 1 && line <= int(m_data->wideLines.size()) && m_data->wideLines[line - 1];
+    if (line < 1 || line > m_data->lineCount)
+        return false;
+    const Chunk& chunk = m_data->chunks[chunkHolding(line - 1)];
+    return chunk.lines->wide[size_t(line - 1 - chunk.first)];
 }
 
 std::optional<qsizetype> LineIndex::offset(int line, int column) const
 {
     const Data& data = *m_data;
-    if (data.length == 0 || line < 1 || line > int(data.lineStarts.size()))
+    if (data.length == 0 || line < 1 || line > data.lineCount)
         return std::nullopt;
-    const qsizetype start = data.lineStarts[line - 1];
-    const qsizetype end = line < int(data.lineStarts.size()) ? data.lineStarts[line] : data.length;
+    const Chunk& chunk = data.chunks[chunkHolding(line - 1)];
+    const auto inChunk = size_t(line - 1 - chunk.first);
+    const qsizetype start = chunk.lines->starts[inChunk] + chunk.shift;
+    const qsizetype end = line == data.lineCount   ? data.length
+        : inChunk + 1 < chunk.lines->starts.size() ? chunk.lines->starts[inChunk + 1] + chunk.shift
+                                                   : lineStart(line + 1);
     const qsizetype bytes = std::max(column - 1, 0);
-    if (!data.wideLines[line - 1])
+    if (!chunk.lines->wide[inChunk])
         return std::min(end, start + bytes);
     const char16_t* units = reinterpret_cast<const char16_t*>(data.text.utf16());
     qsizetype position = start;
@@ -177,11 +255,10 @@ const std::vector<std::pair<qsizetype, qsizetype>>& LineIndex::lineMarks(int lin
 
 std::optional<int> LineIndex::line(qsizetype startingAt) const
 {
-    const auto& starts = m_data->lineStarts;
-    const auto it = std::lower_bound(starts.begin(), starts.end(), startingAt);
-    if (it == starts.end() || *it != startingAt)
+    const int holding = lineHolding(startingAt);
+    if (lineStart(holding) != startingAt)
         return std::nullopt;
-    return int(it - starts.begin()) + 1;
+    return holding;
 }
 
 } // namespace bw

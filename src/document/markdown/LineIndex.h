@@ -13,7 +13,8 @@ namespace bw {
 
 // Turns the parser's positions (1-based lines, 1-based UTF-8 byte columns) into UTF-16 offsets.
 // Lines end at line feeds only; a carriage return is an ordinary character of its line. Copies
-// share one table.
+// share one table; the line starts are kept in chunks that updated indexes share, each with its
+// own shift, so an update copies only the chunks around the lines it scanned.
 class LineIndex {
 public:
     LineIndex()
@@ -25,8 +26,12 @@ public:
     // The index of the changed text, scanning only the lines the change touched.
     LineIndex updated(const QString& newText, const TextChange& change) const;
 
-    // UTF-16 offset of each line's start; element 0 is 0.
-    const std::vector<qsizetype>& lineStarts() const { return m_data->lineStarts; }
+    // At least one line: an empty text has one.
+    int lineCount() const { return m_data->lineCount; }
+    // UTF-16 offset of a 1-based line's start; line 1 starts at 0.
+    qsizetype lineStart(int line) const;
+    // The 1-based number of the line that holds the offset; the last line for one past the end.
+    int lineHolding(qsizetype offset) const;
     qsizetype length() const { return m_data->length; }
     const QString& text() const { return m_data->text; }
     // Lets go of the text when no other index shares this table; offsets on lines that hold wide
@@ -42,14 +47,25 @@ public:
     std::optional<int> line(qsizetype startingAt) const;
 
 private:
+    // Consecutive lines: their starts as stored (the chunk's shift added gives the offsets), and
+    // whether each holds a wide unit, one byte a line so that a rebuilt chunk copies it whole.
+    struct Lines {
+        std::vector<qsizetype> starts;
+        std::vector<quint8> wide;
+    };
+    struct Chunk {
+        std::shared_ptr<const Lines> lines;
+        // The 0-based number of its first line.
+        int first = 0;
+        qsizetype shift = 0;
+    };
     struct Data {
         // Tells this table from every other, for the marks kept by offset().
         quint64 generation = 0;
         QString text;
         qsizetype length = 0;
-        std::vector<qsizetype> lineStarts;
-        // One byte a line, not a bit: an update copies the tail whole instead of bit by bit.
-        std::vector<quint8> wideLines;
+        std::vector<Chunk> chunks;
+        int lineCount = 0;
     };
     explicit LineIndex(std::shared_ptr<Data> data)
         : m_data(std::move(data))
@@ -57,7 +73,14 @@ private:
     }
 
     static std::shared_ptr<Data> newData(const QString& text);
+    // Scans the text's lines from `start`, a line start, until a line starts at `stop` or the
+    // text ends, appending their starts (the first is `start`) and wide flags.
+    static void scanLines(const QString& text, qsizetype start, std::optional<qsizetype> stop, Lines& lines);
+    // Appends the lines, whose starts are offsets, as chunks of about the preferred size.
+    static void appendChunks(Data& data, Lines lines);
     static qsizetype bytesOf(char16_t unit, const char16_t* next, const char16_t* end);
+    // The index of the chunk that holds a 0-based line.
+    size_t chunkHolding(int index) const;
     const std::vector<std::pair<qsizetype, qsizetype>>& lineMarks(int line, qsizetype start, qsizetype end) const;
 
     // Never changed once made, except by releaseText() while nothing else holds it.

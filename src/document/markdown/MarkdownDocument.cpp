@@ -33,22 +33,36 @@ bool mayReachLineAfterBlank(BlockKind kind, const QString& text, qsizetype lineS
 // The start of the line (ended by line feeds) that holds the offset.
 qsizetype lineStartHolding(const LineIndex& index, qsizetype offset)
 {
-    const auto& starts = index.lineStarts();
-    const auto it = std::upper_bound(starts.begin(), starts.end(), offset);
-    return *(it - 1);
+    return index.lineStart(index.lineHolding(offset));
 }
 
 // The start of the line after the one that holds the offset, or the end of the text.
 qsizetype lineStartAfter(const LineIndex& index, qsizetype offset, qsizetype textEnd)
 {
-    const auto& starts = index.lineStarts();
-    const auto it = std::upper_bound(starts.begin(), starts.end(), offset);
-    return it == starts.end() ? textEnd : *it;
+    const int line = index.lineHolding(offset);
+    return line < index.lineCount() ? index.lineStart(line + 1) : textEnd;
 }
 
 bool endsWithBlankLine(const QString& text, qsizetype end)
 {
     return end >= 2 && text[end - 1] == u'\n' && text[end - 2] == u'\n';
+}
+
+// The index of the first block from `from` on whose range meets the condition, which holds for no
+// block before one it holds for; the block count when none does.
+template<typename Condition>
+qsizetype firstBlock(const BlockList& blocks, size_t from, Condition condition)
+{
+    size_t low = from;
+    size_t high = blocks.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (condition(blocks.range(middle)))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return qsizetype(low);
 }
 
 // The parser also ends lines at a lone carriage return, so such a line can open with blank lines
@@ -102,7 +116,7 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::reparseFully(const QS
                 definition.range.location += bodyStart;
         }
     }
-    state->blockRanges = clamped(std::move(blocks));
+    state->blockRanges = BlockList(clamped(std::move(blocks)));
     state->hasReferenceDefinitions = ReferenceDefinition::occursIn(text, {0, text.size()});
     return state;
 }
@@ -167,7 +181,7 @@ bool MarkdownDocument::frontMatterKept(const QString& newText, const TextChange&
 std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
     const State& old, const QString& newText, const TextChange& changed, const TextBeforeChange& oldText)
 {
-    const std::vector<BlockRange>& blocks = old.blockRanges;
+    const BlockList& blocks = old.blockRanges;
     const qsizetype n = qsizetype(blocks.size());
     const qsizetype oldSize = oldText.size();
     if (n == 0 || oldSize == 0 || newText.isEmpty())
@@ -181,12 +195,9 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
         return nullptr;
 
     const qsizetype lead = blocks.front().kind == BlockKind::frontMatter ? 1 : 0;
-    const auto firstTouched = std::find_if(
-        blocks.begin(), blocks.end(), [&](const BlockRange& block) { return block.utf16Range.max() >= start; });
-    const auto firstAfter = std::find_if(
-        firstTouched, blocks.end(), [&](const BlockRange& block) { return block.utf16Range.location > oldEnd; });
-    const qsizetype j = firstTouched - blocks.begin();
-    const qsizetype k = firstAfter - blocks.begin();
+    // Blocks are apart, so their ends rise with their starts.
+    const qsizetype j = firstBlock(blocks, 0, [&](TextRange range) { return range.max() >= start; });
+    const qsizetype k = firstBlock(blocks, size_t(j), [&](TextRange range) { return range.location > oldEnd; });
     qsizetype f = std::max(j - 1, lead);
     if (f >= n)
         return nullptr;
@@ -199,16 +210,16 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
         // A region that opens the body starts on its first line: definitions written there make no
         // block of their own, yet a line the edit joins to them would take them in.
         const qsizetype regionStart = f == 0 ? 0
-            : f == lead ? lineStartAfter(old.lineIndex, blocks.front().utf16Range.max(), oldSize)
-                        : lineStartHolding(old.lineIndex, blocks[f].utf16Range.location);
+            : f == lead ? lineStartAfter(old.lineIndex, blocks.range(0).max(), oldSize)
+                        : lineStartHolding(old.lineIndex, blocks.range(size_t(f)).location);
         const qsizetype regionEnd
-            = e == n ? oldSize : lineStartHolding(old.lineIndex, blocks[e].utf16Range.location);
+            = e == n ? oldSize : lineStartHolding(old.lineIndex, blocks.range(size_t(e)).location);
         // Blocks split by lone carriage returns share a line: the region must not cut one.
-        if (f > lead && blocks[f - 1].utf16Range.max() > regionStart) {
+        if (f > lead && blocks.range(size_t(f - 1)).max() > regionStart) {
             --f;
             continue;
         }
-        if (e < n && blocks[e - 1].utf16Range.max() > regionEnd) {
+        if (e < n && blocks.range(size_t(e - 1)).max() > regionEnd) {
             ++e;
             continue;
         }
@@ -269,22 +280,26 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
         auto state = std::make_shared<State>();
         state->text = newText;
         state->lineIndex = *newIndex;
-        std::vector<BlockRange> result;
-        auto regionBlocks = MarkdownDocument::blocks(document, *newIndex, *line - 1);
-        result.reserve(blocks.size() - size_t(region.end - region.first) + regionBlocks.size());
-        result.insert(result.end(), blocks.begin(), blocks.begin() + region.first);
-        result.insert(result.end(), std::make_move_iterator(regionBlocks.begin()),
-            std::make_move_iterator(regionBlocks.end()));
-        const size_t moved = result.size();
-        result.insert(result.end(), blocks.begin() + region.end, blocks.end());
-        for (auto block = result.begin() + qsizetype(moved); block != result.end(); ++block) {
-            block->utf16Range.location += delta;
-            block->lineOffset += int(lineShift);
-        }
         // The kept blocks were clamped against the same neighbours before: only those meeting the
-        // region's new blocks may overlap.
-        clamp(result, size_t(std::max<qsizetype>(region.first - 1, 0)), moved);
-        state->blockRanges = std::move(result);
+        // region's new blocks may overlap, so the block before the region is replaced too, and the
+        // one after it is clamped against.
+        auto regionBlocks = MarkdownDocument::blocks(document, *newIndex, *line - 1);
+        const size_t from = size_t(std::max<qsizetype>(region.first - 1, 0));
+        std::vector<BlockRange> replacement;
+        replacement.reserve(regionBlocks.size() + 2);
+        if (region.first > 0)
+            replacement.push_back(blocks[size_t(region.first - 1)]);
+        std::move(regionBlocks.begin(), regionBlocks.end(), std::back_inserter(replacement));
+        if (region.end < n) {
+            BlockRange next = blocks[size_t(region.end)];
+            next.utf16Range.location += delta;
+            replacement.push_back(std::move(next));
+        }
+        clamp(replacement, 0, replacement.size());
+        if (region.end < n)
+            replacement.pop_back();
+        state->blockRanges
+            = blocks.spliced(from, size_t(region.end), std::move(replacement), delta, int(lineShift));
         state->hasReferenceDefinitions = old.hasReferenceDefinitions;
         state->definitions = old.definitions;
         for (LinkDefinition& definition : state->definitions) {
@@ -299,16 +314,14 @@ bool MarkdownDocument::leavesOutDefinitions(
     const State& old, const QString& newText, const TextChange& change, Region& region)
 {
     const std::vector<LinkDefinition>& definitions = old.definitions;
-    const std::vector<BlockRange>& blocks = old.blockRanges;
+    const BlockList& blocks = old.blockRanges;
     const auto inRegion = [&](const LinkDefinition& definition) { return definition.range.intersects(region.range); };
     const auto first = std::find_if(definitions.begin(), definitions.end(), inRegion);
     if (first == definitions.end())
         return true;
     const auto last = std::find_if(definitions.rbegin(), definitions.rend(), inRegion).base();
     const auto firstBlockFrom = [&](qsizetype position) {
-        return qsizetype(std::lower_bound(blocks.begin(), blocks.end(), position,
-                             [](const BlockRange& block, qsizetype p) { return block.utf16Range.location < p; })
-            - blocks.begin());
+        return firstBlock(blocks, 0, [&](TextRange range) { return range.location >= position; });
     };
     // A paragraph of definitions between blocks, clear of the change and set off from the region by
     // a blank line, stays out of it: nothing in the region can reach it, nor it the region.
@@ -317,10 +330,10 @@ bool MarkdownDocument::leavesOutDefinitions(
     if (beforeChange != std::make_reverse_iterator(first)) {
         const TextRange paragraph = beforeChange->range;
         const qsizetype next = firstBlockFrom(paragraph.max());
-        if (next > 0 && blocks[next - 1].utf16Range.max() > paragraph.location)
+        if (next > 0 && blocks.range(size_t(next - 1)).max() > paragraph.location)
             return false;
         const qsizetype regionStart = lineStartHolding(
-            old.lineIndex, next < qsizetype(blocks.size()) ? blocks[next].utf16Range.location : change.range.location);
+            old.lineIndex, next < qsizetype(blocks.size()) ? blocks.range(size_t(next)).location : change.range.location);
         // Before the change the texts agree.
         if (regionStart < paragraph.max() || regionStart > change.range.location
             || !endsWithBlankLine(newText, regionStart))
@@ -335,8 +348,8 @@ bool MarkdownDocument::leavesOutDefinitions(
         const TextRange paragraph = afterChange->range;
         const qsizetype next = firstBlockFrom(paragraph.location);
         if (lineStartHolding(old.lineIndex, paragraph.location) != paragraph.location
-            || (next > 0 && blocks[next - 1].utf16Range.max() > paragraph.location)
-            || (next < qsizetype(blocks.size()) && blocks[next].utf16Range.location < paragraph.max()))
+            || (next > 0 && blocks.range(size_t(next - 1)).max() > paragraph.location)
+            || (next < qsizetype(blocks.size()) && blocks.range(size_t(next)).location < paragraph.max()))
             return false;
         region.range.length = paragraph.location - region.range.location;
         region.end = next;

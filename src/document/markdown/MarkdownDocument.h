@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/markdown/BlockRange.h"
+#include "document/markdown/BlockList.h"
 #include "document/markdown/LineIndex.h"
 #include "document/markdown/LinkDefinition.h"
 #include "document/screenplay/Screenplay.h"
@@ -34,7 +34,7 @@ public:
     TextBeforeChange textBefore() const { return {text(), change(), m_state->replaced}; }
 
     const QString& text() const { return m_state->text; }
-    const std::vector<BlockRange>& blockRanges() const { return m_state->blockRanges; }
+    const BlockList& blockRanges() const { return m_state->blockRanges; }
     const LineIndex& lineIndex() const { return m_state->lineIndex; }
     bool hasReferenceDefinitions() const { return m_state->hasReferenceDefinitions; }
     // The link reference definitions the parser read, in text order; none for a screenplay.
@@ -62,7 +62,7 @@ public:
 private:
     struct State {
         QString text;
-        std::vector<BlockRange> blockRanges;
+        BlockList blockRanges;
         LineIndex lineIndex;
         bool hasReferenceDefinitions = false;
         std::vector<LinkDefinition> definitions;

@@ -180,7 +180,7 @@ EditorController::InlineStyles EditorController::inlineStylesAt(
     StyleSpanFinder finder{selection, {}, reading.text, 0, {}, {}};
     if (isCurrent(document, reading.text) && !document.screenplay()) {
         finder.lineIndex = document.lineIndex();
-        const std::vector<BlockRange>& blocks = document.blockRanges();
+        const BlockList& blocks = document.blockRanges();
         auto block = std::lower_bound(blocks.begin(), blocks.end(), selection.location,
             [](const BlockRange& b, qsizetype location) { return b.utf16Range.max() < location; });
         for (; block != blocks.end() && block->utf16Range.location <= selection.max(); ++block) {

@@ -137,12 +137,16 @@ void shrinkBlankLines(StylingRun& run)
     TextAttributes attributes;
     attributes.paragraphStyle = blank;
 
-    const std::vector<BlockRange>& blocks = run.document.blockRanges();
-    for (size_t i = 1; i < blocks.size(); ++i) {
+    const BlockList& blocks = run.document.blockRanges();
+    // Only the gaps between blocks that start past the scope's start and end before its end meet it.
+    const auto first = std::partition_point(blocks.begin(), blocks.end(),
+        [&](const BlockRange& block) { return block.utf16Range.location <= run.scope.location; });
+    for (size_t i = std::max<size_t>(size_t(first - blocks.begin()), 1);
+        i < blocks.size() && blocks.range(i - 1).max() < run.scope.max(); ++i) {
         if (blocks[i - 1].kind != BlockKind::paragraph || blocks[i].kind != BlockKind::paragraph)
             continue;
-        const qsizetype end = blocks[i - 1].utf16Range.max();
-        const qsizetype start = blocks[i].utf16Range.location;
+        const qsizetype end = blocks.range(i - 1).max();
+        const qsizetype start = blocks.range(i).location;
         if (start - end <= 1 || start > run.storage.length())
             continue;
         const TextRange gap = TextRange{end + 1, start - end - 1}.intersection(run.scope);
@@ -232,17 +236,16 @@ TextRange dimBlocksAway(StylingRun& run, qsizetype caret)
 
 TextRange focusRange(qsizetype caret, const MarkdownDocument& document, qsizetype length)
 {
-    const std::vector<BlockRange>& blocks = document.blockRanges();
+    const BlockList& blocks = document.blockRanges();
     if (blocks.empty())
         return {0, length};
-    for (const BlockRange& block : blocks) {
-        if (block.utf16Range.contains(caret))
-            return block.utf16Range;
-    }
-    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
-        if (block->utf16Range.max() <= caret)
-            return block->utf16Range;
-    }
+    // Blocks are apart, so their ends rise with their starts.
+    const auto after = std::partition_point(
+        blocks.begin(), blocks.end(), [&](const BlockRange& block) { return block.utf16Range.max() <= caret; });
+    if (after != blocks.end() && after->utf16Range.contains(caret))
+        return after->utf16Range;
+    if (after != blocks.begin())
+        return (after - 1)->utf16Range;
     return blocks.front().utf16Range;
 }
 

@@ -1,7 +1,7 @@
 #include "styling/passes/FootnoteStyles.h"
 
 #include "document/Footnotes.h"
-#include "document/markdown/BlockRange.h"
+#include "document/markdown/BlockList.h"
 #include "document/markdown/MarkdownDocument.h"
 #include "platform/Font.h"
 #include "styling/MarkdownStyler.h"
@@ -20,7 +20,7 @@ namespace {
 
 using MarkdownExtensions::Footnote;
 
-bool overlapsAnyBlock(const std::vector<BlockRange>& blocks, TextRange line)
+bool overlapsAnyBlock(const BlockList& blocks, TextRange line)
 {
     const auto first = std::upper_bound(blocks.begin(), blocks.end(), line.location,
         [](qsizetype location, const BlockRange& block) { return location < block.utf16Range.max(); });
@@ -32,7 +32,7 @@ bool overlapsAnyBlock(const std::vector<BlockRange>& blocks, TextRange line)
 void addOrphanDefinitionLines(const StylingRun& run, std::vector<TextRange>& ranges)
 {
     const QString& text = run.text();
-    const std::vector<BlockRange>& blocks = run.document.blockRanges();
+    const BlockList& blocks = run.document.blockRanges();
     qsizetype position = run.scope.location;
     while (position < run.scope.max()) {
         const LineRule::Bounds bounds = LineRule::lineBounds(text, {position, 0});

@@ -1,4 +1,5 @@
 #include "document/markdown/LineIndex.h"
+#include "support/LineStarts.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -68,13 +69,13 @@ TEST(LineIndex, OffsetsOfLinesAndColumns)
 TEST(LineIndex, LineStartingAtOffset)
 {
     const LineIndex index(QStringLiteral("ab\ncd\n"));
-    EXPECT_EQ(index.lineStarts(), (std::vector<qsizetype>{0, 3, 6}));
+    EXPECT_EQ(test::lineStarts(index), (std::vector<qsizetype>{0, 3, 6}));
     EXPECT_EQ(index.line(0), 1);
     EXPECT_EQ(index.line(3), 2);
     EXPECT_EQ(index.line(6), 3);
     EXPECT_EQ(index.line(1), std::nullopt);
     EXPECT_EQ(index.line(7), std::nullopt);
-    EXPECT_EQ(LineIndex(QString()).lineStarts(), std::vector<qsizetype>{0});
+    EXPECT_EQ(test::lineStarts(LineIndex(QString())), std::vector<qsizetype>{0});
 }
 
 TEST(LineIndex, RecordsWideLines)
@@ -105,11 +106,43 @@ TEST(LineIndex, UpdatedAcrossEditsEqualsAFreshIndex)
             text.replace(at, removed, inserted);
             index = index.updated(text, TextChange{{at, inserted.size()}, removed, 0, true});
             const LineIndex fresh(text);
-            ASSERT_EQ(index.lineStarts(), fresh.lineStarts()) << "seed " << seed << ", step " << step;
-            for (int line = 1; line <= int(fresh.lineStarts().size()); ++line) {
+            ASSERT_EQ(test::lineStarts(index), test::lineStarts(fresh)) << "seed " << seed << ", step " << step;
+            for (int line = 1; line <= fresh.lineCount(); ++line) {
                 ASSERT_EQ(index.isWideLine(line), fresh.isWideLine(line)) << "seed " << seed << ", line " << line;
                 ASSERT_EQ(index.offset(line, 3), fresh.offset(line, 3)) << "seed " << seed << ", line " << line;
             }
+        }
+    }
+}
+
+// A long text is indexed in pieces that updates share: edits that join, split, cut out and put in
+// hundreds of lines at once, at the pieces' edges and inside them, still answer like a fresh index.
+TEST(LineIndex, UpdatedAcrossEditsOfALongTextEqualsAFreshIndex)
+{
+    for (quint32 seed = 1; seed <= 4; ++seed) {
+        QRandomGenerator random(seed);
+        QString text;
+        for (int line = 0; line < 3000; ++line)
+            text += line % 7 == 0 ? QStringLiteral("wide é %1\n").arg(line) : QStringLiteral("line %1\n").arg(line);
+        LineIndex index(text);
+        for (int step = 0; step < 150; ++step) {
+            const qsizetype at = random.bounded(text.size() + 1);
+            const int kind = random.bounded(4);
+            const qsizetype removed = std::min<qsizetype>(
+                kind == 0 ? random.bounded(20000) : kind == 1 ? random.bounded(3) : 0, text.size() - at);
+            QString inserted = kind == 2 ? QStringLiteral("\n") : kind == 3 ? QStringLiteral("é") : QString();
+            if (kind == 0 && random.bounded(2) == 0)
+                inserted = text.mid(random.bounded(text.size() / 2), random.bounded(10000));
+            text.replace(at, removed, inserted);
+            index = index.updated(text, TextChange{{at, inserted.size()}, removed, 0, true});
+            const LineIndex fresh(text);
+            ASSERT_EQ(test::lineStarts(index), test::lineStarts(fresh)) << "seed " << seed << ", step " << step;
+            for (int line = 1; line <= fresh.lineCount(); ++line) {
+                ASSERT_EQ(index.isWideLine(line), fresh.isWideLine(line)) << "seed " << seed << ", line " << line;
+                ASSERT_EQ(index.offset(line, 9), fresh.offset(line, 9)) << "seed " << seed << ", line " << line;
+            }
+            for (const qsizetype position : {at, at + inserted.size(), text.size()})
+                ASSERT_EQ(index.lineHolding(position), fresh.lineHolding(position)) << "seed " << seed;
         }
     }
 }

@@ -355,9 +355,10 @@ class EditGenerator {
 public:
     // With definitions, documents and edits also hold link reference definitions, references to
     // them and text that only looks like a definition.
-    explicit EditGenerator(quint32 seed, bool withDefinitions = false)
+    explicit EditGenerator(quint32 seed, bool withDefinitions = false, int leastBlocks = 6)
         : m_random(seed)
         , m_withDefinitions(withDefinitions)
+        , m_leastBlocks(leastBlocks)
     {
     }
 
@@ -395,7 +396,7 @@ public:
         QString text;
         if (pick(4) == 0)
             text += QStringLiteral("---\ntitle: Test\ntags: [a]\n---\n\n");
-        const int count = 6 + pick(10);
+        const int count = m_leastBlocks + pick(10);
         for (int i = 0; i < count; ++i) {
             text += QString::fromUtf8(m_withDefinitions && pick(2) == 0
                     ? definitionBlocks[pick(std::size(definitionBlocks))]
@@ -504,6 +505,7 @@ private:
 
     QRandomGenerator m_random;
     bool m_withDefinitions;
+    int m_leastBlocks;
 };
 
 // Every other step the document lets go of its text first, as the engine's does before changing
@@ -539,6 +541,33 @@ TEST(MarkdownDocument, IncrementalUpdatesMatchAFullParse)
 TEST(MarkdownDocument, IncrementalUpdatesMatchAFullParseAmongReferenceDefinitions)
 {
     expectEditsMatchAFullParse(EditGenerator(5151, true));
+}
+
+// A long document's blocks are kept in pieces that updates share: edits inside and across the
+// pieces, and stretches of hundreds of blocks cut out or put back at once, still give the blocks
+// of a full parse.
+TEST(MarkdownDocument, UpdatesOfALongDocumentMatchAFullParse)
+{
+    EditGenerator generator(6363, false, 500);
+    QRandomGenerator random(6363);
+    for (int round = 0; round < 4 && !testing::Test::HasFailure(); ++round) {
+        MarkdownDocument document(generator.document());
+        for (int step = 0; step < 100 && !testing::Test::HasFailure(); ++step) {
+            const QString before = document.text();
+            QString after = generator.edit(before);
+            if (step % 10 == 0) {
+                const qsizetype lineStart = after.indexOf(u'\n', random.bounded(after.size())) + 1;
+                const qsizetype length = random.bounded(after.size() / 3);
+                if (random.bounded(2) == 0)
+                    after.remove(lineStart, length);
+                else
+                    after.insert(lineStart, after.mid(random.bounded(after.size() / 2), length));
+            }
+            document = updatedTo(document, after);
+            ASSERT_EQ(document.text(), after);
+            expectSameAsFullParse(document, "step " + std::to_string(step));
+        }
+    }
 }
 
 TEST(MarkdownDocument, BlocksSplitByLoneCarriageReturnsAreNotParsedTwice)

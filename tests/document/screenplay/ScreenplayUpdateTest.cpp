@@ -1,5 +1,6 @@
 #include "document/markdown/MarkdownDocument.h"
 #include "document/screenplay/Screenplay.h"
+#include "support/LineStarts.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -43,7 +44,7 @@ TEST(ScreenplayUpdate, EqualsAWholeParseAfterEveryEdit)
             document = document.updated(text, TextChange{{at, inserted.size()}, removed, 0, true});
             const Screenplay expected = Screenplay::parse(text);
             ASSERT_EQ(*document.screenplay(), expected) << "seed " << seed << ", step " << step;
-            ASSERT_EQ(document.lineIndex().lineStarts(), LineIndex(text).lineStarts()) << "seed " << seed;
+            ASSERT_EQ(test::lineStarts(document.lineIndex()), test::lineStarts(LineIndex(text))) << "seed " << seed;
         }
     }
 }
