@@ -26,6 +26,7 @@ public:
     const MarkdownDocument& document() const { return m_edited ? *m_edited : m_file.document; }
     QString text() const { return document().text(); }
     const std::shared_ptr<BundleAssets>& assets() const { return m_file.assets; }
+    const QString& textFileName() const { return m_file.textFileName; }
     bool isScreenplay() const { return document().screenplay().has_value(); }
     // Replaces the document with another.
     void setDocument(const MarkdownDocument& document);
