@@ -109,8 +109,8 @@ private:
     MarkdownFile m_file;
     // The editor's document while the document follows it; m_file's is then an empty stand-in.
     const MarkdownDocument* m_edited = nullptr;
-    // The revision of the document as last written or read: one that an input method's
-    // composition changes is not written until it ends.
+    // The revision of the document as last written or read. The editor's document may run ahead
+    // of it: the editor writes nothing while an input method composes.
     quint64 m_revision = 0;
     ContentType m_type;
     QString m_path;
