@@ -10,18 +10,25 @@
 
 namespace bw::bench {
 
-// The window's document for an editor under measurement: kept as written, nothing saved.
+// The window's document for an editor under measurement, nothing saved: as the window does, it
+// reads what the editor wrote where the editor keeps it, so that the editor's text stays unshared.
 class HeldDocument final : public DocumentBinding {
 public:
     explicit HeldDocument(const QString& text)
         : m_document(text)
     {
     }
-    const MarkdownDocument& document() const override { return m_document; }
-    void write(const MarkdownDocument& document) override { m_document = document; }
+    const MarkdownDocument& document() const override { return m_written ? *m_written : m_document; }
+    void write(const MarkdownDocument& document) override
+    {
+        if (!m_written)
+            m_document = MarkdownDocument();
+        m_written = &document;
+    }
 
 private:
     MarkdownDocument m_document;
+    const MarkdownDocument* m_written = nullptr;
 };
 
 // A real editor of a window on the offscreen platform, shown at 900 × 700, with a controller that

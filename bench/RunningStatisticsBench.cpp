@@ -54,12 +54,12 @@ void BM_OpeningCountOnTheWindowsThread(benchmark::State& state, const char* size
           };
     for (auto _ : state) {
         BackgroundStatistics statistics([] {}, counter);
-        benchmark::DoNotOptimize(statistics.of(text));
+        benchmark::DoNotOptimize(statistics.of(text, 1));
         state.PauseTiming();
         counting.waitForFinished();
         state.ResumeTiming();
         arrive(counting.result());
-        benchmark::DoNotOptimize(statistics.of(text));
+        benchmark::DoNotOptimize(statistics.of(text, 1));
     }
 }
 BENCHMARK_CAPTURE(BM_OpeningCountOnTheWindowsThread, 1m, "1m")->Unit(benchmark::kMillisecond);

@@ -8,8 +8,8 @@
 namespace bw {
 
 RunningStatistics::RunningStatistics(const QString& text)
-    : m_text(text)
-    , m_lines(countLines(0, text.size(), true))
+    : m_opensWithDashes(text.startsWith(QLatin1String("---")))
+    , m_lines(countLines(text, 0, text.size(), true))
 {
     for (const Line& line : m_lines)
         add(line, 1);
@@ -28,9 +28,9 @@ void RunningStatistics::update(const QString& text, const TextChange& change)
     const Position last = lineAt(change.oldEnd());
     const qsizetype oldEnd = last.start + m_lines[size_t(last.line)].length;
 
-    m_text = text;
+    m_opensWithDashes = text.startsWith(QLatin1String("---"));
     const bool toTheEnd = last.line == qsizetype(m_lines.size()) - 1;
-    std::vector<Line> counted = countLines(first.start, oldEnd + change.changeInLength(), toTheEnd);
+    std::vector<Line> counted = countLines(text, first.start, oldEnd + change.changeInLength(), toTheEnd);
     const auto from = m_lines.begin() + first.line;
     const auto to = m_lines.begin() + last.line + 1;
     for (auto line = from; line != to; ++line)
@@ -49,7 +49,7 @@ void RunningStatistics::update(const QString& text, const TextChange& change)
 
 DocumentStatistics RunningStatistics::afterFrontMatter() const
 {
-    const bool opens = m_text.startsWith(QLatin1String("---")) && m_lines.front().isFence;
+    const bool opens = m_opensWithDashes && m_lines.front().isFence;
     if (!opens || m_fences < 2)
         return m_total;
     DocumentStatistics statistics = m_total;
@@ -62,9 +62,10 @@ DocumentStatistics RunningStatistics::afterFrontMatter() const
     return statistics;
 }
 
-std::vector<RunningStatistics::Line> RunningStatistics::countLines(qsizetype from, qsizetype to, bool toTheEnd) const
+std::vector<RunningStatistics::Line> RunningStatistics::countLines(
+    const QString& whole, qsizetype from, qsizetype to, bool toTheEnd)
 {
-    const QString stretch = m_text.mid(from, to - from);
+    const QString stretch = whole.mid(from, to - from);
     std::vector<LineRule::Bounds> bounds = LineRule::lines(stretch);
     // A stretch short of the last line ends with a terminator, after which LineRule sees an
     // empty line that is not the text's.

@@ -15,14 +15,8 @@ namespace bw {
 // across a line terminator.
 class RunningStatistics {
 public:
+    // Keeps no copy of the text: an editor may go on changing its string in place.
     explicit RunningStatistics(const QString& text = QString());
-
-    const QString& text() const { return m_text; }
-    // Whether these counts are of this very text: the same characters in memory, not compared.
-    bool counts(const QString& text) const
-    {
-        return text.size() == m_text.size() && (text.constData() == m_text.constData() || text.isEmpty());
-    }
 
     // Catches up with the text after one change: its range in the new text and its old length.
     void update(const QString& text, const TextChange& change);
@@ -47,12 +41,13 @@ private:
 
     // The lines of the stretch, which starts and ends at line boundaries of the text; an empty
     // last line only when the stretch takes in the text's last line.
-    std::vector<Line> countLines(qsizetype from, qsizetype to, bool toTheEnd) const;
+    static std::vector<Line> countLines(const QString& whole, qsizetype from, qsizetype to, bool toTheEnd);
     // The line holding the offset, the text's end in the last line; walks from the last edit.
     Position lineAt(qsizetype offset) const;
     void add(const Line& line, int sign);
 
-    QString m_text;
+    // The text starts with "---", as front matter does.
+    bool m_opensWithDashes = false;
     // LineRule's lines: never none.
     std::vector<Line> m_lines;
     DocumentStatistics m_total;

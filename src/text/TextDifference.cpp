@@ -64,7 +64,7 @@ TextDifference TextDifference::between(const QString& from, const QString& text)
     return difference;
 }
 
-void TextDifference::note(const QString& before, const TextChange& change, const QString& after)
+void TextDifference::note(const TextBeforeChange& before, const TextChange& change, const QString& after)
 {
     const qsizetype start = change.range.location;
     const qsizetype oldEnd = change.oldEnd();
@@ -88,11 +88,11 @@ void TextDifference::note(const QString& before, const TextChange& change, const
         // characters no change has touched.
         qsizetype at = from;
         for (auto place = first; place != last; ++place) {
-            merged.was += QStringView(before).sliced(at, place->range.location - at);
+            merged.was += before.mid({at, place->range.location - at});
             merged.was += place->was;
             at = place->range.max();
         }
-        merged.was += QStringView(before).sliced(at, to - at);
+        merged.was += before.mid({at, to - at});
     }
     merged.range = {from, to - from + change.changeInLength()};
 

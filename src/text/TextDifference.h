@@ -1,5 +1,6 @@
 #pragma once
 
+#include "text/TextBeforeChange.h"
 #include "text/TextChange.h"
 
 #include <QString>
@@ -23,8 +24,9 @@ public:
     // the common suffix.
     static TextChange changeBetween(const QString& oldText, const QString& newText);
 
-    // A change was made: before and after are the texts on either side of it.
-    void note(const QString& before, const TextChange& change, const QString& after);
+    // A change was made: before and after are the texts on either side of it. The text before is
+    // read only around the change, so it needs no copy of its own.
+    void note(const TextBeforeChange& before, const TextChange& change, const QString& after);
 
     // Never while the texts differ.
     bool isEmpty() const { return m_places.empty(); }

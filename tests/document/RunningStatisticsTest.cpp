@@ -74,7 +74,6 @@ TEST(RunningStatistics, EveryEditLeavesTheCountsOfTheWholeText)
             make(text, statistics, c.edits[i]);
             EXPECT_EQ(statistics.afterFrontMatter(), countedAfresh(text)) << c.name << ", edit " << i;
             EXPECT_EQ(statistics.whole(), DocumentStatistics(text)) << c.name << ", edit " << i;
-            EXPECT_TRUE(statistics.counts(text)) << c.name;
         }
     }
 }
@@ -100,19 +99,6 @@ TEST(RunningStatistics, CountsFromTheLineAfterTheFrontMatter)
             DocumentStatistics(QString::fromUtf8(c.counted)))
             << c.text;
     }
-}
-
-// The window follows its counts only while they are of the very text it holds, literal text
-// included, and counts afresh for an equal text elsewhere in memory rather than comparing them.
-TEST(RunningStatistics, CountsTheVeryTextItWasGivenOnly)
-{
-    const QString literal = QStringLiteral("Some literal text");
-    const QString read = QString::fromUtf8("Some literal text");
-    EXPECT_TRUE(RunningStatistics(literal).counts(literal));
-    EXPECT_TRUE(RunningStatistics(read).counts(read));
-    EXPECT_FALSE(RunningStatistics(literal).counts(read));
-    EXPECT_FALSE(RunningStatistics(read).counts(read.left(4)));
-    EXPECT_TRUE(RunningStatistics().counts(QString()));
 }
 
 // Random edits of random lengths over pieces that join and split clusters, words and lines

@@ -19,9 +19,10 @@ struct Edit {
 // Makes the edit on the text and notes it.
 void make(TextDifference& difference, QString& text, TextRange range, const QString& replacement)
 {
-    const QString before = text;
+    const QString replaced = text.mid(range.location, range.length);
     text.replace(range.location, range.length, replacement);
-    difference.note(before, {{range.location, replacement.size()}, range.length, 0, true}, text);
+    const TextChange change{{range.location, replacement.size()}, range.length, 0, true};
+    difference.note(TextBeforeChange(text, change, replaced), change, text);
 }
 
 } // namespace

@@ -10,6 +10,7 @@ namespace bw {
 AppDocument::AppDocument(MarkdownFile file, const ContentType& type, const QString& path, QObject* parent)
     : QObject(parent)
     , m_file(std::move(file))
+    , m_revision(m_file.document.revision())
     , m_type(type)
     , m_path(path)
 {
@@ -22,24 +23,53 @@ AppDocument::AppDocument(MarkdownFile file, const ContentType& type, const QStri
     }
 }
 
+MarkdownFile AppDocument::file() const
+{
+    MarkdownFile file = m_file;
+    file.document = document();
+    return file;
+}
+
 void AppDocument::setDocument(const MarkdownDocument& document)
 {
     const bool wasEdited = isEdited();
     noteChange(document);
+    m_edited = nullptr;
     m_file.document = document;
     emit documentChanged();
     announceEdited(wasEdited);
 }
 
+void AppDocument::followEditor(const MarkdownDocument& edited)
+{
+    const bool wasEdited = isEdited();
+    noteChange(edited);
+    if (!m_edited)
+        m_file.document = MarkdownDocument();
+    m_edited = &edited;
+    emit documentChanged();
+    announceEdited(wasEdited);
+}
+
+void AppDocument::leaveEditor()
+{
+    if (!m_edited)
+        return;
+    m_file.document = *m_edited;
+    m_edited = nullptr;
+}
+
 void AppDocument::noteChange(const MarkdownDocument& next)
 {
-    const MarkdownDocument& now = document();
-    if (next.revision() == now.revision())
+    if (next.revision() == m_revision)
         return;
-    if (next.updatedFrom() == now.revision())
-        m_unsaved.note(now.text(), next.change(), next.text());
+    // The text before the change is read through the text after it: the editor may have changed
+    // its string in place.
+    if (next.updatedFrom() == m_revision)
+        m_unsaved.note(next.textBefore(), next.change(), next.text());
     else
         m_unsaved = TextDifference::between(m_savedText, next.text());
+    m_revision = next.revision();
     if (m_unsaved.isEmpty())
         m_savedRevision = next.revision();
 }
@@ -47,7 +77,7 @@ void AppDocument::noteChange(const MarkdownDocument& next)
 void AppDocument::markSaved()
 {
     m_savedText = text();
-    m_savedRevision = document().revision();
+    m_savedRevision = m_revision;
     m_unsaved = {};
 }
 
@@ -55,7 +85,7 @@ void AppDocument::setSavedText(const QString& saved)
 {
     m_savedText = saved;
     m_unsaved = TextDifference::between(saved, text());
-    m_savedRevision = m_unsaved.isEmpty() ? document().revision() : 0;
+    m_savedRevision = m_unsaved.isEmpty() ? m_revision : 0;
 }
 
 QString AppDocument::displayName() const
@@ -119,7 +149,7 @@ void AppDocument::noteWritten(const QString& path, const ContentType& type, cons
     const bool renamed = path != m_path;
     m_path = path;
     m_type = type;
-    if (written.revision() == document().revision())
+    if (written.revision() == m_revision)
         markSaved();
     else
         setSavedText(written.text());
@@ -145,6 +175,8 @@ void AppDocument::noteReloaded(MarkdownFile file)
     }
     file.assets = m_file.assets;
     m_file = std::move(file);
+    m_edited = nullptr;
+    m_revision = m_file.document.revision();
     markSaved();
     m_diskStamp = currentDiskStamp();
     m_followed.hold(m_path);

@@ -21,13 +21,22 @@ class AppDocument : public QObject {
 public:
     AppDocument(MarkdownFile file, const ContentType& type, const QString& path, QObject* parent = nullptr);
 
-    const MarkdownFile& file() const { return m_file; }
-    const MarkdownDocument& document() const { return m_file.document; }
-    QString text() const { return m_file.document.text(); }
+    // The file value with the document as it is now.
+    MarkdownFile file() const;
+    const MarkdownDocument& document() const { return m_edited ? *m_edited : m_file.document; }
+    QString text() const { return document().text(); }
     const std::shared_ptr<BundleAssets>& assets() const { return m_file.assets; }
-    bool isScreenplay() const { return m_file.document.screenplay().has_value(); }
-    // What the editor writes after every edit.
+    const QString& textFileName() const { return m_file.textFileName; }
+    bool isScreenplay() const { return document().screenplay().has_value(); }
+    // Replaces the document with another.
     void setDocument(const MarkdownDocument& document);
+    // What the editor writes after every edit: the document it keeps, where it stays for the
+    // editor's life. It is read there from now on instead of copied, since a copy held here would
+    // make the editor's next change copy its whole text. Until setDocument(), a reload or
+    // leaveEditor().
+    void followEditor(const MarkdownDocument& edited);
+    // The editor is going: the document keeps its last text as its own.
+    void leaveEditor();
 
     QString filePath() const { return m_path; }
     QUrl fileURL() const { return m_path.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_path); }
@@ -40,7 +49,7 @@ public:
     // Edited from the first change after the text was last read or written (nothing for an
     // untitled document) until it is that text again: every change makes a new revision, and one
     // that undoes the changes since makes its revision the saved one.
-    bool isEdited() const { return document().revision() != m_savedRevision; }
+    bool isEdited() const { return m_revision != m_savedRevision; }
     QString savedText() const { return m_savedText; }
 
     // A brand-new untitled document; not one restored from the drafts or opened from a file.
@@ -98,6 +107,11 @@ private:
     void noteChange(const MarkdownDocument& next);
 
     MarkdownFile m_file;
+    // The editor's document while the document follows it; m_file's is then an empty stand-in.
+    const MarkdownDocument* m_edited = nullptr;
+    // The revision of the document as last written or read. The editor's document may run ahead
+    // of it: the editor writes nothing while an input method composes.
+    quint64 m_revision = 0;
     ContentType m_type;
     QString m_path;
     QString m_untitledName = QStringLiteral("Untitled");

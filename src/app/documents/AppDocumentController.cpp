@@ -728,7 +728,7 @@ void AppDocumentController::watch(Entry& entry)
         return;
     QStringList paths{path};
     if (QFileInfo(path).isDir())
-        paths << QDir(path).filePath(entry.document->file().textFileName);
+        paths << QDir(path).filePath(entry.document->textFileName());
     for (const QString& candidate : paths) {
         if (QFileInfo::exists(candidate) && m_watcher.addPath(candidate))
             entry.watched << candidate;

@@ -6,9 +6,10 @@
 
 namespace bw {
 
-ThumbnailTask::ThumbnailTask(std::shared_ptr<BundleAssets> assets, Renderer renderer, QObject* parent)
+ThumbnailTask::ThumbnailTask(std::shared_ptr<BundleAssets> assets, TextSource text, Renderer renderer, QObject* parent)
     : QObject(parent)
     , m_assets(std::move(assets))
+    , m_text(std::move(text))
     , m_renderer(std::move(renderer))
 {
     m_timer.setSingleShot(true);
@@ -38,7 +39,7 @@ void ThumbnailTask::render()
 {
     if (!m_inputs)
         return;
-    m_assets->setPage(m_renderer(m_inputs->text, m_inputs->fileURL, m_inputs->theme));
+    m_assets->setPage(m_renderer(m_text(), m_inputs->fileURL, m_inputs->theme));
 }
 
 } // namespace bw

@@ -3,6 +3,8 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace bw {
 
 BackgroundStatistics::Counter BackgroundStatistics::workerCounter(
@@ -24,13 +26,19 @@ BackgroundStatistics::BackgroundStatistics(std::function<void()> arrived, Counte
 {
 }
 
-std::optional<DocumentStatistics> BackgroundStatistics::of(const QString& text)
+std::optional<DocumentStatistics> BackgroundStatistics::of(const QString& text, quint64 revision)
 {
-    const auto counted = [&] { return m_counts && m_counts->counts(text); };
+    const auto counted = [&] { return m_counts && !m_counting && m_revision == revision; };
     if (!counted() && !m_counting)
-        count(text);
+        count(text, revision);
     // A counter may answer at once.
-    return counted() ? std::optional(m_counts->afterFrontMatter()) : std::nullopt;
+    if (!counted())
+        return std::nullopt;
+    if (m_pending) {
+        m_counts->update(text, *m_pending);
+        m_pending.reset();
+    }
+    return m_counts->afterFrontMatter();
 }
 
 std::optional<DocumentStatistics> BackgroundStatistics::latest() const
@@ -38,26 +46,40 @@ std::optional<DocumentStatistics> BackgroundStatistics::latest() const
     return m_counts ? std::optional(m_counts->afterFrontMatter()) : std::nullopt;
 }
 
-bool BackgroundStatistics::follows(const QString& text) const
+bool BackgroundStatistics::follows(quint64 revision) const
 {
-    if (!m_counting)
-        return m_counts && m_counts->counts(text);
-    const QString& last = m_changesWhileCounting.empty() ? *m_counting : m_changesWhileCounting.back().text;
-    return text.size() == last.size() && (text.constData() == last.constData() || text.isEmpty());
+    return (m_counts || m_counting) && m_revision == revision;
 }
 
-void BackgroundStatistics::update(const QString& text, const TextChange& change)
+void BackgroundStatistics::update(const QString& text, const TextChange& change, quint64 revision)
 {
-    if (m_counting)
-        m_changesWhileCounting.push_back({text, change});
-    else if (m_counts)
+    m_revision = revision;
+    if (m_counting || m_pending)
+        addPending(change);
+    else
         m_counts->update(text, change);
 }
 
-void BackgroundStatistics::count(const QString& text)
+void BackgroundStatistics::addPending(const TextChange& change)
 {
-    m_counting = text;
-    m_changesWhileCounting.clear();
+    if (!m_pending) {
+        m_pending = change;
+        return;
+    }
+    // The stretch grows by the text the change reaches beyond it, which is as the counted text
+    // held it, then moves its end with the change.
+    TextChange& joined = *m_pending;
+    const qsizetype start = std::min(joined.range.location, change.range.location);
+    const qsizetype end = std::max(joined.range.max(), change.oldEnd());
+    joined.oldLength += (joined.range.location - start) + (end - joined.range.max());
+    joined.range = {start, end - start + change.changeInLength()};
+}
+
+void BackgroundStatistics::count(const QString& text, quint64 revision)
+{
+    m_counting = true;
+    m_revision = revision;
+    m_pending.reset();
     const std::weak_ptr<bool> alive = m_alive;
     m_counter(text, [this, alive](RunningStatistics counted) {
         if (alive.lock())
@@ -68,10 +90,7 @@ void BackgroundStatistics::count(const QString& text)
 void BackgroundStatistics::arrive(RunningStatistics counted)
 {
     m_counts = std::move(counted);
-    for (const Change& change : m_changesWhileCounting)
-        m_counts->update(change.text, change.change);
-    m_counting.reset();
-    m_changesWhileCounting.clear();
+    m_counting = false;
     m_arrived();
 }
 

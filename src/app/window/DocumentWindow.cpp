@@ -21,7 +21,6 @@
 #include "platform/UserDefaults.h"
 #include "sessions/SprintConfirmation.h"
 #include "settings/TypeKeys.h"
-#include "text/TextDifference.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -72,7 +71,7 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     , m_statusLine(new StatusLine(m_page))
     , m_outlineButton(new OutlineButton(*m_editor, m_page))
     , m_statusTimer(new QTimer(this))
-    , m_thumbnail(new ThumbnailTask(document.assets(), DocumentRenderer::thumbnail, this))
+    , m_thumbnail(new ThumbnailTask(document.assets(), [&document] { return document.text(); }, DocumentRenderer::thumbnail, this))
     , m_sprint(SprintPermissions::read(m_defaults))
     , m_writtenRevision(document.document().revision())
     , m_statistics([this] { statisticsArrived(); }, services.counter)
@@ -140,7 +139,9 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
 DocumentWindow::~DocumentWindow()
 {
     m_editorView->textView().viewport()->removeEventFilter(this);
-    // The editor writes through this window while it goes.
+    // The editor writes through this window while it goes, and its document goes with it.
+    m_editorGoing = true;
+    m_document.leaveEditor();
     delete m_editorView;
 }
 
@@ -181,8 +182,12 @@ const MarkdownDocument& DocumentWindow::document() const
 void DocumentWindow::write(const MarkdownDocument& document)
 {
     m_writtenRevision = document.revision();
-    followStatistics(m_document.document(), document);
-    m_document.setDocument(document);
+    followStatistics(document);
+    // The editor's document goes with it.
+    if (m_editorGoing)
+        m_document.setDocument(document);
+    else
+        m_document.followEditor(document);
     if (documentStatistics())
         noteEditForUsage();
     else
@@ -199,20 +204,17 @@ void DocumentWindow::noteEditForUsage()
     });
 }
 
-void DocumentWindow::followStatistics(const MarkdownDocument& before, const MarkdownDocument& after)
+void DocumentWindow::followStatistics(const MarkdownDocument& after)
 {
     // Counts that do not follow the text are counted afresh when next read.
-    if (!m_statistics.follows(before.text()))
-        return;
-    if (const auto change = after.changeSince(before))
-        m_statistics.update(after.text(), *change);
-    else
-        m_statistics.update(after.text(), TextDifference::changeBetween(before.text(), after.text()));
+    if (m_statistics.follows(after.updatedFrom()))
+        m_statistics.update(after.text(), after.change(), after.revision());
 }
 
 std::optional<DocumentStatistics> DocumentWindow::documentStatistics()
 {
-    return m_statistics.of(m_document.text());
+    const MarkdownDocument& document = m_document.document();
+    return m_statistics.of(document.text(), document.revision());
 }
 
 void DocumentWindow::statisticsArrived()
@@ -378,7 +380,7 @@ void DocumentWindow::updateThumbnail()
     // The first page is drawn once the window shows its content.
     if (!m_hasAppeared)
         return;
-    m_thumbnail->setInputs({m_document.text(), m_theme,
+    m_thumbnail->setInputs({m_document.document().revision(), m_theme,
         m_document.hasFile() ? std::optional(m_document.fileURL()) : std::nullopt, m_document.isScreenplay()});
 }
 

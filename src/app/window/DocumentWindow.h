@@ -90,7 +90,7 @@ private:
     void updateStatusLine();
     // The document's counts after its front matter; nothing while they are being counted afresh.
     std::optional<DocumentStatistics> documentStatistics();
-    void followStatistics(const MarkdownDocument& before, const MarkdownDocument& after);
+    void followStatistics(const MarkdownDocument& after);
     void statisticsArrived();
     void noteEditForUsage();
     void placeOverlays();
@@ -120,6 +120,7 @@ private:
     // The document the editor last wrote: a change to any other came from outside.
     quint64 m_writtenRevision = 0;
     bool m_hasPainted = false;
+    bool m_editorGoing = false;
     // Counted after the first paint, or at the first edit before it.
     BackgroundStatistics m_statistics;
     // The usage data hear of an edit once the document's words are known.

@@ -16,21 +16,36 @@ namespace {
 // Longer than any test: a pause ends only when a test ends it.
 constexpr int endless = 3'600'000;
 
-// A task with a renderer that records its calls and answers what the test says.
+// A task over a text of the test's, with a renderer that records its calls and answers what the
+// test says.
 struct Task {
+    struct Render {
+        QString text;
+        MarkdownTheme theme;
+        std::optional<QUrl> url;
+    };
+
     std::shared_ptr<BundleAssets> assets = std::make_shared<BundleAssets>();
-    std::vector<ThumbnailTask::Inputs> renders;
+    QString text;
+    quint64 revision = 0;
+    std::vector<Render> renders;
     std::optional<QByteArray> answer = QByteArray("jpeg");
-    ThumbnailTask task{assets, [this](const QString& text, const std::optional<QUrl>& url, const MarkdownTheme& theme) {
-                           renders.push_back({text, theme, url, false});
-                           return answer;
-                       }};
+    ThumbnailTask task{assets, [this] { return text; },
+        [this](const QString& rendered, const std::optional<QUrl>& url, const MarkdownTheme& theme) {
+            renders.push_back({rendered, theme, url});
+            return answer;
+        }};
 
     Task() { task.setInterval(endless); }
 
-    static ThumbnailTask::Inputs inputs(const QString& text, std::optional<QUrl> url = std::nullopt)
+    // The text becomes the one given, a new revision when it differs.
+    ThumbnailTask::Inputs inputs(const QString& edited, std::optional<QUrl> url = std::nullopt)
     {
-        return {text, MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::light()), std::move(url), false};
+        if (edited != text || revision == 0) {
+            text = edited;
+            ++revision;
+        }
+        return {revision, MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::light()), std::move(url), false};
     }
 
     // Ends the pause under way and waits for its render.
@@ -46,7 +61,7 @@ struct Task {
 TEST(ThumbnailTask, UntitledDocumentGetsAPageAfterEachPause)
 {
     Task t;
-    t.task.setInputs(Task::inputs(QStringLiteral("one")));
+    t.task.setInputs(t.inputs(QStringLiteral("one")));
     QCoreApplication::processEvents();
     EXPECT_TRUE(t.renders.empty());
     t.endPause();
@@ -55,14 +70,14 @@ TEST(ThumbnailTask, UntitledDocumentGetsAPageAfterEachPause)
     EXPECT_EQ(t.assets->page(), QByteArray("jpeg"));
 
     t.answer = QByteArray("second");
-    t.task.setInputs(Task::inputs(QStringLiteral("one two")));
+    t.task.setInputs(t.inputs(QStringLiteral("one two")));
     t.endPause();
     ASSERT_EQ(t.renders.size(), 2u);
     EXPECT_EQ(t.renders[1].text, QStringLiteral("one two"));
     EXPECT_EQ(t.assets->page(), QByteArray("second"));
 
     // The same inputs again start nothing.
-    t.task.setInputs(Task::inputs(QStringLiteral("one two")));
+    t.task.setInputs(t.inputs(QStringLiteral("one two")));
     EXPECT_FALSE(t.task.isWaiting());
     EXPECT_EQ(t.renders.size(), 2u);
 }
@@ -85,7 +100,7 @@ TEST(ThumbnailTask, OnlyUntitledDocumentsAndTextBundlesThatAreNoScreenplaysGetOn
     for (const Case& c : cases) {
         Task t;
         t.assets->setPage(QByteArray("kept"));
-        ThumbnailTask::Inputs inputs = Task::inputs(QStringLiteral("text"), c.url);
+        ThumbnailTask::Inputs inputs = t.inputs(QStringLiteral("text"), c.url);
         inputs.screenplay = c.screenplay;
         t.task.setInputs(inputs);
         EXPECT_EQ(t.task.isWaiting(), c.renders) << (c.url ? c.url->path().toStdString() : "untitled");
@@ -102,7 +117,7 @@ TEST(ThumbnailTask, TypingRendersNothingUntilOnePauseAfterTheLastEdit)
     QString text;
     for (int i = 0; i < 6; ++i) {
         text += u'x';
-        t.task.setInputs(Task::inputs(text));
+        t.task.setInputs(t.inputs(text));
         QCoreApplication::processEvents();
         EXPECT_TRUE(t.task.isWaiting()) << "after edit " << i;
         EXPECT_TRUE(t.renders.empty()) << "after edit " << i;
@@ -117,7 +132,7 @@ TEST(ThumbnailTask, AnEditStartsThePauseAgain)
     constexpr int pause = 300;
     Task t;
     t.task.setInterval(pause);
-    t.task.setInputs(Task::inputs(QStringLiteral("x")));
+    t.task.setInputs(t.inputs(QStringLiteral("x")));
     QElapsedTimer firstEdit;
     firstEdit.start();
     ASSERT_TRUE(test::waitUntil([&] { return firstEdit.elapsed() >= pause / 2; }));
@@ -125,7 +140,7 @@ TEST(ThumbnailTask, AnEditStartsThePauseAgain)
     t.renders.clear();
     QElapsedTimer lastEdit;
     lastEdit.start();
-    t.task.setInputs(Task::inputs(QStringLiteral("xy")));
+    t.task.setInputs(t.inputs(QStringLiteral("xy")));
     ASSERT_TRUE(test::waitUntil([&] { return !t.renders.empty(); }));
     // A pause still counted from the first edit would end sooner. Qt's coarse timers may fire up
     // to 5% early; a late one only makes the wait longer.
@@ -137,9 +152,9 @@ TEST(ThumbnailTask, AnEditStartsThePauseAgain)
 TEST(ThumbnailTask, ThemeChangeRestartsTheTask)
 {
     Task t;
-    t.task.setInputs(Task::inputs(QStringLiteral("text")));
+    t.task.setInputs(t.inputs(QStringLiteral("text")));
     t.endPause();
-    ThumbnailTask::Inputs dark = Task::inputs(QStringLiteral("text"));
+    ThumbnailTask::Inputs dark = t.inputs(QStringLiteral("text"));
     dark.theme = MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::dark());
     t.task.setInputs(dark);
     t.endPause();
@@ -150,11 +165,11 @@ TEST(ThumbnailTask, ThemeChangeRestartsTheTask)
 TEST(ThumbnailTask, RendererAnsweringNothingClearsTheStoredPage)
 {
     Task t;
-    t.task.setInputs(Task::inputs(QStringLiteral("text")));
+    t.task.setInputs(t.inputs(QStringLiteral("text")));
     t.endPause();
     ASSERT_TRUE(t.assets->page());
     t.answer.reset();
-    t.task.setInputs(Task::inputs(QStringLiteral("text changed")));
+    t.task.setInputs(t.inputs(QStringLiteral("text changed")));
     t.endPause();
     EXPECT_FALSE(t.assets->page());
 }

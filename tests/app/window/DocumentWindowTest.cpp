@@ -8,11 +8,13 @@
 #include "app/window/EditorWindowFactory.h"
 #include "app/window/MenuMnemonics.h"
 #include "app/window/OutlineButton.h"
+#include "app/window/StatusLine.h"
 #include "app/window/WindowScheme.h"
 #include "editor/coordinator/EditorController.h"
 #include "editor/coordinator/EditorCoordinator.h"
 #include "editor/find/FindBar.h"
 #include "editor/screenplay/PageMarkers.h"
+#include "engine/DocumentEngine.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
 #include "export/screenplay/ScreenplayPdf.h"
@@ -308,6 +310,67 @@ TEST_F(DocumentWindowTest, TheEditedStateFollowsEditsUndoSavesAndReloads)
         EXPECT_EQ(view.text(), document.text()) << s.name;
         EXPECT_EQ(document.isEdited(), s.edited) << s.name;
     }
+}
+
+// While the writer types, nothing outside the editor holds its text: each key changes the string
+// where it stands rather than copying it whole, and a save reads the editor's text as typed.
+TEST_F(DocumentWindowTest, TypingLeavesTheEditorsTextUnsharedAndASaveWritesWhatWasTyped)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Long.md"));
+    QString text;
+    for (int paragraph = 0; paragraph < 400; ++paragraph)
+        text += QStringLiteral("Paragraph %1 has a few words in it.\n\n").arg(paragraph);
+    test::writeBytes(path, text.toUtf8());
+    EditorWindowFactory factory({stores.context(), usage});
+    DocumentSettings settings;
+    settings.draftsFolder = folder.filePath(QStringLiteral("Drafts"));
+    settings.autosavePause = std::chrono::hours(1);
+    settings.autosaveLatest = std::chrono::hours(1);
+    UserDefaults controllerDefaults(folder.filePath(QStringLiteral("settings.json")));
+    AppDocumentController controller(factory, controllerDefaults, settings);
+    controller.openDocuments({QUrl::fromLocalFile(path)});
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.documents().isEmpty(); }));
+    AppDocument& document = *controller.documents().front();
+    auto* window = qobject_cast<DocumentWindow*>(controller.windowOf(document));
+    ASSERT_NE(window, nullptr);
+    window->show();
+    focus(*window);
+    // The first count holds a snapshot of the text until it arrives.
+    ASSERT_TRUE(test::waitUntil([&] { return !window->statusLine().text().isEmpty(); }));
+
+    MarkdownTextView& view = window->editorView().textView();
+    const DocumentEngine& engine = window->editorView().coordinator().engine();
+    const qsizetype middle = text.indexOf(QStringLiteral("Paragraph 200")) + 10;
+    view.setSelectedRange({middle, 0});
+    // The first key takes the text the file was read into for the editor's own, the next grows
+    // the string's room.
+    for (const char key : {'x', 'y'}) {
+        QTest::keyClick(&view, key);
+        QApplication::processEvents();
+    }
+    text.insert(middle, QStringLiteral("xy"));
+    const QString keys = QStringLiteral("typed on");
+    // A shared string is copied at its exact size, one changed in place grows room ahead.
+    ASSERT_GE(engine.string().capacity() - engine.string().size(), keys.size());
+    const QChar* const characters = engine.string().constData();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        QTest::keyClick(&view, keys[i].toLatin1());
+        QApplication::processEvents();
+        EXPECT_EQ(engine.string().constData(), characters) << "key " << i;
+    }
+    text.insert(middle + 2, keys);
+    EXPECT_EQ(document.text(), text);
+    EXPECT_TRUE(document.isEdited());
+
+    std::optional<bool> saved;
+    controller.save(document, [&saved](bool done) { saved = done; });
+    ASSERT_TRUE(test::waitUntil([&] { return saved.has_value(); }));
+    EXPECT_TRUE(*saved);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), text);
+    EXPECT_FALSE(document.isEdited());
 }
 
 TEST_F(DocumentWindowTest, TheControllersWindowsAreEditorWindowsOnTheirDocuments)

@@ -201,6 +201,30 @@ TEST_F(StatusLineTest, WholeCountsComeFromTheCounterAndTakeInTheEditsMadeMeanwhi
     EXPECT_EQ(held.size(), 2u);
 }
 
+// Counts are of a revision, not of characters: the same characters under another revision are
+// counted afresh, and a change of the revision followed is counted line by line.
+TEST(BackgroundStatisticsTest, KnowsTextsByTheirRevision)
+{
+    std::vector<QString> counted;
+    BackgroundStatistics statistics([] {}, [&counted](const QString& text, std::function<void(RunningStatistics)> done) {
+        counted.push_back(text);
+        done(RunningStatistics(text));
+    });
+    const QString text = QStringLiteral("One two");
+    ASSERT_TRUE(statistics.of(text, 1));
+    ASSERT_TRUE(statistics.of(QString::fromUtf8("One two"), 1));
+    EXPECT_EQ(counted.size(), 1u);
+    ASSERT_TRUE(statistics.of(text, 2));
+    EXPECT_EQ(counted.size(), 2u);
+
+    EXPECT_TRUE(statistics.follows(2));
+    EXPECT_FALSE(statistics.follows(1));
+    const QString edited = QStringLiteral("One two three");
+    statistics.update(edited, {{7, 6}, 0, 0, true}, 3);
+    EXPECT_EQ(statistics.of(edited, 3), DocumentStatistics(edited));
+    EXPECT_EQ(counted.size(), 2u);
+}
+
 TEST(BackgroundStatisticsTest, TheWorkerCounterCountsOffTheWindowsThreadAndAnswersOnIt)
 {
     const QString text = QStringLiteral("---\ntitle: A\n---\nOne two");
