@@ -91,7 +91,9 @@ struct TextLayout::Line {
 };
 
 struct TextLayout::Paragraph {
-    qsizetype start = 0;
+    // Before the layout's gap, where the paragraph starts; from the gap on, that less the
+    // layout's shift. Read through startOf().
+    qsizetype storedStart = 0;
     // With the terminator.
     qsizetype length = 0;
     qsizetype contentLength = 0;
@@ -105,7 +107,7 @@ struct TextLayout::Paragraph {
     static Paragraph spanning(qsizetype start, qsizetype length, qsizetype contentLength)
     {
         Paragraph paragraph;
-        paragraph.start = start;
+        paragraph.storedStart = start;
         paragraph.length = length;
         paragraph.contentLength = contentLength;
         return paragraph;
@@ -277,6 +279,8 @@ void TextLayout::splitParagraphs() const
         paragraph.lineCount = heights.back() / m_defaultLineHeight;
     }
     m_heights.assign(std::move(heights));
+    m_gap = m_paragraphs.size();
+    m_shift = 0;
     m_split = true;
 }
 
@@ -318,7 +322,7 @@ void TextLayout::splitAgain(TextRange changed, qsizetype changeInLength) const
     const qsizetype length = text.size();
     const qsizetype oldLength = length - changeInLength;
     const size_t count = m_paragraphs.size();
-    const auto oldEnd = [&](size_t k) { return k + 1 < count ? m_paragraphs[k + 1].start : oldLength; };
+    const auto oldEnd = [&](size_t k) { return k + 1 < count ? startOf(k + 1) : oldLength; };
 
     // An LF typed after a CR joins the paragraph that the CR ends.
     qsizetype from = changed.location;
@@ -329,7 +333,7 @@ void TextLayout::splitAgain(TextRange changed, qsizetype changeInLength) const
     // Split the new text from the first touched paragraph until a paragraph ends where an old
     // one ended, past the change.
     std::vector<Paragraph> fresh;
-    qsizetype position = m_paragraphs[first].start;
+    qsizetype position = startOf(first);
     size_t next = first;
     while (true) {
         if (position == length) {
@@ -376,8 +380,9 @@ void TextLayout::splitAgain(TextRange changed, qsizetype changeInLength) const
         if (m_paragraphs[k].laidOut)
             --m_laidOut;
     }
-    for (size_t k = next; k < count; ++k)
-        m_paragraphs[k].start += changeInLength;
+    moveGapTo(next);
+    m_shift += changeInLength;
+    m_gap = first + fresh.size();
     if (sameCount) {
         // Typing within paragraphs: replaced in place, not moving every paragraph after them twice.
         std::move(fresh.begin(), fresh.end(), m_paragraphs.begin() + qsizetype(first));
@@ -415,7 +420,7 @@ void TextLayout::markStale(TextRange range) const
     if (m_paragraphs.empty())
         return;
     for (size_t i = paragraphIndexAt(range.location); i < m_paragraphs.size(); ++i) {
-        if (m_paragraphs[i].start > range.location && m_paragraphs[i].start >= range.max())
+        if (startOf(i) > range.location && startOf(i) >= range.max())
             break;
         markStale(i);
     }
@@ -469,8 +474,8 @@ void TextLayout::layOut(size_t index) const
 std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
 {
     const QString& text = m_text->string();
-    const TextRange content{paragraph.start, paragraph.contentLength};
-    const TextAttributes& first = m_text->attributesAt(paragraph.start);
+    const TextRange content{startOf(paragraph), paragraph.contentLength};
+    const TextAttributes& first = m_text->attributesAt(startOf(paragraph));
     const ParagraphStyle style = first.paragraphStyle.value_or(ParagraphStyle{});
     const auto fontOf = [&](const TextAttributes& attributes) {
         return laidOutFont(attributes.font.value_or(m_defaultFont));
@@ -509,7 +514,7 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
 
     // An empty paragraph is as high as its terminator, or the character before it at the end.
     const bool hasTerminator = paragraph.length > paragraph.contentLength;
-    const QFont terminatorFont = fontOf(m_text->attributesAt(hasTerminator ? content.max() : paragraph.start - 1));
+    const QFont terminatorFont = fontOf(m_text->attributesAt(hasTerminator ? content.max() : startOf(paragraph) - 1));
 
     auto layout = std::make_unique<QTextLayout>(display, content.isEmpty() ? terminatorFont : fontOf(first));
     if (const auto preedit = preeditIn(paragraph)) {
@@ -526,7 +531,7 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
             }
         }
         QTextCharFormat base;
-        base.setFont(fontOf(m_text->attributesAt(std::max<qsizetype>(paragraph.start + offset - 1, 0))),
+        base.setFont(fontOf(m_text->attributesAt(std::max<qsizetype>(startOf(paragraph) + offset - 1, 0))),
             QTextCharFormat::FontPropertiesAll);
         shifted.append({int(offset), int(length), base});
         for (const QTextLayout::FormatRange& range : m_preedit->formats) {
@@ -584,12 +589,12 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
             height = std::min(height, style.maximumLineHeight);
         if (height < kHairline)
             height = 0;
-        const qreal before = i == 0 && paragraph.start > 0 ? style.paragraphSpacingBefore : 0;
+        const qreal before = i == 0 && startOf(paragraph) > 0 ? style.paragraphSpacingBefore : 0;
         const qreal after = last ? style.paragraphSpacing : 0;
         qreal extra = 0;
         if (m_lineRoom)
             extra
-                = std::max<qreal>(m_lineRoom({paragraph.start + info.start, info.length}, height - metrics.descent), 0);
+                = std::max<qreal>(m_lineRoom({startOf(paragraph) + info.start, info.length}, height - metrics.descent), 0);
 
         info.top = y;
         info.usedTop = y + before;
@@ -657,9 +662,33 @@ void TextLayout::trimLayoutCache() const
 
 size_t TextLayout::paragraphIndexAt(qsizetype index) const
 {
-    const auto after = std::upper_bound(
-        m_paragraphs.begin(), m_paragraphs.end(), index, [](qsizetype i, const Paragraph& p) { return i < p.start; });
+    // Past the gap the stored starts are all off by the same shift: the index is shifted instead.
+    const auto gap = m_paragraphs.begin() + qsizetype(m_gap);
+    const bool pastGap = gap != m_paragraphs.end() && index >= gap->storedStart + m_shift;
+    const auto after = pastGap
+        ? std::upper_bound(gap, m_paragraphs.end(), index - m_shift,
+              [](qsizetype i, const Paragraph& p) { return i < p.storedStart; })
+        : std::upper_bound(
+              m_paragraphs.begin(), gap, index, [](qsizetype i, const Paragraph& p) { return i < p.storedStart; });
     return after == m_paragraphs.begin() ? 0 : size_t(after - m_paragraphs.begin() - 1);
+}
+
+qsizetype TextLayout::startOf(size_t index) const
+{
+    return m_paragraphs[index].storedStart + (index < m_gap ? 0 : m_shift);
+}
+
+qsizetype TextLayout::startOf(const Paragraph& paragraph) const
+{
+    return startOf(size_t(&paragraph - m_paragraphs.data()));
+}
+
+void TextLayout::moveGapTo(size_t index) const
+{
+    for (; m_gap < index; ++m_gap)
+        m_paragraphs[m_gap].storedStart += m_shift;
+    for (; m_gap > index; --m_gap)
+        m_paragraphs[m_gap - 1].storedStart -= m_shift;
 }
 
 size_t TextLayout::laidOutParagraphAtY(qreal y) const
@@ -675,7 +704,7 @@ size_t TextLayout::laidOutParagraphAtY(qreal y) const
 
 const TextLayout::Line& TextLayout::lineAt(const Paragraph& paragraph, qsizetype index) const
 {
-    const qsizetype offset = index - paragraph.start;
+    const qsizetype offset = index - startOf(paragraph);
     const auto after = std::upper_bound(paragraph.lines.begin(), paragraph.lines.end(), offset,
         [](qsizetype o, const Line& line) { return o < line.start; });
     return after == paragraph.lines.begin() ? paragraph.lines.front() : *(after - 1);
@@ -696,14 +725,14 @@ TextLayout::LineFragment TextLayout::fragmentOf(size_t index, const Line& line) 
     fragment.rect = QRectF(0, top + line.top, m_containerWidth, line.height);
     fragment.usedRect = QRectF(line.usedX, top + line.usedTop, line.usedWidth, line.lineHeight + line.lineSpacing);
     fragment.baseline = top + line.baseline;
-    fragment.characters = {paragraph.start + line.start, line.length};
+    fragment.characters = {startOf(paragraph) + line.start, line.length};
     return fragment;
 }
 
 qreal TextLayout::xOf(const Paragraph& paragraph, const Line& line, qsizetype index, bool trailing) const
 {
     const QTextLayout& layout = layoutOf(paragraph);
-    const int offset = int(std::clamp<qsizetype>(index - paragraph.start, line.start, paragraph.contentLength));
+    const int offset = int(std::clamp<qsizetype>(index - startOf(paragraph), line.start, paragraph.contentLength));
     const auto lineIndex = &line - paragraph.lines.data();
     return layout.lineAt(int(lineIndex)).cursorToX(int(toShaped(paragraph, offset, trailing)));
 }
@@ -743,12 +772,12 @@ void TextLayout::enumerateLineFragments(TextRange range, const std::function<voi
     sync();
     range = range.clampedTo(m_text->length());
     for (size_t p = paragraphIndexAt(range.location); p < m_paragraphs.size(); ++p) {
-        if (m_paragraphs[p].start > range.location && m_paragraphs[p].start >= range.max())
+        if (startOf(p) > range.location && startOf(p) >= range.max())
             return;
         layOut(p);
         const Paragraph& paragraph = m_paragraphs[p];
         for (const Line& line : paragraph.lines) {
-            const TextRange characters{paragraph.start + line.start, line.length};
+            const TextRange characters{startOf(paragraph) + line.start, line.length};
             const bool holdsLocation = characters.contains(range.location)
                 || (characters.max() == range.location && range.location == m_text->length());
             if (characters.intersects(range) || (range.isEmpty() && holdsLocation))
@@ -775,7 +804,7 @@ QRectF TextLayout::glyphRect(qsizetype index) const
     const Paragraph& paragraph = m_paragraphs[p];
     const Line& line = lineAt(paragraph, index);
     const qreal x0 = xOf(paragraph, line, index);
-    const qreal x1 = index + 1 - paragraph.start <= line.start + line.length ? xOf(paragraph, line, index + 1, true) : x0;
+    const qreal x1 = index + 1 - startOf(paragraph) <= line.start + line.length ? xOf(paragraph, line, index + 1, true) : x0;
     return QRectF(std::min(x0, x1), m_heights.top(p) + line.usedTop, std::abs(x1 - x0),
         line.lineHeight + line.lineSpacing);
 }
@@ -788,7 +817,7 @@ std::vector<QRectF> TextLayout::selectionRects(TextRange range) const
         const Line& line = lineAt(paragraph, fragment.characters.location);
         const qreal x0 = xOf(paragraph, line, std::max(range.location, fragment.characters.location));
         // A selection that runs on past the line's end covers the rest of the column.
-        const bool runsOn = range.max() > paragraph.start + std::min(line.start + line.length, paragraph.contentLength);
+        const bool runsOn = range.max() > startOf(paragraph) + std::min(line.start + line.length, paragraph.contentLength);
         const qreal x1 = runsOn ? fragment.rect.right() : xOf(paragraph, line, range.max(), true);
         rects.push_back(QRectF(x0, fragment.usedRect.top(), std::max<qreal>(x1 - x0, 0), fragment.usedRect.height()));
     });
@@ -813,7 +842,7 @@ qsizetype TextLayout::characterIndexAt(QPointF point) const
     const qsizetype offset = fromShaped(paragraph,
         layout.lineAt(int(&line - paragraph.lines.data())).xToCursor(point.x(), QTextLine::CursorOnCharacter));
     const qsizetype lastInLine = std::max<qsizetype>(line.start + line.length - 1, line.start);
-    return std::min(paragraph.start + std::clamp<qsizetype>(offset, line.start, lastInLine),
+    return std::min(startOf(paragraph) + std::clamp<qsizetype>(offset, line.start, lastInLine),
         std::max<qsizetype>(m_text->length() - 1, 0));
 }
 
@@ -826,7 +855,7 @@ qsizetype TextLayout::caretPositionAt(QPointF point) const
     const QTextLayout& layout = layoutOf(paragraph);
     const qsizetype offset
         = fromShaped(paragraph, layout.lineAt(int(&line - paragraph.lines.data())).xToCursor(point.x()));
-    return paragraph.start
+    return startOf(paragraph)
         + std::clamp<qsizetype>(offset, line.start, std::min(line.start + line.length, paragraph.contentLength));
 }
 
@@ -861,10 +890,10 @@ void TextLayout::clearPreedit()
 
 std::optional<std::pair<qsizetype, qsizetype>> TextLayout::preeditIn(const Paragraph& paragraph) const
 {
-    if (!m_preedit || m_preedit->position < paragraph.start
-        || m_preedit->position > paragraph.start + paragraph.contentLength)
+    if (!m_preedit || m_preedit->position < startOf(paragraph)
+        || m_preedit->position > startOf(paragraph) + paragraph.contentLength)
         return std::nullopt;
-    return std::pair{m_preedit->position - paragraph.start, m_preedit->text.size()};
+    return std::pair{m_preedit->position - startOf(paragraph), m_preedit->text.size()};
 }
 
 qsizetype TextLayout::toShaped(const Paragraph& paragraph, qsizetype offset, bool trailing) const
@@ -884,7 +913,7 @@ qsizetype TextLayout::fromShaped(const Paragraph& paragraph, qsizetype offset) c
 
 std::vector<TextRange> TextLayout::shapedParts(const Paragraph& paragraph, TextRange range) const
 {
-    const TextRange local{range.location - paragraph.start, range.length};
+    const TextRange local{range.location - startOf(paragraph), range.length};
     const auto preedit = preeditIn(paragraph);
     if (!preedit || local.max() <= preedit->first)
         return {local};
@@ -902,7 +931,7 @@ void TextLayout::paintPreedit(QPainter& painter, const Paragraph& paragraph, con
     const qsizetype end = std::min<qsizetype>(preedit->first + preedit->second, line.textStart() + line.textLength());
     if (start >= end)
         return;
-    const qsizetype before = std::max<qsizetype>(paragraph.start + preedit->first - 1, 0);
+    const qsizetype before = std::max<qsizetype>(startOf(paragraph) + preedit->first - 1, 0);
     const TextAttributes& attributes = m_text->attributesAt(before);
     QColor colour = attributes.foregroundColor.value_or(QColor(Qt::black));
     if (colour.alpha() == 0)
@@ -949,7 +978,7 @@ QRectF TextLayout::preeditCursorRect(int cursor, qreal width) const
     layOut(p);
     const Paragraph& paragraph = m_paragraphs[p];
     const QTextLayout& layout = layoutOf(paragraph);
-    const int shaped = int(m_preedit->position - paragraph.start + std::clamp<qsizetype>(cursor, 0, m_preedit->text.size()));
+    const int shaped = int(m_preedit->position - startOf(paragraph) + std::clamp<qsizetype>(cursor, 0, m_preedit->text.size()));
     const QTextLine qtLine = layout.lineForTextPosition(shaped);
     const Line& line = qtLine.isValid() ? paragraph.lines[size_t(qtLine.lineNumber())] : lineAt(paragraph, m_preedit->position);
     const qreal x = qtLine.isValid() ? qtLine.cursorToX(shaped) : 0;
@@ -979,14 +1008,14 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
     const Paragraph& paragraph = m_paragraphs[index];
     const qreal top = m_heights.top(index);
     const QTextLayout& layout = layoutOf(paragraph);
-    const TextRange content{paragraph.start, paragraph.contentLength};
+    const TextRange content{startOf(paragraph), paragraph.contentLength};
     for (size_t l = 0; l < paragraph.lines.size(); ++l) {
         const Line& line = paragraph.lines[l];
         const LineFragment fragment = fragmentOf(index, line);
         if (fragment.rect.bottom() < clip.top() || fragment.rect.top() > clip.bottom())
             continue;
         const QTextLine qtLine = layout.lineAt(int(l));
-        const TextRange glyphs = TextRange{paragraph.start + line.start, line.textLength}.intersection(content);
+        const TextRange glyphs = TextRange{startOf(paragraph) + line.start, line.textLength}.intersection(content);
         const auto x = [&](qsizetype index, bool trailing = false) { return xOf(paragraph, line, index, trailing); };
 
         // Behind the text: screenplay tints, backgrounds, the selection.
@@ -1066,9 +1095,9 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
 
         if (options.caret) {
             const qsizetype caret = *options.caret;
-            const qsizetype lineEnd = paragraph.start + line.start + line.length;
+            const qsizetype lineEnd = startOf(paragraph) + line.start + line.length;
             const bool lastOfText = caret == m_text->length() && lineEnd == caret;
-            if (caret >= paragraph.start + line.start
+            if (caret >= startOf(paragraph) + line.start
                 && (caret < lineEnd || lastOfText
                     || (caret == lineEnd && line.length == line.textLength && l + 1 == paragraph.lines.size())))
                 painter.fillRect(

@@ -158,6 +158,11 @@ private:
     void splitParagraphs() const;
     void apply(const std::vector<TextChange>& changes) const;
     void splitAgain(TextRange changed, qsizetype changeInLength) const;
+    // Where the paragraph starts in the text; the paragraph is one of m_paragraphs.
+    qsizetype startOf(size_t index) const;
+    qsizetype startOf(const Paragraph& paragraph) const;
+    // Makes the stored starts before the index the real ones and those from it on wait for the shift.
+    void moveGapTo(size_t index) const;
     void markStale(size_t index) const;
     void markStale(TextRange range) const;
     void endSliceRunAt(size_t index) const;
@@ -217,6 +222,11 @@ private:
     mutable std::vector<Paragraph> m_paragraphs;
     mutable ParagraphHeights m_heights;
     mutable bool m_split = false;
+    // An edit moves every later paragraph: rather than each one's start, the shift is stored, and
+    // it applies from the gap on. The gap follows the edits, so typing in one place moves only
+    // the paragraphs it touched.
+    mutable size_t m_gap = 0;
+    mutable qsizetype m_shift = 0;
     mutable size_t m_laidOut = 0;
     // The paragraphs from m_sliceFrom on, m_sliceLength of them around the end, are laid out: the
     // run of idle slices so far. A paragraph made stale or split again ends the run before it.
