@@ -91,8 +91,8 @@ struct TextLayout::Line {
 };
 
 struct TextLayout::Paragraph {
-    // Before the layout's gap, where the paragraph starts; from the gap on, that less the
-    // layout's shift. Read through startOf().
+    // Before the layout's hole, where the paragraph starts; past it, that less the layout's
+    // shift. Read through startOf().
     qsizetype storedStart = 0;
     // With the terminator.
     qsizetype length = 0;
@@ -188,21 +188,21 @@ void TextLayout::invalidate(TextRange range)
 
 void TextLayout::invalidateAll()
 {
-    for (size_t i = 0; i < m_paragraphs.size(); ++i)
+    for (size_t i = 0; i < heldCount(); ++i)
         markStale(i);
 }
 
 void TextLayout::ensureLayout() const
 {
     sync();
-    for (size_t i = 0; i < m_paragraphs.size(); ++i)
+    for (size_t i = 0; i < heldCount(); ++i)
         layOut(i);
 }
 
 bool TextLayout::layOutSlice(double milliseconds)
 {
     sync();
-    const size_t count = m_paragraphs.size();
+    const size_t count = heldCount();
     if (count == 0)
         return false;
     const auto start = m_sliceClock();
@@ -216,7 +216,7 @@ bool TextLayout::layOutSlice(double milliseconds)
     while (m_sliceLength < count && m_laidOut < count) {
         const size_t i = (m_sliceFrom + m_sliceLength) % count;
         ++m_sliceLength;
-        if (m_paragraphs[i].laidOut)
+        if (paragraphAt(i).laidOut)
             continue;
         layOut(i);
         if (std::chrono::duration<double, std::milli>(m_sliceClock() - start).count() >= milliseconds)
@@ -228,13 +228,13 @@ bool TextLayout::layOutSlice(double milliseconds)
 bool TextLayout::isFullyLaidOut() const
 {
     sync();
-    return m_laidOut == m_paragraphs.size();
+    return m_laidOut == heldCount();
 }
 
 size_t TextLayout::paragraphCount() const
 {
     sync();
-    return m_paragraphs.size();
+    return heldCount();
 }
 
 size_t TextLayout::laidOutParagraphCount() const
@@ -261,6 +261,8 @@ void TextLayout::splitParagraphs() const
     const QString& text = m_text->string();
     m_reader.skipToCurrent();
     m_paragraphs.clear();
+    m_hole = 0;
+    m_shift = 0;
     m_laidOut = 0;
     m_sliceLength = 0;
     m_cachedLayouts = 0;
@@ -280,7 +282,6 @@ void TextLayout::splitParagraphs() const
     }
     m_heights.assign(std::move(heights));
     m_gap = m_paragraphs.size();
-    m_shift = 0;
     m_split = true;
 }
 
@@ -321,7 +322,7 @@ void TextLayout::splitAgain(TextRange changed, qsizetype changeInLength) const
     const QString& text = m_text->string();
     const qsizetype length = text.size();
     const qsizetype oldLength = length - changeInLength;
-    const size_t count = m_paragraphs.size();
+    const size_t count = heldCount();
     const auto oldEnd = [&](size_t k) { return k + 1 < count ? startOf(k + 1) : oldLength; };
 
     // An LF typed after a CR joins the paragraph that the CR ends.
@@ -363,7 +364,7 @@ void TextLayout::splitAgain(TextRange changed, qsizetype changeInLength) const
     heights.reserve(fresh.size());
     for (size_t k = 0; k < fresh.size(); ++k) {
         if (sameCount) {
-            fresh[k].lineCount = m_paragraphs[first + k].lineCount;
+            fresh[k].lineCount = paragraphAt(first + k).lineCount;
             heights.push_back(m_heights[first + k]);
         } else {
             heights.push_back(lengthEstimate(fresh[k].contentLength));
@@ -376,28 +377,28 @@ void TextLayout::splitAgain(TextRange changed, qsizetype changeInLength) const
     else
         endSliceRunAt(first);
     for (size_t k = first; k < next; ++k) {
-        releaseLayout(m_paragraphs[k]);
-        if (m_paragraphs[k].laidOut)
+        releaseLayout(paragraphAt(k));
+        if (paragraphAt(k).laidOut)
             --m_laidOut;
+        paragraphAt(k) = Paragraph{};
     }
     moveGapTo(next);
     m_shift += changeInLength;
-    m_gap = first + fresh.size();
-    if (sameCount) {
-        // Typing within paragraphs: replaced in place, not moving every paragraph after them twice.
-        std::move(fresh.begin(), fresh.end(), m_paragraphs.begin() + qsizetype(first));
-    } else {
-        const auto at
-            = m_paragraphs.erase(m_paragraphs.begin() + qsizetype(first), m_paragraphs.begin() + qsizetype(next));
-        m_paragraphs.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-    }
+    // The paragraphs replaced join the hole, and the fresh ones fill it from its start.
+    m_gap = first;
+    m_hole += next - first;
+    if (m_hole < fresh.size())
+        widenHole(fresh.size() - m_hole);
+    for (Paragraph& paragraph : fresh)
+        m_paragraphs[m_gap++] = std::move(paragraph);
+    m_hole -= fresh.size();
     m_heights.splice(first, next - first, heights);
 }
 
 void TextLayout::markStale(size_t index) const
 {
     // The height stays as the estimate until the paragraph is laid out again.
-    Paragraph& paragraph = m_paragraphs[index];
+    Paragraph& paragraph = paragraphAt(index);
     if (!paragraph.laidOut)
         return;
     paragraph.laidOut = false;
@@ -410,16 +411,16 @@ void TextLayout::markStale(size_t index) const
 void TextLayout::endSliceRunAt(size_t index) const
 {
     // The next slice starts at the paragraph: those before it in the run stay laid out.
-    const size_t count = m_paragraphs.size();
+    const size_t count = heldCount();
     const size_t into = (index + count - m_sliceFrom) % count;
     m_sliceLength = std::min(m_sliceLength, into);
 }
 
 void TextLayout::markStale(TextRange range) const
 {
-    if (m_paragraphs.empty())
+    if (heldCount() == 0)
         return;
-    for (size_t i = paragraphIndexAt(range.location); i < m_paragraphs.size(); ++i) {
+    for (size_t i = paragraphIndexAt(range.location); i < heldCount(); ++i) {
         if (startOf(i) > range.location && startOf(i) >= range.max())
             break;
         markStale(i);
@@ -432,10 +433,10 @@ void TextLayout::rescaleEstimates(qreal oldLineWidth) const
     // give it, and is laid out again when it is needed.
     const qreal ratio = oldLineWidth / lineWidth();
     std::vector<qreal> heights;
-    heights.reserve(m_paragraphs.size());
-    for (size_t i = 0; i < m_paragraphs.size(); ++i) {
+    heights.reserve(heldCount());
+    for (size_t i = 0; i < heldCount(); ++i) {
         markStale(i);
-        Paragraph& paragraph = m_paragraphs[i];
+        Paragraph& paragraph = paragraphAt(i);
         const qreal lines = std::max<qreal>(1, paragraph.lineCount * ratio);
         heights.push_back(paragraph.lineCount > 0 ? m_heights[i] * lines / paragraph.lineCount : m_heights[i]);
         paragraph.lineCount = lines;
@@ -456,7 +457,7 @@ qreal TextLayout::lengthEstimate(qsizetype contentLength) const
 
 void TextLayout::layOut(size_t index) const
 {
-    Paragraph& paragraph = m_paragraphs[index];
+    Paragraph& paragraph = paragraphAt(index);
     if (paragraph.laidOut)
         return;
     // The shaped layout is kept for the painting and queries that usually follow at once.
@@ -662,40 +663,70 @@ void TextLayout::trimLayoutCache() const
 
 size_t TextLayout::paragraphIndexAt(qsizetype index) const
 {
-    // Past the gap the stored starts are all off by the same shift: the index is shifted instead.
-    const auto gap = m_paragraphs.begin() + qsizetype(m_gap);
-    const bool pastGap = gap != m_paragraphs.end() && index >= gap->storedStart + m_shift;
-    const auto after = pastGap
-        ? std::upper_bound(gap, m_paragraphs.end(), index - m_shift,
-              [](qsizetype i, const Paragraph& p) { return i < p.storedStart; })
-        : std::upper_bound(
-              m_paragraphs.begin(), gap, index, [](qsizetype i, const Paragraph& p) { return i < p.storedStart; });
-    return after == m_paragraphs.begin() ? 0 : size_t(after - m_paragraphs.begin() - 1);
+    // Past the hole the stored starts are all off by the same shift: the index is shifted instead.
+    const auto byStart = [](qsizetype i, const Paragraph& p) { return i < p.storedStart; };
+    const auto begin = m_paragraphs.begin();
+    const auto pastHole = begin + qsizetype(m_gap + m_hole);
+    if (pastHole != m_paragraphs.end() && index >= pastHole->storedStart + m_shift) {
+        const auto after = std::upper_bound(pastHole, m_paragraphs.end(), index - m_shift, byStart);
+        return size_t(after - begin) - m_hole - 1;
+    }
+    const auto after = std::upper_bound(begin, begin + qsizetype(m_gap), index, byStart);
+    return after == begin ? 0 : size_t(after - begin - 1);
+}
+
+TextLayout::Paragraph& TextLayout::paragraphAt(size_t index) const
+{
+    return m_paragraphs[index < m_gap ? index : index + m_hole];
+}
+
+size_t TextLayout::heldCount() const
+{
+    return m_paragraphs.size() - m_hole;
 }
 
 qsizetype TextLayout::startOf(size_t index) const
 {
-    return m_paragraphs[index].storedStart + (index < m_gap ? 0 : m_shift);
+    return paragraphAt(index).storedStart + (index < m_gap ? 0 : m_shift);
 }
 
 qsizetype TextLayout::startOf(const Paragraph& paragraph) const
 {
-    return startOf(size_t(&paragraph - m_paragraphs.data()));
+    const size_t stored = size_t(&paragraph - m_paragraphs.data());
+    return startOf(stored < m_gap ? stored : stored - m_hole);
 }
 
 void TextLayout::moveGapTo(size_t index) const
 {
-    for (; m_gap < index; ++m_gap)
-        m_paragraphs[m_gap].storedStart += m_shift;
-    for (; m_gap > index; --m_gap)
-        m_paragraphs[m_gap - 1].storedStart -= m_shift;
+    for (; m_gap < index; ++m_gap) {
+        Paragraph& paragraph = m_paragraphs[m_gap + m_hole];
+        paragraph.storedStart += m_shift;
+        if (m_hole > 0)
+            m_paragraphs[m_gap] = std::move(paragraph);
+    }
+    for (; m_gap > index; --m_gap) {
+        Paragraph& paragraph = m_paragraphs[m_gap - 1];
+        paragraph.storedStart -= m_shift;
+        if (m_hole > 0)
+            m_paragraphs[m_gap - 1 + m_hole] = std::move(paragraph);
+    }
+}
+
+void TextLayout::widenHole(size_t atLeast) const
+{
+    // Room for many more paragraphs than asked, so that typing new paragraphs widens it seldom.
+    const size_t added = atLeast + m_paragraphs.size() / 8 + 16;
+    std::vector<Paragraph> spare(added);
+    m_paragraphs.insert(m_paragraphs.begin() + qsizetype(m_gap), std::make_move_iterator(spare.begin()),
+        std::make_move_iterator(spare.end()));
+    m_hole += added;
 }
 
 size_t TextLayout::laidOutParagraphAtY(qreal y) const
 {
     // Laying a paragraph out changes its height, which may move y into a later paragraph.
     size_t index = m_heights.indexAt(y);
-    while (!m_paragraphs[index].laidOut) {
+    while (!paragraphAt(index).laidOut) {
         layOut(index);
         index = m_heights.indexAt(y);
     }
@@ -719,7 +750,7 @@ const TextLayout::Line& TextLayout::lineAtY(const Paragraph& paragraph, qreal y)
 
 TextLayout::LineFragment TextLayout::fragmentOf(size_t index, const Line& line) const
 {
-    const Paragraph& paragraph = m_paragraphs[index];
+    const Paragraph& paragraph = paragraphAt(index);
     const qreal top = m_heights.top(index);
     LineFragment fragment;
     fragment.rect = QRectF(0, top + line.top, m_containerWidth, line.height);
@@ -753,8 +784,8 @@ QRectF TextLayout::usedRect() const
 {
     ensureLayout();
     QRectF used;
-    for (size_t p = 0; p < m_paragraphs.size(); ++p)
-        for (const Line& line : m_paragraphs[p].lines)
+    for (size_t p = 0; p < heldCount(); ++p)
+        for (const Line& line : paragraphAt(p).lines)
             used = used.united(fragmentOf(p, line).usedRect);
     return used;
 }
@@ -764,18 +795,18 @@ TextLayout::LineFragment TextLayout::lineFragment(qsizetype index) const
     sync();
     const size_t p = paragraphIndexAt(index);
     layOut(p);
-    return fragmentOf(p, lineAt(m_paragraphs[p], index));
+    return fragmentOf(p, lineAt(paragraphAt(p), index));
 }
 
 void TextLayout::enumerateLineFragments(TextRange range, const std::function<void(const LineFragment&)>& visit) const
 {
     sync();
     range = range.clampedTo(m_text->length());
-    for (size_t p = paragraphIndexAt(range.location); p < m_paragraphs.size(); ++p) {
+    for (size_t p = paragraphIndexAt(range.location); p < heldCount(); ++p) {
         if (startOf(p) > range.location && startOf(p) >= range.max())
             return;
         layOut(p);
-        const Paragraph& paragraph = m_paragraphs[p];
+        const Paragraph& paragraph = paragraphAt(p);
         for (const Line& line : paragraph.lines) {
             const TextRange characters{startOf(paragraph) + line.start, line.length};
             const bool holdsLocation = characters.contains(range.location)
@@ -791,7 +822,7 @@ QPointF TextLayout::glyphLocation(qsizetype index) const
     sync();
     const size_t p = paragraphIndexAt(index);
     layOut(p);
-    const Paragraph& paragraph = m_paragraphs[p];
+    const Paragraph& paragraph = paragraphAt(p);
     const Line& line = lineAt(paragraph, index);
     return {xOf(paragraph, line, index), line.baseline - line.top};
 }
@@ -801,7 +832,7 @@ QRectF TextLayout::glyphRect(qsizetype index) const
     sync();
     const size_t p = paragraphIndexAt(index);
     layOut(p);
-    const Paragraph& paragraph = m_paragraphs[p];
+    const Paragraph& paragraph = paragraphAt(p);
     const Line& line = lineAt(paragraph, index);
     const qreal x0 = xOf(paragraph, line, index);
     const qreal x1 = index + 1 - startOf(paragraph) <= line.start + line.length ? xOf(paragraph, line, index + 1, true) : x0;
@@ -813,7 +844,7 @@ std::vector<QRectF> TextLayout::selectionRects(TextRange range) const
 {
     std::vector<QRectF> rects;
     enumerateLineFragments(range, [&](const LineFragment& fragment) {
-        const Paragraph& paragraph = m_paragraphs[paragraphIndexAt(fragment.characters.location)];
+        const Paragraph& paragraph = paragraphAt(paragraphIndexAt(fragment.characters.location));
         const Line& line = lineAt(paragraph, fragment.characters.location);
         const qreal x0 = xOf(paragraph, line, std::max(range.location, fragment.characters.location));
         // A selection that runs on past the line's end covers the rest of the column.
@@ -836,7 +867,7 @@ qsizetype TextLayout::characterIndexAt(QPointF point) const
 {
     sync();
     const size_t p = laidOutParagraphAtY(point.y());
-    const Paragraph& paragraph = m_paragraphs[p];
+    const Paragraph& paragraph = paragraphAt(p);
     const Line& line = lineAtY(paragraph, point.y() - m_heights.top(p));
     const QTextLayout& layout = layoutOf(paragraph);
     const qsizetype offset = fromShaped(paragraph,
@@ -850,7 +881,7 @@ qsizetype TextLayout::caretPositionAt(QPointF point) const
 {
     sync();
     const size_t p = laidOutParagraphAtY(point.y());
-    const Paragraph& paragraph = m_paragraphs[p];
+    const Paragraph& paragraph = paragraphAt(p);
     const Line& line = lineAtY(paragraph, point.y() - m_heights.top(p));
     const QTextLayout& layout = layoutOf(paragraph);
     const qsizetype offset
@@ -865,7 +896,7 @@ QRectF TextLayout::caretRect(qsizetype position, qreal width) const
     position = std::clamp<qsizetype>(position, 0, m_text->length());
     const size_t p = paragraphIndexAt(position);
     layOut(p);
-    const Paragraph& paragraph = m_paragraphs[p];
+    const Paragraph& paragraph = paragraphAt(p);
     const Line& line = lineAt(paragraph, position);
     return QRectF(xOf(paragraph, line, position), m_heights.top(p) + line.usedTop, width, line.lineHeight);
 }
@@ -976,7 +1007,7 @@ QRectF TextLayout::preeditCursorRect(int cursor, qreal width) const
     sync();
     const size_t p = paragraphIndexAt(m_preedit->position);
     layOut(p);
-    const Paragraph& paragraph = m_paragraphs[p];
+    const Paragraph& paragraph = paragraphAt(p);
     const QTextLayout& layout = layoutOf(paragraph);
     const int shaped = int(m_preedit->position - startOf(paragraph) + std::clamp<qsizetype>(cursor, 0, m_preedit->text.size()));
     const QTextLine qtLine = layout.lineForTextPosition(shaped);
@@ -988,13 +1019,13 @@ QRectF TextLayout::preeditCursorRect(int cursor, qreal width) const
 void TextLayout::paint(QPainter& painter, QPointF origin, const QRectF& clip, const PaintOptions& options) const
 {
     sync();
-    if (m_paragraphs.empty())
+    if (heldCount() == 0)
         return;
     const QRectF local = clip.translated(-origin);
     painter.save();
     painter.setClipRect(clip, Qt::IntersectClip);
     painter.translate(origin);
-    for (size_t p = laidOutParagraphAtY(local.top()); p < m_paragraphs.size(); ++p) {
+    for (size_t p = laidOutParagraphAtY(local.top()); p < heldCount(); ++p) {
         if (m_heights.top(p) > local.bottom())
             break;
         layOut(p);
@@ -1005,7 +1036,7 @@ void TextLayout::paint(QPainter& painter, QPointF origin, const QRectF& clip, co
 
 void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& clip, const PaintOptions& options) const
 {
-    const Paragraph& paragraph = m_paragraphs[index];
+    const Paragraph& paragraph = paragraphAt(index);
     const qreal top = m_heights.top(index);
     const QTextLayout& layout = layoutOf(paragraph);
     const TextRange content{startOf(paragraph), paragraph.contentLength};
