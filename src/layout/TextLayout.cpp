@@ -382,7 +382,7 @@ void TextLayout::splitAgain(TextRange changed, qsizetype changeInLength) const
             --m_laidOut;
         paragraphAt(k) = Paragraph{};
     }
-    moveGapTo(next);
+    moveHoleTo(next);
     m_shift += changeInLength;
     // The paragraphs replaced join the hole, and the fresh ones fill it from its start.
     m_gap = first;
@@ -475,8 +475,9 @@ void TextLayout::layOut(size_t index) const
 std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
 {
     const QString& text = m_text->string();
-    const TextRange content{startOf(paragraph), paragraph.contentLength};
-    const TextAttributes& first = m_text->attributesAt(startOf(paragraph));
+    const qsizetype paragraphStart = startOf(paragraph);
+    const TextRange content{paragraphStart, paragraph.contentLength};
+    const TextAttributes& first = m_text->attributesAt(paragraphStart);
     const ParagraphStyle style = first.paragraphStyle.value_or(ParagraphStyle{});
     const auto fontOf = [&](const TextAttributes& attributes) {
         return laidOutFont(attributes.font.value_or(m_defaultFont));
@@ -515,7 +516,7 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
 
     // An empty paragraph is as high as its terminator, or the character before it at the end.
     const bool hasTerminator = paragraph.length > paragraph.contentLength;
-    const QFont terminatorFont = fontOf(m_text->attributesAt(hasTerminator ? content.max() : startOf(paragraph) - 1));
+    const QFont terminatorFont = fontOf(m_text->attributesAt(hasTerminator ? content.max() : paragraphStart - 1));
 
     auto layout = std::make_unique<QTextLayout>(display, content.isEmpty() ? terminatorFont : fontOf(first));
     if (const auto preedit = preeditIn(paragraph)) {
@@ -532,7 +533,7 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
             }
         }
         QTextCharFormat base;
-        base.setFont(fontOf(m_text->attributesAt(std::max<qsizetype>(startOf(paragraph) + offset - 1, 0))),
+        base.setFont(fontOf(m_text->attributesAt(std::max<qsizetype>(paragraphStart + offset - 1, 0))),
             QTextCharFormat::FontPropertiesAll);
         shifted.append({int(offset), int(length), base});
         for (const QTextLayout::FormatRange& range : m_preedit->formats) {
@@ -590,12 +591,12 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
             height = std::min(height, style.maximumLineHeight);
         if (height < kHairline)
             height = 0;
-        const qreal before = i == 0 && startOf(paragraph) > 0 ? style.paragraphSpacingBefore : 0;
+        const qreal before = i == 0 && paragraphStart > 0 ? style.paragraphSpacingBefore : 0;
         const qreal after = last ? style.paragraphSpacing : 0;
         qreal extra = 0;
         if (m_lineRoom)
             extra
-                = std::max<qreal>(m_lineRoom({startOf(paragraph) + info.start, info.length}, height - metrics.descent), 0);
+                = std::max<qreal>(m_lineRoom({paragraphStart + info.start, info.length}, height - metrics.descent), 0);
 
         info.top = y;
         info.usedTop = y + before;
@@ -696,7 +697,7 @@ qsizetype TextLayout::startOf(const Paragraph& paragraph) const
     return startOf(stored < m_gap ? stored : stored - m_hole);
 }
 
-void TextLayout::moveGapTo(size_t index) const
+void TextLayout::moveHoleTo(size_t index) const
 {
     for (; m_gap < index; ++m_gap) {
         Paragraph& paragraph = m_paragraphs[m_gap + m_hole];
@@ -835,7 +836,8 @@ QRectF TextLayout::glyphRect(qsizetype index) const
     const Paragraph& paragraph = paragraphAt(p);
     const Line& line = lineAt(paragraph, index);
     const qreal x0 = xOf(paragraph, line, index);
-    const qreal x1 = index + 1 - startOf(paragraph) <= line.start + line.length ? xOf(paragraph, line, index + 1, true) : x0;
+    const bool onLine = index + 1 - startOf(paragraph) <= line.start + line.length;
+    const qreal x1 = onLine ? xOf(paragraph, line, index + 1, true) : x0;
     return QRectF(std::min(x0, x1), m_heights.top(p) + line.usedTop, std::abs(x1 - x0),
         line.lineHeight + line.lineSpacing);
 }
@@ -848,7 +850,8 @@ std::vector<QRectF> TextLayout::selectionRects(TextRange range) const
         const Line& line = lineAt(paragraph, fragment.characters.location);
         const qreal x0 = xOf(paragraph, line, std::max(range.location, fragment.characters.location));
         // A selection that runs on past the line's end covers the rest of the column.
-        const bool runsOn = range.max() > startOf(paragraph) + std::min(line.start + line.length, paragraph.contentLength);
+        const bool runsOn
+            = range.max() > startOf(paragraph) + std::min(line.start + line.length, paragraph.contentLength);
         const qreal x1 = runsOn ? fragment.rect.right() : xOf(paragraph, line, range.max(), true);
         rects.push_back(QRectF(x0, fragment.usedRect.top(), std::max<qreal>(x1 - x0, 0), fragment.usedRect.height()));
     });
@@ -1009,7 +1012,8 @@ QRectF TextLayout::preeditCursorRect(int cursor, qreal width) const
     layOut(p);
     const Paragraph& paragraph = paragraphAt(p);
     const QTextLayout& layout = layoutOf(paragraph);
-    const int shaped = int(m_preedit->position - startOf(paragraph) + std::clamp<qsizetype>(cursor, 0, m_preedit->text.size()));
+    const int shaped
+        = int(m_preedit->position - startOf(paragraph) + std::clamp<qsizetype>(cursor, 0, m_preedit->text.size()));
     const QTextLine qtLine = layout.lineForTextPosition(shaped);
     const Line& line = qtLine.isValid() ? paragraph.lines[size_t(qtLine.lineNumber())] : lineAt(paragraph, m_preedit->position);
     const qreal x = qtLine.isValid() ? qtLine.cursorToX(shaped) : 0;

@@ -166,7 +166,7 @@ private:
     qsizetype startOf(const Paragraph& paragraph) const;
     // Moves the hole to stand before the paragraph at the index: those before it take their real
     // starts, those after it wait for the shift.
-    void moveGapTo(size_t index) const;
+    void moveHoleTo(size_t index) const;
     void widenHole(size_t atLeast) const;
     void markStale(size_t index) const;
     void markStale(TextRange range) const;

@@ -767,13 +767,14 @@ TEST(TextLayout, EditSequencesKeepParagraphsWhereAFreshLayoutFindsThem)
             {{120, 5, 0, newline}, {121, 0, 0, QStringLiteral("x")}, {121, 0, 1, QString()}, {120, 5, 1, QString()},
                 {60, 0, 0, QStringLiteral("\n\n")}, {62, 2, 0, newline}, {30, 0, 0, newline}}},
         {"several edits reaching the layout together",
-            {{90, 3, 0, QStringLiteral("a"), false}, {20, 1, 0, newline, false}, {150, 0, 2, QStringLiteral("bc"), false},
-                {91, 2, 0, QStringLiteral("d")}}},
+            {{90, 3, 0, QStringLiteral("a"), false}, {20, 1, 0, newline, false},
+                {150, 0, 2, QStringLiteral("bc"), false}, {91, 2, 0, QStringLiteral("d")}}},
         {"deleting across paragraphs", {{70, 4, 300, QString()}, {70, 4, 0, QStringLiteral("typed after")}}},
         {"the last paragraph",
             {{-1, 0, 0, QStringLiteral("end")}, {-1, 3, 0, newline}, {-1, 0, 0, QStringLiteral("more")},
                 {-2, 0, 1000, QString()}, {50, 0, 0, QStringLiteral("z")}}},
-        {"a CR then an LF", {{80, 2, 0, QStringLiteral("\r")}, {80, 3, 0, newline}, {80, 6, 0, QStringLiteral("\r\n")}}},
+        {"a CR then an LF",
+            {{80, 2, 0, QStringLiteral("\r")}, {80, 3, 0, newline}, {80, 6, 0, QStringLiteral("\r\n")}}},
     };
     for (const auto& [name, edits] : cases) {
         AttributedText text = longStyledText(200);
@@ -783,8 +784,9 @@ TEST(TextLayout, EditSequencesKeepParagraphsWhereAFreshLayoutFindsThem)
         for (size_t step = 0; step < edits.size(); ++step) {
             const Edit& edit = edits[step];
             std::vector<qsizetype> starts = paragraphStarts(text);
-            const size_t paragraph = std::min(
-                edit.paragraph < 0 ? starts.size() - size_t(-edit.paragraph) : size_t(edit.paragraph), starts.size() - 1);
+            const size_t paragraph
+                = std::min(edit.paragraph < 0 ? starts.size() - size_t(-edit.paragraph) : size_t(edit.paragraph),
+                    starts.size() - 1);
             const qsizetype location = std::min(starts[paragraph] + edit.offset, text.length());
             text.replaceCharacters({location, std::min(edit.removed, text.length() - location)}, edit.inserted);
             if (!edit.thenQuery)
