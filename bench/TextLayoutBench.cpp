@@ -192,6 +192,33 @@ void BM_TextLayoutOneCharacterEdit(benchmark::State& state)
 }
 BENCHMARK(BM_TextLayoutOneCharacterEdit)->Unit(benchmark::kMicrosecond);
 
+// A paragraph split in the middle of the laid-out document and joined again, a key each (Return
+// and Backspace): every paragraph after it moves down one place. Reports the median of one key.
+void BM_TextLayoutNewParagraph(benchmark::State& state)
+{
+    AttributedText text = corpus().text;
+    TextLayout layout(&text);
+    setUp(layout);
+    layout.ensureLayout();
+    const qsizetype middle = text.string().indexOf(u' ', text.length() / 2);
+    bool split = false;
+    std::vector<double> keystrokes;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (split)
+            text.replaceCharacters({middle, 1}, QString());
+        else
+            text.replaceCharacters({middle, 0}, QStringLiteral("\n"));
+        split = !split;
+        benchmark::DoNotOptimize(layout.caretRect(split ? middle + 1 : middle));
+        benchmark::DoNotOptimize(layout.estimatedHeight());
+        keystrokes.push_back(millisecondsOf(timer));
+    }
+    state.counters["median_ms"] = percentile(keystrokes, 0.5);
+}
+BENCHMARK(BM_TextLayoutNewParagraph)->Unit(benchmark::kMicrosecond);
+
 // Restyling one block in the middle in one batch: the base attributes over it, then a few inline
 // runs, compared with what the block held before.
 void BM_AttributedTextRestyleBlock(benchmark::State& state)

@@ -91,7 +91,9 @@ struct TextLayout::Line {
 };
 
 struct TextLayout::Paragraph {
-    qsizetype start = 0;
+    // Before the layout's hole, where the paragraph starts; past it, that less the layout's
+    // shift. Read through startOf().
+    qsizetype storedStart = 0;
     // With the terminator.
     qsizetype length = 0;
     qsizetype contentLength = 0;
@@ -105,7 +107,7 @@ struct TextLayout::Paragraph {
     static Paragraph spanning(qsizetype start, qsizetype length, qsizetype contentLength)
     {
         Paragraph paragraph;
-        paragraph.start = start;
+        paragraph.storedStart = start;
         paragraph.length = length;
         paragraph.contentLength = contentLength;
         return paragraph;
@@ -186,21 +188,21 @@ void TextLayout::invalidate(TextRange range)
 
 void TextLayout::invalidateAll()
 {
-    for (size_t i = 0; i < m_paragraphs.size(); ++i)
+    for (size_t i = 0; i < heldCount(); ++i)
         markStale(i);
 }
 
 void TextLayout::ensureLayout() const
 {
     sync();
-    for (size_t i = 0; i < m_paragraphs.size(); ++i)
+    for (size_t i = 0; i < heldCount(); ++i)
         layOut(i);
 }
 
 bool TextLayout::layOutSlice(double milliseconds)
 {
     sync();
-    const size_t count = m_paragraphs.size();
+    const size_t count = heldCount();
     if (count == 0)
         return false;
     const auto start = m_sliceClock();
@@ -214,7 +216,7 @@ bool TextLayout::layOutSlice(double milliseconds)
     while (m_sliceLength < count && m_laidOut < count) {
         const size_t i = (m_sliceFrom + m_sliceLength) % count;
         ++m_sliceLength;
-        if (m_paragraphs[i].laidOut)
+        if (paragraphAt(i).laidOut)
             continue;
         layOut(i);
         if (std::chrono::duration<double, std::milli>(m_sliceClock() - start).count() >= milliseconds)
@@ -226,13 +228,13 @@ bool TextLayout::layOutSlice(double milliseconds)
 bool TextLayout::isFullyLaidOut() const
 {
     sync();
-    return m_laidOut == m_paragraphs.size();
+    return m_laidOut == heldCount();
 }
 
 size_t TextLayout::paragraphCount() const
 {
     sync();
-    return m_paragraphs.size();
+    return heldCount();
 }
 
 size_t TextLayout::laidOutParagraphCount() const
@@ -259,6 +261,8 @@ void TextLayout::splitParagraphs() const
     const QString& text = m_text->string();
     m_reader.skipToCurrent();
     m_paragraphs.clear();
+    m_hole = 0;
+    m_shift = 0;
     m_laidOut = 0;
     m_sliceLength = 0;
     m_cachedLayouts = 0;
@@ -277,6 +281,7 @@ void TextLayout::splitParagraphs() const
         paragraph.lineCount = heights.back() / m_defaultLineHeight;
     }
     m_heights.assign(std::move(heights));
+    m_gap = m_paragraphs.size();
     m_split = true;
 }
 
@@ -317,8 +322,8 @@ void TextLayout::splitAgain(TextRange changed, qsizetype changeInLength) const
     const QString& text = m_text->string();
     const qsizetype length = text.size();
     const qsizetype oldLength = length - changeInLength;
-    const size_t count = m_paragraphs.size();
-    const auto oldEnd = [&](size_t k) { return k + 1 < count ? m_paragraphs[k + 1].start : oldLength; };
+    const size_t count = heldCount();
+    const auto oldEnd = [&](size_t k) { return k + 1 < count ? startOf(k + 1) : oldLength; };
 
     // An LF typed after a CR joins the paragraph that the CR ends.
     qsizetype from = changed.location;
@@ -329,7 +334,7 @@ void TextLayout::splitAgain(TextRange changed, qsizetype changeInLength) const
     // Split the new text from the first touched paragraph until a paragraph ends where an old
     // one ended, past the change.
     std::vector<Paragraph> fresh;
-    qsizetype position = m_paragraphs[first].start;
+    qsizetype position = startOf(first);
     size_t next = first;
     while (true) {
         if (position == length) {
@@ -359,7 +364,7 @@ void TextLayout::splitAgain(TextRange changed, qsizetype changeInLength) const
     heights.reserve(fresh.size());
     for (size_t k = 0; k < fresh.size(); ++k) {
         if (sameCount) {
-            fresh[k].lineCount = m_paragraphs[first + k].lineCount;
+            fresh[k].lineCount = paragraphAt(first + k).lineCount;
             heights.push_back(m_heights[first + k]);
         } else {
             heights.push_back(lengthEstimate(fresh[k].contentLength));
@@ -372,27 +377,28 @@ void TextLayout::splitAgain(TextRange changed, qsizetype changeInLength) const
     else
         endSliceRunAt(first);
     for (size_t k = first; k < next; ++k) {
-        releaseLayout(m_paragraphs[k]);
-        if (m_paragraphs[k].laidOut)
+        releaseLayout(paragraphAt(k));
+        if (paragraphAt(k).laidOut)
             --m_laidOut;
+        paragraphAt(k) = Paragraph{};
     }
-    for (size_t k = next; k < count; ++k)
-        m_paragraphs[k].start += changeInLength;
-    if (sameCount) {
-        // Typing within paragraphs: replaced in place, not moving every paragraph after them twice.
-        std::move(fresh.begin(), fresh.end(), m_paragraphs.begin() + qsizetype(first));
-    } else {
-        const auto at
-            = m_paragraphs.erase(m_paragraphs.begin() + qsizetype(first), m_paragraphs.begin() + qsizetype(next));
-        m_paragraphs.insert(at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-    }
+    moveHoleTo(next);
+    m_shift += changeInLength;
+    // The paragraphs replaced join the hole, and the fresh ones fill it from its start.
+    m_gap = first;
+    m_hole += next - first;
+    if (m_hole < fresh.size())
+        widenHole(fresh.size() - m_hole);
+    for (Paragraph& paragraph : fresh)
+        m_paragraphs[m_gap++] = std::move(paragraph);
+    m_hole -= fresh.size();
     m_heights.splice(first, next - first, heights);
 }
 
 void TextLayout::markStale(size_t index) const
 {
     // The height stays as the estimate until the paragraph is laid out again.
-    Paragraph& paragraph = m_paragraphs[index];
+    Paragraph& paragraph = paragraphAt(index);
     if (!paragraph.laidOut)
         return;
     paragraph.laidOut = false;
@@ -405,17 +411,17 @@ void TextLayout::markStale(size_t index) const
 void TextLayout::endSliceRunAt(size_t index) const
 {
     // The next slice starts at the paragraph: those before it in the run stay laid out.
-    const size_t count = m_paragraphs.size();
+    const size_t count = heldCount();
     const size_t into = (index + count - m_sliceFrom) % count;
     m_sliceLength = std::min(m_sliceLength, into);
 }
 
 void TextLayout::markStale(TextRange range) const
 {
-    if (m_paragraphs.empty())
+    if (heldCount() == 0)
         return;
-    for (size_t i = paragraphIndexAt(range.location); i < m_paragraphs.size(); ++i) {
-        if (m_paragraphs[i].start > range.location && m_paragraphs[i].start >= range.max())
+    for (size_t i = paragraphIndexAt(range.location); i < heldCount(); ++i) {
+        if (startOf(i) > range.location && startOf(i) >= range.max())
             break;
         markStale(i);
     }
@@ -427,10 +433,10 @@ void TextLayout::rescaleEstimates(qreal oldLineWidth) const
     // give it, and is laid out again when it is needed.
     const qreal ratio = oldLineWidth / lineWidth();
     std::vector<qreal> heights;
-    heights.reserve(m_paragraphs.size());
-    for (size_t i = 0; i < m_paragraphs.size(); ++i) {
+    heights.reserve(heldCount());
+    for (size_t i = 0; i < heldCount(); ++i) {
         markStale(i);
-        Paragraph& paragraph = m_paragraphs[i];
+        Paragraph& paragraph = paragraphAt(i);
         const qreal lines = std::max<qreal>(1, paragraph.lineCount * ratio);
         heights.push_back(paragraph.lineCount > 0 ? m_heights[i] * lines / paragraph.lineCount : m_heights[i]);
         paragraph.lineCount = lines;
@@ -451,7 +457,7 @@ qreal TextLayout::lengthEstimate(qsizetype contentLength) const
 
 void TextLayout::layOut(size_t index) const
 {
-    Paragraph& paragraph = m_paragraphs[index];
+    Paragraph& paragraph = paragraphAt(index);
     if (paragraph.laidOut)
         return;
     // The shaped layout is kept for the painting and queries that usually follow at once.
@@ -469,8 +475,9 @@ void TextLayout::layOut(size_t index) const
 std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
 {
     const QString& text = m_text->string();
-    const TextRange content{paragraph.start, paragraph.contentLength};
-    const TextAttributes& first = m_text->attributesAt(paragraph.start);
+    const qsizetype paragraphStart = startOf(paragraph);
+    const TextRange content{paragraphStart, paragraph.contentLength};
+    const TextAttributes& first = m_text->attributesAt(paragraphStart);
     const ParagraphStyle style = first.paragraphStyle.value_or(ParagraphStyle{});
     const auto fontOf = [&](const TextAttributes& attributes) {
         return laidOutFont(attributes.font.value_or(m_defaultFont));
@@ -509,7 +516,7 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
 
     // An empty paragraph is as high as its terminator, or the character before it at the end.
     const bool hasTerminator = paragraph.length > paragraph.contentLength;
-    const QFont terminatorFont = fontOf(m_text->attributesAt(hasTerminator ? content.max() : paragraph.start - 1));
+    const QFont terminatorFont = fontOf(m_text->attributesAt(hasTerminator ? content.max() : paragraphStart - 1));
 
     auto layout = std::make_unique<QTextLayout>(display, content.isEmpty() ? terminatorFont : fontOf(first));
     if (const auto preedit = preeditIn(paragraph)) {
@@ -526,7 +533,7 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
             }
         }
         QTextCharFormat base;
-        base.setFont(fontOf(m_text->attributesAt(std::max<qsizetype>(paragraph.start + offset - 1, 0))),
+        base.setFont(fontOf(m_text->attributesAt(std::max<qsizetype>(paragraphStart + offset - 1, 0))),
             QTextCharFormat::FontPropertiesAll);
         shifted.append({int(offset), int(length), base});
         for (const QTextLayout::FormatRange& range : m_preedit->formats) {
@@ -584,12 +591,12 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
             height = std::min(height, style.maximumLineHeight);
         if (height < kHairline)
             height = 0;
-        const qreal before = i == 0 && paragraph.start > 0 ? style.paragraphSpacingBefore : 0;
+        const qreal before = i == 0 && paragraphStart > 0 ? style.paragraphSpacingBefore : 0;
         const qreal after = last ? style.paragraphSpacing : 0;
         qreal extra = 0;
         if (m_lineRoom)
             extra
-                = std::max<qreal>(m_lineRoom({paragraph.start + info.start, info.length}, height - metrics.descent), 0);
+                = std::max<qreal>(m_lineRoom({paragraphStart + info.start, info.length}, height - metrics.descent), 0);
 
         info.top = y;
         info.usedTop = y + before;
@@ -657,16 +664,70 @@ void TextLayout::trimLayoutCache() const
 
 size_t TextLayout::paragraphIndexAt(qsizetype index) const
 {
-    const auto after = std::upper_bound(
-        m_paragraphs.begin(), m_paragraphs.end(), index, [](qsizetype i, const Paragraph& p) { return i < p.start; });
-    return after == m_paragraphs.begin() ? 0 : size_t(after - m_paragraphs.begin() - 1);
+    // Past the hole the stored starts are all off by the same shift: the index is shifted instead.
+    const auto byStart = [](qsizetype i, const Paragraph& p) { return i < p.storedStart; };
+    const auto begin = m_paragraphs.begin();
+    const auto pastHole = begin + qsizetype(m_gap + m_hole);
+    if (pastHole != m_paragraphs.end() && index >= pastHole->storedStart + m_shift) {
+        const auto after = std::upper_bound(pastHole, m_paragraphs.end(), index - m_shift, byStart);
+        return size_t(after - begin) - m_hole - 1;
+    }
+    const auto after = std::upper_bound(begin, begin + qsizetype(m_gap), index, byStart);
+    return after == begin ? 0 : size_t(after - begin - 1);
+}
+
+TextLayout::Paragraph& TextLayout::paragraphAt(size_t index) const
+{
+    return m_paragraphs[index < m_gap ? index : index + m_hole];
+}
+
+size_t TextLayout::heldCount() const
+{
+    return m_paragraphs.size() - m_hole;
+}
+
+qsizetype TextLayout::startOf(size_t index) const
+{
+    return paragraphAt(index).storedStart + (index < m_gap ? 0 : m_shift);
+}
+
+qsizetype TextLayout::startOf(const Paragraph& paragraph) const
+{
+    const size_t stored = size_t(&paragraph - m_paragraphs.data());
+    return startOf(stored < m_gap ? stored : stored - m_hole);
+}
+
+void TextLayout::moveHoleTo(size_t index) const
+{
+    for (; m_gap < index; ++m_gap) {
+        Paragraph& paragraph = m_paragraphs[m_gap + m_hole];
+        paragraph.storedStart += m_shift;
+        if (m_hole > 0)
+            m_paragraphs[m_gap] = std::move(paragraph);
+    }
+    for (; m_gap > index; --m_gap) {
+        Paragraph& paragraph = m_paragraphs[m_gap - 1];
+        paragraph.storedStart -= m_shift;
+        if (m_hole > 0)
+            m_paragraphs[m_gap - 1 + m_hole] = std::move(paragraph);
+    }
+}
+
+void TextLayout::widenHole(size_t atLeast) const
+{
+    // Room for many more paragraphs than asked, so that typing new paragraphs widens it seldom.
+    const size_t added = atLeast + m_paragraphs.size() / 8 + 16;
+    std::vector<Paragraph> spare(added);
+    m_paragraphs.insert(m_paragraphs.begin() + qsizetype(m_gap), std::make_move_iterator(spare.begin()),
+        std::make_move_iterator(spare.end()));
+    m_hole += added;
 }
 
 size_t TextLayout::laidOutParagraphAtY(qreal y) const
 {
     // Laying a paragraph out changes its height, which may move y into a later paragraph.
     size_t index = m_heights.indexAt(y);
-    while (!m_paragraphs[index].laidOut) {
+    while (!paragraphAt(index).laidOut) {
         layOut(index);
         index = m_heights.indexAt(y);
     }
@@ -675,7 +736,7 @@ size_t TextLayout::laidOutParagraphAtY(qreal y) const
 
 const TextLayout::Line& TextLayout::lineAt(const Paragraph& paragraph, qsizetype index) const
 {
-    const qsizetype offset = index - paragraph.start;
+    const qsizetype offset = index - startOf(paragraph);
     const auto after = std::upper_bound(paragraph.lines.begin(), paragraph.lines.end(), offset,
         [](qsizetype o, const Line& line) { return o < line.start; });
     return after == paragraph.lines.begin() ? paragraph.lines.front() : *(after - 1);
@@ -690,20 +751,20 @@ const TextLayout::Line& TextLayout::lineAtY(const Paragraph& paragraph, qreal y)
 
 TextLayout::LineFragment TextLayout::fragmentOf(size_t index, const Line& line) const
 {
-    const Paragraph& paragraph = m_paragraphs[index];
+    const Paragraph& paragraph = paragraphAt(index);
     const qreal top = m_heights.top(index);
     LineFragment fragment;
     fragment.rect = QRectF(0, top + line.top, m_containerWidth, line.height);
     fragment.usedRect = QRectF(line.usedX, top + line.usedTop, line.usedWidth, line.lineHeight + line.lineSpacing);
     fragment.baseline = top + line.baseline;
-    fragment.characters = {paragraph.start + line.start, line.length};
+    fragment.characters = {startOf(paragraph) + line.start, line.length};
     return fragment;
 }
 
 qreal TextLayout::xOf(const Paragraph& paragraph, const Line& line, qsizetype index, bool trailing) const
 {
     const QTextLayout& layout = layoutOf(paragraph);
-    const int offset = int(std::clamp<qsizetype>(index - paragraph.start, line.start, paragraph.contentLength));
+    const int offset = int(std::clamp<qsizetype>(index - startOf(paragraph), line.start, paragraph.contentLength));
     const auto lineIndex = &line - paragraph.lines.data();
     return layout.lineAt(int(lineIndex)).cursorToX(int(toShaped(paragraph, offset, trailing)));
 }
@@ -724,8 +785,8 @@ QRectF TextLayout::usedRect() const
 {
     ensureLayout();
     QRectF used;
-    for (size_t p = 0; p < m_paragraphs.size(); ++p)
-        for (const Line& line : m_paragraphs[p].lines)
+    for (size_t p = 0; p < heldCount(); ++p)
+        for (const Line& line : paragraphAt(p).lines)
             used = used.united(fragmentOf(p, line).usedRect);
     return used;
 }
@@ -735,20 +796,20 @@ TextLayout::LineFragment TextLayout::lineFragment(qsizetype index) const
     sync();
     const size_t p = paragraphIndexAt(index);
     layOut(p);
-    return fragmentOf(p, lineAt(m_paragraphs[p], index));
+    return fragmentOf(p, lineAt(paragraphAt(p), index));
 }
 
 void TextLayout::enumerateLineFragments(TextRange range, const std::function<void(const LineFragment&)>& visit) const
 {
     sync();
     range = range.clampedTo(m_text->length());
-    for (size_t p = paragraphIndexAt(range.location); p < m_paragraphs.size(); ++p) {
-        if (m_paragraphs[p].start > range.location && m_paragraphs[p].start >= range.max())
+    for (size_t p = paragraphIndexAt(range.location); p < heldCount(); ++p) {
+        if (startOf(p) > range.location && startOf(p) >= range.max())
             return;
         layOut(p);
-        const Paragraph& paragraph = m_paragraphs[p];
+        const Paragraph& paragraph = paragraphAt(p);
         for (const Line& line : paragraph.lines) {
-            const TextRange characters{paragraph.start + line.start, line.length};
+            const TextRange characters{startOf(paragraph) + line.start, line.length};
             const bool holdsLocation = characters.contains(range.location)
                 || (characters.max() == range.location && range.location == m_text->length());
             if (characters.intersects(range) || (range.isEmpty() && holdsLocation))
@@ -762,7 +823,7 @@ QPointF TextLayout::glyphLocation(qsizetype index) const
     sync();
     const size_t p = paragraphIndexAt(index);
     layOut(p);
-    const Paragraph& paragraph = m_paragraphs[p];
+    const Paragraph& paragraph = paragraphAt(p);
     const Line& line = lineAt(paragraph, index);
     return {xOf(paragraph, line, index), line.baseline - line.top};
 }
@@ -772,10 +833,11 @@ QRectF TextLayout::glyphRect(qsizetype index) const
     sync();
     const size_t p = paragraphIndexAt(index);
     layOut(p);
-    const Paragraph& paragraph = m_paragraphs[p];
+    const Paragraph& paragraph = paragraphAt(p);
     const Line& line = lineAt(paragraph, index);
     const qreal x0 = xOf(paragraph, line, index);
-    const qreal x1 = index + 1 - paragraph.start <= line.start + line.length ? xOf(paragraph, line, index + 1, true) : x0;
+    const bool onLine = index + 1 - startOf(paragraph) <= line.start + line.length;
+    const qreal x1 = onLine ? xOf(paragraph, line, index + 1, true) : x0;
     return QRectF(std::min(x0, x1), m_heights.top(p) + line.usedTop, std::abs(x1 - x0),
         line.lineHeight + line.lineSpacing);
 }
@@ -784,11 +846,12 @@ std::vector<QRectF> TextLayout::selectionRects(TextRange range) const
 {
     std::vector<QRectF> rects;
     enumerateLineFragments(range, [&](const LineFragment& fragment) {
-        const Paragraph& paragraph = m_paragraphs[paragraphIndexAt(fragment.characters.location)];
+        const Paragraph& paragraph = paragraphAt(paragraphIndexAt(fragment.characters.location));
         const Line& line = lineAt(paragraph, fragment.characters.location);
         const qreal x0 = xOf(paragraph, line, std::max(range.location, fragment.characters.location));
         // A selection that runs on past the line's end covers the rest of the column.
-        const bool runsOn = range.max() > paragraph.start + std::min(line.start + line.length, paragraph.contentLength);
+        const bool runsOn
+            = range.max() > startOf(paragraph) + std::min(line.start + line.length, paragraph.contentLength);
         const qreal x1 = runsOn ? fragment.rect.right() : xOf(paragraph, line, range.max(), true);
         rects.push_back(QRectF(x0, fragment.usedRect.top(), std::max<qreal>(x1 - x0, 0), fragment.usedRect.height()));
     });
@@ -807,13 +870,13 @@ qsizetype TextLayout::characterIndexAt(QPointF point) const
 {
     sync();
     const size_t p = laidOutParagraphAtY(point.y());
-    const Paragraph& paragraph = m_paragraphs[p];
+    const Paragraph& paragraph = paragraphAt(p);
     const Line& line = lineAtY(paragraph, point.y() - m_heights.top(p));
     const QTextLayout& layout = layoutOf(paragraph);
     const qsizetype offset = fromShaped(paragraph,
         layout.lineAt(int(&line - paragraph.lines.data())).xToCursor(point.x(), QTextLine::CursorOnCharacter));
     const qsizetype lastInLine = std::max<qsizetype>(line.start + line.length - 1, line.start);
-    return std::min(paragraph.start + std::clamp<qsizetype>(offset, line.start, lastInLine),
+    return std::min(startOf(paragraph) + std::clamp<qsizetype>(offset, line.start, lastInLine),
         std::max<qsizetype>(m_text->length() - 1, 0));
 }
 
@@ -821,12 +884,12 @@ qsizetype TextLayout::caretPositionAt(QPointF point) const
 {
     sync();
     const size_t p = laidOutParagraphAtY(point.y());
-    const Paragraph& paragraph = m_paragraphs[p];
+    const Paragraph& paragraph = paragraphAt(p);
     const Line& line = lineAtY(paragraph, point.y() - m_heights.top(p));
     const QTextLayout& layout = layoutOf(paragraph);
     const qsizetype offset
         = fromShaped(paragraph, layout.lineAt(int(&line - paragraph.lines.data())).xToCursor(point.x()));
-    return paragraph.start
+    return startOf(paragraph)
         + std::clamp<qsizetype>(offset, line.start, std::min(line.start + line.length, paragraph.contentLength));
 }
 
@@ -836,7 +899,7 @@ QRectF TextLayout::caretRect(qsizetype position, qreal width) const
     position = std::clamp<qsizetype>(position, 0, m_text->length());
     const size_t p = paragraphIndexAt(position);
     layOut(p);
-    const Paragraph& paragraph = m_paragraphs[p];
+    const Paragraph& paragraph = paragraphAt(p);
     const Line& line = lineAt(paragraph, position);
     return QRectF(xOf(paragraph, line, position), m_heights.top(p) + line.usedTop, width, line.lineHeight);
 }
@@ -861,10 +924,10 @@ void TextLayout::clearPreedit()
 
 std::optional<std::pair<qsizetype, qsizetype>> TextLayout::preeditIn(const Paragraph& paragraph) const
 {
-    if (!m_preedit || m_preedit->position < paragraph.start
-        || m_preedit->position > paragraph.start + paragraph.contentLength)
+    if (!m_preedit || m_preedit->position < startOf(paragraph)
+        || m_preedit->position > startOf(paragraph) + paragraph.contentLength)
         return std::nullopt;
-    return std::pair{m_preedit->position - paragraph.start, m_preedit->text.size()};
+    return std::pair{m_preedit->position - startOf(paragraph), m_preedit->text.size()};
 }
 
 qsizetype TextLayout::toShaped(const Paragraph& paragraph, qsizetype offset, bool trailing) const
@@ -884,7 +947,7 @@ qsizetype TextLayout::fromShaped(const Paragraph& paragraph, qsizetype offset) c
 
 std::vector<TextRange> TextLayout::shapedParts(const Paragraph& paragraph, TextRange range) const
 {
-    const TextRange local{range.location - paragraph.start, range.length};
+    const TextRange local{range.location - startOf(paragraph), range.length};
     const auto preedit = preeditIn(paragraph);
     if (!preedit || local.max() <= preedit->first)
         return {local};
@@ -902,7 +965,7 @@ void TextLayout::paintPreedit(QPainter& painter, const Paragraph& paragraph, con
     const qsizetype end = std::min<qsizetype>(preedit->first + preedit->second, line.textStart() + line.textLength());
     if (start >= end)
         return;
-    const qsizetype before = std::max<qsizetype>(paragraph.start + preedit->first - 1, 0);
+    const qsizetype before = std::max<qsizetype>(startOf(paragraph) + preedit->first - 1, 0);
     const TextAttributes& attributes = m_text->attributesAt(before);
     QColor colour = attributes.foregroundColor.value_or(QColor(Qt::black));
     if (colour.alpha() == 0)
@@ -947,9 +1010,10 @@ QRectF TextLayout::preeditCursorRect(int cursor, qreal width) const
     sync();
     const size_t p = paragraphIndexAt(m_preedit->position);
     layOut(p);
-    const Paragraph& paragraph = m_paragraphs[p];
+    const Paragraph& paragraph = paragraphAt(p);
     const QTextLayout& layout = layoutOf(paragraph);
-    const int shaped = int(m_preedit->position - paragraph.start + std::clamp<qsizetype>(cursor, 0, m_preedit->text.size()));
+    const int shaped
+        = int(m_preedit->position - startOf(paragraph) + std::clamp<qsizetype>(cursor, 0, m_preedit->text.size()));
     const QTextLine qtLine = layout.lineForTextPosition(shaped);
     const Line& line = qtLine.isValid() ? paragraph.lines[size_t(qtLine.lineNumber())] : lineAt(paragraph, m_preedit->position);
     const qreal x = qtLine.isValid() ? qtLine.cursorToX(shaped) : 0;
@@ -959,13 +1023,13 @@ QRectF TextLayout::preeditCursorRect(int cursor, qreal width) const
 void TextLayout::paint(QPainter& painter, QPointF origin, const QRectF& clip, const PaintOptions& options) const
 {
     sync();
-    if (m_paragraphs.empty())
+    if (heldCount() == 0)
         return;
     const QRectF local = clip.translated(-origin);
     painter.save();
     painter.setClipRect(clip, Qt::IntersectClip);
     painter.translate(origin);
-    for (size_t p = laidOutParagraphAtY(local.top()); p < m_paragraphs.size(); ++p) {
+    for (size_t p = laidOutParagraphAtY(local.top()); p < heldCount(); ++p) {
         if (m_heights.top(p) > local.bottom())
             break;
         layOut(p);
@@ -976,17 +1040,17 @@ void TextLayout::paint(QPainter& painter, QPointF origin, const QRectF& clip, co
 
 void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& clip, const PaintOptions& options) const
 {
-    const Paragraph& paragraph = m_paragraphs[index];
+    const Paragraph& paragraph = paragraphAt(index);
     const qreal top = m_heights.top(index);
     const QTextLayout& layout = layoutOf(paragraph);
-    const TextRange content{paragraph.start, paragraph.contentLength};
+    const TextRange content{startOf(paragraph), paragraph.contentLength};
     for (size_t l = 0; l < paragraph.lines.size(); ++l) {
         const Line& line = paragraph.lines[l];
         const LineFragment fragment = fragmentOf(index, line);
         if (fragment.rect.bottom() < clip.top() || fragment.rect.top() > clip.bottom())
             continue;
         const QTextLine qtLine = layout.lineAt(int(l));
-        const TextRange glyphs = TextRange{paragraph.start + line.start, line.textLength}.intersection(content);
+        const TextRange glyphs = TextRange{startOf(paragraph) + line.start, line.textLength}.intersection(content);
         const auto x = [&](qsizetype index, bool trailing = false) { return xOf(paragraph, line, index, trailing); };
 
         // Behind the text: screenplay tints, backgrounds, the selection.
@@ -1066,9 +1130,9 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
 
         if (options.caret) {
             const qsizetype caret = *options.caret;
-            const qsizetype lineEnd = paragraph.start + line.start + line.length;
+            const qsizetype lineEnd = startOf(paragraph) + line.start + line.length;
             const bool lastOfText = caret == m_text->length() && lineEnd == caret;
-            if (caret >= paragraph.start + line.start
+            if (caret >= startOf(paragraph) + line.start
                 && (caret < lineEnd || lastOfText
                     || (caret == lineEnd && line.length == line.textLength && l + 1 == paragraph.lines.size())))
                 painter.fillRect(

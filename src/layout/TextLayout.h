@@ -156,6 +156,16 @@ private:
     void splitParagraphs() const;
     void apply(const std::vector<TextChange>& changes) const;
     void splitAgain(TextRange changed, qsizetype changeInLength) const;
+    Paragraph& paragraphAt(size_t index) const;
+    // The paragraphs of the text, the hole's spare ones left out.
+    size_t heldCount() const;
+    // Where the paragraph starts in the text; the paragraph is one of m_paragraphs.
+    qsizetype startOf(size_t index) const;
+    qsizetype startOf(const Paragraph& paragraph) const;
+    // Moves the hole to stand before the paragraph at the index: those before it take their real
+    // starts, those after it wait for the shift.
+    void moveHoleTo(size_t index) const;
+    void widenHole(size_t atLeast) const;
     void markStale(size_t index) const;
     void markStale(TextRange range) const;
     void endSliceRunAt(size_t index) const;
@@ -215,6 +225,13 @@ private:
     mutable std::vector<Paragraph> m_paragraphs;
     mutable ParagraphHeights m_heights;
     mutable bool m_split = false;
+    // An edit moves every later paragraph, in the list and in the text. So that a key costs what it
+    // touched, not the paragraphs after it, m_paragraphs holds m_hole spare paragraphs at m_gap,
+    // and the stored starts past them are all off by m_shift. The hole follows the edits: typing
+    // in one place moves only the paragraphs it touched.
+    mutable size_t m_gap = 0;
+    mutable size_t m_hole = 0;
+    mutable qsizetype m_shift = 0;
     mutable size_t m_laidOut = 0;
     // The paragraphs from m_sliceFrom on, m_sliceLength of them around the end, are laid out: the
     // run of idle slices so far. A paragraph made stale or split again ends the run before it.

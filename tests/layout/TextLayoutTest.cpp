@@ -720,6 +720,102 @@ TEST(TextLayout, SlicesLayOutParagraphsMadeStaleBehindThem)
     expectSameGeometry(layout, fresh, "after slices and edits");
 }
 
+// Sequences of edits in the shapes typing makes, each followed by queries on both sides of it
+// before anything else is laid out: every paragraph is found where a layout made afresh from the
+// text finds it, and once laid out the whole column matches.
+TEST(TextLayout, EditSequencesKeepParagraphsWhereAFreshLayoutFindsThem)
+{
+    struct Edit {
+        // The paragraph edited (from the end when negative) and the offset into it.
+        int paragraph;
+        qsizetype offset;
+        qsizetype removed;
+        QString inserted;
+        // Off to let the next edit reach the layout with this one in a single update.
+        bool thenQuery = true;
+    };
+    const auto typing = [](int paragraph, qsizetype offset, const QString& word) {
+        std::vector<Edit> edits;
+        for (qsizetype i = 0; i < word.size(); ++i)
+            edits.push_back({paragraph, offset + i, 0, word.mid(i, 1)});
+        return edits;
+    };
+    const auto backspaces = [](int paragraph, qsizetype offset, int count) {
+        std::vector<Edit> edits;
+        for (int i = 1; i <= count; ++i)
+            edits.push_back({paragraph, offset - i, 1, QString()});
+        return edits;
+    };
+    const auto joined = [](std::vector<std::vector<Edit>> parts) {
+        std::vector<Edit> edits;
+        for (auto& part : parts)
+            edits.insert(edits.end(), part.begin(), part.end());
+        return edits;
+    };
+    const QString newline = QStringLiteral("\n");
+    const struct {
+        const char* name;
+        std::vector<Edit> edits;
+    } cases[] = {
+        {"typing on in one paragraph", typing(100, 4, QStringLiteral("words typed in place"))},
+        {"typing then taking it back", joined({typing(100, 4, QStringLiteral("oops")), backspaces(100, 8, 6)})},
+        {"typing here and there across the document",
+            joined({typing(150, 2, QStringLiteral("ab")), typing(40, 0, QStringLiteral("cd")),
+                typing(151, 1, QStringLiteral("ef")), typing(39, 3, QStringLiteral("gh")),
+                typing(-1, 0, QStringLiteral("ij")), typing(0, 0, QStringLiteral("kl"))})},
+        {"new paragraphs and joins",
+            {{120, 5, 0, newline}, {121, 0, 0, QStringLiteral("x")}, {121, 0, 1, QString()}, {120, 5, 1, QString()},
+                {60, 0, 0, QStringLiteral("\n\n")}, {62, 2, 0, newline}, {30, 0, 0, newline}}},
+        {"several edits reaching the layout together",
+            {{90, 3, 0, QStringLiteral("a"), false}, {20, 1, 0, newline, false},
+                {150, 0, 2, QStringLiteral("bc"), false}, {91, 2, 0, QStringLiteral("d")}}},
+        {"deleting across paragraphs", {{70, 4, 300, QString()}, {70, 4, 0, QStringLiteral("typed after")}}},
+        {"the last paragraph",
+            {{-1, 0, 0, QStringLiteral("end")}, {-1, 3, 0, newline}, {-1, 0, 0, QStringLiteral("more")},
+                {-2, 0, 1000, QString()}, {50, 0, 0, QStringLiteral("z")}}},
+        {"a CR then an LF",
+            {{80, 2, 0, QStringLiteral("\r")}, {80, 3, 0, newline}, {80, 6, 0, QStringLiteral("\r\n")}}},
+    };
+    for (const auto& [name, edits] : cases) {
+        AttributedText text = longStyledText(200);
+        TextLayout layout(&text);
+        layout.setContainerWidth(400);
+        layout.lineFragment(text.length() / 2);
+        for (size_t step = 0; step < edits.size(); ++step) {
+            const Edit& edit = edits[step];
+            std::vector<qsizetype> starts = paragraphStarts(text);
+            const size_t paragraph
+                = std::min(edit.paragraph < 0 ? starts.size() - size_t(-edit.paragraph) : size_t(edit.paragraph),
+                    starts.size() - 1);
+            const qsizetype location = std::min(starts[paragraph] + edit.offset, text.length());
+            text.replaceCharacters({location, std::min(edit.removed, text.length() - location)}, edit.inserted);
+            if (!edit.thenQuery)
+                continue;
+
+            const AttributedText copy = text;
+            TextLayout fresh(&copy);
+            fresh.setContainerWidth(400);
+            starts = paragraphStarts(text);
+            const size_t edited = std::min(paragraph, starts.size() - 1);
+            std::vector<qsizetype> probes{text.length(), location};
+            for (size_t k = edited > 3 ? edited - 3 : 0; k < std::min(edited + 4, starts.size()); ++k)
+                probes.push_back(starts[k]);
+            for (size_t k = 0; k < starts.size(); k += 23)
+                probes.push_back(starts[k]);
+            for (const qsizetype probe : probes) {
+                ASSERT_EQ(layout.lineFragment(probe).characters, fresh.lineFragment(probe).characters)
+                    << name << ", step " << step << ", at " << probe;
+                ASSERT_EQ(layout.caretRect(probe).x(), fresh.caretRect(probe).x()) << name << ", step " << step;
+            }
+            ASSERT_EQ(layout.paragraphCount(), fresh.paragraphCount()) << name << ", step " << step;
+        }
+        const AttributedText copy = text;
+        TextLayout fresh(&copy);
+        fresh.setContainerWidth(400);
+        expectSameGeometry(layout, fresh, name);
+    }
+}
+
 TEST(TextLayout, WidthChangeEstimatesFirstThenMatchesAFreshLayout)
 {
     const AttributedText text = longStyledText(400);
