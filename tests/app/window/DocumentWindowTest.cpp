@@ -50,6 +50,16 @@ QAction* menuItem(const DocumentWindow& window, const QString& title)
     return nullptr;
 }
 
+// Drafts in the test's folder, and no autosave to race the test's own saves.
+DocumentSettings settingsWithoutAutosave(const QTemporaryDir& folder)
+{
+    DocumentSettings settings;
+    settings.draftsFolder = folder.filePath(QStringLiteral("Drafts"));
+    settings.autosavePause = std::chrono::hours(1);
+    settings.autosaveLatest = std::chrono::hours(1);
+    return settings;
+}
+
 QMenu* shownPopup()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -323,10 +333,7 @@ TEST_F(DocumentWindowTest, TypingLeavesTheEditorsTextUnsharedAndASaveWritesWhatW
         text += QStringLiteral("Paragraph %1 has a few words in it.\n\n").arg(paragraph);
     test::writeBytes(path, text.toUtf8());
     EditorWindowFactory factory({stores.context(), usage});
-    DocumentSettings settings;
-    settings.draftsFolder = folder.filePath(QStringLiteral("Drafts"));
-    settings.autosavePause = std::chrono::hours(1);
-    settings.autosaveLatest = std::chrono::hours(1);
+    const DocumentSettings settings = settingsWithoutAutosave(folder);
     UserDefaults controllerDefaults(folder.filePath(QStringLiteral("settings.json")));
     AppDocumentController controller(factory, controllerDefaults, settings);
     controller.openDocuments({QUrl::fromLocalFile(path)});
@@ -377,10 +384,7 @@ TEST_F(DocumentWindowTest, TheControllersWindowsAreEditorWindowsOnTheirDocuments
 {
     QTemporaryDir folder;
     EditorWindowFactory factory({stores.context(), usage});
-    DocumentSettings settings;
-    settings.draftsFolder = folder.filePath(QStringLiteral("Drafts"));
-    settings.autosavePause = std::chrono::hours(1);
-    settings.autosaveLatest = std::chrono::hours(1);
+    const DocumentSettings settings = settingsWithoutAutosave(folder);
     UserDefaults controllerDefaults(folder.filePath(QStringLiteral("settings.json")));
     AppDocumentController controller(factory, controllerDefaults, settings);
 

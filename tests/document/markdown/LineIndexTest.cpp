@@ -90,6 +90,16 @@ TEST(LineIndex, RecordsWideLines)
 
 namespace {
 
+// The updated index's line starts, wide lines and the offsets of one column, beside a fresh one's.
+void expectAnswersAlike(const LineIndex& index, const LineIndex& fresh, int column)
+{
+    ASSERT_EQ(test::lineStarts(index), test::lineStarts(fresh));
+    for (int line = 1; line <= fresh.lineCount(); ++line) {
+        ASSERT_EQ(index.isWideLine(line), fresh.isWideLine(line)) << "line " << line;
+        ASSERT_EQ(index.offset(line, column), fresh.offset(line, column)) << "line " << line;
+    }
+}
+
 // An index updated across random edits answers like one built from the new text.
 TEST(LineIndex, UpdatedAcrossEditsEqualsAFreshIndex)
 {
@@ -106,11 +116,7 @@ TEST(LineIndex, UpdatedAcrossEditsEqualsAFreshIndex)
             text.replace(at, removed, inserted);
             index = index.updated(text, TextChange{{at, inserted.size()}, removed, 0, true});
             const LineIndex fresh(text);
-            ASSERT_EQ(test::lineStarts(index), test::lineStarts(fresh)) << "seed " << seed << ", step " << step;
-            for (int line = 1; line <= fresh.lineCount(); ++line) {
-                ASSERT_EQ(index.isWideLine(line), fresh.isWideLine(line)) << "seed " << seed << ", line " << line;
-                ASSERT_EQ(index.offset(line, 3), fresh.offset(line, 3)) << "seed " << seed << ", line " << line;
-            }
+            ASSERT_NO_FATAL_FAILURE(expectAnswersAlike(index, fresh, 3)) << "seed " << seed << ", step " << step;
         }
     }
 }
@@ -136,11 +142,7 @@ TEST(LineIndex, UpdatedAcrossEditsOfALongTextEqualsAFreshIndex)
             text.replace(at, removed, inserted);
             index = index.updated(text, TextChange{{at, inserted.size()}, removed, 0, true});
             const LineIndex fresh(text);
-            ASSERT_EQ(test::lineStarts(index), test::lineStarts(fresh)) << "seed " << seed << ", step " << step;
-            for (int line = 1; line <= fresh.lineCount(); ++line) {
-                ASSERT_EQ(index.isWideLine(line), fresh.isWideLine(line)) << "seed " << seed << ", line " << line;
-                ASSERT_EQ(index.offset(line, 9), fresh.offset(line, 9)) << "seed " << seed << ", line " << line;
-            }
+            ASSERT_NO_FATAL_FAILURE(expectAnswersAlike(index, fresh, 9)) << "seed " << seed << ", step " << step;
             for (const qsizetype position : {at, at + inserted.size(), text.size()})
                 ASSERT_EQ(index.lineHolding(position), fresh.lineHolding(position)) << "seed " << seed;
         }
