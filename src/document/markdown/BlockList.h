@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/markdown/BlockRange.h"
+#include "document/markdown/ChunkedList.h"
 
 #include <compare>
 #include <cstddef>
@@ -11,9 +12,8 @@
 namespace bw {
 
 // A document's top-level blocks in text order, read by index as blocks at absolute positions.
-// The blocks are kept in chunks that lists share, each chunk with its own shift: a list made by
-// splice() copies only the chunks around the blocks it replaces and moves the chunks after them
-// by their shift, so one keystroke costs the same in a long document as in a short one.
+// The blocks are kept in chunks that lists share: an update copies only the chunks around the
+// blocks it replaces.
 class BlockList {
 public:
     class Iterator;
@@ -24,13 +24,16 @@ public:
     using const_reverse_iterator = std::reverse_iterator<Iterator>;
 
     BlockList() = default;
-    explicit BlockList(std::vector<BlockRange> blocks);
+    explicit BlockList(std::vector<BlockRange> blocks)
+        : m_blocks(std::move(blocks))
+    {
+    }
 
-    size_t size() const { return m_count; }
-    bool empty() const { return m_count == 0; }
-    BlockRange operator[](size_t index) const;
+    size_t size() const { return m_blocks.size(); }
+    bool empty() const { return size() == 0; }
+    BlockRange operator[](size_t index) const { return m_blocks[index]; }
     BlockRange front() const { return (*this)[0]; }
-    BlockRange back() const { return (*this)[m_count - 1]; }
+    BlockRange back() const { return (*this)[size() - 1]; }
     // The block's range alone, without taking a hold on its node.
     TextRange range(size_t index) const;
 
@@ -45,25 +48,32 @@ public:
         size_t from, size_t to, std::vector<BlockRange> replacement, qsizetype offsetShift, int lineShift) const;
 
 private:
-    struct Chunk {
-        std::shared_ptr<const std::vector<BlockRange>> blocks;
-        // The list index of the chunk's first block.
-        size_t first = 0;
-        // Added to the stored positions and line offsets of the chunk's blocks.
-        qsizetype offsetShift = 0;
-        int lineShift = 0;
-    };
+    // Added to the positions and line offsets of a chunk's blocks.
+    struct Shift {
+        qsizetype offset = 0;
+        int lines = 0;
 
-    size_t chunkHolding(size_t index) const;
+        friend Shift operator+(Shift a, Shift b) { return {a.offset + b.offset, a.lines + b.lines}; }
+    };
+    struct ShiftBlock {
+        void operator()(BlockRange& block, Shift shift) const
+        {
+            block.utf16Range.location += shift.offset;
+            block.lineOffset += shift.lines;
+        }
+    };
+    // A splice copies the chunks it touches and the chunk table: chunks this long keep both small.
+    using Blocks = ChunkedList<BlockRange, Shift, ShiftBlock, 128>;
+
+    explicit BlockList(Blocks blocks)
+        : m_blocks(std::move(blocks))
+    {
+    }
     // The block at the index, looked for from the chunk of the block read before, which a walk in
     // order finds at once.
     BlockRange read(size_t index, size_t& chunkHint) const;
-    static BlockRange shifted(const BlockRange& block, const Chunk& chunk);
-    // Appends the blocks as chunks of about the preferred size.
-    void appendChunks(std::vector<BlockRange> blocks);
 
-    std::vector<Chunk> m_chunks;
-    size_t m_count = 0;
+    Blocks m_blocks;
 };
 
 // Reads the list's blocks by value: the positions of a chunk's blocks are made absolute on reading.
@@ -151,7 +161,7 @@ inline BlockList::Iterator BlockList::begin() const
 
 inline BlockList::Iterator BlockList::end() const
 {
-    return {this, m_count};
+    return {this, size()};
 }
 
 inline BlockList::const_reverse_iterator BlockList::rbegin() const

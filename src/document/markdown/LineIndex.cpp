@@ -23,12 +23,6 @@ bool holdsWideUnit(const char16_t* begin, const char16_t* end)
 // last long line asked about keeps marks every so many units: (position, UTF-8 bytes before it).
 constexpr qsizetype markSpacing = 64;
 
-// An update copies the chunks it touches and the chunk table: chunks this long keep both small.
-constexpr size_t preferredChunk = 512;
-// A stretch rebuilt shorter than this takes in the chunk after it, so that deletions do not leave
-// a trail of tiny chunks.
-constexpr int smallestChunk = int(preferredChunk / 4);
-
 struct LineMarks {
     quint64 generation = 0;
     int line = 0;
@@ -64,22 +58,21 @@ qsizetype LineIndex::bytesOf(char16_t unit, const char16_t* next, const char16_t
 LineIndex::LineIndex(const QString& text)
 {
     auto data = newData(text);
-    Lines lines;
-    lines.starts.reserve(size_t(text.size() / 40 + 8));
-    lines.wide.reserve(lines.starts.capacity());
+    std::vector<Line> lines;
+    lines.reserve(size_t(text.size() / 40 + 8));
     scanLines(text, 0, std::nullopt, lines);
-    appendChunks(*data, std::move(lines));
+    data->lines = Lines(std::move(lines));
     m_data = std::move(data);
 }
 
-void LineIndex::scanLines(const QString& text, qsizetype start, std::optional<qsizetype> stop, Lines& lines)
+void LineIndex::scanLines(
+    const QString& text, qsizetype start, std::optional<qsizetype> stop, std::vector<Line>& lines)
 {
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
     const QStringView view(text);
     while (true) {
-        lines.starts.push_back(start);
         const qsizetype lineFeed = view.indexOf(u'\n', start);
-        lines.wide.push_back(holdsWideUnit(units + start, units + (lineFeed < 0 ? text.size() : lineFeed)));
+        lines.push_back({start, holdsWideUnit(units + start, units + (lineFeed < 0 ? text.size() : lineFeed))});
         if (lineFeed < 0)
             return;
         start = lineFeed + 1;
@@ -88,100 +81,41 @@ void LineIndex::scanLines(const QString& text, qsizetype start, std::optional<qs
     }
 }
 
-void LineIndex::appendChunks(Data& data, Lines lines)
-{
-    const size_t count = lines.starts.size();
-    if (count == 0)
-        return;
-    const size_t pieces = std::max<size_t>(1, (count + preferredChunk / 2) / preferredChunk);
-    for (size_t piece = 0; piece < pieces; ++piece) {
-        const auto begin = std::ptrdiff_t(count * piece / pieces);
-        const auto end = std::ptrdiff_t(count * (piece + 1) / pieces);
-        auto chunk = std::make_shared<Lines>();
-        chunk->starts.assign(lines.starts.begin() + begin, lines.starts.begin() + end);
-        chunk->wide.assign(lines.wide.begin() + begin, lines.wide.begin() + end);
-        data.chunks.push_back({std::move(chunk), data.lineCount, 0});
-        data.lineCount += int(end - begin);
-    }
-}
-
 LineIndex LineIndex::updated(const QString& newText, const TextChange& change) const
 {
-    const Data& old = *m_data;
-    const std::vector<Chunk>& chunks = old.chunks;
     // 0-based: the lines [first, last] are scanned again.
     const int first = lineHolding(change.range.location) - 1;
     const int last = lineHolding(change.oldEnd()) - 1;
     const qsizetype delta = change.changeInLength();
     // Past the change the texts agree, so the line feed ending the old line of the change's end
     // ends the new line of its new end.
-    const bool linesAfter = last + 1 < old.lineCount;
-    Lines scanned;
+    const bool linesAfter = last + 1 < lineCount();
+    std::vector<Line> scanned;
     scanLines(newText, lineStart(first + 1), linesAfter ? std::optional(lineStart(last + 2) + delta) : std::nullopt,
         scanned);
 
-    // The chunks [from, to) holding the scanned lines are rebuilt, with a small neighbour taken in.
-    const size_t from = chunkHolding(first);
-    size_t to = chunkHolding(last) + 1;
-    const auto endOf = [&](size_t chunk) { return chunks[chunk].first + int(chunks[chunk].lines->starts.size()); };
-    if (first - chunks[from].first + int(scanned.starts.size()) + endOf(to - 1) - last - 1 < smallestChunk
-        && to < chunks.size())
-        ++to;
-    Lines stretch;
-    stretch.starts.reserve(size_t(endOf(to - 1) - chunks[from].first) + scanned.starts.size());
-    stretch.wide.reserve(stretch.starts.capacity());
-    const auto copyLines = [&](const Chunk& chunk, int begin, int end, qsizetype shift) {
-        const Lines& lines = *chunk.lines;
-        for (int i = begin - chunk.first; i < end - chunk.first; ++i) {
-            stretch.starts.push_back(lines.starts[size_t(i)] + chunk.shift + shift);
-            stretch.wide.push_back(lines.wide[size_t(i)]);
-        }
-    };
-    copyLines(chunks[from], chunks[from].first, first, 0);
-    stretch.starts.insert(stretch.starts.end(), scanned.starts.begin(), scanned.starts.end());
-    stretch.wide.insert(stretch.wide.end(), scanned.wide.begin(), scanned.wide.end());
-    for (size_t chunk = chunkHolding(last); chunk < to; ++chunk)
-        copyLines(chunks[chunk], std::max(last + 1, chunks[chunk].first), endOf(chunk), delta);
-
     auto data = newData(newText);
-    data->chunks.reserve(chunks.size() + 2);
-    data->chunks.assign(chunks.begin(), chunks.begin() + std::ptrdiff_t(from));
-    data->lineCount = chunks[from].first;
-    appendChunks(*data, std::move(stretch));
-    for (size_t i = to; i < chunks.size(); ++i) {
-        Chunk chunk = chunks[i];
-        chunk.first = data->lineCount;
-        chunk.shift += delta;
-        data->lineCount += int(chunk.lines->starts.size());
-        data->chunks.push_back(std::move(chunk));
-    }
+    data->lines = m_data->lines.spliced(size_t(first), size_t(last) + 1, std::move(scanned), delta);
     return LineIndex(std::move(data));
-}
-
-size_t LineIndex::chunkHolding(int index) const
-{
-    const auto& chunks = m_data->chunks;
-    const auto after = std::upper_bound(
-        chunks.begin(), chunks.end(), index, [](int i, const Chunk& chunk) { return i < chunk.first; });
-    return size_t(after - chunks.begin()) - 1;
 }
 
 qsizetype LineIndex::lineStart(int line) const
 {
-    const Chunk& chunk = m_data->chunks[chunkHolding(line - 1)];
-    return chunk.lines->starts[size_t(line - 1 - chunk.first)] + chunk.shift;
+    return m_data->lines[size_t(line - 1)].start;
 }
 
 int LineIndex::lineHolding(qsizetype offset) const
 {
-    const auto& chunks = m_data->chunks;
+    const auto& chunks = m_data->lines.chunks();
     const auto after = std::upper_bound(chunks.begin(), chunks.end(), offset,
-        [](qsizetype o, const Chunk& chunk) { return o < chunk.lines->starts.front() + chunk.shift; });
+        [](qsizetype o, const Lines::Chunk& chunk) { return o < chunk.items->front().start + chunk.shift; });
     if (after == chunks.begin())
         return 1;
-    const Chunk& chunk = *(after - 1);
-    const auto& starts = chunk.lines->starts;
-    return chunk.first + int(std::upper_bound(starts.begin(), starts.end(), offset - chunk.shift) - starts.begin());
+    const Lines::Chunk& chunk = *(after - 1);
+    const auto& lines = *chunk.items;
+    const auto holding = std::upper_bound(lines.begin(), lines.end(), offset - chunk.shift,
+        [](qsizetype o, const Line& line) { return o < line.start; });
+    return int(chunk.first) + int(holding - lines.begin());
 }
 
 void LineIndex::releaseText()
@@ -192,25 +126,25 @@ void LineIndex::releaseText()
 
 bool LineIndex::isWideLine(int line) const
 {
-    if (line < 1 || line > m_data->lineCount)
+    if (line < 1 || line > lineCount())
         return false;
-    const Chunk& chunk = m_data->chunks[chunkHolding(line - 1)];
-    return chunk.lines->wide[size_t(line - 1 - chunk.first)];
+    return m_data->lines[size_t(line - 1)].wide;
 }
 
 std::optional<qsizetype> LineIndex::offset(int line, int column) const
 {
     const Data& data = *m_data;
-    if (data.length == 0 || line < 1 || line > data.lineCount)
+    if (data.length == 0 || line < 1 || line > lineCount())
         return std::nullopt;
-    const Chunk& chunk = data.chunks[chunkHolding(line - 1)];
-    const auto inChunk = size_t(line - 1 - chunk.first);
-    const qsizetype start = chunk.lines->starts[inChunk] + chunk.shift;
-    const qsizetype end = line == data.lineCount   ? data.length
-        : inChunk + 1 < chunk.lines->starts.size() ? chunk.lines->starts[inChunk + 1] + chunk.shift
-                                                   : lineStart(line + 1);
+    const auto index = size_t(line - 1);
+    const Lines::Chunk& chunk = data.lines.chunkOf(index);
+    const Line here = chunk.read(index);
+    const qsizetype start = here.start;
+    const qsizetype end = line == lineCount() ? data.length
+        : index + 1 < chunk.end()            ? chunk.read(index + 1).start
+                                             : lineStart(line + 1);
     const qsizetype bytes = std::max(column - 1, 0);
-    if (!chunk.lines->wide[inChunk])
+    if (!here.wide)
         return std::min(end, start + bytes);
     const char16_t* units = reinterpret_cast<const char16_t*>(data.text.utf16());
     qsizetype position = start;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/markdown/ChunkedList.h"
 #include "text/TextChange.h"
 
 #include <QString>
@@ -13,8 +14,8 @@ namespace bw {
 
 // Turns the parser's positions (1-based lines, 1-based UTF-8 byte columns) into UTF-16 offsets.
 // Lines end at line feeds only; a carriage return is an ordinary character of its line. Copies
-// share one table; the line starts are kept in chunks that updated indexes share, each with its
-// own shift, so an update copies only the chunks around the lines it scanned.
+// share one table; the lines are kept in chunks that updated indexes share, so an update copies
+// only the chunks around the lines it scanned.
 class LineIndex {
 public:
     LineIndex()
@@ -27,7 +28,7 @@ public:
     LineIndex updated(const QString& newText, const TextChange& change) const;
 
     // At least one line: an empty text has one.
-    int lineCount() const { return m_data->lineCount; }
+    int lineCount() const { return int(m_data->lines.size()); }
     // UTF-16 offset of a 1-based line's start; line 1 starts at 0.
     qsizetype lineStart(int line) const;
     // The 1-based number of the line that holds the offset; the last line for one past the end.
@@ -47,25 +48,22 @@ public:
     std::optional<int> line(qsizetype startingAt) const;
 
 private:
-    // Consecutive lines: their starts as stored (the chunk's shift added gives the offsets), and
-    // whether each holds a wide unit, one byte a line so that a rebuilt chunk copies it whole.
-    struct Lines {
-        std::vector<qsizetype> starts;
-        std::vector<quint8> wide;
+    struct Line {
+        qsizetype start = 0;
+        // Whether the line holds a unit above U+007F.
+        bool wide = false;
     };
-    struct Chunk {
-        std::shared_ptr<const Lines> lines;
-        // The 0-based number of its first line.
-        int first = 0;
-        qsizetype shift = 0;
+    struct ShiftLine {
+        void operator()(Line& line, qsizetype shift) const { line.start += shift; }
     };
+    // An update copies the chunks it touches and the chunk table: chunks this long keep both small.
+    using Lines = ChunkedList<Line, qsizetype, ShiftLine, 512>;
     struct Data {
         // Tells this table from every other, for the marks kept by offset().
         quint64 generation = 0;
         QString text;
         qsizetype length = 0;
-        std::vector<Chunk> chunks;
-        int lineCount = 0;
+        Lines lines;
     };
     explicit LineIndex(std::shared_ptr<Data> data)
         : m_data(std::move(data))
@@ -74,13 +72,9 @@ private:
 
     static std::shared_ptr<Data> newData(const QString& text);
     // Scans the text's lines from `start`, a line start, until a line starts at `stop` or the
-    // text ends, appending their starts (the first is `start`) and wide flags.
-    static void scanLines(const QString& text, qsizetype start, std::optional<qsizetype> stop, Lines& lines);
-    // Appends the lines, whose starts are offsets, as chunks of about the preferred size.
-    static void appendChunks(Data& data, Lines lines);
+    // text ends, appending them (the first starts at `start`).
+    static void scanLines(const QString& text, qsizetype start, std::optional<qsizetype> stop, std::vector<Line>& lines);
     static qsizetype bytesOf(char16_t unit, const char16_t* next, const char16_t* end);
-    // The index of the chunk that holds a 0-based line.
-    size_t chunkHolding(int index) const;
     const std::vector<std::pair<qsizetype, qsizetype>>& lineMarks(int line, qsizetype start, qsizetype end) const;
 
     // Never changed once made, except by releaseText() while nothing else holds it.
