@@ -22,11 +22,6 @@ struct BlockKey {
     friend bool operator==(const BlockKey&, const BlockKey&) = default;
 };
 
-qsizetype lineStart(const LineIndex& index, qsizetype position)
-{
-    return index.lineStart(index.lineHolding(position));
-}
-
 } // namespace
 
 IncrementalStyler::IncrementalStyler(std::shared_ptr<MarkdownStyler> styler)
@@ -40,7 +35,7 @@ std::vector<TextRange> IncrementalStyler::blockScopes(
     const BlockList& blocks = document.blockRanges();
     const size_t count = blocks.size();
     const LineIndex& lines = document.lineIndex();
-    const auto startOfLine = [&](qsizetype position) { return lineStart(lines, position); };
+    const auto startOfLine = [&](qsizetype position) { return lines.startOfLineHolding(position); };
     std::vector<TextRange> scopes;
     for (size_t i = 0; i < marked.size();) {
         size_t first = marked[i];

@@ -215,6 +215,8 @@ private:
     {
         if (carried.empty())
             return fresh;
+        if (fresh.empty())
+            return carried;
         std::vector<T> result;
         result.reserve(carried.size() + fresh.size());
         auto next = carried.begin();

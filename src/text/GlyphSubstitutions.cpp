@@ -24,12 +24,6 @@ GlyphSubstitutions::const_iterator GlyphSubstitutions::lower_bound(qsizetype ind
     return std::lower_bound(m_entries.begin(), m_entries.end(), index, indexBefore);
 }
 
-GlyphSubstitutions::const_iterator GlyphSubstitutions::upper_bound(qsizetype index) const
-{
-    return std::upper_bound(m_entries.begin(), m_entries.end(), index,
-        [](qsizetype position, const Entry& entry) { return position < entry.first; });
-}
-
 GlyphSubstitutions::const_iterator GlyphSubstitutions::find(qsizetype index) const
 {
     const auto at = lower_bound(index);

@@ -28,7 +28,6 @@ public:
     void swap(GlyphSubstitutions& other) noexcept { m_entries.swap(other.m_entries); }
 
     const_iterator lower_bound(qsizetype index) const;
-    const_iterator upper_bound(qsizetype index) const;
     const_iterator find(qsizetype index) const;
     bool contains(qsizetype index) const { return find(index) != end(); }
 

@@ -33,6 +33,7 @@ public:
     qsizetype lineStart(int line) const;
     // The 1-based number of the line that holds the offset; the last line for one past the end.
     int lineHolding(qsizetype offset) const;
+    qsizetype startOfLineHolding(qsizetype offset) const { return lineStart(lineHolding(offset)); }
     qsizetype length() const { return m_data->length; }
     const QString& text() const { return m_data->text; }
     // Lets go of the text when no other index shares this table; offsets on lines that hold wide

@@ -30,12 +30,6 @@ bool mayReachLineAfterBlank(BlockKind kind, const QString& text, qsizetype lineS
     }
 }
 
-// The start of the line (ended by line feeds) that holds the offset.
-qsizetype lineStartHolding(const LineIndex& index, qsizetype offset)
-{
-    return index.lineStart(index.lineHolding(offset));
-}
-
 // The start of the line after the one that holds the offset, or the end of the text.
 qsizetype lineStartAfter(const LineIndex& index, qsizetype offset, qsizetype textEnd)
 {
@@ -211,9 +205,9 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
         // block of their own, yet a line the edit joins to them would take them in.
         const qsizetype regionStart = f == 0 ? 0
             : f == lead ? lineStartAfter(old.lineIndex, blocks.range(0).max(), oldSize)
-                        : lineStartHolding(old.lineIndex, blocks.range(size_t(f)).location);
+                        : old.lineIndex.startOfLineHolding(blocks.range(size_t(f)).location);
         const qsizetype regionEnd
-            = e == n ? oldSize : lineStartHolding(old.lineIndex, blocks.range(size_t(e)).location);
+            = e == n ? oldSize : old.lineIndex.startOfLineHolding(blocks.range(size_t(e)).location);
         // Blocks split by lone carriage returns share a line: the region must not cut one.
         if (f > lead && blocks.range(size_t(f - 1)).max() > regionStart) {
             --f;
@@ -295,7 +289,7 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
             next.utf16Range.location += delta;
             replacement.push_back(std::move(next));
         }
-        clamp(replacement, 0, replacement.size());
+        replacement = clamped(std::move(replacement));
         if (region.end < n)
             replacement.pop_back();
         state->blockRanges
@@ -332,8 +326,7 @@ bool MarkdownDocument::leavesOutDefinitions(
         const qsizetype next = firstBlockFrom(paragraph.max());
         if (next > 0 && blocks.range(size_t(next - 1)).max() > paragraph.location)
             return false;
-        const qsizetype regionStart = lineStartHolding(
-            old.lineIndex, next < qsizetype(blocks.size()) ? blocks.range(size_t(next)).location : change.range.location);
+        const qsizetype regionStart = old.lineIndex.startOfLineHolding(next < qsizetype(blocks.size()) ? blocks.range(size_t(next)).location : change.range.location);
         // Before the change the texts agree.
         if (regionStart < paragraph.max() || regionStart > change.range.location
             || !endsWithBlankLine(newText, regionStart))
@@ -347,7 +340,7 @@ bool MarkdownDocument::leavesOutDefinitions(
     if (afterChange != last) {
         const TextRange paragraph = afterChange->range;
         const qsizetype next = firstBlockFrom(paragraph.location);
-        if (lineStartHolding(old.lineIndex, paragraph.location) != paragraph.location
+        if (old.lineIndex.startOfLineHolding(paragraph.location) != paragraph.location
             || (next > 0 && blocks.range(size_t(next - 1)).max() > paragraph.location)
             || (next < qsizetype(blocks.size()) && blocks.range(size_t(next)).location < paragraph.max()))
             return false;
@@ -402,18 +395,13 @@ BlockKind MarkdownDocument::blockKind(const MarkdownNode& node)
 
 std::vector<BlockRange> MarkdownDocument::clamped(std::vector<BlockRange> blocks)
 {
-    clamp(blocks, 0, blocks.size());
-    return blocks;
-}
-
-void MarkdownDocument::clamp(std::vector<BlockRange>& blocks, size_t from, size_t to)
-{
-    for (size_t i = from; i < to && i + 1 < blocks.size(); ++i) {
+    for (size_t i = 0; i + 1 < blocks.size(); ++i) {
         TextRange& a = blocks[i].utf16Range;
         const qsizetype next = blocks[i + 1].utf16Range.location;
         if (a.location < next && next < a.max())
             a.length = next - a.location;
     }
+    return blocks;
 }
 
 qsizetype MarkdownDocument::newlineCount(const QString& text, qsizetype from, qsizetype to)

@@ -99,9 +99,8 @@ private:
     static std::vector<BlockRange> blocks(
         const MarkdownNode::Pointer& document, const LineIndex& lineIndex, int lineOffset);
     static BlockKind blockKind(const MarkdownNode& node);
+    // Cuts each block that runs into the next one short at its start.
     static std::vector<BlockRange> clamped(std::vector<BlockRange> blocks);
-    // Cuts each block of [from, to) that runs into the next one short at its start.
-    static void clamp(std::vector<BlockRange>& blocks, size_t from, size_t to);
     static qsizetype newlineCount(const QString& text, qsizetype from, qsizetype to);
 
     // Never changed once numbered, except by releaseText() while nothing else holds it.
