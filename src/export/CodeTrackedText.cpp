@@ -270,6 +270,11 @@ bool mayLeaveBlockOpen(const QString& text, qsizetype lastBlock, const std::vect
     return tail.lastIndexOf(u"<!--") > tail.lastIndexOf(u"-->") || tail.lastIndexOf(u"<!") > tail.lastIndexOf(u'>');
 }
 
+qsizetype growth(const Edit& edit)
+{
+    return edit.inserted.size() - edit.removed.length;
+}
+
 // The edits lie outside code, so each range moves by the growth of the edits before it.
 void moveRanges(std::vector<TextRange>& ranges, const std::vector<Edit>& edits)
 {
@@ -277,14 +282,9 @@ void moveRanges(std::vector<TextRange>& ranges, const std::vector<Edit>& edits)
     auto edit = edits.begin();
     for (TextRange& range : ranges) {
         for (; edit != edits.end() && edit->removed.max() <= range.location; ++edit)
-            shift += edit->inserted.size() - edit->removed.length;
+            shift += growth(*edit);
         range.location += shift;
     }
-}
-
-qsizetype growth(const Edit& edit)
-{
-    return edit.inserted.size() - edit.removed.length;
 }
 
 // Block starts move like code ranges; one an edit reaches is dropped, which only makes a later
@@ -553,8 +553,10 @@ void CodeTrackedText::follow(const ProposedChange& change, const QString& edited
         }
         stretches.push_back(reparsedStretch(m_text, m_blocks, m_withParagraphs, edits, moved, edit, edited));
         const Stretch& stretch = stretches.back();
+        // A definition the stretch held before may be gone: references anywhere may read anew.
         const QStringView parsed = QStringView(edited).mid(stretch.editedFrom, stretch.editedTo - stretch.editedFrom);
-        if (mayHangOnDefinitions(parsed)) {
+        const QStringView before = QStringView(m_text).mid(stretch.from, stretch.to.value_or(m_text.size()) - stretch.from);
+        if (mayHangOnDefinitions(parsed) || mayHangOnDefinitions(before)) {
             forget();
             return;
         }

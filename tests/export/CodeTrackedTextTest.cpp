@@ -40,6 +40,10 @@ const Case cases[] = {
     {"definition line with a backtick", u"[t][`x`] `y`\n\n- item\n\n[`x`]: /u\n\n    z\n", u"[`x`]: /u\n", u""},
     {"line that keeps a definition from starting its paragraph", u"[t][`x`] `y`\n\nwords\n\n%% c %%\n[`x`]: /u\n",
         u"%% c %%\n", u""},
+    {"backtick taken out of a definition's label", u"[t][a `b] and `c`\n\n- item\n\n[a `b]: /u\n\nmore words\n",
+        u"a `b]: /u", u"a b]: /u"},
+    {"bracket taken off a definition with a backtick", u"[t][`x`] `y`\n\n- item\n\n[`x`]: /u\n\nmore words\n",
+        u"[`x`]: /u", u"`x`]: /u"},
 };
 
 class CodeTrackedTextCase : public testing::TestWithParam<Case> {};
