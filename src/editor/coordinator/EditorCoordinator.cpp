@@ -3,7 +3,6 @@
 #include "analytics/UsageData.h"
 #include "canvas/TableImageRoom.h"
 #include "canvas/TextCanvas.h"
-#include "commands/DocumentOutline.h"
 #include "commands/TaskBox.h"
 #include "commands/screenplay/ScreenplayExtraCommands.h"
 #include "document/files/BundleAssets.h"
@@ -14,20 +13,15 @@
 #include "editor/coordinator/CommandHost.h"
 #include "editor/coordinator/CoordinatorSurface.h"
 #include "editor/coordinator/DocumentBinding.h"
-#include "editor/coordinator/EditFilter.h"
 #include "editor/coordinator/EditPresenter.h"
 #include "editor/coordinator/EditSession.h"
 #include "editor/coordinator/EditorController.h"
 #include "editor/coordinator/RestyleScheduler.h"
 #include "editor/coordinator/SelectionMapping.h"
-#include "editor/find/FindBar.h"
 #include "editor/input/InputHandlers.h"
-#include "editor/input/KeyRouting.h"
 #include "editor/media/CopiedMedia.h"
 #include "editor/media/MediaInsertion.h"
 #include "editor/media/ViewMediaSurface.h"
-#include "editor/outline/HeadingScroll.h"
-#include "editor/outline/OutlineMenu.h"
 #include "editor/popups/CommentEditing.h"
 #include "editor/popups/DesktopUrlOpener.h"
 #include "editor/popups/LinkEditing.h"
@@ -39,19 +33,14 @@
 #include "settings/CommentAuthor.h"
 #include "shell/WikiLinkOpener.h"
 #include "styling/MarkdownStyler.h"
-#include "text/LineRule.h"
-#include "text/StepCounts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
-#include <QScrollBar>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -60,12 +49,11 @@ namespace bw {
 
 namespace {
 
-constexpr int headingScrollMilliseconds = 250;
 // More than the largest screen shows in small type.
 constexpr qsizetype mostFirstScreenCharacters = 16384;
 
 // An open styles the top of the text first, before the view can say what it shows: as many
-// characters as the screen the window opens on holds in the body type, with lines half as long
+// characters as the primary screen holds in the body type, with lines half as long
 // again as the measure and twice that for hidden markup. Slices style what the view shows past it
 // first.
 qsizetype firstScreenCharacters(const MarkdownTheme& theme)
