@@ -62,18 +62,17 @@ ChimeAlarm::~ChimeAlarm()
         m_sink->stop();
 }
 
-bool ChimeAlarm::load()
+void ChimeAlarm::load()
 {
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return;
     const std::optional<Wave> wave = readWave(file.readAll());
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (!wave || device.isNull() || !device.isFormatSupported(wave->format))
-        return false;
+        return;
     m_samples.setData(wave->samples);
     m_sink = std::make_unique<QAudioSink>(device, wave->format);
-    return true;
 }
 
 void ChimeAlarm::ring()

@@ -33,12 +33,13 @@ public:
     void ring() override;
 
 private:
-    bool load();
+    void load();
 
+    // Declared before the sink that reads it, so that it outlives the sink.
+    QBuffer m_samples;
     // Played through a sink of its own rather than a sound effect: the sound effects' shared cache
     // deadlocks at exit when a sample is still loading.
     std::unique_ptr<QAudioSink> m_sink;
-    QBuffer m_samples;
     bool m_loaded = false;
 };
 

@@ -230,8 +230,9 @@ TEST(WritingTimerTest, AWaveThatIsNotSixteenBitPcmOrIsCutShortIsNotPlayed)
 {
     const auto chunk = [](const QByteArray& id, const QByteArray& body) {
         QByteArray bytes = id;
-        const quint32 length = quint32(body.size());
-        bytes.append(reinterpret_cast<const char*>(&length), 4);
+        QByteArray length(4, '\0');
+        qToLittleEndian<quint32>(quint32(body.size()), length.data());
+        bytes.append(length);
         return bytes + body + (body.size() % 2 ? QByteArray(1, '\0') : QByteArray());
     };
     const auto fmt = [](quint16 encoding, quint16 bits) {
