@@ -1,5 +1,6 @@
 #include "BenchEditor.h"
 #include "Corpus.h"
+#include "Percentile.h"
 
 #include "editor/coordinator/EditorController.h"
 #include "editor/coordinator/EditorCoordinator.h"
@@ -31,13 +32,6 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[size_t(p * double(values.size() - 1))];
-}
 
 // Milliseconds of each step of one keystroke, summed over the calls in it.
 struct Step {
@@ -257,15 +251,15 @@ void BM_EditorKeystroke(
         perCommand.take();
     }
     perCommand.report(state, "command");
-    state.counters["median_ms"] = percentile(total, 0.5);
-    state.counters["p99_ms"] = percentile(total, 0.99);
-    state.counters["max_ms"] = percentile(total, 1);
-    state.counters["update_ms"] = percentile(steps.update.samples, 0.5);
-    state.counters["map_ms"] = percentile(steps.map.samples, 0.5);
-    state.counters["select_restyle_ms"] = percentile(steps.selection.samples, 0.5);
-    state.counters["controller_ms"] = percentile(steps.controller.samples, 0.5);
-    state.counters["layout_ms"] = percentile(steps.layout.samples, 0.5);
-    state.counters["paint_ms"] = percentile(steps.paint.samples, 0.5);
+    state.counters["median_ms"] = bench::percentile(total, 0.5);
+    state.counters["p99_ms"] = bench::percentile(total, 0.99);
+    state.counters["max_ms"] = bench::percentile(total, 1);
+    state.counters["update_ms"] = bench::percentile(steps.update.samples, 0.5);
+    state.counters["map_ms"] = bench::percentile(steps.map.samples, 0.5);
+    state.counters["select_restyle_ms"] = bench::percentile(steps.selection.samples, 0.5);
+    state.counters["controller_ms"] = bench::percentile(steps.controller.samples, 0.5);
+    state.counters["layout_ms"] = bench::percentile(steps.layout.samples, 0.5);
+    state.counters["paint_ms"] = bench::percentile(steps.paint.samples, 0.5);
     view.setClient(&editor.coordinator());
 }
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 10k, "10k")->Unit(benchmark::kMillisecond)->Iterations(300);
@@ -320,9 +314,9 @@ void BM_ThemeChangeSlice(benchmark::State& state)
         ticks.stop();
         longest.push_back(*std::max_element(gaps.begin() + qsizetype(first), gaps.end()));
     }
-    state.counters["longest_slice_ms"] = percentile(longest, 1);
-    state.counters["gap_median_ms"] = percentile(gaps, 0.5);
-    state.counters["gap_p99_ms"] = percentile(gaps, 0.99);
+    state.counters["longest_slice_ms"] = bench::percentile(longest, 1);
+    state.counters["gap_median_ms"] = bench::percentile(gaps, 0.5);
+    state.counters["gap_p99_ms"] = bench::percentile(gaps, 0.99);
     state.counters["gaps_per_pass"] = double(gaps.size()) / double(longest.size());
 }
 BENCHMARK(BM_ThemeChangeSlice)->Unit(benchmark::kMillisecond)->Iterations(4);

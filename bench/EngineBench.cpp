@@ -1,4 +1,5 @@
 #include "Corpus.h"
+#include "Percentile.h"
 
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
@@ -62,11 +63,6 @@ void paintFirstScreen(TextLayout& layout)
     layout.paint(painter, {0, 0}, screen);
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[size_t(p * double(values.size() - 1))];
-}
 
 // Opening a document: read the file, parse it, style the blocks of the first screen, lay out and
 // paint its first 60 lines into an image. The rest is left to idle time.
@@ -118,8 +114,8 @@ void BM_FullRestyleSlices(benchmark::State& state, const char* size)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["slices"] = double(slices.size()) / double(state.iterations());
-    state.counters["median_slice_ms"] = percentile(slices, 0.5);
-    state.counters["longest_slice_ms"] = percentile(slices, 1);
+    state.counters["median_slice_ms"] = bench::percentile(slices, 0.5);
+    state.counters["longest_slice_ms"] = bench::percentile(slices, 1);
     state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024;
 }
 BENCHMARK_CAPTURE(BM_FullRestyleSlices, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,4 +1,5 @@
 #include "Corpus.h"
+#include "Percentile.h"
 
 #include "analytics/ProcessFacts.h"
 #include "analytics/UsageData.h"
@@ -68,14 +69,6 @@ void settle()
     }
 }
 
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = std::min(values.size() - 1, size_t(fraction * double(values.size())));
-    return values[at];
-}
 
 // The exported file, which an export with pictures puts in a folder of its own.
 qint64 writtenBytes(const QString& folder, const QString& suffix)
@@ -200,8 +193,8 @@ void BM_ExportTimerGaps(benchmark::State& state, void (bw::ExportActions::*comma
     state.counters["command ms"] = longestCommand;
     state.counters["largest gap ms"] = largest;
     state.counters["most work in a gap ms"] = longestWork;
-    state.counters["p99 gap ms"] = percentile(allGaps, 0.99);
-    state.counters["median gap ms"] = percentile(allGaps, 0.5);
+    state.counters["p99 gap ms"] = bw::bench::percentile(allGaps, 0.99);
+    state.counters["median gap ms"] = bw::bench::percentile(allGaps, 0.5);
 }
 BENCHMARK_CAPTURE(BM_ExportTimerGaps, Word, &bw::ExportActions::exportAsWord, QStringLiteral("docx"))
     ->Unit(benchmark::kMillisecond)

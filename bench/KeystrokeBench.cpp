@@ -1,4 +1,5 @@
 #include "Corpus.h"
+#include "Percentile.h"
 
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
@@ -68,11 +69,6 @@ void keystroke(DocumentEngine& engine, const ProposedChange& change, Steps& step
     steps.map.push_back(since(start));
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values[size_t(p * double(values.size() - 1))] * 1e3;
-}
 
 // Ten link reference definitions, as a writer lists the sources of a long text at its end.
 QString referenceDefinitions()
@@ -114,12 +110,12 @@ void BM_Keystroke(benchmark::State& state, const char* kind, const char* size, b
         seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         ++next;
     }
-    state.counters["median_ms"] = percentile(seconds, 0.5);
-    state.counters["p99_ms"] = percentile(seconds, 0.99);
-    state.counters["max_ms"] = percentile(seconds, 1);
-    state.counters["apply_median_ms"] = percentile(steps.apply, 0.5);
-    state.counters["layout_median_ms"] = percentile(steps.layout, 0.5);
-    state.counters["map_median_ms"] = percentile(steps.map, 0.5);
+    state.counters["median_ms"] = bench::percentile(seconds, 0.5) * 1e3;
+    state.counters["p99_ms"] = bench::percentile(seconds, 0.99) * 1e3;
+    state.counters["max_ms"] = bench::percentile(seconds, 1) * 1e3;
+    state.counters["apply_median_ms"] = bench::percentile(steps.apply, 0.5) * 1e3;
+    state.counters["layout_median_ms"] = bench::percentile(steps.layout, 0.5) * 1e3;
+    state.counters["map_median_ms"] = bench::percentile(steps.map, 0.5) * 1e3;
 }
 BENCHMARK_CAPTURE(BM_Keystroke, 10k, "markdown", "10k")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_Keystroke, 100k, "markdown", "100k")->Unit(benchmark::kMillisecond)->Iterations(1000);

@@ -1,4 +1,5 @@
 #include "Corpus.h"
+#include "Percentile.h"
 
 #include "layout/TextLayout.h"
 #include "platform/Font.h"
@@ -88,11 +89,6 @@ void setUp(TextLayout& layout)
     layout.setGlyphSubstitutions(&corpus().substitutions);
 }
 
-double percentile(std::vector<double> milliseconds, double p)
-{
-    std::sort(milliseconds.begin(), milliseconds.end());
-    return milliseconds[size_t(p * double(milliseconds.size() - 1))];
-}
 
 double millisecondsOf(const QElapsedTimer& timer)
 {
@@ -152,8 +148,8 @@ void BM_TextLayoutIdleSlices(benchmark::State& state)
         }
     }
     state.counters["slices"] = double(slices.size()) / double(state.iterations());
-    state.counters["median_slice_ms"] = percentile(slices, 0.5);
-    state.counters["longest_slice_ms"] = percentile(slices, 1);
+    state.counters["median_slice_ms"] = bench::percentile(slices, 0.5);
+    state.counters["longest_slice_ms"] = bench::percentile(slices, 1);
 }
 BENCHMARK(BM_TextLayoutIdleSlices)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -187,8 +183,8 @@ void BM_TextLayoutOneCharacterEdit(benchmark::State& state)
         benchmark::DoNotOptimize(layout.estimatedHeight());
         keystrokes.push_back(millisecondsOf(timer));
     }
-    state.counters["median_ms"] = percentile(keystrokes, 0.5);
-    state.counters["p99_ms"] = percentile(keystrokes, 0.99);
+    state.counters["median_ms"] = bench::percentile(keystrokes, 0.5);
+    state.counters["p99_ms"] = bench::percentile(keystrokes, 0.99);
 }
 BENCHMARK(BM_TextLayoutOneCharacterEdit)->Unit(benchmark::kMicrosecond);
 
@@ -215,7 +211,7 @@ void BM_TextLayoutNewParagraph(benchmark::State& state)
         benchmark::DoNotOptimize(layout.estimatedHeight());
         keystrokes.push_back(millisecondsOf(timer));
     }
-    state.counters["median_ms"] = percentile(keystrokes, 0.5);
+    state.counters["median_ms"] = bench::percentile(keystrokes, 0.5);
 }
 BENCHMARK(BM_TextLayoutNewParagraph)->Unit(benchmark::kMicrosecond);
 
