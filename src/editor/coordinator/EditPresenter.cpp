@@ -197,9 +197,9 @@ void EditPresenter::showSelectionMove(const EngineUpdate& update)
 {
     if (!m_view)
         return;
+    // The view repaints the stretches restyled around the caret itself, as it does without a client.
     Presentation presentation;
     const qsizetype location = m_engine.selection().value_or(TextRange{}).location;
-    presentation.redrawn = redrawnStretches(update);
     if (m_view->isComposing())
         missPlacements(update, false);
     else if (location != m_lastCursorPosition || update.placementsChanged) {
