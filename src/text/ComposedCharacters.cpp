@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace bw::ComposedCharacters {
 
 namespace {
@@ -69,6 +71,11 @@ TextRange rangeAt(const QString& text, qsizetype index)
     const qsizetype start = window.isAtBoundary() ? index : window.toPreviousBoundary();
     window.setPosition(index);
     return {start, window.toNextBoundary() - start};
+}
+
+qsizetype sequenceStart(const QString& text, qsizetype index)
+{
+    return std::min(rangeAt(text, index).location, index);
 }
 
 TextRange rangeCovering(const QString& text, TextRange range)

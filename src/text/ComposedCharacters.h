@@ -13,6 +13,10 @@ namespace ComposedCharacters {
 // The sequence holding the unit at index; {text length, 0} at or after the end.
 TextRange rangeAt(const QString& text, qsizetype index);
 
+// The start of the sequence holding the unit at index, so that a position never falls inside one;
+// the index itself at the end.
+qsizetype sequenceStart(const QString& text, qsizetype index);
+
 // The range widened to whole sequences. An empty range inside the text widens to the sequence
 // it stands at; an empty range at the end stays empty.
 TextRange rangeCovering(const QString& text, TextRange range);

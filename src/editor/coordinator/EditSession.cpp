@@ -1,7 +1,6 @@
 #include "editor/coordinator/EditSession.h"
 
 #include "editor/coordinator/SelectionMapping.h"
-#include "editor/view/TextViewAccessible.h"
 #include "engine/DocumentEngine.h"
 #include "engine/TypingPast.h"
 #include "text/ComposedCharacters.h"
@@ -71,12 +70,7 @@ EditSession::Step EditSession::make(const Scene& scene, const Outcome& outcome)
     if (change.replacements.empty())
         return select(scene, change.selection, stands);
     Step step;
-    Presentation& shown = step.presentation;
-    shown.removed = TextViewAccessible::replacedTexts(m_engine.string(), change.replacements);
-    shown.replacements = change.replacements;
-    shown.textChanged = true;
-    shown.replacesAll = kind == EditKind::reload;
-    shown.revealCaret = kind != EditKind::reload;
+    step.presentation = Presentation::ofChange(m_engine.string(), change.replacements, kind);
     step.update = m_engine.apply(change, kind);
     // The pending style holds absolute positions: any change it did not answer ends it.
     for (const TextReplacement& made : change.replacements)
@@ -102,13 +96,9 @@ EditSession::Step EditSession::select(const Scene& scene, TextRange selection, b
 TextRange EditSession::placed(const Scene& scene, TextRange selection, const HiddenMarkdown* map) const
 {
     const QString& text = m_engine.string();
-    const auto snap = [&](qsizetype position) {
-        const TextRange composed = ComposedCharacters::rangeAt(text, position);
-        return composed.location < position ? composed.location : position;
-    };
     selection = selection.clampedTo(text.size());
-    const qsizetype start = snap(selection.location);
-    selection = {start, snap(selection.max()) - start};
+    const qsizetype start = ComposedCharacters::sequenceStart(text, selection.location);
+    selection = {start, ComposedCharacters::sequenceStart(text, selection.max()) - start};
     return SelectionMapping::map({scene.selection, selection, map, scene.extendingByCharacter, scene.floor})
         .clampedTo(text.size());
 }

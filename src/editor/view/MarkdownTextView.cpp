@@ -150,14 +150,9 @@ void MarkdownTextView::makeOwnChange(const ProposedChange& change, EditKind kind
         setSelectedRange(change.selection);
         return;
     }
-    Presentation presentation;
-    presentation.removed = TextViewAccessible::replacedTexts(text(), change.replacements);
-    presentation.replacements = change.replacements;
+    Presentation presentation = Presentation::ofChange(text(), change.replacements, kind);
     m_engine->apply(change, kind);
-    presentation.textChanged = true;
-    presentation.replacesAll = kind == EditKind::reload;
     presentation.selection = m_engine->selection();
-    presentation.revealCaret = kind != EditKind::reload;
     present(presentation);
 }
 
@@ -370,9 +365,7 @@ void MarkdownTextView::select(qsizetype anchor, TextCaret active, bool scroll)
 {
     const QString& string = text();
     const auto snap = [&](qsizetype position) {
-        position = std::clamp<qsizetype>(position, 0, string.size());
-        const TextRange composed = ComposedCharacters::rangeAt(string, position);
-        return composed.location < position ? composed.location : position;
+        return ComposedCharacters::sequenceStart(string, std::clamp<qsizetype>(position, 0, string.size()));
     };
     anchor = snap(anchor);
     active.position = snap(active.position);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EditKind.h"
 #include "text/ProposedChange.h"
 #include "text/TextRange.h"
 
@@ -32,6 +33,9 @@ struct Presentation {
     // changed: their lines repaint with what stands beyond them (and the lines below them when
     // heights changed). Empty with a text change: the whole viewport.
     std::vector<TextRange> redrawn;
+
+    // The showing of a change about to be made to the text before it, the selection left unset.
+    static Presentation ofChange(const QString& before, const std::vector<TextReplacement>& replacements, EditKind kind);
 };
 
 } // namespace bw
