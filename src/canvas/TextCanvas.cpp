@@ -51,6 +51,13 @@ TextRange itself(const TextRange& range)
     return range;
 }
 
+// Whether the box meets (or touches) the characters. Boxes nest, so their ends are in no order and
+// they are looked at one by one.
+bool meets(const CalloutBox& box, TextRange characters)
+{
+    return box.range.location <= characters.max() && box.range.max() >= characters.location;
+}
+
 TextRange rangeOfPlacement(const auto& placement)
 {
     return placement.range;
@@ -169,9 +176,8 @@ qreal TextCanvas::reach(TextRange characters) const
     // Containers stand their padding beyond their lines, a picture or a formula may stand taller
     // than its line.
     const bool inContainer = !meeting(codeBlockRanges, characters, itself).empty()
-        || std::any_of(calloutBoxes.begin(), calloutBoxes.end(), [&](const CalloutBox& box) {
-               return box.range.location <= characters.max() && box.range.max() >= characters.location;
-           });
+        || std::any_of(
+            calloutBoxes.begin(), calloutBoxes.end(), [&](const CalloutBox& box) { return meets(box, characters); });
     qreal reach = inContainer ? std::max(theme.codeBlockPaddingV, theme.codeBlockCornerRadius) : 0;
     for (const ImagePlacement& placement : meeting(imagePlacements, characters, rangeOfPlacement<ImagePlacement>))
         reach = std::max(reach, placement.size.height() + theme.paragraphSpacing);
@@ -210,7 +216,7 @@ void TextCanvas::layOutLinesOf(TextRange characters) const
     for (const TextRange& range : meeting(codeBlockRanges, characters, itself))
         m_layout->enumerateLineFragments(range, nothing);
     for (const CalloutBox& box : calloutBoxes)
-        if (box.range.location <= characters.max() && box.range.max() >= characters.location)
+        if (meets(box, characters))
             m_layout->enumerateLineFragments(box.range, nothing);
 }
 

@@ -13,8 +13,7 @@ namespace bw {
 // replaces and moves the chunks after them by their shift, so an edit in a long list copies a few
 // chunks and the chunk table instead of the whole list. ShiftItem adds a Shift to an item; Shifts
 // add up with +.
-template <typename Item, typename Shift, typename ShiftItem, size_t preferredChunk>
-class ChunkedList {
+template <typename Item, typename Shift, typename ShiftItem, size_t preferredChunk> class ChunkedList {
 public:
     struct Chunk {
         std::shared_ptr<const std::vector<Item>> items;

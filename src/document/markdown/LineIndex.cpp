@@ -65,8 +65,7 @@ LineIndex::LineIndex(const QString& text)
     m_data = std::move(data);
 }
 
-void LineIndex::scanLines(
-    const QString& text, qsizetype start, std::optional<qsizetype> stop, std::vector<Line>& lines)
+void LineIndex::scanLines(const QString& text, qsizetype start, std::optional<qsizetype> stop, std::vector<Line>& lines)
 {
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
     const QStringView view(text);
@@ -91,8 +90,8 @@ LineIndex LineIndex::updated(const QString& newText, const TextChange& change) c
     // ends the new line of its new end.
     const bool linesAfter = last + 1 < lineCount();
     std::vector<Line> scanned;
-    scanLines(newText, lineStart(first + 1), linesAfter ? std::optional(lineStart(last + 2) + delta) : std::nullopt,
-        scanned);
+    scanLines(
+        newText, lineStart(first + 1), linesAfter ? std::optional(lineStart(last + 2) + delta) : std::nullopt, scanned);
 
     auto data = newData(newText);
     data->lines = m_data->lines.spliced(size_t(first), size_t(last) + 1, std::move(scanned), delta);
@@ -113,8 +112,8 @@ int LineIndex::lineHolding(qsizetype offset) const
         return 1;
     const Lines::Chunk& chunk = *(after - 1);
     const auto& lines = *chunk.items;
-    const auto holding = std::upper_bound(lines.begin(), lines.end(), offset - chunk.shift,
-        [](qsizetype o, const Line& line) { return o < line.start; });
+    const auto holding = std::upper_bound(
+        lines.begin(), lines.end(), offset - chunk.shift, [](qsizetype o, const Line& line) { return o < line.start; });
     return int(chunk.first) + int(holding - lines.begin());
 }
 
@@ -141,8 +140,8 @@ std::optional<qsizetype> LineIndex::offset(int line, int column) const
     const Line here = chunk.read(index);
     const qsizetype start = here.start;
     const qsizetype end = line == lineCount() ? data.length
-        : index + 1 < chunk.end()            ? chunk.read(index + 1).start
-                                             : lineStart(line + 1);
+        : index + 1 < chunk.end()             ? chunk.read(index + 1).start
+                                              : lineStart(line + 1);
     const qsizetype bytes = std::max(column - 1, 0);
     if (!here.wide)
         return std::min(end, start + bytes);

@@ -74,7 +74,8 @@ private:
     static std::shared_ptr<Data> newData(const QString& text);
     // Scans the text's lines from `start`, a line start, until a line starts at `stop` or the
     // text ends, appending them (the first starts at `start`).
-    static void scanLines(const QString& text, qsizetype start, std::optional<qsizetype> stop, std::vector<Line>& lines);
+    static void scanLines(
+        const QString& text, qsizetype start, std::optional<qsizetype> stop, std::vector<Line>& lines);
     static qsizetype bytesOf(char16_t unit, const char16_t* next, const char16_t* end);
     const std::vector<std::pair<qsizetype, qsizetype>>& lineMarks(int line, qsizetype start, qsizetype end) const;
 

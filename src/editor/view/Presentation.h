@@ -35,7 +35,8 @@ struct Presentation {
     std::vector<TextRange> redrawn;
 
     // The showing of a change about to be made to the text before it, the selection left unset.
-    static Presentation ofChange(const QString& before, const std::vector<TextReplacement>& replacements, EditKind kind);
+    static Presentation ofChange(
+        const QString& before, const std::vector<TextReplacement>& replacements, EditKind kind);
 };
 
 } // namespace bw
