@@ -41,6 +41,24 @@ char16_t& GlyphSubstitutions::operator[](qsizetype index)
     return m_entries.insert(at, {index, char16_t(0)})->second;
 }
 
+void GlyphSubstitutions::assign(const GlyphSubstitutions& other)
+{
+    if (other.empty())
+        return;
+    std::vector<Entry> merged;
+    merged.reserve(m_entries.size() + other.size());
+    auto mine = m_entries.begin();
+    for (const Entry& entry : other.m_entries) {
+        for (; mine != m_entries.end() && mine->first < entry.first; ++mine)
+            merged.push_back(*mine);
+        if (mine != m_entries.end() && mine->first == entry.first)
+            ++mine;
+        merged.push_back(entry);
+    }
+    merged.insert(merged.end(), mine, m_entries.end());
+    m_entries = std::move(merged);
+}
+
 void GlyphSubstitutions::emplace(qsizetype index, char16_t unit)
 {
     if (!contains(index))

@@ -37,6 +37,8 @@ public:
     void insert_or_assign(qsizetype index, char16_t unit) { (*this)[index] = unit; }
     // Keeps an existing entry, as a map does.
     void emplace(qsizetype index, char16_t unit);
+    // insert_or_assign() of each of the other's entries, in one pass over both.
+    void assign(const GlyphSubstitutions& other);
 
     // The entries themselves, for a caller that moves them with the text and keeps them sorted
     // by index without repeats.

@@ -47,5 +47,19 @@ TEST(GlyphSubstitutions, ReadsLikeAMapGivenTheSameWrites)
     EXPECT_EQ((GlyphSubstitutions{{4, u'x'}, {1, u'y'}, {4, u'z'}}), (GlyphSubstitutions{{1, u'y'}, {4, u'x'}}));
 }
 
+// Entries assigned in one go land as if each were assigned alone: new ones between, before and
+// after the existing ones, and equal indices overwritten.
+TEST(GlyphSubstitutions, AssigningAnotherListSetsEachOfItsEntries)
+{
+    GlyphSubstitutions flat{{2, u'a'}, {5, u'b'}, {9, u'c'}};
+    std::map<qsizetype, char16_t> model{{2, u'a'}, {5, u'b'}, {9, u'c'}};
+    const GlyphSubstitutions other{{0, u'x'}, {5, u'y'}, {6, u'z'}, {12, u'w'}};
+    flat.assign(other);
+    for (const auto& [index, unit] : other)
+        model.insert_or_assign(index, unit);
+    EXPECT_TRUE(std::equal(flat.begin(), flat.end(), model.begin(), model.end(),
+        [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; }));
+}
+
 } // namespace
 } // namespace bw

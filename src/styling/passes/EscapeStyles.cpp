@@ -21,7 +21,9 @@ std::vector<TextRange> formulaRanges(const QString& text, TextRange block)
     return ranges;
 }
 
-void styleMatch(StylingRun& run, TextRange match)
+// Character references found in text order go to found, merged into the result's glyphs at the end:
+// written one by one among the list markers already there, each would move the markers after it.
+void styleMatch(StylingRun& run, TextRange match, GlyphSubstitutions& found)
 {
     const QString& text = run.text();
     if (text[match.location] == u'\\') {
@@ -31,7 +33,7 @@ void styleMatch(StylingRun& run, TextRange match)
     const auto character = CharacterReferences::character(text.mid(match.location, match.length));
     if (!character || character->size() != 1)
         return;
-    run.result.glyphSubstitutions[match.location] = character->front().unicode();
+    found[match.location] = character->front().unicode();
     run.result.hiddenRanges.push_back({match.location + 1, match.length - 1});
 }
 
@@ -49,6 +51,7 @@ void apply(StylingRun& run)
     if (!run.scopeContains(u"\\") && !run.scopeContains(u"&"))
         return;
     const QString& text = run.text();
+    GlyphSubstitutions found;
     for (const BlockRange* block : run.passBlocks()) {
         if (run.result.isPlacedFormula(block->utf16Range))
             continue;
@@ -57,9 +60,10 @@ void apply(StylingRun& run)
         escapePattern().enumerateMatches(text, block->utf16Range, [&](const RegexMatch& match, bool&) {
             const TextRange range = match.range();
             if (!run.result.overlapsCode(range) && !overlapsAny(formulas, range))
-                styleMatch(run, range);
+                styleMatch(run, range, found);
         });
     }
+    run.result.glyphSubstitutions.assign(found);
 }
 
 } // namespace bw::EscapeStyles
