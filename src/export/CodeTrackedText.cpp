@@ -164,13 +164,14 @@ bool definitionFailsOnFirstLine(QStringView afterColon)
 }
 
 // A line starting with "[" may start a link reference definition, whose label ends at the first
-// "]": one that is not yet closed, or closed by "]:", may take in the edit.
+// "]": one that is not yet closed, closed right before the edit (which may add or take away its
+// colon), or closed by "]:", may take in the edit.
 bool mayStartDefinition(QStringView content)
 {
     if (!content.startsWith(u'['))
         return false;
     const qsizetype close = content.indexOf(u']');
-    if (close < 0 || content.left(close).contains(u'\\'))
+    if (close < 0 || close + 1 == content.size() || content.left(close).contains(u'\\'))
         return true;
     return content.mid(close + 1).startsWith(u':') && !definitionFailsOnFirstLine(content.mid(close + 2));
 }

@@ -44,6 +44,8 @@ const Case cases[] = {
         u"a `b]: /u", u"a b]: /u"},
     {"bracket taken off a definition with a backtick", u"[t][`x`] `y`\n\n- item\n\n[`x`]: /u\n\nmore words\n",
         u"[`x`]: /u", u"`x`]: /u"},
+    {"colon taken from a definition with a backtick", u"[t][`x`] `y`\n\n- item\n\n[`x`]: /u\n\nmore words\n",
+        u"[`x`]: /u", u"[`x`] /u"},
 };
 
 class CodeTrackedTextCase : public testing::TestWithParam<Case> {};
