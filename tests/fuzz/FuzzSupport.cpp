@@ -4,8 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-
-#include <unistd.h>
+#include <QTemporaryDir>
 
 namespace bw::fuzz {
 
@@ -20,15 +19,15 @@ void ensureApplication()
     new QGuiApplication(argc, argv);
 }
 
+// A directory of its own per process, gone at exit: a name made from the process id alone is
+// reused once the ids wrap, and a later target would find an earlier one's files there.
 QString scratchDirectory()
 {
-    static const QString dir = [] {
+    static const QTemporaryDir dir = [] {
         const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-        const QString path = QDir(base).filePath(QStringLiteral("brellonwick-fuzz-%1").arg(::getpid()));
-        QDir().mkpath(path);
-        return path;
+        return QTemporaryDir(QDir(base).filePath(QStringLiteral("brellonwick-fuzz-XXXXXX")));
     }();
-    return dir;
+    return dir.path();
 }
 
 QString writeScratchFile(const QString& name, const QByteArray& bytes)
