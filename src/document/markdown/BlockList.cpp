@@ -15,15 +15,4 @@ BlockList BlockList::spliced(
     return BlockList(m_blocks.spliced(from, to, std::move(replacement), Shift{offsetShift, lineShift}));
 }
 
-BlockRange BlockList::read(size_t index, size_t& chunkHint) const
-{
-    const auto& chunks = m_blocks.chunks();
-    const auto holds = [&](size_t chunk) {
-        return chunk < chunks.size() && chunks[chunk].first <= index && index < chunks[chunk].end();
-    };
-    if (!holds(chunkHint))
-        chunkHint = holds(chunkHint + 1) ? chunkHint + 1 : m_blocks.chunkHolding(index);
-    return chunks[chunkHint].read(index);
-}
-
 } // namespace bw

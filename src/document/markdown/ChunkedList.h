@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <compare>
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -15,6 +16,13 @@ namespace bw {
 // add up with +.
 template <typename Item, typename Shift, typename ShiftItem, size_t preferredChunk> class ChunkedList {
 public:
+    class Iterator;
+    using value_type = Item;
+    using size_type = size_t;
+    using const_iterator = Iterator;
+    using iterator = Iterator;
+    using const_reverse_iterator = std::reverse_iterator<Iterator>;
+
     struct Chunk {
         std::shared_ptr<const std::vector<Item>> items;
         // The list index of the chunk's first item.
@@ -35,9 +43,30 @@ public:
     explicit ChunkedList(std::vector<Item> items) { appendChunks(std::move(items)); }
 
     size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
     const std::vector<Chunk>& chunks() const { return m_chunks; }
     const Chunk& chunkOf(size_t index) const { return m_chunks[chunkHolding(index)]; }
     Item operator[](size_t index) const { return chunkOf(index).read(index); }
+
+    Item front() const { return (*this)[0]; }
+    Item back() const { return (*this)[size() - 1]; }
+
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+
+    // The item at the index, looked for from the chunk of the item read before, which a walk in
+    // order finds at once.
+    Item read(size_t index, size_t& chunkHint) const
+    {
+        const auto holds = [&](size_t chunk) {
+            return chunk < m_chunks.size() && m_chunks[chunk].first <= index && index < m_chunks[chunk].end();
+        };
+        if (!holds(chunkHint))
+            chunkHint = holds(chunkHint + 1) ? chunkHint + 1 : chunkHolding(index);
+        return m_chunks[chunkHint].read(index);
+    }
 
     size_t chunkHolding(size_t index) const
     {
@@ -111,6 +140,85 @@ private:
 
     std::vector<Chunk> m_chunks;
     size_t m_count = 0;
+};
+
+// Reads a list's items by value: the positions of a chunk's items are made absolute on reading.
+template <typename Item, typename Shift, typename ShiftItem, size_t preferredChunk>
+class ChunkedList<Item, Shift, ShiftItem, preferredChunk>::Iterator {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using iterator_concept = std::random_access_iterator_tag;
+    using value_type = Item;
+    using difference_type = std::ptrdiff_t;
+    using reference = Item;
+
+    // Holds the item read, so that `it->member` works on an item made on reading.
+    class Arrow {
+    public:
+        explicit Arrow(Item item)
+            : m_item(std::move(item))
+        {
+        }
+        const Item* operator->() const { return &m_item; }
+
+    private:
+        Item m_item;
+    };
+    using pointer = Arrow;
+
+    Iterator() = default;
+    Iterator(const ChunkedList* list, size_t index)
+        : m_list(list)
+        , m_index(index)
+    {
+    }
+
+    Item operator*() const { return m_list->read(m_index, m_chunkHint); }
+    Arrow operator->() const { return Arrow(**this); }
+    Item operator[](difference_type n) const { return (*m_list)[size_t(difference_type(m_index) + n)]; }
+
+    Iterator& operator++()
+    {
+        ++m_index;
+        return *this;
+    }
+    Iterator operator++(int)
+    {
+        Iterator was = *this;
+        ++m_index;
+        return was;
+    }
+    Iterator& operator--()
+    {
+        --m_index;
+        return *this;
+    }
+    Iterator operator--(int)
+    {
+        Iterator was = *this;
+        --m_index;
+        return was;
+    }
+    Iterator& operator+=(difference_type n)
+    {
+        m_index = size_t(difference_type(m_index) + n);
+        return *this;
+    }
+    Iterator& operator-=(difference_type n) { return *this += -n; }
+    friend Iterator operator+(Iterator it, difference_type n) { return it += n; }
+    friend Iterator operator+(difference_type n, Iterator it) { return it += n; }
+    friend Iterator operator-(Iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const Iterator& a, const Iterator& b)
+    {
+        return difference_type(a.m_index) - difference_type(b.m_index);
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.m_index == b.m_index; }
+    friend std::strong_ordering operator<=>(const Iterator& a, const Iterator& b) { return a.m_index <=> b.m_index; }
+
+private:
+    const ChunkedList* m_list = nullptr;
+    size_t m_index = 0;
+    mutable size_t m_chunkHint = 0;
 };
 
 } // namespace bw
