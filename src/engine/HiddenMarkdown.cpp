@@ -149,6 +149,21 @@ HiddenMarkdown::HiddenMarkdown(const StylingResult& result, const QString& text,
     blockOnly.insert(blockOnly.end(), pageBreaks.begin(), pageBreaks.end());
     std::stable_sort(
         blockOnly.begin(), blockOnly.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+
+    // Queries look the entries up by location; the styling leaves them in that order.
+    const auto byStart = [](const auto& a, const auto& b) { return startOf(a) < startOf(b); };
+    for (std::vector<TextRange>* list : {&dividers, &code})
+        if (!std::is_sorted(list->begin(), list->end(), byStart))
+            std::stable_sort(list->begin(), list->end(), byStart);
+    if (!std::is_sorted(pairs.begin(), pairs.end(), byStart))
+        std::stable_sort(pairs.begin(), pairs.end(), byStart);
+    for (const std::vector<TextRange>* list : {&atoms, &dividers})
+        for (const TextRange range : *list)
+            longestAtom = std::max(longestAtom, range.length);
+    for (const InlineElement& pair : pairs)
+        longestPair = std::max(longestPair, pair.fullRange.length);
+    for (const TextRange range : code)
+        longestCode = std::max(longestCode, range.length);
 }
 
 namespace {
@@ -227,12 +242,12 @@ void appendJoining(std::vector<TextRange>& runs, TextRange run)
 void spliceRuns(std::vector<TextRange>& runs, const std::vector<TextRange>& inside, qsizetype start, qsizetype oldEnd,
     qsizetype shift)
 {
-    const auto before = size_t(std::lower_bound(runs.begin(), runs.end(), start,
-                                   [](TextRange run, qsizetype position) { return run.location < position; })
-        - runs.begin());
-    const auto after = size_t(std::upper_bound(runs.begin(), runs.end(), oldEnd,
-                                  [](qsizetype position, TextRange run) { return position < run.max(); })
-        - runs.begin());
+    const auto before = size_t(std::lower_bound(runs.begin(), runs.end(), start, [](TextRange run, qsizetype position) {
+        return run.location < position;
+    }) - runs.begin());
+    const auto after = size_t(std::upper_bound(runs.begin(), runs.end(), oldEnd, [](qsizetype position, TextRange run) {
+        return position < run.max();
+    }) - runs.begin());
     std::vector<TextRange> joined;
     size_t from = before;
     if (from > 0) {
@@ -269,7 +284,68 @@ HiddenMarkdown HiddenMarkdown::updated(const StylingResult& result, const QStrin
     splice(blockOnly, fresh.blockOnly, start, oldEnd, shift, itself);
     splice(dividers, fresh.dividers, start, oldEnd, shift, itself);
     splice(code, fresh.code, start, oldEnd, shift, itself);
+    longestAtom = std::max(longestAtom, fresh.longestAtom);
+    longestPair = std::max(longestPair, fresh.longestPair);
+    longestCode = std::max(longestCode, fresh.longestCode);
     return std::move(*this);
+}
+
+std::optional<TextRange> HiddenMarkdown::atomAround(qsizetype position) const
+{
+    for (auto atom = firstReaching(atoms, position, longestAtom); atom != atoms.end() && atom->location < position;
+         ++atom)
+        if (position < atom->max())
+            return *atom;
+    return std::nullopt;
+}
+
+std::optional<TextRange> HiddenMarkdown::atomStartingAt(qsizetype position) const
+{
+    const auto atom = firstFrom(atoms, position);
+    if (atom != atoms.end() && atom->location == position)
+        return *atom;
+    return std::nullopt;
+}
+
+std::optional<TextRange> HiddenMarkdown::atomEndingAt(qsizetype position) const
+{
+    for (auto atom = firstReaching(atoms, position, longestAtom); atom != atoms.end() && atom->location <= position;
+         ++atom)
+        if (atom->max() == position)
+            return *atom;
+    return std::nullopt;
+}
+
+bool HiddenMarkdown::opensOrClosesInside(TextRange run) const
+{
+    for (auto pair = firstReaching(pairs, run.location, longestPair);
+         pair != pairs.end() && pair->fullRange.location < run.max(); ++pair)
+        if (run.contains(pair->fullRange.location)
+            || (pair->closeDelimiterLength > 0 && run.contains(pair->fullRange.max() - 1)))
+            return true;
+    return false;
+}
+
+bool HiddenMarkdown::meetsRunOrAtom(TextRange range) const
+{
+    const auto run = std::upper_bound(
+        runs.begin(), runs.end(), range.location, [](qsizetype p, TextRange run) { return p < run.max(); });
+    if (run != runs.end() && run->intersects(range))
+        return true;
+    for (auto atom = firstReaching(atoms, range.location, longestAtom);
+         atom != atoms.end() && atom->location < range.max(); ++atom)
+        if (atom->intersects(range))
+            return true;
+    return false;
+}
+
+bool HiddenMarkdown::inCode(qsizetype position) const
+{
+    for (auto range = firstReaching(code, position, longestCode); range != code.end() && range->location <= position;
+         ++range)
+        if (range->contains(position))
+            return true;
+    return false;
 }
 
 std::optional<TextRange> HiddenMarkdown::run(qsizetype touching) const
@@ -304,12 +380,13 @@ qsizetype HiddenMarkdown::rest(TextRange run) const
 {
     if (run.location == 0 || text[run.location - 1] == u'\n')
         return run.max();
-    for (const InlineElement& pair : pairs) {
-        if (pair.closeDelimiterLength <= 1)
+    for (auto pair = firstReaching(pairs, run.location, longestPair);
+         pair != pairs.end() && pair->fullRange.location < run.max(); ++pair) {
+        if (pair->closeDelimiterLength <= 1)
             continue;
-        const qsizetype closing = pair.fullRange.max() - pair.closeDelimiterLength;
+        const qsizetype closing = pair->fullRange.max() - pair->closeDelimiterLength;
         if (closing >= run.location && closing < run.max() && text[closing] == u']')
-            return pair.fullRange.max();
+            return pair->fullRange.max();
     }
     return run.location;
 }
@@ -330,10 +407,14 @@ bool HiddenMarkdown::isBlock(TextRange range) const
 bool HiddenMarkdown::besideBlock(qsizetype before, qsizetype after) const
 {
     const auto touches = [&](TextRange block) { return block.max() == before || block.location == after; };
-    for (const TextRange atom : atoms)
-        if (touches(atom) && isBlock(atom))
+    for (auto atom = firstReaching(atoms, before, longestAtom); atom != atoms.end() && atom->location <= after; ++atom)
+        if (touches(*atom) && isBlock(*atom))
             return true;
-    return std::any_of(dividers.begin(), dividers.end(), touches);
+    for (auto divider = firstReaching(dividers, before, longestAtom);
+         divider != dividers.end() && divider->location <= after; ++divider)
+        if (touches(*divider))
+            return true;
+    return false;
 }
 
 bool HiddenMarkdown::isParagraphGap(qsizetype p) const
@@ -342,7 +423,7 @@ bool HiddenMarkdown::isParagraphGap(qsizetype p) const
         return false;
     if (text[p - 1] != u'\n' || text[p] != u'\n' || text[p - 2] == u'\n' || text[p + 1] == u'\n')
         return false;
-    if (std::any_of(code.begin(), code.end(), [&](TextRange range) { return range.contains(p); }))
+    if (inCode(p))
         return false;
     return !besideBlock(p - 1, p + 1);
 }
@@ -357,9 +438,8 @@ qsizetype HiddenMarkdown::steppingOverGap(qsizetype p, bool forward) const
 qsizetype HiddenMarkdown::caret(qsizetype p, qsizetype previous) const
 {
     const bool forward = previous < p;
-    for (const TextRange atom : atoms)
-        if (atom.location < p && p < atom.max())
-            return forward ? atom.max() : atom.location;
+    if (const auto atom = atomAround(p))
+        return forward ? atom->max() : atom->location;
     std::optional<TextRange> touched = run(p);
     if (!touched)
         return steppingOverGap(p, forward);
@@ -387,16 +467,10 @@ TextRange HiddenMarkdown::selection(TextRange range) const
 {
     qsizetype start = range.location;
     qsizetype end = range.max();
-    for (const TextRange atom : atoms)
-        if (atom.location < start && start < atom.max()) {
-            start = atom.location;
-            break;
-        }
-    for (const TextRange atom : atoms)
-        if (atom.location < end && end < atom.max()) {
-            end = atom.max();
-            break;
-        }
+    if (const auto atom = atomAround(start))
+        start = atom->location;
+    if (const auto atom = atomAround(end))
+        end = atom->max();
     return {start, end - start};
 }
 

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -51,6 +52,11 @@ struct HiddenMarkdown {
     bool keepsLineMarks = false;
     // The gap after a screenplay's title page.
     std::optional<qsizetype> titleGap;
+    // No atom, divider, pair or code range is longer: a query near a position looks only at the entries
+    // that start this far before it. An update keeps the longer of the old and the new length.
+    qsizetype longestAtom = 0;
+    qsizetype longestPair = 0;
+    qsizetype longestCode = 0;
 
     HiddenMarkdown(const StylingResult& result, const QString& text, bool literal = false, bool keepsLineMarks = false,
         std::optional<qsizetype> titleGap = std::nullopt);
@@ -88,6 +94,29 @@ struct HiddenMarkdown {
     std::optional<PendingStyle> closingStyle(const QString& marker, TextRange selection) const;
 
 private:
+    static qsizetype startOf(TextRange range) { return range.location; }
+    static qsizetype startOf(const InlineElement& pair) { return pair.fullRange.location; }
+    // The first entry of a list sorted by location that starts at the position or after it.
+    template <typename List> static auto firstFrom(const List& items, qsizetype position)
+    {
+        return std::lower_bound(
+            items.begin(), items.end(), position, [](const auto& item, qsizetype p) { return startOf(item) < p; });
+    }
+    // The first entry that may reach the position: those before it start more than the longest
+    // entry's length before the position, so they end before it.
+    template <typename List> static auto firstReaching(const List& items, qsizetype position, qsizetype longest)
+    {
+        return firstFrom(items, position - longest);
+    }
+
+    // The atom that holds the position strictly inside it.
+    std::optional<TextRange> atomAround(qsizetype position) const;
+    std::optional<TextRange> atomStartingAt(qsizetype position) const;
+    std::optional<TextRange> atomEndingAt(qsizetype position) const;
+    // Whether a styled span opens or closes inside the run.
+    bool opensOrClosesInside(TextRange run) const;
+    bool meetsRunOrAtom(TextRange range) const;
+    bool inCode(qsizetype position) const;
     std::optional<TextRange> runContaining(qsizetype position) const;
     qsizetype visibleCount(qsizetype from, qsizetype to) const;
     qsizetype steppingOverGap(qsizetype position, bool forward) const;

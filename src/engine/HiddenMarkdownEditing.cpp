@@ -77,8 +77,7 @@ std::optional<ProposedChange> HiddenMarkdown::edit(
     return rewritten;
 }
 
-std::optional<ProposedChange> HiddenMarkdown::rewrite(
-    TextRange asked, const QString& string, TextRange selection) const
+std::optional<ProposedChange> HiddenMarkdown::rewrite(TextRange asked, const QString& string, TextRange selection) const
 {
     if (auto beside = typedBeside(asked, string, selection))
         return beside;
@@ -98,17 +97,19 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(
             range = paragraphBreak(*target, backward).value_or(*target);
     }
 
-    for (const TextRange atom : atoms)
-        if (atom.intersects(range))
-            range = range.unionWith(atom);
+    for (auto atom = firstReaching(atoms, range.location, longestAtom);
+         atom != atoms.end() && atom->location < range.max(); ++atom)
+        if (atom->intersects(range))
+            range = range.unionWith(*atom);
 
     if (string.isEmpty()) {
         // A span whose content is deleted takes its delimiters with it.
         bool widened = false;
         for (bool changed = true; changed;) {
             changed = false;
-            for (const InlineElement& pair : pairs) {
-                const TextRange content = pair.contentRange;
+            for (auto pair = firstReaching(pairs, range.location, longestPair);
+                 pair != pairs.end() && pair->fullRange.location < range.max(); ++pair) {
+                const TextRange content = pair->contentRange;
                 if (content.isEmpty() || !content.intersects(range))
                     continue;
                 const qsizetype beforeEnd = std::min(content.max(), range.location);
@@ -117,8 +118,8 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(
                     = QStringView(text).mid(content.location, std::max<qsizetype>(0, beforeEnd - content.location));
                 const QStringView after
                     = QStringView(text).mid(afterStart, std::max<qsizetype>(0, content.max() - afterStart));
-                if (isBlankAfterTrimming(before) && isBlankAfterTrimming(after) && !range.contains(pair.fullRange)) {
-                    range = range.unionWith(pair.fullRange);
+                if (isBlankAfterTrimming(before) && isBlankAfterTrimming(after) && !range.contains(pair->fullRange)) {
+                    range = range.unionWith(pair->fullRange);
                     changed = widened = true;
                 }
             }
@@ -127,38 +128,32 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(
             range = wholeParagraph(range);
     }
 
-    const auto opensOrClosesInside = [&](TextRange run) {
-        return std::any_of(pairs.begin(), pairs.end(), [&](const InlineElement& pair) {
-            return run.contains(pair.fullRange.location)
-                || (pair.closeDelimiterLength > 0 && run.contains(pair.fullRange.max() - 1));
-        });
-    };
     std::vector<TextRange> kept;
     if (keepsLineMarks && string.isEmpty() && !literal && !range.isEmpty()) {
         if (beginsLine(text, range.location)) {
             // The mark of the line in which the deletion ends is put back.
-            for (const TextRange run : runs) {
-                if (!beginsLine(text, run.location) || opensOrClosesInside(run) || !range.contains(run))
+            for (auto run = firstFrom(runs, range.location); run != runs.end() && run->location <= range.max(); ++run) {
+                if (!beginsLine(text, run->location) || opensOrClosesInside(*run) || !range.contains(*run))
                     continue;
-                if (range.max() < lineEndOf(text, run.location) && text[range.max()] != u'\n')
-                    kept.push_back(run);
+                if (range.max() < lineEndOf(text, run->location) && text[range.max()] != u'\n')
+                    kept.push_back(*run);
             }
         } else if (text[range.max() - 1] == u'\n') {
             // Joining the next line to this one takes its mark too.
-            const auto joined
-                = std::find_if(runs.begin(), runs.end(), [&](TextRange run) { return run.location == range.max(); });
-            if (joined != runs.end() && !opensOrClosesInside(*joined))
+            const auto joined = firstFrom(runs, range.max());
+            if (joined != runs.end() && joined->location == range.max() && !opensOrClosesInside(*joined))
                 range = range.unionWith(*joined);
         }
     }
 
     // An edit that cuts into a styled span keeps the span's markers.
-    for (const InlineElement& pair : pairs) {
-        const TextRange full = pair.fullRange;
+    for (auto pair = firstReaching(pairs, range.location, longestPair);
+         pair != pairs.end() && pair->fullRange.location < range.max(); ++pair) {
+        const TextRange full = pair->fullRange;
         if (!full.intersects(range) || range.contains(full))
             continue;
-        const TextRange opening{full.location, pair.openDelimiterLength};
-        const TextRange closing{full.max() - pair.closeDelimiterLength, pair.closeDelimiterLength};
+        const TextRange opening{full.location, pair->openDelimiterLength};
+        const TextRange closing{full.max() - pair->closeDelimiterLength, pair->closeDelimiterLength};
         for (const TextRange delimiter : {opening, closing}) {
             if (delimiter.isEmpty())
                 continue;
@@ -169,8 +164,7 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(
     }
 
     if (kept.empty() && range == asked) {
-        const auto meets = [&](TextRange other) { return other.intersects(asked); };
-        if (std::none_of(runs.begin(), runs.end(), meets) && std::none_of(atoms.begin(), atoms.end(), meets))
+        if (!meetsRunOrAtom(asked))
             return std::nullopt;
     }
 
@@ -191,29 +185,25 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(
 std::optional<TextRange> HiddenMarkdown::deleteKeyTarget(TextRange asked, qsizetype caret, bool backward) const
 {
     if (!backward) {
-        for (const TextRange atom : atoms)
-            if (atom.location == caret)
-                return atom;
+        if (const auto atom = atomStartingAt(caret))
+            return *atom;
         const auto hidden = runContaining(asked.location);
         if (!hidden)
             return asked;
         const qsizetype end = hidden->max();
         if (end >= text.size())
             return std::nullopt;
-        for (const TextRange atom : atoms)
-            if (atom.location == end)
-                return atom;
+        if (const auto atom = atomStartingAt(end))
+            return *atom;
         return ComposedCharacters::rangeAt(text, end);
     }
 
-    for (const TextRange atom : atoms)
-        if (atom.max() == caret)
-            return atom;
+    if (const auto atom = atomEndingAt(caret))
+        return *atom;
     if (caret > 0 && text[caret - 1] == u'\n') {
-        const auto block = std::find_if(
-            blockOnly.begin(), blockOnly.end(), [&](TextRange range) { return range.location == caret; });
+        const auto block = firstFrom(blockOnly, caret);
         const qsizetype above = lineStartOf(text, caret - 1);
-        if (block != blockOnly.end() && isBlock(*block)
+        if (block != blockOnly.end() && block->location == caret && isBlock(*block)
             && !isBlankAfterTrimming(QStringView(text).mid(above, caret - above)))
             return std::nullopt;
     }
@@ -222,11 +212,7 @@ std::optional<TextRange> HiddenMarkdown::deleteKeyTarget(TextRange asked, qsizet
         return asked;
     if (hidden->location == 0 && caret != hidden->max())
         return std::nullopt;
-    const bool opensOrClosesInside = std::any_of(pairs.begin(), pairs.end(), [&](const InlineElement& pair) {
-        return hidden->contains(pair.fullRange.location)
-            || (pair.closeDelimiterLength > 0 && hidden->contains(pair.fullRange.max() - 1));
-    });
-    if (beginsLine(text, hidden->location) && caret == hidden->max() && !opensOrClosesInside
+    if (beginsLine(text, hidden->location) && caret == hidden->max() && !opensOrClosesInside(*hidden)
         && text[hidden->location] != u'|') {
         if (!keepsLineMarks)
             return *hidden;
@@ -236,9 +222,8 @@ std::optional<TextRange> HiddenMarkdown::deleteKeyTarget(TextRange asked, qsizet
     }
     if (hidden->location == 0)
         return std::nullopt;
-    for (const TextRange atom : atoms)
-        if (atom.max() == hidden->location)
-            return atom;
+    if (const auto atom = atomEndingAt(hidden->location))
+        return *atom;
     return ComposedCharacters::rangeAt(text, hidden->location - 1);
 }
 
@@ -250,17 +235,16 @@ TextRange HiddenMarkdown::joiningLineTakesBlockAtom(TextRange target, bool backw
         const qsizetype start = lineStartOf(text, target.location);
         if (start == target.location)
             return target;
-        const auto atom
-            = std::find_if(atoms.begin(), atoms.end(), [&](TextRange a) { return a.location == target.max(); });
-        if (atom != atoms.end() && isBlock(*atom))
+        const auto atom = atomStartingAt(target.max());
+        if (atom && isBlock(*atom))
             return target.unionWith(*atom);
         return target;
     }
     const QStringView rest = QStringView(text).mid(target.max(), lineEndOf(text, target.max()) - target.max());
     if (rest.isEmpty())
         return target;
-    const auto atom = std::find_if(atoms.begin(), atoms.end(), [&](TextRange a) { return a.max() == target.location; });
-    if (atom != atoms.end() && isBlock(*atom))
+    const auto atom = atomEndingAt(target.location);
+    if (atom && isBlock(*atom))
         return atom->unionWith(target);
     return target;
 }
@@ -269,7 +253,7 @@ std::optional<TextRange> HiddenMarkdown::paragraphBreak(TextRange target, bool b
 {
     if (literal || target.length != 1 || target.max() > text.size() || text[target.location] != u'\n')
         return std::nullopt;
-    if (std::any_of(code.begin(), code.end(), [&](TextRange range) { return range.contains(target.location); }))
+    if (inCode(target.location))
         return std::nullopt;
     qsizetype before = target.location;
     while (before > 0 && text[before - 1] == u'\n')
@@ -302,9 +286,8 @@ std::optional<ProposedChange> HiddenMarkdown::keepingDividers(const ProposedChan
 {
     const TextReplacement& replaced = edit.replacements.front();
     const qsizetype end = replaced.range.max();
-    const auto divider = std::find_if(dividers.begin(), dividers.end(),
-        [&](TextRange range) { return range.location >= end && range.location <= end + 2; });
-    if (divider == dividers.end())
+    const auto divider = firstFrom(dividers, end);
+    if (divider == dividers.end() || divider->location > end + 2)
         return std::nullopt;
     if (!QStringView(text).mid(divider->location, divider->length).trimmed().startsWith(u'-'))
         return std::nullopt;
@@ -328,12 +311,11 @@ std::optional<ProposedChange> HiddenMarkdown::typedBeside(
     if (!at.isEmpty() || !selection.isEmpty() || string.isEmpty())
         return std::nullopt;
     const qsizetype p = at.location;
-    const auto ending = std::find_if(atoms.begin(), atoms.end(), [&](TextRange a) { return a.max() == p; });
-    if (ending != atoms.end() && isBlock(*ending) && !string.startsWith(u'\n')
-        && !startsFootnoteDefinition(text, *ending, string))
+    const auto ending = atomEndingAt(p);
+    if (ending && isBlock(*ending) && !string.startsWith(u'\n') && !startsFootnoteDefinition(text, *ending, string))
         return caretEdit({p, 0}, QStringLiteral("\n") + string, p + string.size() + 1);
-    const auto beginning = std::find_if(atoms.begin(), atoms.end(), [&](TextRange a) { return a.location == p; });
-    if (beginning != atoms.end() && isBlock(*beginning) && !string.endsWith(u'\n'))
+    const auto beginning = atomStartingAt(p);
+    if (beginning && isBlock(*beginning) && !string.endsWith(u'\n'))
         return caretEdit({p, 0}, string + QStringLiteral("\n"), p + string.size());
     return std::nullopt;
 }
@@ -352,11 +334,12 @@ qsizetype HiddenMarkdown::pastClosingMarkers(qsizetype position) const
 {
     for (bool moved = true; moved;) {
         moved = false;
-        for (const InlineElement& pair : pairs) {
-            if (pair.contentRange.isEmpty() || pair.closeDelimiterLength <= 0
-                || pair.fullRange.max() - pair.closeDelimiterLength != position)
+        for (auto pair = firstReaching(pairs, position, longestPair);
+             pair != pairs.end() && pair->fullRange.location <= position; ++pair) {
+            if (pair->contentRange.isEmpty() || pair->closeDelimiterLength <= 0
+                || pair->fullRange.max() - pair->closeDelimiterLength != position)
                 continue;
-            position = pair.fullRange.max();
+            position = pair->fullRange.max();
             moved = true;
             break;
         }

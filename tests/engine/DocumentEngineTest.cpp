@@ -41,6 +41,10 @@ void expectMapAsBuiltAfresh(const DocumentEngine& engine, const QString& step)
         {"block objects", map.blockOnly == fresh.blockOnly},
         {"dividers", map.dividers == fresh.dividers},
         {"code", map.code == fresh.code},
+        // Queries rely on no entry being longer than the map's bounds.
+        {"length bounds",
+            map.longestAtom >= fresh.longestAtom && map.longestPair >= fresh.longestPair
+                && map.longestCode >= fresh.longestCode},
         {"settings",
             std::tuple(map.literal, map.keepsLineMarks, map.titleGap)
                 == std::tuple(fresh.literal, fresh.keepsLineMarks, fresh.titleGap)},
@@ -58,9 +62,11 @@ void expectSameAsFullStyle(const DocumentEngine& engine, const QString& step)
     const QString difference = test::differenceFromFullStyle(engine, full);
     EXPECT_TRUE(difference.isEmpty()) << step.toStdString() << ": " << difference.toStdString() << "\n"
                                       << StylingDump::result(engine.result(), engine.string()).toStdString()
-                                      << "\n---\n" << StylingDump::result(full.result, engine.string()).toStdString()
-                                      << "\n" << StylingDump::attributes(engine.text(), engine.styler().theme).toStdString()
-                                      << "\n---\n" << StylingDump::attributes(full.text, engine.styler().theme).toStdString();
+                                      << "\n---\n"
+                                      << StylingDump::result(full.result, engine.string()).toStdString() << "\n"
+                                      << StylingDump::attributes(engine.text(), engine.styler().theme).toStdString()
+                                      << "\n---\n"
+                                      << StylingDump::attributes(full.text, engine.styler().theme).toStdString();
 }
 
 QString randomSnippet(QRandomGenerator& random)
@@ -80,8 +86,8 @@ QString randomScreenplaySnippet(QRandomGenerator& random)
     const QStringList snippets{QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("\n"), QStringLiteral("\n\n"),
         QStringLiteral("INT. "), QStringLiteral("BOB"), QStringLiteral("("), QStringLiteral(")"), QStringLiteral("*"),
         QStringLiteral("_"), QStringLiteral("TO:"), QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("/*"),
-        QStringLiteral("*/"), QStringLiteral("[["), QStringLiteral("]]"), QStringLiteral("Title: "), QStringLiteral("#"),
-        QStringLiteral("="), QStringLiteral("~"), QStringLiteral("@"), QStringLiteral("!")};
+        QStringLiteral("*/"), QStringLiteral("[["), QStringLiteral("]]"), QStringLiteral("Title: "),
+        QStringLiteral("#"), QStringLiteral("="), QStringLiteral("~"), QStringLiteral("@"), QStringLiteral("!")};
     return snippets.at(random.bounded(snippets.size()));
 }
 
@@ -95,7 +101,8 @@ struct Configuration {
 MarkdownTheme themeFor(const Configuration& configuration, bool dark)
 {
     MarkdownTheme theme = configuration.screenplay
-        ? MarkdownTheme::make(TypeKeys::screen().defaults, dark ? ColorTheme::dark() : ColorTheme::light()).forScreenplay()
+        ? MarkdownTheme::make(TypeKeys::screen().defaults, dark ? ColorTheme::dark() : ColorTheme::light())
+              .forScreenplay()
         : test::stylingTheme();
     if (!configuration.screenplay && dark)
         theme = MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::dark());
@@ -281,7 +288,9 @@ TEST(DocumentEngine, ASlicedFullPassEndsAsOneFullPass)
                 }
             }
             expectSameAsFullStyle(engine,
-                QStringLiteral("%1, seed %2, after the last slice").arg(screenplay ? "screenplay" : "markdown").arg(seed));
+                QStringLiteral("%1, seed %2, after the last slice")
+                    .arg(screenplay ? "screenplay" : "markdown")
+                    .arg(seed));
             if (::testing::Test::HasFailure())
                 return;
         }
@@ -301,8 +310,8 @@ TEST(DocumentEngine, ASliceReachingIntoABoneyardStylesItWhole)
     DocumentEngine engine(text, true, styler, TextRange{0, 0}, TextRange{boneyard.location + 9, 4});
     ASSERT_FALSE(engine.isFullyStyled());
     const auto& elements = engine.result().inlineElements;
-    EXPECT_TRUE(std::any_of(elements.begin(), elements.end(),
-        [&](const InlineElement& element) { return element.fullRange == boneyard; }));
+    EXPECT_TRUE(std::any_of(
+        elements.begin(), elements.end(), [&](const InlineElement& element) { return element.fullRange == boneyard; }));
 }
 
 // The engine's layout after every step draws what a layout made afresh for the same text and
@@ -339,8 +348,8 @@ TEST(DocumentEngine, KeysBeforeAListAndTablesMatchAFullStyleAndStayNearby)
     for (const auto& key : keys) {
         undo.emplace_back(
             TextRange{key.range.location, key.typed.size()}, engine.string().mid(key.range.location, key.range.length));
-        const EngineUpdate update
-            = engine.apply(ProposedChange::replacing(key.range, key.typed, key.range.location + key.typed.size()), EditKind::typing);
+        const EngineUpdate update = engine.apply(
+            ProposedChange::replacing(key.range, key.typed, key.range.location + key.typed.size()), EditKind::typing);
         expectSameAsFullStyle(engine, QString::fromLatin1(key.name));
         for (const TextRange restyled : update.restyled)
             EXPECT_LT(restyled.max(), engine.string().size() - secondCopy) << key.name;
@@ -457,8 +466,8 @@ TEST(DocumentEngine, ApplyAnswersTheChangesMadeAndRecordsTheirUndo)
     EXPECT_FALSE(engine.history().canRedo());
 
     // A reload starts the history afresh.
-    engine.apply(ProposedChange::replacing({0, engine.string().size()}, QStringLiteral("one two three"), 0),
-        EditKind::reload);
+    engine.apply(
+        ProposedChange::replacing({0, engine.string().size()}, QStringLiteral("one two three"), 0), EditKind::reload);
     EXPECT_FALSE(engine.history().canUndo());
     EXPECT_FALSE(engine.history().canRedo());
 
@@ -493,11 +502,12 @@ TEST(DocumentEngine, PlacementsChangedOnlyWhenWhatIsDrawnChanges)
             .placementsChanged);
     // Typing on the task's line styles its box again as it was; ticking it draws it ticked.
     const qsizetype task = engine.string().indexOf(QStringLiteral("a task"));
-    EXPECT_FALSE(engine.apply(ProposedChange::replacing({task + 2, 0}, QStringLiteral("n"), task + 3), EditKind::command)
-                     .placementsChanged);
+    EXPECT_FALSE(
+        engine.apply(ProposedChange::replacing({task + 2, 0}, QStringLiteral("n"), task + 3), EditKind::command)
+            .placementsChanged);
     const qsizetype box = engine.string().indexOf(QStringLiteral("[ ]")) + 1;
-    EXPECT_TRUE(
-        engine.apply(ProposedChange::replacing({box, 1}, QStringLiteral("x"), box + 1), EditKind::command).placementsChanged);
+    EXPECT_TRUE(engine.apply(ProposedChange::replacing({box, 1}, QStringLiteral("x"), box + 1), EditKind::command)
+                    .placementsChanged);
     EXPECT_TRUE(engine.result().checkboxes.front().checked);
 }
 
@@ -541,18 +551,21 @@ TEST(DocumentEngine, ANewColumnWidthRestylesWhatIsFittedToIt)
 {
     StylingStores stores;
     auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
-    styler->documentURL = QUrl::fromLocalFile(test::fixturePath(QStringLiteral("picture-placement")) + QStringLiteral("/document.md"));
+    styler->documentURL
+        = QUrl::fromLocalFile(test::fixturePath(QStringLiteral("picture-placement")) + QStringLiteral("/document.md"));
     styler->columnWidth = 600;
-    const QString fitted = QStringLiteral("![wide](wide.png)\n\nText with ![inline](wide.png) inside.\n\n"
-                                          "- an item\n- ![listed](wide.png)\n\n"
-                                          "| alpha | beta | gamma | delta | epsilon | zeta | eta | theta |\n"
-                                          "|---|---|---|---|---|---|---|--:|\n| one | two | three | four | five | six | seven | eight |\n\n"
-                                          "| first column | second column |\n|---|---|\n| one | two |\n\n"
-                                          "$$\n\\frac{a}{b} + \\sqrt{a^2 + b^2 + c^2 + d^2 + e^2 + f^2 + g^2 + h^2}\n$$\n\n"
-                                          "<!-- a comment\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n-->\n\n");
+    const QString fitted = QStringLiteral(
+        "![wide](wide.png)\n\nText with ![inline](wide.png) inside.\n\n"
+        "- an item\n- ![listed](wide.png)\n\n"
+        "| alpha | beta | gamma | delta | epsilon | zeta | eta | theta |\n"
+        "|---|---|---|---|---|---|---|--:|\n| one | two | three | four | five | six | seven | eight |\n\n"
+        "| first column | second column |\n|---|---|\n| one | two |\n\n"
+        "$$\n\\frac{a}{b} + \\sqrt{a^2 + b^2 + c^2 + d^2 + e^2 + f^2 + g^2 + h^2}\n$$\n\n"
+        "<!-- a comment\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n-->\n\n");
     QString text;
     for (int i = 0; i < 6; ++i)
-        text += QStringLiteral("# Part %1\n\nPlain words with **bold** and a [link](http://x.org).\n\n").arg(i) + fitted;
+        text
+            += QStringLiteral("# Part %1\n\nPlain words with **bold** and a [link](http://x.org).\n\n").arg(i) + fitted;
     for (const std::optional<TextRange> caret : {std::optional<TextRange>{}, std::optional(TextRange{5, 0})}) {
         DocumentEngine engine(text, false, styler, caret);
         for (const qreal width : {300.0, 450.0, 120.0, 600.0}) {

@@ -106,6 +106,55 @@ TEST(HiddenMarkdown, ParagraphGapsAreNoGapsBesideBlocksInCodeOrWhenLiteral)
     EXPECT_FALSE(HiddenMarkdown(StylingResult{}, QStringLiteral("one\n\n\ntwo")).isParagraphGap(4));
 }
 
+// Queries look only at the entries that start within the longest entry's length before them: a
+// long styled span, a long formula, a long code block and entries far from the position must
+// give every answer a scan of every entry gives.
+TEST(HiddenMarkdown, QueriesNearAPositionAnswerAsAScanOfEveryEntry)
+{
+    QString longSpan;
+    for (int i = 0; i < 30; ++i)
+        longSpan += QStringLiteral("word *in* ");
+    const QString text = QStringLiteral("# Title\n\n**") + longSpan
+        + QStringLiteral("end**\n\nSee[^1] and $x^2 + y^2$ and `code` ![p](p.png)\n\n---\n\n```\none\n\ntwo\n")
+        + longSpan + QStringLiteral("\n```\n\n[link](http://x) ~~gone~~ **b** _i_\n\n[^1]: A note.\n");
+    const HiddenMarkdown near = styledMap(text);
+    ASSERT_GT(near.longestPair, 200);
+    ASSERT_GT(near.longestCode, 200);
+    HiddenMarkdown everything = near;
+    everything.longestAtom = everything.longestPair = everything.longestCode = text.size();
+
+    const qsizetype length = text.size();
+    for (qsizetype p = 0; p <= length; ++p) {
+        SCOPED_TRACE(p);
+        const TextRange caret{p, 0};
+        EXPECT_EQ(near.caret(p, p - 1), everything.caret(p, p - 1));
+        EXPECT_EQ(near.caret(p, p + 1), everything.caret(p, p + 1));
+        EXPECT_EQ(near.isParagraphGap(p), everything.isParagraphGap(p));
+        EXPECT_EQ(near.newlinePoint(p), everything.newlinePoint(p));
+        EXPECT_EQ(near.leavingStyle(QStringLiteral(" "), caret, caret),
+            everything.leavingStyle(QStringLiteral(" "), caret, caret));
+        EXPECT_EQ(near.closingStyle(QStringLiteral("*"), caret), everything.closingStyle(QStringLiteral("*"), caret));
+        EXPECT_EQ(near.edit(caret, QStringLiteral("x"), caret), everything.edit(caret, QStringLiteral("x"), caret));
+        if (const auto run = near.run(p)) {
+            EXPECT_EQ(near.rest(*run), everything.rest(*run));
+        }
+        for (const qsizetype span : {1, 7, 40}) {
+            const TextRange range = TextRange{p, span}.clampedTo(length);
+            EXPECT_EQ(near.selection(range), everything.selection(range));
+            EXPECT_EQ(near.edit(range, QString(), range), everything.edit(range, QString(), range));
+            EXPECT_EQ(near.edit(range, QStringLiteral("y"), range), everything.edit(range, QStringLiteral("y"), range));
+        }
+        if (p > 0) {
+            EXPECT_EQ(near.edit({p - 1, 1}, QString(), caret), everything.edit({p - 1, 1}, QString(), caret));
+        }
+        if (p < length) {
+            EXPECT_EQ(near.edit({p, 1}, QString(), caret), everything.edit({p, 1}, QString(), caret));
+        }
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
 TEST(HiddenMarkdown, AtomsAreCrossedAndSelectedWhole)
 {
     // "see[^1] more": the reference is one atom.
