@@ -40,10 +40,11 @@ Qt::Alignment qtAlignment(TextAlignment alignment)
     return Qt::AlignLeft;
 }
 
-// Hidden markup is set at a size that rounds to no pixel. For each such font Qt tries every installed
-// font before it settles on an empty box, which costs a fresh process (the thumbnailer) hundreds of
-// milliseconds a font. Every font this small lays out alike, with no advance and no height, so they
-// all share one and the search runs once.
+// Hidden markup is set at a size that rounds to no pixel. For such a font Qt tries every installed
+// font that could stand for the family before it settles on an empty box, which costs tens of
+// milliseconds on the window's first layout and hundreds in a fresh process (the thumbnailer).
+// Every font this small lays out alike, with no advance and no height, so they all share one, and
+// it names no family: Qt then goes to the empty box at once.
 constexpr qreal kLargestUnseenPoints = 0.1;
 
 QFont laidOutFont(const QFont& font)
@@ -52,6 +53,7 @@ QFont laidOutFont(const QFont& font)
     if (!(points > 0 && points < kLargestUnseenPoints))
         return font;
     QFont unseen;
+    unseen.setFamilies({});
     unseen.setPointSizeF(points);
     return unseen;
 }
