@@ -5,13 +5,14 @@
 
 namespace bw::bench {
 
-BenchEditor::BenchEditor(const QString& text)
-    : binding(text)
+BenchEditor::BenchEditor(const QString& text, bool screenplay)
+    : binding(text, screenplay)
 {
     EditorInputs inputs;
     inputs.document = &binding;
     inputs.editor = &controller;
-    inputs.theme = MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::light());
+    const MarkdownTheme theme = MarkdownTheme::make(TypeKeys::screen().defaults, ColorTheme::light());
+    inputs.theme = screenplay ? theme.forScreenplay() : theme;
     editor = std::make_unique<MarkdownEditorView>(inputs, stores.context());
     editor->resize(900, 700);
     editor->show();

@@ -14,8 +14,8 @@ namespace bw::bench {
 // reads what the editor wrote where the editor keeps it, so that the editor's text stays unshared.
 class HeldDocument final : public DocumentBinding {
 public:
-    explicit HeldDocument(const QString& text)
-        : m_document(text)
+    HeldDocument(const QString& text, bool screenplay)
+        : m_document(text, screenplay)
     {
     }
     const MarkdownDocument& document() const override { return m_written ? *m_written : m_document; }
@@ -32,9 +32,9 @@ private:
 };
 
 // A real editor of a window on the offscreen platform, shown at 900 × 700, with a controller that
-// counts nothing.
+// counts nothing; a screenplay in the screenplay theme.
 struct BenchEditor {
-    explicit BenchEditor(const QString& text);
+    explicit BenchEditor(const QString& text, bool screenplay = false);
 
     StylingStores stores;
     HeldDocument binding;

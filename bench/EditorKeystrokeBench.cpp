@@ -174,14 +174,15 @@ qsizetype codeTypingPoint(const QString& text)
 
 // The real editor on the offscreen platform, from the key event to the end of the viewport's
 // paint; words typed with a backspace now and then into a paragraph in the middle, or where
-// pointOf places them.
-void BM_EditorKeystroke(
-    benchmark::State& state, const char* size, qsizetype (*pointOf)(const QString&) = typingPoint)
+// pointOf places them. A screenplay's size is its page count.
+void BM_EditorKeystroke(benchmark::State& state, const char* size,
+    qsizetype (*pointOf)(const QString&) = typingPoint, bool screenplay = false)
 {
-    const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
+    const QString text = bench::corpus(
+        screenplay ? QStringLiteral("fountain") : QStringLiteral("markdown"), QString::fromLatin1(size));
     Steps steps;
     const auto opening = Clock::now();
-    bench::BenchEditor bench(text);
+    bench::BenchEditor bench(text, screenplay);
     MarkdownEditorView& editor = *bench.editor;
     MarkdownTextView& view = editor.textView();
     TimedClient timed(editor.coordinator(), steps);
@@ -267,6 +268,12 @@ BENCHMARK_CAPTURE(BM_EditorKeystroke, 100k, "100k")->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 4m, "4m")->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 1m_code, "1m", codeTypingPoint)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+BENCHMARK_CAPTURE(BM_EditorKeystroke, screenplay120, "120", typingPoint, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+BENCHMARK_CAPTURE(BM_EditorKeystroke, screenplay1000, "1000", typingPoint, true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
 

@@ -115,14 +115,8 @@ std::vector<Heading> entries(const Screenplay& screenplay, const QString& text)
 bool hasHeadings(const MarkdownDocument& document)
 {
     BW_COUNT_STEP("hasHeadings");
-    if (const auto& screenplay = document.screenplay()) {
-        if (document.text().contains(QStringLiteral("[[")))
-            return true;
-        return std::any_of(screenplay->elements.begin(), screenplay->elements.end(), [](const auto& element) {
-            return element.kind == Screenplay::Element::Kind::section
-                || element.kind == Screenplay::Element::Kind::sceneHeading;
-        });
-    }
+    if (const auto& screenplay = document.screenplay())
+        return screenplay->noteOpeners > 0 || screenplay->outlineElements > 0;
     const auto& blocks = document.blockRanges();
     return std::any_of(
         blocks.begin(), blocks.end(), [](const BlockRange& block) { return block.kind == BlockKind::heading; });

@@ -7,13 +7,18 @@
 namespace bw {
 
 // The heights of a column's paragraphs, with the top of any paragraph and the paragraph at any y
-// found without summing every height before it: the sums of blocks of paragraphs are kept and
-// brought up to date lazily. A top is always summed in the same order, so equal heights give equal
-// tops however they were reached.
+// found without summing every height before it.
+//
+// Tops are summed in whole units of 2^-24 point, each height rounded to them: integer sums do not
+// depend on their order or grouping, so equal heights give bit-equal tops however they were
+// reached, and the sums of blocks need not be redone when paragraphs come or go before them. The
+// heights are kept with a hole of spare places that follows the edits, so that a paragraph made
+// or joined moves only the places between the edit and the last one, and the block sums are a
+// Fenwick tree over the places: a change costs the logarithm of the paragraph count.
 class ParagraphHeights {
 public:
-    size_t size() const { return m_heights.size(); }
-    qreal operator[](size_t index) const { return m_heights[index]; }
+    size_t size() const { return m_slots.size() - m_hole; }
+    qreal operator[](size_t index) const { return m_slots[slotOf(index)].height; }
 
     void assign(std::vector<qreal> heights);
     void set(size_t index, qreal height);
@@ -29,18 +34,29 @@ public:
 private:
     static constexpr size_t kBlock = 64;
 
-    size_t blockCount() const { return (m_heights.size() + kBlock - 1) / kBlock; }
-    void resizeBlocks(size_t firstChanged);
-    void markChanged(size_t index);
-    // Makes the tops of the blocks up to and including this one current.
-    void refreshTops(size_t block) const;
+    struct Slot {
+        qreal height = 0;
+        // The height in units; 0 in the hole.
+        qint64 units = 0;
+    };
 
-    std::vector<qreal> m_heights;
-    mutable std::vector<qreal> m_blockSums;
-    mutable std::vector<bool> m_blockChanged;
-    // The top of each block, and one past the last: current up to m_currentTops.
-    mutable std::vector<qreal> m_blockTops{0};
-    mutable size_t m_currentTops = 0;
+    size_t slotOf(size_t index) const { return index < m_gap ? index : index + m_hole; }
+    size_t blockCount() const { return (m_slots.size() + kBlock - 1) / kBlock; }
+    // Rebuilds the block sums from the places.
+    void rebuildTree();
+    void addToBlock(size_t block, qint64 units);
+    // The units of the blocks before this one.
+    qint64 unitsBefore(size_t block) const;
+    void put(size_t slot, Slot value);
+    void moveHoleTo(size_t index);
+    void widenHole(size_t atLeast);
+
+    std::vector<Slot> m_slots;
+    // m_hole spare places stand at m_gap.
+    size_t m_gap = 0;
+    size_t m_hole = 0;
+    // The Fenwick tree of the blocks' units, 1-based.
+    std::vector<qint64> m_tree{0};
 };
 
 } // namespace bw

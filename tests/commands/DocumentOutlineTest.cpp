@@ -1,7 +1,10 @@
 #include "commands/DocumentOutline.h"
 #include "document/markdown/MarkdownDocument.h"
+#include "document/screenplay/Screenplay.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace bw {
 namespace {
@@ -108,6 +111,55 @@ TEST(DocumentOutline, HasHeadings)
         EXPECT_EQ(DocumentOutline::hasHeadings(MarkdownDocument(c.text, c.screenplay)), c.expected) << c.name;
     // The stray opener shows the button, yet lists nothing.
     EXPECT_TRUE(DocumentOutline::outline(MarkdownDocument("Action [[ and nothing else\n", true)).empty());
+}
+
+// The answer read from the whole text: a "[[" anywhere, or a section or scene among its elements.
+bool scannedWhole(const QString& text)
+{
+    const auto elements = Screenplay::parse(text).elements;
+    return text.contains(QStringLiteral("[[")) || std::any_of(elements.begin(), elements.end(), [](const auto& e) {
+        return e.kind == Screenplay::Element::Kind::section || e.kind == Screenplay::Element::Kind::sceneHeading;
+    });
+}
+
+// Edits in a script's last lines, far enough down that the screenplay is updated rather than parsed
+// again: the answer kept from each edit equals the whole scan's.
+TEST(DocumentOutline, HasHeadingsFollowsEditsOfAScreenplay)
+{
+    const QString opening = QStringLiteral("Rain.\n\nWind.\n\nSnow.\n\nHail.\n\nFog.\n\n");
+    struct Case {
+        const char* name;
+        QString tail;
+        qsizetype at; // in the tail
+        qsizetype removed;
+        QString inserted;
+        bool expected;
+    } cases[]{
+        {"typed after a bracket", "Action [ here.\n", 8, 0, "[", true},
+        {"typed before a bracket", "Action [ here.\n", 7, 0, "[", true},
+        {"typed at the text's end", "Action [", 8, 0, "[", true},
+        {"pasted whole", "Action.\n\nMore.\n", 6, 0, "[[note]]", true},
+        {"joined across both ends", "Action [x[ here.\n", 8, 1, "", true},
+        {"one bracket deleted", "Action [[ here.\n", 7, 1, "", false},
+        {"selection replaced", "Action [[ here.\n", 7, 2, "x", false},
+        {"a note deleted with the text around it", "Action [[note]] end.\n\nMore.\n", 3, 15, "", false},
+        {"a bracket typed between breaks it", "Action [[ here.\n", 8, 0, "x", false},
+        {"one of three deleted leaves one", "Action [[[ here.\n", 8, 1, "", true},
+        {"one of two openers deleted", "A [[ and [[ b.\n", 2, 2, "", true},
+        {"bracket then line break", "Action [\n[ here.\n", 8, 1, "", true},
+        {"a section made", "Act\n\nMore.\n", 0, 0, "# ", true},
+        {"a scene heading made", "int house\n\nMore.\n", 3, 0, ".", true},
+        {"a scene heading broken", "INT. HOUSE - DAY\n\nMore.\n", 0, 4, "Into", false},
+    };
+    for (const Case& c : cases) {
+        QString text = opening + c.tail;
+        MarkdownDocument document(text, true);
+        const qsizetype at = opening.size() + c.at;
+        text.replace(at, c.removed, c.inserted);
+        document = document.updated(text, TextChange{{at, c.inserted.size()}, c.removed, 0, true});
+        EXPECT_EQ(DocumentOutline::hasHeadings(document), scannedWhole(text)) << c.name;
+        EXPECT_EQ(DocumentOutline::hasHeadings(document), c.expected) << c.name;
+    }
 }
 
 } // namespace

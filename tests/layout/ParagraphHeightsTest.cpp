@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace bw {
@@ -47,6 +48,47 @@ TEST(ParagraphHeights, TopsAndParagraphsAtYMatchPlainSums)
             while (expected + 1 < model.size() && tops[expected + 1] <= y)
                 ++expected;
             ASSERT_EQ(heights.indexAt(y), expected) << "y " << y << " at step " << step;
+        }
+    }
+}
+
+// Heights with no exact binary sum, changed in place and spliced around a wandering point as
+// typing moves through a column: every top and every paragraph at y equal those of the same
+// heights assigned afresh, bit for bit.
+TEST(ParagraphHeights, TopsEqualAFreshColumnsWhateverTheEditsBefore)
+{
+    std::mt19937 random(11);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const auto someHeight = [&] { return 17.3 * qreal(1 + pick(5)) / 7 + 0.1 * qreal(pick(3)); };
+    std::vector<qreal> model(300);
+    for (qreal& height : model)
+        height = someHeight();
+    ParagraphHeights heights;
+    heights.assign(model);
+    int point = 150;
+    for (int step = 0; step < 600; ++step) {
+        point = std::clamp(point + pick(41) - 20, 0, int(model.size()));
+        if (pick(3) == 0 && point < int(model.size())) {
+            model[size_t(point)] = someHeight();
+            heights.set(size_t(point), model[size_t(point)]);
+        } else {
+            const int removed = std::min(pick(3), int(model.size()) - point);
+            std::vector<qreal> inserted(size_t(pick(step % 50 == 0 ? 200 : 3)));
+            for (qreal& height : inserted)
+                height = someHeight();
+            heights.splice(size_t(point), size_t(removed), inserted);
+            model.erase(model.begin() + point, model.begin() + point + removed);
+            model.insert(model.begin() + point, inserted.begin(), inserted.end());
+        }
+        ParagraphHeights fresh;
+        fresh.assign(model);
+        ASSERT_EQ(heights.size(), model.size());
+        for (size_t i = 0; i <= model.size(); ++i)
+            ASSERT_EQ(heights.top(i), fresh.top(i)) << "top of " << i << " at step " << step;
+        for (size_t i = 0; i < model.size(); i += 1 + size_t(pick(20))) {
+            ASSERT_EQ(heights[i], model[i]);
+            for (const qreal y : {fresh.top(i), fresh.top(i) - 0.01, fresh.top(i) + 0.01})
+                ASSERT_EQ(heights.indexAt(y), fresh.indexAt(y)) << "y " << y << " at step " << step;
         }
     }
 }

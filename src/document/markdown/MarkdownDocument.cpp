@@ -128,7 +128,7 @@ MarkdownDocument MarkdownDocument::updated(
         state = std::make_shared<State>();
         state->text = newText;
         state->lineIndex = m_state->lineIndex.updated(newText, change);
-        state->screenplay = script->updated(newText, change);
+        state->screenplay = script->updated(newText, change, replaced);
     } else {
         state = incremental(*m_state, newText, change, TextBeforeChange(newText, change, replaced));
         if (!state)

@@ -61,6 +61,37 @@ std::vector<TextRange> findBoneyards(const QString& text)
     return boneyards;
 }
 
+bool isOutlineElement(const Screenplay::Element& element)
+{
+    return element.kind == Kind::section || element.kind == Kind::sceneHeading;
+}
+
+qsizetype outlineElementsIn(std::vector<Screenplay::Element>::const_iterator first,
+    std::vector<Screenplay::Element>::const_iterator end)
+{
+    return std::count_if(first, end, isOutlineElement);
+}
+
+qsizetype noteOpenersIn(QStringView text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        count += text[i] == u'[' && text[i + 1] == u'[';
+    return count;
+}
+
+// Only a "[[" with a character inside the replaced stretch can be made or broken: the ones that
+// lie across its ends are read with the character on either side.
+qsizetype noteOpenersChange(const QString& newText, const TextChange& change, const QString& replaced)
+{
+    const qsizetype start = change.range.location;
+    const qsizetype end = change.range.max();
+    const QString lead = start > 0 ? newText.mid(start - 1, 1) : QString();
+    const QString trail = end < newText.size() ? newText.mid(end, 1) : QString();
+    return noteOpenersIn(lead + newText.mid(start, change.range.length) + trail)
+        - noteOpenersIn(lead + replaced + trail);
+}
+
 // Classifies lines in order, one element each, carrying the in-dialogue state from line to line.
 class LineClassifier {
 public:
@@ -294,6 +325,8 @@ Screenplay Screenplay::parse(const QString& text)
     screenplay.elements.reserve(lines.size());
     LineClassifier classifier(text, lines, screenplay);
     classifier.appendLines(classifier.appendTitlePage());
+    screenplay.outlineElements = outlineElementsIn(screenplay.elements.begin(), screenplay.elements.end());
+    screenplay.noteOpeners = noteOpenersIn(text);
     return screenplay;
 }
 
@@ -321,7 +354,7 @@ size_t Screenplay::indexHolding(qsizetype position) const
     return std::min(size_t(holding - elements.begin()), elements.size() - 1);
 }
 
-Screenplay Screenplay::updated(const QString& newText, const TextChange& change) const
+Screenplay Screenplay::updated(const QString& newText, const TextChange& change, const QString& replaced) const
 {
     if (elements.empty())
         return parse(newText);
@@ -366,12 +399,16 @@ Screenplay Screenplay::updated(const QString& newText, const TextChange& change)
     }
     screenplay.elements.reserve(elements.size() + 8);
     screenplay.elements.assign(elements.begin(), elements.begin() + qsizetype(before) + 1);
+    screenplay.outlineElements = outlineElements
+        - outlineElementsIn(elements.begin() + qsizetype(before) + 1, elements.begin() + qsizetype(after));
     for (Element& element : reread.elements) {
         shift(element, regionStart);
         if (element.range.location >= regionEnd)
             break;
+        screenplay.outlineElements += isOutlineElement(element);
         screenplay.elements.push_back(std::move(element));
     }
+    screenplay.noteOpeners = noteOpeners + noteOpenersChange(newText, change, replaced);
     for (size_t i = after; i < elements.size(); ++i) {
         screenplay.elements.push_back(elements[i]);
         shift(screenplay.elements.back(), delta);

@@ -74,13 +74,18 @@ struct Screenplay {
     std::vector<Element> elements;
     // From "/*" through "*/", or to the end of the text when unclosed.
     std::vector<TextRange> boneyards;
+    // How many sections and scene headings the elements hold, and how many times "[[" occurs in
+    // the text (overlapping: "[[[" twice). Kept up to date by updated(), so that whether there is
+    // an outline is known without reading the whole script.
+    qsizetype outlineElements = 0;
+    qsizetype noteOpeners = 0;
 
     static Screenplay parse(const QString& text);
     // The screenplay of the changed text, classifying again only the lines whose kind the change
     // can reach: an element's kind depends on the lines around it, so the blank-line-separated
     // groups around the change are taken, and the whole text when a title page or a boneyard is
-    // involved.
-    Screenplay updated(const QString& newText, const TextChange& change) const;
+    // involved. replaced: the characters of the old text the change replaced.
+    Screenplay updated(const QString& newText, const TextChange& change, const QString& replaced) const;
     // Whether a boneyard meets the range or touches it.
     bool touchesBoneyard(TextRange range) const;
 

@@ -156,9 +156,11 @@ void EditorController::refresh()
 
 void EditorController::refreshScreenplay(const Reading& reading, const MarkdownDocument& document)
 {
-    const Screenplay script = isCurrent(document, reading.text) && document.screenplay()
-        ? *document.screenplay()
-        : Screenplay::parse(reading.text);
+    // The document's own screenplay is read where it is: a copy costs every element of the script.
+    std::optional<Screenplay> parsed;
+    if (!isCurrent(document, reading.text) || !document.screenplay())
+        parsed = Screenplay::parse(reading.text);
+    const Screenplay& script = parsed ? *parsed : *document.screenplay();
     const Screenplay::Element* element = script.element(reading.selection.location);
     assign(m_screenplayStyle, element ? screenplayElementStyle(element->kind) : std::nullopt,
         &EditorController::screenplayStyleChanged);

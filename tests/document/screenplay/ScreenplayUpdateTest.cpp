@@ -31,7 +31,8 @@ TEST(ScreenplayUpdate, EqualsAWholeParseAfterEveryEdit)
     const QStringList snippets{QStringLiteral("\n"), QStringLiteral("\n\n"), QStringLiteral("A"), QStringLiteral("a"),
         QStringLiteral("INT. "), QStringLiteral("("), QStringLiteral(")"), QStringLiteral("TO:"), QStringLiteral("  "),
         QStringLiteral("/*"), QStringLiteral("*/"), QStringLiteral("Title: "), QStringLiteral("#"),
-        QStringLiteral("^"), QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("\r\n"), QStringLiteral("~")};
+        QStringLiteral("^"), QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("\r\n"), QStringLiteral("~"),
+        QStringLiteral("["), QStringLiteral("[["), QStringLiteral("]]")};
     for (quint32 seed = 1; seed <= 30; ++seed) {
         QRandomGenerator random(seed);
         QString text = randomScript(random);
