@@ -379,7 +379,8 @@ void WordBodyWriter::emitParagraph(const std::optional<QString>& style)
     m_body += m_runs;
     if (!m_inNote)
         m_body += QStringLiteral("</w:p>");
-    m_runs.clear();
+    // Emptied, not freed: the next paragraph's runs fill the same buffer.
+    m_runs.resize(0);
 }
 
 void WordBodyWriter::appendRun(QStringView text, const std::optional<QString>& characterStyle)
@@ -502,7 +503,7 @@ void WordBodyWriter::writeTableRow(const MarkdownNode& row, int columns)
         cells += cellStart + QStringLiteral("<w:p>");
         cells += m_runs;
         cells += QStringLiteral("</w:p></w:tc>");
-        m_runs.clear();
+        m_runs.resize(0);
     }
     for (qsizetype missing = row.childCount(); missing < columns; ++missing)
         cells += cellStart + QStringLiteral("<w:p/></w:tc>");
@@ -684,15 +685,22 @@ void WordBodyWriter::endComment(int id)
 QString WordBodyWriter::documentXML() const
 {
     const QSize page = pageSize();
-    return WordNamespaces::xmlDeclaration + QStringLiteral("<w:document xmlns:w=\"") + WordNamespaces::w
+    QString xml = WordNamespaces::xmlDeclaration + QStringLiteral("<w:document xmlns:w=\"") + WordNamespaces::w
         + QStringLiteral("\" xmlns:r=\"") + WordNamespaces::r + QStringLiteral("\" xmlns:wp=\"") + WordNamespaces::wp
         + QStringLiteral("\" xmlns:a=\"") + WordNamespaces::a + QStringLiteral("\" xmlns:pic=\"") + WordNamespaces::pic
-        + QStringLiteral("\"><w:body>") + (m_body.isEmpty() ? QStringLiteral("<w:p/>") : m_body)
-        + QStringLiteral("<w:sectPr><w:pgSz w:w=\"%1\" w:h=\"%2\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+        + QStringLiteral("\"><w:body>");
+    const QString section
+        = QStringLiteral("<w:sectPr><w:pgSz w:w=\"%1\" w:h=\"%2\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
                          "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>"
                          "</w:sectPr></w:body></w:document>")
               .arg(page.width())
               .arg(page.height());
+    const QString body = m_body.isEmpty() ? QStringLiteral("<w:p/>") : m_body;
+    // The body is most of a long document: it is copied once.
+    xml.reserve(xml.size() + body.size() + section.size());
+    xml += body;
+    xml += section;
+    return xml;
 }
 
 QString WordBodyWriter::numberingXML() const
