@@ -46,6 +46,16 @@ QString marked(const QString& content)
         + QStringLiteral("</mark>");
 }
 
+// The first "==" at or after from: a search for one character runs far quicker than one for two,
+// and "=" is rare in prose.
+qsizetype doubledEquals(const QString& text, qsizetype from)
+{
+    for (qsizetype at = text.indexOf(u'=', from); at >= 0; at = text.indexOf(u'=', at + 1))
+        if (at + 1 < text.size() && text[at + 1] == u'=')
+            return at;
+    return -1;
+}
+
 } // namespace
 
 std::vector<HighlightSpan> highlightSpans(const QString& text, const std::vector<TextRange>& avoiding)
@@ -55,13 +65,13 @@ std::vector<HighlightSpan> highlightSpans(const QString& text, const std::vector
     const qsizetype length = text.size();
     qsizetype a = 0;
     while (length > 0) {
-        const qsizetype d = text.indexOf(QStringLiteral("=="), a);
+        const qsizetype d = doubledEquals(text, a);
         if (d < 0)
             break;
         a = d + 2;
         if (a >= length)
             break;
-        const qsizetype c = text.indexOf(QStringLiteral("=="), a);
+        const qsizetype c = doubledEquals(text, a);
         if (c < 0)
             break;
         const qsizetype b = c + 2;

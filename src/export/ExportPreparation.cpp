@@ -97,8 +97,7 @@ QString footnoteMark(int note, bool first, ExportTarget target)
     case ExportTarget::html:
     case ExportTarget::pasteableHTML:
         return QStringLiteral("<sup class=\"footnote-ref\"><a href=\"#fn-") + n + u'"'
-            + (first ? QStringLiteral(" id=\"fnref-") + n + u'"' : QString()) + u'>' + n
-            + QStringLiteral("</a></sup>");
+            + (first ? QStringLiteral(" id=\"fnref-") + n + u'"' : QString()) + u'>' + n + QStringLiteral("</a></sup>");
     case ExportTarget::plainText:
         return u'[' + n + u']';
     case ExportTarget::word:
@@ -167,8 +166,8 @@ ProposedChange numberFootnotes(CodeTrackedText& coded, ExportTarget target, Prep
                 break;
             }
             const auto definition = definitions.constFind(inner);
-            const int note = addNote(
-                definition != definitions.cend() ? *definition : QStringLiteral("[^") + inner + u']');
+            const int note
+                = addNote(definition != definitions.cend() ? *definition : QStringLiteral("[^") + inner + u']');
             numbers.insert(inner, note);
             replacements.push_back({footnote.full, footnoteMark(note, true, target)});
             break;
@@ -215,7 +214,7 @@ ProposedChange captions(CodeTrackedText& coded, ExportTarget target)
         return {};
     const SortedRanges code(coded.code());
     const std::vector<bool>& continuesParagraph = coded.continuesParagraph();
-    const QStringList lines = text.split(u'\n');
+    const QList<QStringView> lines = QStringView(text).split(u'\n');
     std::vector<qsizetype> starts(lines.size(), 0);
     for (qsizetype i = 1; i < lines.size(); ++i)
         starts[i] = starts[i - 1] + lines[i - 1].size() + 1;
@@ -229,17 +228,18 @@ ProposedChange captions(CodeTrackedText& coded, ExportTarget target)
     ProposedChange change;
     qsizetype d = 0;
     while (d + 1 < lines.size()) {
-        const QString next = CharacterSets::trimmed(lines[d + 1], isSpaceOrTab);
         // Only a line the parser reads as the picture's own paragraph: a heading, list item,
         // quote, setext underline, table or HTML block right under it keeps its meaning.
-        if (continuesParagraph[d + 1] && isPictureLine(d) && !next.isEmpty() && !isPictureLine(d + 1)
-            && !inCode(d) && !inCode(d + 1)) {
-            change.replacements.push_back(
-                {{starts[d + 1], lines[d + 1].size()}, QStringLiteral("\n<span data-caption></span>") + next});
-            d += 2;
-        } else {
-            d += 1;
+        if (continuesParagraph[d + 1] && isPictureLine(d) && !isPictureLine(d + 1) && !inCode(d) && !inCode(d + 1)) {
+            const QString next = CharacterSets::trimmed(lines[d + 1].toString(), isSpaceOrTab);
+            if (!next.isEmpty()) {
+                change.replacements.push_back(
+                    {{starts[d + 1], lines[d + 1].size()}, QStringLiteral("\n<span data-caption></span>") + next});
+                d += 2;
+                continue;
+            }
         }
+        d += 1;
     }
     return change;
 }

@@ -3,8 +3,8 @@
 #include "document/markdown/MarkdownNode.h"
 #include "export/DeepNesting.h"
 #include "export/ExportAssets.h"
-#include "export/LinkSafety.h"
 #include "export/ExportStores.h"
+#include "export/LinkSafety.h"
 #include "export/word/WordNamespaces.h"
 #include "export/word/WordParagraphProperties.h"
 #include "rendering/ImageStore.h"
@@ -156,42 +156,54 @@ WordBodyWriter::WordBodyWriter(const PreparedExport& prepared, ExportStores& sto
 QString WordBodyWriter::escape(QStringView text)
 {
     QString escaped;
-    escaped.reserve(text.size());
+    appendEscaped(escaped, text);
+    return escaped;
+}
+
+// Characters that stand as they are go over in stretches: a long document's text is nearly all
+// such.
+void WordBodyWriter::appendEscaped(QString& to, QStringView text)
+{
+    to.reserve(to.size() + text.size());
+    qsizetype plain = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end > plain)
+            to += text.mid(plain, end - plain);
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            escaped += c;
-            escaped += text[++i];
+            ++i;
             continue;
         }
-        switch (c.unicode()) {
+        const char16_t u = c.unicode();
+        const bool kept = (u >= 0x20 || u == u'\t' || u == u'\n' || u == u'\r') && !c.isSurrogate() && u != 0xFFFE
+            && u != 0xFFFF && u != u'&' && u != u'<' && u != u'>' && u != u'"' && u != u'\'';
+        if (kept)
+            continue;
+        flush(i);
+        plain = i + 1;
+        switch (u) {
         case u'&':
-            escaped += QStringLiteral("&amp;");
+            to += QStringLiteral("&amp;");
             break;
         case u'<':
-            escaped += QStringLiteral("&lt;");
+            to += QStringLiteral("&lt;");
             break;
         case u'>':
-            escaped += QStringLiteral("&gt;");
+            to += QStringLiteral("&gt;");
             break;
         case u'"':
-            escaped += QStringLiteral("&quot;");
+            to += QStringLiteral("&quot;");
             break;
         case u'\'':
-            escaped += QStringLiteral("&apos;");
-            break;
-        case u'\t':
-        case u'\n':
-        case u'\r':
-            escaped += c;
+            to += QStringLiteral("&apos;");
             break;
         default:
-            if (c.unicode() >= 0x20 && !c.isSurrogate() && c.unicode() != 0xFFFE && c.unicode() != 0xFFFF)
-                escaped += c;
             break;
         }
     }
-    return escaped;
+    flush(text.size());
 }
 
 QString WordBodyWriter::uriReference(const QString& link)
@@ -255,10 +267,10 @@ void WordBodyWriter::visit(const MarkdownNode& node)
         writeTable(node);
         break;
     case MarkdownNodeKind::text:
-        appendRun(node.literal().toString());
+        appendRun(node.literal());
         break;
     case MarkdownNodeKind::inlineCode:
-        appendRun(node.literal().toString(), QStringLiteral("CodeChar"));
+        appendRun(node.literal(), QStringLiteral("CodeChar"));
         break;
     case MarkdownNodeKind::emphasis:
         ++m_italic;
@@ -359,37 +371,47 @@ void WordBodyWriter::emitParagraph(const std::optional<QString>& style)
     if (m_quoteDepth > 1 && m_listStack.empty())
         properties.indent = WordParagraphProperties::Indent{m_quoteDepth * indentStep, indentStep, std::nullopt};
 
-    const QString markerRun = marker.isEmpty() ? QString() : textRun(marker);
     // A note is one paragraph that the package opens: its blocks give their runs alone.
-    if (m_inNote)
-        m_body += markerRun + m_runs;
-    else
-        m_body += QStringLiteral("<w:p>") + properties.xml() + markerRun + m_runs + QStringLiteral("</w:p>");
-    m_runs.clear();
+    if (!m_inNote)
+        m_body += QStringLiteral("<w:p>") + properties.xml();
+    if (!marker.isEmpty())
+        m_body += textRun(marker);
+    m_body += m_runs;
+    if (!m_inNote)
+        m_body += QStringLiteral("</w:p>");
+    // Emptied, not freed: the next paragraph's runs fill the same buffer.
+    m_runs.resize(0);
 }
 
-void WordBodyWriter::appendRun(const QString& text, const std::optional<QString>& characterStyle)
+void WordBodyWriter::appendRun(QStringView text, const std::optional<QString>& characterStyle)
 {
     if (text.isEmpty())
         return;
-    QString properties;
+    m_runs += QStringLiteral("<w:r>");
+    const qsizetype withoutProperties = m_runs.size();
+    m_runs += QStringLiteral("<w:rPr>");
+    const qsizetype noProperties = m_runs.size();
     if (characterStyle)
-        properties += QStringLiteral("<w:rStyle w:val=\"") + *characterStyle + QStringLiteral("\"/>");
+        m_runs += QStringLiteral("<w:rStyle w:val=\"") + *characterStyle + QStringLiteral("\"/>");
     else if (m_inLink)
-        properties += QStringLiteral("<w:rStyle w:val=\"Hyperlink\"/>");
+        m_runs += QStringLiteral("<w:rStyle w:val=\"Hyperlink\"/>");
     if (m_bold > 0)
-        properties += QStringLiteral("<w:b/><w:bCs/>");
+        m_runs += QStringLiteral("<w:b/><w:bCs/>");
     if (m_italic > 0)
-        properties += QStringLiteral("<w:i/><w:iCs/>");
+        m_runs += QStringLiteral("<w:i/><w:iCs/>");
     if (m_strike > 0)
-        properties += QStringLiteral("<w:strike/>");
+        m_runs += QStringLiteral("<w:strike/>");
     if (m_inCaption)
-        properties += QStringLiteral("<w:color w:val=\"6E6E73\"/>");
+        m_runs += QStringLiteral("<w:color w:val=\"6E6E73\"/>");
     if (m_highlight)
-        properties += QStringLiteral("<w:highlight w:val=\"") + *m_highlight + QStringLiteral("\"/>");
-    m_runs += QStringLiteral("<w:r>")
-        + (properties.isEmpty() ? QString() : QStringLiteral("<w:rPr>") + properties + QStringLiteral("</w:rPr>"))
-        + QStringLiteral("<w:t xml:space=\"preserve\">") + escape(text) + QStringLiteral("</w:t></w:r>");
+        m_runs += QStringLiteral("<w:highlight w:val=\"") + *m_highlight + QStringLiteral("\"/>");
+    if (m_runs.size() == noProperties)
+        m_runs.truncate(withoutProperties);
+    else
+        m_runs += QStringLiteral("</w:rPr>");
+    m_runs += QStringLiteral("<w:t xml:space=\"preserve\">");
+    appendEscaped(m_runs, text);
+    m_runs += QStringLiteral("</w:t></w:r>");
 }
 
 void WordBodyWriter::appendPicture(
@@ -478,8 +500,10 @@ void WordBodyWriter::writeTableRow(const MarkdownNode& row, int columns)
     QString cells;
     for (const MarkdownNode& cell : row.children()) {
         visitChildren(cell);
-        cells
-            += cellStart + QStringLiteral("<w:p>") + std::exchange(m_runs, QString()) + QStringLiteral("</w:p></w:tc>");
+        cells += cellStart + QStringLiteral("<w:p>");
+        cells += m_runs;
+        cells += QStringLiteral("</w:p></w:tc>");
+        m_runs.resize(0);
     }
     for (qsizetype missing = row.childCount(); missing < columns; ++missing)
         cells += cellStart + QStringLiteral("<w:p/></w:tc>");
@@ -661,15 +685,22 @@ void WordBodyWriter::endComment(int id)
 QString WordBodyWriter::documentXML() const
 {
     const QSize page = pageSize();
-    return WordNamespaces::xmlDeclaration + QStringLiteral("<w:document xmlns:w=\"") + WordNamespaces::w
+    QString xml = WordNamespaces::xmlDeclaration + QStringLiteral("<w:document xmlns:w=\"") + WordNamespaces::w
         + QStringLiteral("\" xmlns:r=\"") + WordNamespaces::r + QStringLiteral("\" xmlns:wp=\"") + WordNamespaces::wp
         + QStringLiteral("\" xmlns:a=\"") + WordNamespaces::a + QStringLiteral("\" xmlns:pic=\"") + WordNamespaces::pic
-        + QStringLiteral("\"><w:body>") + (m_body.isEmpty() ? QStringLiteral("<w:p/>") : m_body)
-        + QStringLiteral("<w:sectPr><w:pgSz w:w=\"%1\" w:h=\"%2\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
+        + QStringLiteral("\"><w:body>");
+    const QString section
+        = QStringLiteral("<w:sectPr><w:pgSz w:w=\"%1\" w:h=\"%2\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
                          "w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>"
                          "</w:sectPr></w:body></w:document>")
               .arg(page.width())
               .arg(page.height());
+    const QString body = m_body.isEmpty() ? QStringLiteral("<w:p/>") : m_body;
+    // The body is most of a long document: it is copied once.
+    xml.reserve(xml.size() + body.size() + section.size());
+    xml += body;
+    xml += section;
+    return xml;
 }
 
 QString WordBodyWriter::numberingXML() const

@@ -57,7 +57,7 @@ public:
     void finish();
 
     void emitParagraph(const std::optional<QString>& style);
-    void appendRun(const QString& text, const std::optional<QString>& characterStyle = std::nullopt);
+    void appendRun(QStringView text, const std::optional<QString>& characterStyle = std::nullopt);
     void appendPicture(const ExportImages::Picture& picture, const QString& name, const std::optional<QString>& link);
 
     QString documentXML() const;
@@ -74,6 +74,8 @@ public:
     // Markup characters as entities; control characters but tab, line feed and carriage return,
     // U+FFFE, U+FFFF and unpaired surrogates dropped: none of them may stand in XML.
     static QString escape(QStringView text);
+    // The same, added to the end of a text.
+    static void appendEscaped(QString& to, QStringView text);
     // The link as a URI reference: what a URI may not hold percent-encoded as UTF-8, valid "%XX"
     // escapes kept. A relationship target with a space or a letter beyond ASCII is invalid.
     static QString uriReference(const QString& link);

@@ -12,9 +12,10 @@ namespace bw {
 
 namespace {
 
-// On the repetitive XML of a long document, zlib's default level takes twice as long as this one
-// for a tenth less size, and the strongest several times as long for a few per cent more.
-constexpr zip_uint32_t deflateLevel = 3;
+// The fastest level: on the repetitive XML of a long document level 3 takes about 40 % longer for
+// a tenth less XML, zlib's default three times as long for a fifth less, while the pictures, stored
+// as they are, make most of a package anyway.
+constexpr zip_uint32_t deflateLevel = 1;
 
 struct SourceRelease {
     void operator()(zip_source_t* source) const { zip_source_free(source); }

@@ -207,6 +207,25 @@ TEST(WordEscape, EscapesMarkupAndDropsWhatXmlCannotHold)
     EXPECT_EQ(WordBodyWriter::escape(QStringView(lone, 3)), u"x"_qs);
 }
 
+// Plain stretches around what is replaced or dropped keep every character, at either end too, and
+// the text appended to keeps what it held.
+TEST(WordEscape, KeepsThePlainStretchesAroundReplacements)
+{
+    const QChar middle[] = {u'a', u'b', QChar(0xDC00), u'c', u'd'};
+    const std::pair<QString, QString> cases[] = {
+        {u"plain words"_qs, u"plain words"_qs},
+        {u"a & b"_qs, u"a &amp; b"_qs},
+        {u"<lead and tail>"_qs, u"&lt;lead and tail&gt;"_qs},
+        {QString(middle, 5), u"abcd"_qs},
+        {u"x\U0001F600<y\u0001z"_qs, u"x\U0001F600&lt;yz"_qs},
+    };
+    for (const auto& [text, escaped] : cases) {
+        QString to = u"held "_qs;
+        WordBodyWriter::appendEscaped(to, text);
+        EXPECT_EQ(to, u"held "_qs + escaped) << text.toStdString();
+    }
+}
+
 TEST(WordUriReference, EncodesWhatAUriCannotHold)
 {
     const std::pair<QString, QString> cases[] = {
