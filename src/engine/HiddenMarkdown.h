@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/markdown/ChunkedList.h"
 #include "styling/InlineElement.h"
 #include "text/ProposedChange.h"
 #include "text/TextRange.h"
@@ -32,19 +33,33 @@ struct HiddenMarkdown {
         static bool holds(const QString& held, const QString& marker);
     };
 
+    // Moves an entry's ranges by a shift of the text.
+    struct Moving {
+        void operator()(TextRange& range, qsizetype by) const { range.location += by; }
+        void operator()(InlineElement& element, qsizetype by) const
+        {
+            element.fullRange.location += by;
+            element.contentRange.location += by;
+        }
+    };
+    // The lists are kept in chunks that the maps of successive steps share: an update copies the
+    // chunks around the stretch it styled and moves the later ones by their chunk's shift.
+    using Ranges = ChunkedList<TextRange, qsizetype, Moving, 256>;
+    using Pairs = ChunkedList<InlineElement, qsizetype, Moving, 256>;
+
     QString text;
     // Hidden stretches the caret may not rest inside: sorted, disjoint, not touching, clear of atoms.
-    std::vector<TextRange> runs;
+    Ranges runs;
     // Stretches drawn as one object, selected and deleted whole; sorted.
-    std::vector<TextRange> atoms;
-    // Styled inline spans with their delimiters, footnote markers left out.
-    std::vector<InlineElement> pairs;
+    Ranges atoms;
+    // Styled inline spans with their delimiters, footnote markers left out; sorted by start.
+    Pairs pairs;
     // Objects that stand on a line of their own: media, PDF, block formulas and tables, dividers
     // and page breaks; sorted.
-    std::vector<TextRange> blockOnly;
+    Ranges blockOnly;
     // Thematic breaks without their line break.
-    std::vector<TextRange> dividers;
-    std::vector<TextRange> code;
+    Ranges dividers;
+    Ranges code;
     // Markup shown as typed: no paragraph gaps, fewer editing rules.
     bool literal = false;
     // Screenplay rules for deleting across line-start marks.

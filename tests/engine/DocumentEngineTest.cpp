@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 namespace bw {
@@ -35,12 +36,12 @@ void expectMapAsBuiltAfresh(const DocumentEngine& engine, const QString& step)
         screenplay && !literal ? screenplay->titleGap(engine.text().length()) : std::nullopt);
     const std::pair<const char*, bool> fields[] = {
         {"text", map.text == fresh.text},
-        {"runs", map.runs == fresh.runs},
-        {"atoms", map.atoms == fresh.atoms},
-        {"pairs", map.pairs == fresh.pairs},
-        {"block objects", map.blockOnly == fresh.blockOnly},
-        {"dividers", map.dividers == fresh.dividers},
-        {"code", map.code == fresh.code},
+        {"runs", std::ranges::equal(map.runs, fresh.runs)},
+        {"atoms", std::ranges::equal(map.atoms, fresh.atoms)},
+        {"pairs", std::ranges::equal(map.pairs, fresh.pairs)},
+        {"block objects", std::ranges::equal(map.blockOnly, fresh.blockOnly)},
+        {"dividers", std::ranges::equal(map.dividers, fresh.dividers)},
+        {"code", std::ranges::equal(map.code, fresh.code)},
         {"settings",
             std::tuple(map.literal, map.keepsLineMarks, map.titleGap)
                 == std::tuple(fresh.literal, fresh.keepsLineMarks, fresh.titleGap)},
