@@ -400,6 +400,57 @@ TEST(DocumentEngine, EditsAroundStyledSpansCarryTheResultAndTheMap)
     EXPECT_EQ(engine.string(), text);
 }
 
+// A document whose map keeps several chunks of runs and spans: edits where one chunk ends and the
+// next begins, edits that add and remove runs, a paste of many spans and a deletion across a
+// chunk's end, each taken back; the map carried across every step is the one built afresh.
+TEST(DocumentEngine, TheMapStaysAsBuiltAfreshAcrossItsChunks)
+{
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    const QString paragraph = QStringLiteral("Some **bold** and *it* with [a link](http://x.org) and `code`.\n\n");
+    QString text;
+    for (int i = 0; i < 160; ++i)
+        text += paragraph;
+    DocumentEngine engine(text, false, styler, TextRange{0, 0});
+    const HiddenMarkdown::Ranges& runs = engine.hiddenMarkdown().runs;
+    ASSERT_GE(runs.chunks().size(), 3u);
+    // Where the second and third chunks of runs begin.
+    const qsizetype second = runs[runs.chunks()[1].first].location;
+    const qsizetype third = runs[runs.chunks()[2].first].location;
+    QString manySpans;
+    for (int i = 0; i < 300; ++i)
+        manySpans += QStringLiteral("*s%1* ").arg(i);
+    const struct {
+        const char* name;
+        TextRange range;
+        QString typed;
+    } edits[] = {
+        {"a letter right before a chunk's first run", {second, 0}, QStringLiteral("x")},
+        {"a letter inside a chunk's first run", {second + 2, 0}, QStringLiteral("y")},
+        {"a chunk's first marker deleted", {second, 1}, QString()},
+        {"runs added where a chunk begins", {third, 0}, QStringLiteral("**new** `one` ")},
+        {"a chunk's last run before the next removed with its span", {second - 40, 40}, QString()},
+        {"a paste of more spans than a chunk holds", {third + 120, 0}, QStringLiteral("\n\n") + manySpans},
+        {"a deletion across a chunk's end", {second - 200, 400}, QString()},
+        {"the first paragraph typed into", {5, 0}, QStringLiteral("z")},
+        {"text appended at the end", {-1, 0}, QStringLiteral("End **here**.")},
+    };
+    std::vector<std::pair<TextRange, QString>> undo;
+    for (const auto& edit : edits) {
+        const TextRange range = edit.range.location < 0 ? TextRange{engine.text().length(), 0} : edit.range;
+        undo.emplace_back(
+            TextRange{range.location, edit.typed.size()}, engine.string().mid(range.location, range.length));
+        engine.apply(
+            ProposedChange::replacing(range, edit.typed, range.location + edit.typed.size()), EditKind::typing);
+        expectSameAsFullStyle(engine, QString::fromLatin1(edit.name));
+    }
+    for (auto step = undo.rbegin(); step != undo.rend(); ++step) {
+        engine.apply(ProposedChange::replacing(step->first, step->second, step->first.location), EditKind::command);
+        expectSameAsFullStyle(engine, QStringLiteral("taken back"));
+    }
+    EXPECT_EQ(engine.string(), text);
+}
+
 TEST(DocumentEngine, TheLayoutFollowsEveryStep)
 {
     QRandomGenerator random(7);
