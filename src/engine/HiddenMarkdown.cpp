@@ -92,6 +92,14 @@ Sources sourcesWithin(const StylingResult& result, TextRange stretch)
     return within;
 }
 
+template <typename Item, typename RangeOf> qsizetype longest(const std::vector<Item>& items, RangeOf rangeOf)
+{
+    qsizetype length = 0;
+    for (const Item& item : items)
+        length = std::max(length, rangeOf(item).length);
+    return length;
+}
+
 // The map's lists as built from their sources.
 struct Built {
     std::vector<TextRange> runs;
@@ -228,6 +236,8 @@ HiddenMarkdown::HiddenMarkdown(const StylingResult& result, const QString& text,
     , titleGap(literal ? std::nullopt : titleGap)
 {
     Built built = build(sourcesOf(result), text);
+    m_longestAtom = longest(built.atoms, itself);
+    m_longestPair = longest(built.pairs, fullRangeOf);
     runs = Ranges(std::move(built.runs));
     atoms = Ranges(std::move(built.atoms));
     pairs = Pairs(std::move(built.pairs));
@@ -300,6 +310,8 @@ HiddenMarkdown HiddenMarkdown::updated(const StylingResult& result, const QStrin
     const qsizetype oldEnd = stretch.max() - shift;
     text = newText;
     titleGap = literal ? std::nullopt : newTitleGap;
+    m_longestAtom = std::max(m_longestAtom, longest(inside.atoms, itself));
+    m_longestPair = std::max(m_longestPair, longest(inside.pairs, fullRangeOf));
     runs = splicedRuns(runs, inside.runs, start, oldEnd, shift);
     atoms = spliced(atoms, std::move(inside.atoms), start, oldEnd, shift, itself);
     pairs = spliced(pairs, std::move(inside.pairs), start, oldEnd, shift, fullRangeOf);
@@ -341,7 +353,7 @@ qsizetype HiddenMarkdown::rest(TextRange run) const
 {
     if (run.location == 0 || text[run.location - 1] == u'\n')
         return run.max();
-    for (const InlineElement& pair : pairs) {
+    for (const InlineElement& pair : near(pairs, run, m_longestPair)) {
         if (pair.closeDelimiterLength <= 1)
             continue;
         const qsizetype closing = pair.fullRange.max() - pair.closeDelimiterLength;
@@ -367,7 +379,7 @@ bool HiddenMarkdown::isBlock(TextRange range) const
 bool HiddenMarkdown::besideBlock(qsizetype before, qsizetype after) const
 {
     const auto touches = [&](TextRange block) { return block.max() == before || block.location == after; };
-    for (const TextRange atom : atoms)
+    for (const TextRange atom : near(atoms, {std::min(before, after), std::abs(after - before)}, m_longestAtom))
         if (touches(atom) && isBlock(atom))
             return true;
     return std::any_of(dividers.begin(), dividers.end(), touches);
@@ -394,7 +406,7 @@ qsizetype HiddenMarkdown::steppingOverGap(qsizetype p, bool forward) const
 qsizetype HiddenMarkdown::caret(qsizetype p, qsizetype previous) const
 {
     const bool forward = previous < p;
-    for (const TextRange atom : atoms)
+    for (const TextRange atom : near(atoms, {p, 0}, m_longestAtom))
         if (atom.location < p && p < atom.max())
             return forward ? atom.max() : atom.location;
     std::optional<TextRange> touched = run(p);
@@ -424,12 +436,12 @@ TextRange HiddenMarkdown::selection(TextRange range) const
 {
     qsizetype start = range.location;
     qsizetype end = range.max();
-    for (const TextRange atom : atoms)
+    for (const TextRange atom : near(atoms, {start, 0}, m_longestAtom))
         if (atom.location < start && start < atom.max()) {
             start = atom.location;
             break;
         }
-    for (const TextRange atom : atoms)
+    for (const TextRange atom : near(atoms, {end, 0}, m_longestAtom))
         if (atom.location < end && end < atom.max()) {
             end = atom.max();
             break;

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -103,6 +104,33 @@ struct HiddenMarkdown {
     std::optional<PendingStyle> closingStyle(const QString& marker, TextRange selection) const;
 
 private:
+    // A stretch of a list, read through its iterators.
+    template <typename Iterator> struct Entries {
+        Iterator first;
+        Iterator last;
+
+        Iterator begin() const { return first; }
+        Iterator end() const { return last; }
+    };
+    static qsizetype startOf(TextRange range) { return range.location; }
+    static qsizetype startOf(const InlineElement& element) { return element.fullRange.location; }
+    // The first entry of a list sorted by start that starts at or after the position.
+    template <typename List> static typename List::const_iterator from(const List& list, qsizetype position)
+    {
+        return std::lower_bound(list.begin(), list.end(), position,
+            [](const typename List::value_type& item, qsizetype p) { return startOf(item) < p; });
+    }
+    // The entries that may meet or touch the range, in order: none of a list is longer than
+    // `longest`, so only those that start from that far before the range up to its end can.
+    template <typename List>
+    static Entries<typename List::const_iterator> near(const List& list, TextRange range, qsizetype longest)
+    {
+        const auto first = from(list, range.location - longest);
+        return {first,
+            std::upper_bound(first, list.end(), range.max(),
+                [](qsizetype p, const typename List::value_type& item) { return p < startOf(item); })};
+    }
+
     std::optional<TextRange> runContaining(qsizetype position) const;
     qsizetype visibleCount(qsizetype from, qsizetype to) const;
     qsizetype steppingOverGap(qsizetype position, bool forward) const;
@@ -122,6 +150,12 @@ private:
     std::optional<TextRange> paragraphBreak(TextRange target, bool backward) const;
     TextRange wholeParagraph(TextRange range) const;
     std::optional<ProposedChange> keepingDividers(const ProposedChange& edit) const;
+    bool opensOrClosesInside(TextRange run) const;
+
+    // No atom and no pair is longer: bounds that updates only raise, so that the lists are read
+    // near a position instead of whole.
+    qsizetype m_longestAtom = 0;
+    qsizetype m_longestPair = 0;
 };
 
 } // namespace bw

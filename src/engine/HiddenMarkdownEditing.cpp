@@ -77,8 +77,7 @@ std::optional<ProposedChange> HiddenMarkdown::edit(
     return rewritten;
 }
 
-std::optional<ProposedChange> HiddenMarkdown::rewrite(
-    TextRange asked, const QString& string, TextRange selection) const
+std::optional<ProposedChange> HiddenMarkdown::rewrite(TextRange asked, const QString& string, TextRange selection) const
 {
     if (auto beside = typedBeside(asked, string, selection))
         return beside;
@@ -98,16 +97,20 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(
             range = paragraphBreak(*target, backward).value_or(*target);
     }
 
-    for (const TextRange atom : atoms)
-        if (atom.intersects(range))
-            range = range.unionWith(atom);
+    // Sorted by start: once an atom starts past the range, none after it can meet the range.
+    for (auto atom = from(atoms, range.location - m_longestAtom); atom != atoms.end() && atom->location < range.max();
+         ++atom)
+        if (atom->intersects(range))
+            range = range.unionWith(*atom);
 
     if (string.isEmpty()) {
         // A span whose content is deleted takes its delimiters with it.
         bool widened = false;
         for (bool changed = true; changed;) {
             changed = false;
-            for (const InlineElement& pair : pairs) {
+            for (auto at = from(pairs, range.location - m_longestPair);
+                 at != pairs.end() && at->fullRange.location < range.max(); ++at) {
+                const InlineElement pair = *at;
                 const TextRange content = pair.contentRange;
                 if (content.isEmpty() || !content.intersects(range))
                     continue;
@@ -127,17 +130,12 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(
             range = wholeParagraph(range);
     }
 
-    const auto opensOrClosesInside = [&](TextRange run) {
-        return std::any_of(pairs.begin(), pairs.end(), [&](const InlineElement& pair) {
-            return run.contains(pair.fullRange.location)
-                || (pair.closeDelimiterLength > 0 && run.contains(pair.fullRange.max() - 1));
-        });
-    };
     std::vector<TextRange> kept;
     if (keepsLineMarks && string.isEmpty() && !literal && !range.isEmpty()) {
         if (beginsLine(text, range.location)) {
             // The mark of the line in which the deletion ends is put back.
-            for (const TextRange run : runs) {
+            for (auto at = from(runs, range.location); at != runs.end() && at->location <= range.max(); ++at) {
+                const TextRange run = *at;
                 if (!beginsLine(text, run.location) || opensOrClosesInside(run) || !range.contains(run))
                     continue;
                 if (range.max() < lineEndOf(text, run.location) && text[range.max()] != u'\n')
@@ -145,15 +143,14 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(
             }
         } else if (text[range.max() - 1] == u'\n') {
             // Joining the next line to this one takes its mark too.
-            const auto joined
-                = std::find_if(runs.begin(), runs.end(), [&](TextRange run) { return run.location == range.max(); });
-            if (joined != runs.end() && !opensOrClosesInside(*joined))
+            const auto joined = from(runs, range.max());
+            if (joined != runs.end() && joined->location == range.max() && !opensOrClosesInside(*joined))
                 range = range.unionWith(*joined);
         }
     }
 
     // An edit that cuts into a styled span keeps the span's markers.
-    for (const InlineElement& pair : pairs) {
+    for (const InlineElement& pair : near(pairs, range, m_longestPair)) {
         const TextRange full = pair.fullRange;
         if (!full.intersects(range) || range.contains(full))
             continue;
@@ -170,7 +167,11 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(
 
     if (kept.empty() && range == asked) {
         const auto meets = [&](TextRange other) { return other.intersects(asked); };
-        if (std::none_of(runs.begin(), runs.end(), meets) && std::none_of(atoms.begin(), atoms.end(), meets))
+        // Runs are apart: only the first that ends past the asked range's start can meet it.
+        const auto run = std::upper_bound(
+            runs.begin(), runs.end(), asked.location, [](qsizetype p, TextRange run) { return p < run.max(); });
+        const auto nearAtoms = near(atoms, asked, m_longestAtom);
+        if ((run == runs.end() || !meets(*run)) && std::none_of(nearAtoms.begin(), nearAtoms.end(), meets))
             return std::nullopt;
     }
 
@@ -188,10 +189,19 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(
     return caretEdit(range, string + keptText, caret);
 }
 
+bool HiddenMarkdown::opensOrClosesInside(TextRange run) const
+{
+    const auto nearby = near(pairs, run, m_longestPair);
+    return std::any_of(nearby.begin(), nearby.end(), [&](const InlineElement& pair) {
+        return run.contains(pair.fullRange.location)
+            || (pair.closeDelimiterLength > 0 && run.contains(pair.fullRange.max() - 1));
+    });
+}
+
 std::optional<TextRange> HiddenMarkdown::deleteKeyTarget(TextRange asked, qsizetype caret, bool backward) const
 {
     if (!backward) {
-        for (const TextRange atom : atoms)
+        for (const TextRange atom : near(atoms, {caret, 0}, m_longestAtom))
             if (atom.location == caret)
                 return atom;
         const auto hidden = runContaining(asked.location);
@@ -200,20 +210,19 @@ std::optional<TextRange> HiddenMarkdown::deleteKeyTarget(TextRange asked, qsizet
         const qsizetype end = hidden->max();
         if (end >= text.size())
             return std::nullopt;
-        for (const TextRange atom : atoms)
+        for (const TextRange atom : near(atoms, {end, 0}, m_longestAtom))
             if (atom.location == end)
                 return atom;
         return ComposedCharacters::rangeAt(text, end);
     }
 
-    for (const TextRange atom : atoms)
+    for (const TextRange atom : near(atoms, {caret, 0}, m_longestAtom))
         if (atom.max() == caret)
             return atom;
     if (caret > 0 && text[caret - 1] == u'\n') {
-        const auto block = std::find_if(
-            blockOnly.begin(), blockOnly.end(), [&](TextRange range) { return range.location == caret; });
+        const auto block = from(blockOnly, caret);
         const qsizetype above = lineStartOf(text, caret - 1);
-        if (block != blockOnly.end() && isBlock(*block)
+        if (block != blockOnly.end() && block->location == caret && isBlock(*block)
             && !isBlankAfterTrimming(QStringView(text).mid(above, caret - above)))
             return std::nullopt;
     }
@@ -222,11 +231,7 @@ std::optional<TextRange> HiddenMarkdown::deleteKeyTarget(TextRange asked, qsizet
         return asked;
     if (hidden->location == 0 && caret != hidden->max())
         return std::nullopt;
-    const bool opensOrClosesInside = std::any_of(pairs.begin(), pairs.end(), [&](const InlineElement& pair) {
-        return hidden->contains(pair.fullRange.location)
-            || (pair.closeDelimiterLength > 0 && hidden->contains(pair.fullRange.max() - 1));
-    });
-    if (beginsLine(text, hidden->location) && caret == hidden->max() && !opensOrClosesInside
+    if (beginsLine(text, hidden->location) && caret == hidden->max() && !opensOrClosesInside(*hidden)
         && text[hidden->location] != u'|') {
         if (!keepsLineMarks)
             return *hidden;
@@ -236,7 +241,7 @@ std::optional<TextRange> HiddenMarkdown::deleteKeyTarget(TextRange asked, qsizet
     }
     if (hidden->location == 0)
         return std::nullopt;
-    for (const TextRange atom : atoms)
+    for (const TextRange atom : near(atoms, {hidden->location, 0}, m_longestAtom))
         if (atom.max() == hidden->location)
             return atom;
     return ComposedCharacters::rangeAt(text, hidden->location - 1);
@@ -250,17 +255,18 @@ TextRange HiddenMarkdown::joiningLineTakesBlockAtom(TextRange target, bool backw
         const qsizetype start = lineStartOf(text, target.location);
         if (start == target.location)
             return target;
-        const auto atom
-            = std::find_if(atoms.begin(), atoms.end(), [&](TextRange a) { return a.location == target.max(); });
-        if (atom != atoms.end() && isBlock(*atom))
+        const auto atom = from(atoms, target.max());
+        if (atom != atoms.end() && atom->location == target.max() && isBlock(*atom))
             return target.unionWith(*atom);
         return target;
     }
     const QStringView rest = QStringView(text).mid(target.max(), lineEndOf(text, target.max()) - target.max());
     if (rest.isEmpty())
         return target;
-    const auto atom = std::find_if(atoms.begin(), atoms.end(), [&](TextRange a) { return a.max() == target.location; });
-    if (atom != atoms.end() && isBlock(*atom))
+    const auto nearby = near(atoms, {target.location, 0}, m_longestAtom);
+    const auto atom
+        = std::find_if(nearby.begin(), nearby.end(), [&](TextRange a) { return a.max() == target.location; });
+    if (atom != nearby.end() && isBlock(*atom))
         return atom->unionWith(target);
     return target;
 }
@@ -302,9 +308,8 @@ std::optional<ProposedChange> HiddenMarkdown::keepingDividers(const ProposedChan
 {
     const TextReplacement& replaced = edit.replacements.front();
     const qsizetype end = replaced.range.max();
-    const auto divider = std::find_if(dividers.begin(), dividers.end(),
-        [&](TextRange range) { return range.location >= end && range.location <= end + 2; });
-    if (divider == dividers.end())
+    const auto divider = from(dividers, end);
+    if (divider == dividers.end() || divider->location > end + 2)
         return std::nullopt;
     if (!QStringView(text).mid(divider->location, divider->length).trimmed().startsWith(u'-'))
         return std::nullopt;
@@ -328,12 +333,13 @@ std::optional<ProposedChange> HiddenMarkdown::typedBeside(
     if (!at.isEmpty() || !selection.isEmpty() || string.isEmpty())
         return std::nullopt;
     const qsizetype p = at.location;
-    const auto ending = std::find_if(atoms.begin(), atoms.end(), [&](TextRange a) { return a.max() == p; });
-    if (ending != atoms.end() && isBlock(*ending) && !string.startsWith(u'\n')
+    const auto nearby = near(atoms, {p, 0}, m_longestAtom);
+    const auto ending = std::find_if(nearby.begin(), nearby.end(), [&](TextRange a) { return a.max() == p; });
+    if (ending != nearby.end() && isBlock(*ending) && !string.startsWith(u'\n')
         && !startsFootnoteDefinition(text, *ending, string))
         return caretEdit({p, 0}, QStringLiteral("\n") + string, p + string.size() + 1);
-    const auto beginning = std::find_if(atoms.begin(), atoms.end(), [&](TextRange a) { return a.location == p; });
-    if (beginning != atoms.end() && isBlock(*beginning) && !string.endsWith(u'\n'))
+    const auto beginning = from(atoms, p);
+    if (beginning != atoms.end() && beginning->location == p && isBlock(*beginning) && !string.endsWith(u'\n'))
         return caretEdit({p, 0}, string + QStringLiteral("\n"), p + string.size());
     return std::nullopt;
 }
@@ -352,7 +358,7 @@ qsizetype HiddenMarkdown::pastClosingMarkers(qsizetype position) const
 {
     for (bool moved = true; moved;) {
         moved = false;
-        for (const InlineElement& pair : pairs) {
+        for (const InlineElement& pair : near(pairs, {position, 0}, m_longestPair)) {
             if (pair.contentRange.isEmpty() || pair.closeDelimiterLength <= 0
                 || pair.fullRange.max() - pair.closeDelimiterLength != position)
                 continue;

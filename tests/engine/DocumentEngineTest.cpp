@@ -50,6 +50,30 @@ void expectMapAsBuiltAfresh(const DocumentEngine& engine, const QString& step)
         EXPECT_TRUE(same) << step.toStdString() << ": the map's " << field << " differ";
 }
 
+// The engine's map answers the caret, selection, newline and deletion queries as the map built
+// afresh does, at positions spread over the text.
+void expectQueriesAsBuiltAfresh(const DocumentEngine& engine, const QString& step)
+{
+    const HiddenMarkdown& map = engine.hiddenMarkdown();
+    const HiddenMarkdown fresh(engine.result(), engine.string(), map.literal, map.keepsLineMarks, map.titleGap);
+    const qsizetype length = engine.text().length();
+    for (qsizetype p = 1; p + 1 < length; p += 3) {
+        const TextRange pair{p - 1, 2};
+        EXPECT_EQ(map.caret(p, p - 1), fresh.caret(p, p - 1)) << step.toStdString() << " at " << p;
+        EXPECT_EQ(map.caret(p, p + 1), fresh.caret(p, p + 1)) << step.toStdString() << " at " << p;
+        EXPECT_EQ(map.selection(pair), fresh.selection(pair)) << step.toStdString() << " at " << p;
+        EXPECT_EQ(map.newlinePoint(p), fresh.newlinePoint(p)) << step.toStdString() << " at " << p;
+        EXPECT_EQ(map.edit({p - 1, 1}, QString(), {p, 0}), fresh.edit({p - 1, 1}, QString(), {p, 0}))
+            << step.toStdString() << " at " << p;
+        EXPECT_EQ(map.edit(pair, QString(), pair), fresh.edit(pair, QString(), pair))
+            << step.toStdString() << " at " << p;
+        EXPECT_EQ(map.edit({p, 0}, QStringLiteral("x"), {p, 0}), fresh.edit({p, 0}, QStringLiteral("x"), {p, 0}))
+            << step.toStdString() << " at " << p;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
 // Compares the engine's state with a full style of the same text and caret by a fresh styler
 // with the same settings, and its map of hidden markup with one built afresh.
 void expectSameAsFullStyle(const DocumentEngine& engine, const QString& step)
@@ -401,8 +425,9 @@ TEST(DocumentEngine, EditsAroundStyledSpansCarryTheResultAndTheMap)
 }
 
 // A document whose map keeps several chunks of runs and spans: edits where one chunk ends and the
-// next begins, edits that add and remove runs, a paste of many spans and a deletion across a
-// chunk's end, each taken back; the map carried across every step is the one built afresh.
+// next begins, edits that add and remove runs, a paste of many spans, a deletion across a chunk's
+// end and entries longer than any before, each taken back; the map carried across every step is
+// the one built afresh and answers as it does.
 TEST(DocumentEngine, TheMapStaysAsBuiltAfreshAcrossItsChunks)
 {
     StylingStores stores;
@@ -434,6 +459,9 @@ TEST(DocumentEngine, TheMapStaysAsBuiltAfreshAcrossItsChunks)
         {"a deletion across a chunk's end", {second - 200, 400}, QString()},
         {"the first paragraph typed into", {5, 0}, QStringLiteral("z")},
         {"text appended at the end", {-1, 0}, QStringLiteral("End **here**.")},
+        {"a span and a note marker longer than any before", {third + 30, 0},
+            QStringLiteral(" [a link with a much longer text](http://example.org/a/long/address) "
+                           "and a note[^a-rather-long-footnote-name] ")},
     };
     std::vector<std::pair<TextRange, QString>> undo;
     for (const auto& edit : edits) {
@@ -443,10 +471,12 @@ TEST(DocumentEngine, TheMapStaysAsBuiltAfreshAcrossItsChunks)
         engine.apply(
             ProposedChange::replacing(range, edit.typed, range.location + edit.typed.size()), EditKind::typing);
         expectSameAsFullStyle(engine, QString::fromLatin1(edit.name));
+        expectQueriesAsBuiltAfresh(engine, QString::fromLatin1(edit.name));
     }
     for (auto step = undo.rbegin(); step != undo.rend(); ++step) {
         engine.apply(ProposedChange::replacing(step->first, step->second, step->first.location), EditKind::command);
         expectSameAsFullStyle(engine, QStringLiteral("taken back"));
+        expectQueriesAsBuiltAfresh(engine, QStringLiteral("taken back"));
     }
     EXPECT_EQ(engine.string(), text);
 }
