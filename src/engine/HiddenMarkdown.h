@@ -45,8 +45,8 @@ struct HiddenMarkdown {
     };
     // The lists are kept in chunks that the maps of successive steps share: an update copies the
     // chunks around the stretch it styled and moves the later ones by their chunk's shift.
-    using Ranges = ChunkedList<TextRange, qsizetype, Moving, 256>;
-    using Pairs = ChunkedList<InlineElement, qsizetype, Moving, 256>;
+    using Ranges = ChunkedList<TextRange, qsizetype, Moving, 128>;
+    using Pairs = ChunkedList<InlineElement, qsizetype, Moving, 128>;
 
     QString text;
     // Hidden stretches the caret may not rest inside: sorted, disjoint, not touching, clear of atoms.
