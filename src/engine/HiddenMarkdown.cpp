@@ -30,19 +30,9 @@ bool inside(TextRange range, qsizetype length)
     return range.location >= 0 && range.max() <= length;
 }
 
-// A stretch of a list, read through its iterators.
-template <typename Iterator> struct Items {
-    Iterator first;
-    Iterator last;
-
-    Iterator begin() const { return first; }
-    Iterator end() const { return last; }
-    size_t size() const { return size_t(last - first); }
-};
-
 // What the map is built from: the styling result's lists, whole or the part of them inside a
 // stretch. Read through iterators only, so that any list the result keeps serves.
-template <typename List> using ItemsOf = Items<decltype(std::declval<const List&>().begin())>;
+template <typename List> using ItemsOf = HiddenMarkdown::Entries<decltype(std::declval<const List&>().begin())>;
 struct Sources {
     ItemsOf<decltype(StylingResult::hiddenRanges)> hiddenRanges;
     ItemsOf<decltype(StylingResult::inlineElements)> inlineElements;

@@ -47,6 +47,15 @@ struct HiddenMarkdown {
     // chunks around the stretch it styled and moves the later ones by their chunk's shift.
     using Ranges = ChunkedList<TextRange, qsizetype, Moving, 128>;
     using Pairs = ChunkedList<InlineElement, qsizetype, Moving, 128>;
+    // A stretch of a list, read through its iterators.
+    template <typename Iterator> struct Entries {
+        Iterator first;
+        Iterator last;
+
+        Iterator begin() const { return first; }
+        Iterator end() const { return last; }
+        size_t size() const { return size_t(last - first); }
+    };
 
     QString text;
     // Hidden stretches the caret may not rest inside: sorted, disjoint, not touching, clear of atoms.
@@ -104,14 +113,6 @@ struct HiddenMarkdown {
     std::optional<PendingStyle> closingStyle(const QString& marker, TextRange selection) const;
 
 private:
-    // A stretch of a list, read through its iterators.
-    template <typename Iterator> struct Entries {
-        Iterator first;
-        Iterator last;
-
-        Iterator begin() const { return first; }
-        Iterator end() const { return last; }
-    };
     static qsizetype startOf(TextRange range) { return range.location; }
     static qsizetype startOf(const InlineElement& element) { return element.fullRange.location; }
     // The first entry of a list sorted by start that starts at or after the position.
