@@ -65,7 +65,7 @@ void keystroke(DocumentEngine& engine, const ProposedChange& change, Steps& step
     // The editor lays out what it shows: here the caret's paragraph, which the keystroke touched.
     benchmark::DoNotOptimize(engine.layout().caretRect(change.selection.location));
     steps.layout.push_back(since(start));
-    benchmark::DoNotOptimize(engine.hiddenMarkdown().runs.data());
+    benchmark::DoNotOptimize(engine.hiddenMarkdown().runs.size());
     steps.map.push_back(since(start));
 }
 

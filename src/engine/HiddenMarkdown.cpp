@@ -1,7 +1,5 @@
 #include "engine/HiddenMarkdown.h"
 
-#include "engine/RangeCarrier.h"
-
 #include "document/markdown/ListMarkerParser.h"
 #include "styling/StylingResult.h"
 #include "text/ComposedCharacters.h"
@@ -9,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace bw {
 
@@ -31,26 +30,97 @@ bool inside(TextRange range, qsizetype length)
     return range.location >= 0 && range.max() <= length;
 }
 
-} // namespace
+// What the map is built from: the styling result's lists, whole or the part of them inside a
+// stretch. Read through iterators only, so that any list the result keeps serves.
+template <typename List> using ItemsOf = HiddenMarkdown::Entries<decltype(std::declval<const List&>().begin())>;
+struct Sources {
+    ItemsOf<decltype(StylingResult::hiddenRanges)> hiddenRanges;
+    ItemsOf<decltype(StylingResult::inlineElements)> inlineElements;
+    ItemsOf<decltype(StylingResult::thematicBreaks)> thematicBreaks;
+    ItemsOf<decltype(StylingResult::codeRanges)> codeRanges;
+    ItemsOf<decltype(StylingResult::images)> images;
+    ItemsOf<decltype(StylingResult::math)> math;
+    std::vector<TextRange> pageBreaks;
+};
 
-HiddenMarkdown::HiddenMarkdown(const StylingResult& result, const QString& text, bool literal, bool keepsLineMarks,
-    std::optional<qsizetype> titleGap)
-    : text(text)
-    , code(result.codeRanges)
-    , literal(literal)
-    , keepsLineMarks(keepsLineMarks)
-    , titleGap(literal ? std::nullopt : titleGap)
+template <typename List> ItemsOf<List> whole(const List& list)
 {
+    return {list.begin(), list.end()};
+}
+
+Sources sourcesOf(const StylingResult& result)
+{
+    return {whole(result.hiddenRanges), whole(result.inlineElements), whole(result.thematicBreaks),
+        whole(result.codeRanges), whole(result.images), whole(result.math), result.pageBreaks};
+}
+
+// The entries of a list sorted by location that start inside the stretch.
+template <typename List, typename RangeOf>
+ItemsOf<List> startingIn(const List& list, TextRange stretch, RangeOf rangeOf)
+{
+    using Item = typename List::value_type;
+    const auto byLocation = [&](const Item& item, qsizetype position) { return rangeOf(item).location < position; };
+    const auto first = std::lower_bound(list.begin(), list.end(), stretch.location, byLocation);
+    return {first, std::lower_bound(first, list.end(), stretch.max(), byLocation)};
+}
+
+constexpr auto itself = [](TextRange range) { return range; };
+constexpr auto fullRangeOf = [](const InlineElement& element) { return element.fullRange; };
+
+// What the result holds inside the stretch.
+Sources sourcesWithin(const StylingResult& result, TextRange stretch)
+{
+    Sources within{startingIn(result.hiddenRanges, stretch, itself),
+        startingIn(result.inlineElements, stretch, fullRangeOf), startingIn(result.thematicBreaks, stretch, itself),
+        startingIn(result.codeRanges, stretch, itself),
+        startingIn(result.images, stretch, [](const ImagePlacement& image) { return image.range; }),
+        startingIn(result.math, stretch, [](const MathPlacement& formula) { return formula.range; }), {}};
+    // Page breaks keep the order they were found in.
+    for (const TextRange page : result.pageBreaks)
+        if (page.location >= stretch.location && page.location < stretch.max())
+            within.pageBreaks.push_back(page);
+    return within;
+}
+
+template <typename Item, typename RangeOf> void sortByStart(std::vector<Item>& items, RangeOf rangeOf)
+{
+    const auto byStart = [&](const Item& a, const Item& b) { return rangeOf(a).location < rangeOf(b).location; };
+    if (!std::is_sorted(items.begin(), items.end(), byStart))
+        std::stable_sort(items.begin(), items.end(), byStart);
+}
+
+template <typename Item, typename RangeOf> qsizetype longest(const std::vector<Item>& items, RangeOf rangeOf)
+{
+    qsizetype length = 0;
+    for (const Item& item : items)
+        length = std::max(length, rangeOf(item).length);
+    return length;
+}
+
+// The map's lists as built from their sources.
+struct Built {
+    std::vector<TextRange> runs;
+    std::vector<TextRange> atoms;
+    std::vector<InlineElement> pairs;
+    std::vector<TextRange> blockOnly;
+    std::vector<TextRange> dividers;
+    std::vector<TextRange> code;
+};
+
+Built build(const Sources& sources, const QString& text)
+{
+    Built built;
+    built.code.assign(sources.codeRanges.begin(), sources.codeRanges.end());
     const qsizetype length = text.size();
     std::vector<TextRange> labelRuns;
     std::vector<TextRange> footnoteAtoms;
-    pairs.reserve(result.inlineElements.size());
-    for (const InlineElement& element : result.inlineElements) {
+    built.pairs.reserve(sources.inlineElements.size());
+    for (const InlineElement& element : sources.inlineElements) {
         const TextRange full = element.fullRange;
         if (!inside(full, length))
             continue;
         if (full.length < 3 || text[full.location] != u'[' || text[full.location + 1] != u'^') {
-            pairs.push_back(element);
+            built.pairs.push_back(element);
         } else if ((full.location == 0 || text[full.location - 1] == u'\n') && text[full.max() - 1] == u':') {
             const bool spaceAfter = full.max() < length && text[full.max()] == u' ';
             labelRuns.push_back({full.location, full.length + (spaceAfter ? 1 : 0)});
@@ -59,39 +129,40 @@ HiddenMarkdown::HiddenMarkdown(const StylingResult& result, const QString& text,
         }
     }
 
-    for (TextRange line : result.thematicBreaks) {
+    for (TextRange line : sources.thematicBreaks) {
         while (
             line.length > 0 && line.max() <= length && (text[line.max() - 1] == u'\n' || text[line.max() - 1] == u'\r'))
             --line.length;
-        dividers.push_back(line);
+        built.dividers.push_back(line);
     }
     std::vector<TextRange> pageBreaks;
-    for (const TextRange page : result.pageBreaks)
+    for (const TextRange page : sources.pageBreaks)
         if (!page.isEmpty() && inside(page, length))
             pageBreaks.push_back(page);
 
     const auto addAtom = [&](TextRange range) {
         if (!range.isEmpty() && inside(range, length))
-            atoms.push_back(range);
+            built.atoms.push_back(range);
     };
-    for (const ImagePlacement& image : result.images)
+    for (const ImagePlacement& image : sources.images)
         addAtom(image.range);
-    for (const MathPlacement& formula : result.math)
+    for (const MathPlacement& formula : sources.math)
         addAtom(formula.range);
-    for (const std::vector<TextRange>* list : {&footnoteAtoms, &dividers, &pageBreaks})
+    for (const std::vector<TextRange>* list : {&footnoteAtoms, &built.dividers, &pageBreaks})
         for (const TextRange range : *list)
             addAtom(range);
-    std::stable_sort(atoms.begin(), atoms.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+    std::stable_sort(
+        built.atoms.begin(), built.atoms.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
 
     // Runs never overlap an atom: the atom is cut out of them. The ends of the atoms up to each
     // index only rise, which finds the first atom that can reach a run: by stepping on while the
     // runs come in order, as they nearly always do, else by binary search.
-    std::vector<qsizetype> reach(atoms.size());
+    std::vector<qsizetype> reach(built.atoms.size());
     qsizetype furthest = 0;
-    for (size_t i = 0; i < atoms.size(); ++i)
-        reach[i] = furthest = std::max(furthest, atoms[i].max());
+    for (size_t i = 0; i < built.atoms.size(); ++i)
+        reach[i] = furthest = std::max(furthest, built.atoms[i].max());
     std::vector<TextRange> pieces;
-    pieces.reserve(result.hiddenRanges.size() + labelRuns.size());
+    pieces.reserve(sources.hiddenRanges.size() + labelRuns.size());
     size_t reaching = 0;
     qsizetype previousStart = 0;
     const auto firstReaching = [&](qsizetype position) {
@@ -106,8 +177,8 @@ HiddenMarkdown::HiddenMarkdown(const StylingResult& result, const QString& text,
         if (run.isEmpty() || !inside(run, length))
             return;
         size_t i = firstReaching(run.location);
-        for (; i < atoms.size() && atoms[i].location < run.max(); ++i) {
-            const TextRange atom = atoms[i];
+        for (; i < built.atoms.size() && built.atoms[i].location < run.max(); ++i) {
+            const TextRange atom = built.atoms[i];
             if (!atom.intersects(run))
                 continue;
             if (atom.location > run.location)
@@ -119,7 +190,7 @@ HiddenMarkdown::HiddenMarkdown(const StylingResult& result, const QString& text,
         }
         pieces.push_back(run);
     };
-    for (const TextRange hidden : result.hiddenRanges)
+    for (const TextRange hidden : sources.hiddenRanges)
         cutAtoms(hidden);
     const auto labels = qsizetype(pieces.size());
     for (const TextRange label : labelRuns)
@@ -131,101 +202,65 @@ HiddenMarkdown::HiddenMarkdown(const StylingResult& result, const QString& text,
         std::inplace_merge(pieces.begin(), middle, pieces.end(), byLocation);
     else
         std::stable_sort(pieces.begin(), pieces.end(), byLocation);
-    runs.reserve(pieces.size());
+    built.runs.reserve(pieces.size());
     for (const TextRange piece : pieces) {
-        if (!runs.empty() && runs.back().max() >= piece.location)
-            runs.back() = runs.back().unionWith(piece);
+        if (!built.runs.empty() && built.runs.back().max() >= piece.location)
+            built.runs.back() = built.runs.back().unionWith(piece);
         else
-            runs.push_back(piece);
+            built.runs.push_back(piece);
     }
 
-    for (const ImagePlacement& image : result.images) {
+    for (const ImagePlacement& image : sources.images) {
         const QString scheme = image.url.scheme();
         if (isMediaOrPdf(image.url) || scheme == QLatin1String("brellonwick-math")
             || scheme == QLatin1String("brellonwick-table"))
-            blockOnly.push_back(image.range);
+            built.blockOnly.push_back(image.range);
     }
-    blockOnly.insert(blockOnly.end(), dividers.begin(), dividers.end());
-    blockOnly.insert(blockOnly.end(), pageBreaks.begin(), pageBreaks.end());
-    std::stable_sort(
-        blockOnly.begin(), blockOnly.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+    built.blockOnly.insert(built.blockOnly.end(), built.dividers.begin(), built.dividers.end());
+    built.blockOnly.insert(built.blockOnly.end(), pageBreaks.begin(), pageBreaks.end());
+    std::stable_sort(built.blockOnly.begin(), built.blockOnly.end(),
+        [](TextRange a, TextRange b) { return a.location < b.location; });
+    // Queries look entries up by their start; the styling leaves them in that order.
+    sortByStart(built.pairs, fullRangeOf);
+    sortByStart(built.dividers, itself);
+    sortByStart(built.code, itself);
+    return built;
+}
 
-    // Queries look the entries up by location; the styling leaves them in that order.
-    const auto byStart = [](const auto& a, const auto& b) { return startOf(a) < startOf(b); };
-    for (std::vector<TextRange>* list : {&dividers, &code})
-        if (!std::is_sorted(list->begin(), list->end(), byStart))
-            std::stable_sort(list->begin(), list->end(), byStart);
-    if (!std::is_sorted(pairs.begin(), pairs.end(), byStart))
-        std::stable_sort(pairs.begin(), pairs.end(), byStart);
-    for (const std::vector<TextRange>* list : {&atoms, &dividers})
-        for (const TextRange range : *list)
-            longestAtom = std::max(longestAtom, range.length);
-    for (const InlineElement& pair : pairs)
-        longestPair = std::max(longestPair, pair.fullRange.length);
-    for (const TextRange range : code)
-        longestCode = std::max(longestCode, range.length);
+} // namespace
+
+HiddenMarkdown::HiddenMarkdown(const StylingResult& result, const QString& text, bool literal, bool keepsLineMarks,
+    std::optional<qsizetype> titleGap)
+    : text(text)
+    , literal(literal)
+    , keepsLineMarks(keepsLineMarks)
+    , titleGap(literal ? std::nullopt : titleGap)
+{
+    Built built = build(sourcesOf(result), text);
+    longestAtom = std::max(longest(built.atoms, itself), longest(built.dividers, itself));
+    longestPair = longest(built.pairs, fullRangeOf);
+    longestCode = longest(built.code, itself);
+    runs = Ranges(std::move(built.runs));
+    atoms = Ranges(std::move(built.atoms));
+    pairs = Pairs(std::move(built.pairs));
+    blockOnly = Ranges(std::move(built.blockOnly));
+    dividers = Ranges(std::move(built.dividers));
+    code = Ranges(std::move(built.code));
 }
 
 namespace {
 
-constexpr auto itself = [](auto& range) -> auto&
-{
-    return range;
-};
-constexpr auto fullRangeOf = [](auto& element) -> auto&
-{
-    return element.fullRange;
-};
-
-// The entries of a list sorted by location that start inside the stretch.
-template <typename T, typename RangeOf>
-std::vector<T> startingIn(const std::vector<T>& items, TextRange stretch, RangeOf rangeOf)
-{
-    const auto byLocation = [&](const T& item, qsizetype position) { return rangeOf(item).location < position; };
-    const auto first = std::lower_bound(items.begin(), items.end(), stretch.location, byLocation);
-    const auto end = std::lower_bound(first, items.end(), stretch.max(), byLocation);
-    return {first, end};
-}
-
-// What the result holds inside the stretch.
-StylingResult resultWithin(const StylingResult& result, TextRange stretch)
-{
-    StylingResult within;
-    within.hiddenRanges = startingIn(result.hiddenRanges, stretch, itself);
-    within.inlineElements = startingIn(result.inlineElements, stretch, fullRangeOf);
-    within.thematicBreaks = startingIn(result.thematicBreaks, stretch, itself);
-    within.codeRanges = startingIn(result.codeRanges, stretch, itself);
-    within.images = startingIn(result.images, stretch, [](const ImagePlacement& image) { return image.range; });
-    within.math = startingIn(result.math, stretch, [](const MathPlacement& formula) { return formula.range; });
-    // Page breaks keep the order they were found in.
-    for (const TextRange page : result.pageBreaks)
-        if (page.location >= stretch.location && page.location < stretch.max())
-            within.pageBreaks.push_back(page);
-    return within;
-}
-
-void move(TextRange& range, qsizetype by)
-{
-    range.location += by;
-}
-
-void move(InlineElement& element, qsizetype by)
-{
-    element.fullRange.location += by;
-    element.contentRange.location += by;
-}
-
 // The old entries before the stretch, the new ones inside it, and the old ones after it moved by
-// the shift; the lists are sorted by location. In place: the entries before the stretch stay put.
-template <typename T, typename RangeOf>
-void splice(std::vector<T>& items, const std::vector<T>& inside, qsizetype start, qsizetype oldEnd, qsizetype shift,
-    RangeOf rangeOf)
+// the shift; the lists are sorted by location. The chunks away from the stretch are shared.
+template <typename List, typename RangeOf>
+List spliced(const List& items, std::vector<typename List::value_type> inside, qsizetype start, qsizetype oldEnd,
+    qsizetype shift, RangeOf rangeOf)
 {
-    const auto byLocation = [&](const T& item, qsizetype position) { return rangeOf(item).location < position; };
+    using Item = typename List::value_type;
+    const auto byLocation = [&](const Item& item, qsizetype position) { return rangeOf(item).location < position; };
     const auto before = std::lower_bound(items.begin(), items.end(), start, byLocation);
     const auto after = std::lower_bound(before, items.end(), oldEnd, byLocation);
-    RangeCarrier::replaceMoving(items, size_t(before - items.begin()), size_t(after - items.begin()), items.size(),
-        inside, shift, [](T& item, qsizetype by) { move(item, by); });
+    return items.spliced(size_t(before - items.begin()), size_t(after - items.begin()), std::move(inside), shift);
 }
 
 void appendJoining(std::vector<TextRange>& runs, TextRange run)
@@ -239,8 +274,8 @@ void appendJoining(std::vector<TextRange>& runs, TextRange run)
 // Runs join what touches them, so an old run may reach into the stretch from either side: it is
 // cut at the stretch's ends, and the pieces join what the stretch now holds. Old runs never touch
 // one another, so only the last run before the stretch and the first after it can join.
-void spliceRuns(std::vector<TextRange>& runs, const std::vector<TextRange>& inside, qsizetype start, qsizetype oldEnd,
-    qsizetype shift)
+HiddenMarkdown::Ranges splicedRuns(const HiddenMarkdown::Ranges& runs, const std::vector<TextRange>& inside,
+    qsizetype start, qsizetype oldEnd, qsizetype shift)
 {
     const auto before = size_t(std::lower_bound(runs.begin(), runs.end(), start, [](TextRange run, qsizetype position) {
         return run.location < position;
@@ -264,8 +299,7 @@ void spliceRuns(std::vector<TextRange>& runs, const std::vector<TextRange>& insi
         appendJoining(joined, {cut + shift, first.max() - cut});
         ++to;
     }
-    RangeCarrier::replaceMoving(runs, from, std::max(from, to), runs.size(), std::move(joined), shift,
-        [](TextRange& run, qsizetype by) { run.location += by; });
+    return runs.spliced(from, std::max(from, to), std::move(joined), shift);
 }
 
 } // namespace
@@ -273,79 +307,21 @@ void spliceRuns(std::vector<TextRange>& runs, const std::vector<TextRange>& insi
 HiddenMarkdown HiddenMarkdown::updated(const StylingResult& result, const QString& newText, TextRange stretch,
     qsizetype shift, std::optional<qsizetype> newTitleGap) &&
 {
-    const HiddenMarkdown fresh(resultWithin(result, stretch), newText, literal, keepsLineMarks, newTitleGap);
+    Built inside = build(sourcesWithin(result, stretch), newText);
     const qsizetype start = stretch.location;
     const qsizetype oldEnd = stretch.max() - shift;
-    text = fresh.text;
-    titleGap = fresh.titleGap;
-    spliceRuns(runs, fresh.runs, start, oldEnd, shift);
-    splice(atoms, fresh.atoms, start, oldEnd, shift, itself);
-    splice(pairs, fresh.pairs, start, oldEnd, shift, fullRangeOf);
-    splice(blockOnly, fresh.blockOnly, start, oldEnd, shift, itself);
-    splice(dividers, fresh.dividers, start, oldEnd, shift, itself);
-    splice(code, fresh.code, start, oldEnd, shift, itself);
-    longestAtom = std::max(longestAtom, fresh.longestAtom);
-    longestPair = std::max(longestPair, fresh.longestPair);
-    longestCode = std::max(longestCode, fresh.longestCode);
+    text = newText;
+    titleGap = literal ? std::nullopt : newTitleGap;
+    longestAtom = std::max({longestAtom, longest(inside.atoms, itself), longest(inside.dividers, itself)});
+    longestPair = std::max(longestPair, longest(inside.pairs, fullRangeOf));
+    longestCode = std::max(longestCode, longest(inside.code, itself));
+    runs = splicedRuns(runs, inside.runs, start, oldEnd, shift);
+    atoms = spliced(atoms, std::move(inside.atoms), start, oldEnd, shift, itself);
+    pairs = spliced(pairs, std::move(inside.pairs), start, oldEnd, shift, fullRangeOf);
+    blockOnly = spliced(blockOnly, std::move(inside.blockOnly), start, oldEnd, shift, itself);
+    dividers = spliced(dividers, std::move(inside.dividers), start, oldEnd, shift, itself);
+    code = spliced(code, std::move(inside.code), start, oldEnd, shift, itself);
     return std::move(*this);
-}
-
-std::optional<TextRange> HiddenMarkdown::atomAround(qsizetype position) const
-{
-    for (auto atom = firstReaching(atoms, position, longestAtom); atom != atoms.end() && atom->location < position;
-         ++atom)
-        if (position < atom->max())
-            return *atom;
-    return std::nullopt;
-}
-
-std::optional<TextRange> HiddenMarkdown::atomStartingAt(qsizetype position) const
-{
-    const auto atom = firstFrom(atoms, position);
-    if (atom != atoms.end() && atom->location == position)
-        return *atom;
-    return std::nullopt;
-}
-
-std::optional<TextRange> HiddenMarkdown::atomEndingAt(qsizetype position) const
-{
-    for (auto atom = firstReaching(atoms, position, longestAtom); atom != atoms.end() && atom->location <= position;
-         ++atom)
-        if (atom->max() == position)
-            return *atom;
-    return std::nullopt;
-}
-
-bool HiddenMarkdown::opensOrClosesInside(TextRange run) const
-{
-    for (auto pair = firstReaching(pairs, run.location, longestPair);
-         pair != pairs.end() && pair->fullRange.location < run.max(); ++pair)
-        if (run.contains(pair->fullRange.location)
-            || (pair->closeDelimiterLength > 0 && run.contains(pair->fullRange.max() - 1)))
-            return true;
-    return false;
-}
-
-bool HiddenMarkdown::meetsRunOrAtom(TextRange range) const
-{
-    const auto run = std::upper_bound(
-        runs.begin(), runs.end(), range.location, [](qsizetype p, TextRange run) { return p < run.max(); });
-    if (run != runs.end() && run->intersects(range))
-        return true;
-    for (auto atom = firstReaching(atoms, range.location, longestAtom);
-         atom != atoms.end() && atom->location < range.max(); ++atom)
-        if (atom->intersects(range))
-            return true;
-    return false;
-}
-
-bool HiddenMarkdown::inCode(qsizetype position) const
-{
-    for (auto range = firstReaching(code, position, longestCode); range != code.end() && range->location <= position;
-         ++range)
-        if (range->contains(position))
-            return true;
-    return false;
 }
 
 std::optional<TextRange> HiddenMarkdown::run(qsizetype touching) const
@@ -380,13 +356,12 @@ qsizetype HiddenMarkdown::rest(TextRange run) const
 {
     if (run.location == 0 || text[run.location - 1] == u'\n')
         return run.max();
-    for (auto pair = firstReaching(pairs, run.location, longestPair);
-         pair != pairs.end() && pair->fullRange.location < run.max(); ++pair) {
-        if (pair->closeDelimiterLength <= 1)
+    for (const InlineElement& pair : near(pairs, run, longestPair)) {
+        if (pair.closeDelimiterLength <= 1)
             continue;
-        const qsizetype closing = pair->fullRange.max() - pair->closeDelimiterLength;
+        const qsizetype closing = pair.fullRange.max() - pair.closeDelimiterLength;
         if (closing >= run.location && closing < run.max() && text[closing] == u']')
-            return pair->fullRange.max();
+            return pair.fullRange.max();
     }
     return run.location;
 }
@@ -407,14 +382,18 @@ bool HiddenMarkdown::isBlock(TextRange range) const
 bool HiddenMarkdown::besideBlock(qsizetype before, qsizetype after) const
 {
     const auto touches = [&](TextRange block) { return block.max() == before || block.location == after; };
-    for (auto atom = firstReaching(atoms, before, longestAtom); atom != atoms.end() && atom->location <= after; ++atom)
-        if (touches(*atom) && isBlock(*atom))
+    const TextRange between{std::min(before, after), std::abs(after - before)};
+    for (const TextRange atom : near(atoms, between, longestAtom))
+        if (touches(atom) && isBlock(atom))
             return true;
-    for (auto divider = firstReaching(dividers, before, longestAtom);
-         divider != dividers.end() && divider->location <= after; ++divider)
-        if (touches(*divider))
-            return true;
-    return false;
+    const auto nearDividers = near(dividers, between, longestAtom);
+    return std::any_of(nearDividers.begin(), nearDividers.end(), touches);
+}
+
+bool HiddenMarkdown::inCode(qsizetype position) const
+{
+    const auto nearCode = near(code, {position, 0}, longestCode);
+    return std::any_of(nearCode.begin(), nearCode.end(), [&](TextRange range) { return range.contains(position); });
 }
 
 bool HiddenMarkdown::isParagraphGap(qsizetype p) const
@@ -438,8 +417,9 @@ qsizetype HiddenMarkdown::steppingOverGap(qsizetype p, bool forward) const
 qsizetype HiddenMarkdown::caret(qsizetype p, qsizetype previous) const
 {
     const bool forward = previous < p;
-    if (const auto atom = atomAround(p))
-        return forward ? atom->max() : atom->location;
+    for (const TextRange atom : near(atoms, {p, 0}, longestAtom))
+        if (atom.location < p && p < atom.max())
+            return forward ? atom.max() : atom.location;
     std::optional<TextRange> touched = run(p);
     if (!touched)
         return steppingOverGap(p, forward);
@@ -467,10 +447,16 @@ TextRange HiddenMarkdown::selection(TextRange range) const
 {
     qsizetype start = range.location;
     qsizetype end = range.max();
-    if (const auto atom = atomAround(start))
-        start = atom->location;
-    if (const auto atom = atomAround(end))
-        end = atom->max();
+    for (const TextRange atom : near(atoms, {start, 0}, longestAtom))
+        if (atom.location < start && start < atom.max()) {
+            start = atom.location;
+            break;
+        }
+    for (const TextRange atom : near(atoms, {end, 0}, longestAtom))
+        if (atom.location < end && end < atom.max()) {
+            end = atom.max();
+            break;
+        }
     return {start, end - start};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/markdown/ChunkedList.h"
 #include "styling/InlineElement.h"
 #include "text/ProposedChange.h"
 #include "text/TextRange.h"
@@ -33,27 +34,50 @@ struct HiddenMarkdown {
         static bool holds(const QString& held, const QString& marker);
     };
 
+    // Moves an entry's ranges by a shift of the text.
+    struct Moving {
+        void operator()(TextRange& range, qsizetype by) const { range.location += by; }
+        void operator()(InlineElement& element, qsizetype by) const
+        {
+            element.fullRange.location += by;
+            element.contentRange.location += by;
+        }
+    };
+    // The lists are kept in chunks that the maps of successive steps share: an update copies the
+    // chunks around the stretch it styled and moves the later ones by their chunk's shift.
+    using Ranges = ChunkedList<TextRange, qsizetype, Moving, 128>;
+    using Pairs = ChunkedList<InlineElement, qsizetype, Moving, 128>;
+    // A stretch of a list, read through its iterators.
+    template <typename Iterator> struct Entries {
+        Iterator first;
+        Iterator last;
+
+        Iterator begin() const { return first; }
+        Iterator end() const { return last; }
+        size_t size() const { return size_t(last - first); }
+    };
+
     QString text;
     // Hidden stretches the caret may not rest inside: sorted, disjoint, not touching, clear of atoms.
-    std::vector<TextRange> runs;
+    Ranges runs;
     // Stretches drawn as one object, selected and deleted whole; sorted.
-    std::vector<TextRange> atoms;
-    // Styled inline spans with their delimiters, footnote markers left out.
-    std::vector<InlineElement> pairs;
+    Ranges atoms;
+    // Styled inline spans with their delimiters, footnote markers left out; sorted by start.
+    Pairs pairs;
     // Objects that stand on a line of their own: media, PDF, block formulas and tables, dividers
     // and page breaks; sorted.
-    std::vector<TextRange> blockOnly;
+    Ranges blockOnly;
     // Thematic breaks without their line break.
-    std::vector<TextRange> dividers;
-    std::vector<TextRange> code;
+    Ranges dividers;
+    Ranges code;
     // Markup shown as typed: no paragraph gaps, fewer editing rules.
     bool literal = false;
     // Screenplay rules for deleting across line-start marks.
     bool keepsLineMarks = false;
     // The gap after a screenplay's title page.
     std::optional<qsizetype> titleGap;
-    // No atom, divider, pair or code range is longer: a query near a position looks only at the entries
-    // that start this far before it. An update keeps the longer of the old and the new length.
+    // No atom or divider, no pair and no code range is longer: bounds that updates only raise, so
+    // that the lists are read near a position instead of whole.
     qsizetype longestAtom = 0;
     qsizetype longestPair = 0;
     qsizetype longestCode = 0;
@@ -95,28 +119,24 @@ struct HiddenMarkdown {
 
 private:
     static qsizetype startOf(TextRange range) { return range.location; }
-    static qsizetype startOf(const InlineElement& pair) { return pair.fullRange.location; }
-    // The first entry of a list sorted by location that starts at the position or after it.
-    template <typename List> static auto firstFrom(const List& items, qsizetype position)
+    static qsizetype startOf(const InlineElement& element) { return element.fullRange.location; }
+    // The first entry of a list sorted by start that starts at or after the position.
+    template <typename List> static typename List::const_iterator from(const List& list, qsizetype position)
     {
-        return std::lower_bound(
-            items.begin(), items.end(), position, [](const auto& item, qsizetype p) { return startOf(item) < p; });
+        return std::lower_bound(list.begin(), list.end(), position,
+            [](const typename List::value_type& item, qsizetype p) { return startOf(item) < p; });
     }
-    // The first entry that may reach the position: those before it start more than the longest
-    // entry's length before the position, so they end before it.
-    template <typename List> static auto firstReaching(const List& items, qsizetype position, qsizetype longest)
+    // The entries that may meet or touch the range, in order: none of a list is longer than
+    // `longest`, so only those that start from that far before the range up to its end can.
+    template <typename List>
+    static Entries<typename List::const_iterator> near(const List& list, TextRange range, qsizetype longest)
     {
-        return firstFrom(items, position - longest);
+        const auto first = from(list, range.location - longest);
+        return {first,
+            std::upper_bound(first, list.end(), range.max(),
+                [](qsizetype p, const typename List::value_type& item) { return p < startOf(item); })};
     }
 
-    // The atom that holds the position strictly inside it.
-    std::optional<TextRange> atomAround(qsizetype position) const;
-    std::optional<TextRange> atomStartingAt(qsizetype position) const;
-    std::optional<TextRange> atomEndingAt(qsizetype position) const;
-    // Whether a styled span opens or closes inside the run.
-    bool opensOrClosesInside(TextRange run) const;
-    bool meetsRunOrAtom(TextRange range) const;
-    bool inCode(qsizetype position) const;
     std::optional<TextRange> runContaining(qsizetype position) const;
     qsizetype visibleCount(qsizetype from, qsizetype to) const;
     qsizetype steppingOverGap(qsizetype position, bool forward) const;
@@ -136,6 +156,8 @@ private:
     std::optional<TextRange> paragraphBreak(TextRange target, bool backward) const;
     TextRange wholeParagraph(TextRange range) const;
     std::optional<ProposedChange> keepingDividers(const ProposedChange& edit) const;
+    bool opensOrClosesInside(TextRange run) const;
+    bool inCode(qsizetype position) const;
 };
 
 } // namespace bw

@@ -97,8 +97,9 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(TextRange asked, const QSt
             range = paragraphBreak(*target, backward).value_or(*target);
     }
 
-    for (auto atom = firstReaching(atoms, range.location, longestAtom);
-         atom != atoms.end() && atom->location < range.max(); ++atom)
+    // Sorted by start: once an atom starts past the range, none after it can meet the range.
+    for (auto atom = from(atoms, range.location - longestAtom); atom != atoms.end() && atom->location < range.max();
+         ++atom)
         if (atom->intersects(range))
             range = range.unionWith(*atom);
 
@@ -107,9 +108,10 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(TextRange asked, const QSt
         bool widened = false;
         for (bool changed = true; changed;) {
             changed = false;
-            for (auto pair = firstReaching(pairs, range.location, longestPair);
-                 pair != pairs.end() && pair->fullRange.location < range.max(); ++pair) {
-                const TextRange content = pair->contentRange;
+            for (auto at = from(pairs, range.location - longestPair);
+                 at != pairs.end() && at->fullRange.location < range.max(); ++at) {
+                const InlineElement pair = *at;
+                const TextRange content = pair.contentRange;
                 if (content.isEmpty() || !content.intersects(range))
                     continue;
                 const qsizetype beforeEnd = std::min(content.max(), range.location);
@@ -118,8 +120,8 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(TextRange asked, const QSt
                     = QStringView(text).mid(content.location, std::max<qsizetype>(0, beforeEnd - content.location));
                 const QStringView after
                     = QStringView(text).mid(afterStart, std::max<qsizetype>(0, content.max() - afterStart));
-                if (isBlankAfterTrimming(before) && isBlankAfterTrimming(after) && !range.contains(pair->fullRange)) {
-                    range = range.unionWith(pair->fullRange);
+                if (isBlankAfterTrimming(before) && isBlankAfterTrimming(after) && !range.contains(pair.fullRange)) {
+                    range = range.unionWith(pair.fullRange);
                     changed = widened = true;
                 }
             }
@@ -132,28 +134,28 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(TextRange asked, const QSt
     if (keepsLineMarks && string.isEmpty() && !literal && !range.isEmpty()) {
         if (beginsLine(text, range.location)) {
             // The mark of the line in which the deletion ends is put back.
-            for (auto run = firstFrom(runs, range.location); run != runs.end() && run->location <= range.max(); ++run) {
-                if (!beginsLine(text, run->location) || opensOrClosesInside(*run) || !range.contains(*run))
+            for (auto at = from(runs, range.location); at != runs.end() && at->location <= range.max(); ++at) {
+                const TextRange run = *at;
+                if (!beginsLine(text, run.location) || opensOrClosesInside(run) || !range.contains(run))
                     continue;
-                if (range.max() < lineEndOf(text, run->location) && text[range.max()] != u'\n')
-                    kept.push_back(*run);
+                if (range.max() < lineEndOf(text, run.location) && text[range.max()] != u'\n')
+                    kept.push_back(run);
             }
         } else if (text[range.max() - 1] == u'\n') {
             // Joining the next line to this one takes its mark too.
-            const auto joined = firstFrom(runs, range.max());
+            const auto joined = from(runs, range.max());
             if (joined != runs.end() && joined->location == range.max() && !opensOrClosesInside(*joined))
                 range = range.unionWith(*joined);
         }
     }
 
     // An edit that cuts into a styled span keeps the span's markers.
-    for (auto pair = firstReaching(pairs, range.location, longestPair);
-         pair != pairs.end() && pair->fullRange.location < range.max(); ++pair) {
-        const TextRange full = pair->fullRange;
+    for (const InlineElement& pair : near(pairs, range, longestPair)) {
+        const TextRange full = pair.fullRange;
         if (!full.intersects(range) || range.contains(full))
             continue;
-        const TextRange opening{full.location, pair->openDelimiterLength};
-        const TextRange closing{full.max() - pair->closeDelimiterLength, pair->closeDelimiterLength};
+        const TextRange opening{full.location, pair.openDelimiterLength};
+        const TextRange closing{full.max() - pair.closeDelimiterLength, pair.closeDelimiterLength};
         for (const TextRange delimiter : {opening, closing}) {
             if (delimiter.isEmpty())
                 continue;
@@ -164,7 +166,12 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(TextRange asked, const QSt
     }
 
     if (kept.empty() && range == asked) {
-        if (!meetsRunOrAtom(asked))
+        const auto meets = [&](TextRange other) { return other.intersects(asked); };
+        // Runs are apart: only the first that ends past the asked range's start can meet it.
+        const auto run = std::upper_bound(
+            runs.begin(), runs.end(), asked.location, [](qsizetype p, TextRange run) { return p < run.max(); });
+        const auto nearAtoms = near(atoms, asked, longestAtom);
+        if ((run == runs.end() || !meets(*run)) && std::none_of(nearAtoms.begin(), nearAtoms.end(), meets))
             return std::nullopt;
     }
 
@@ -182,26 +189,38 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(TextRange asked, const QSt
     return caretEdit(range, string + keptText, caret);
 }
 
+bool HiddenMarkdown::opensOrClosesInside(TextRange run) const
+{
+    const auto nearby = near(pairs, run, longestPair);
+    return std::any_of(nearby.begin(), nearby.end(), [&](const InlineElement& pair) {
+        return run.contains(pair.fullRange.location)
+            || (pair.closeDelimiterLength > 0 && run.contains(pair.fullRange.max() - 1));
+    });
+}
+
 std::optional<TextRange> HiddenMarkdown::deleteKeyTarget(TextRange asked, qsizetype caret, bool backward) const
 {
     if (!backward) {
-        if (const auto atom = atomStartingAt(caret))
-            return *atom;
+        for (const TextRange atom : near(atoms, {caret, 0}, longestAtom))
+            if (atom.location == caret)
+                return atom;
         const auto hidden = runContaining(asked.location);
         if (!hidden)
             return asked;
         const qsizetype end = hidden->max();
         if (end >= text.size())
             return std::nullopt;
-        if (const auto atom = atomStartingAt(end))
-            return *atom;
+        for (const TextRange atom : near(atoms, {end, 0}, longestAtom))
+            if (atom.location == end)
+                return atom;
         return ComposedCharacters::rangeAt(text, end);
     }
 
-    if (const auto atom = atomEndingAt(caret))
-        return *atom;
+    for (const TextRange atom : near(atoms, {caret, 0}, longestAtom))
+        if (atom.max() == caret)
+            return atom;
     if (caret > 0 && text[caret - 1] == u'\n') {
-        const auto block = firstFrom(blockOnly, caret);
+        const auto block = from(blockOnly, caret);
         const qsizetype above = lineStartOf(text, caret - 1);
         if (block != blockOnly.end() && block->location == caret && isBlock(*block)
             && !isBlankAfterTrimming(QStringView(text).mid(above, caret - above)))
@@ -222,8 +241,9 @@ std::optional<TextRange> HiddenMarkdown::deleteKeyTarget(TextRange asked, qsizet
     }
     if (hidden->location == 0)
         return std::nullopt;
-    if (const auto atom = atomEndingAt(hidden->location))
-        return *atom;
+    for (const TextRange atom : near(atoms, {hidden->location, 0}, longestAtom))
+        if (atom.max() == hidden->location)
+            return atom;
     return ComposedCharacters::rangeAt(text, hidden->location - 1);
 }
 
@@ -235,16 +255,18 @@ TextRange HiddenMarkdown::joiningLineTakesBlockAtom(TextRange target, bool backw
         const qsizetype start = lineStartOf(text, target.location);
         if (start == target.location)
             return target;
-        const auto atom = atomStartingAt(target.max());
-        if (atom && isBlock(*atom))
+        const auto atom = from(atoms, target.max());
+        if (atom != atoms.end() && atom->location == target.max() && isBlock(*atom))
             return target.unionWith(*atom);
         return target;
     }
     const QStringView rest = QStringView(text).mid(target.max(), lineEndOf(text, target.max()) - target.max());
     if (rest.isEmpty())
         return target;
-    const auto atom = atomEndingAt(target.location);
-    if (atom && isBlock(*atom))
+    const auto nearby = near(atoms, {target.location, 0}, longestAtom);
+    const auto atom
+        = std::find_if(nearby.begin(), nearby.end(), [&](TextRange a) { return a.max() == target.location; });
+    if (atom != nearby.end() && isBlock(*atom))
         return atom->unionWith(target);
     return target;
 }
@@ -286,7 +308,7 @@ std::optional<ProposedChange> HiddenMarkdown::keepingDividers(const ProposedChan
 {
     const TextReplacement& replaced = edit.replacements.front();
     const qsizetype end = replaced.range.max();
-    const auto divider = firstFrom(dividers, end);
+    const auto divider = from(dividers, end);
     if (divider == dividers.end() || divider->location > end + 2)
         return std::nullopt;
     if (!QStringView(text).mid(divider->location, divider->length).trimmed().startsWith(u'-'))
@@ -311,11 +333,13 @@ std::optional<ProposedChange> HiddenMarkdown::typedBeside(
     if (!at.isEmpty() || !selection.isEmpty() || string.isEmpty())
         return std::nullopt;
     const qsizetype p = at.location;
-    const auto ending = atomEndingAt(p);
-    if (ending && isBlock(*ending) && !string.startsWith(u'\n') && !startsFootnoteDefinition(text, *ending, string))
+    const auto nearby = near(atoms, {p, 0}, longestAtom);
+    const auto ending = std::find_if(nearby.begin(), nearby.end(), [&](TextRange a) { return a.max() == p; });
+    if (ending != nearby.end() && isBlock(*ending) && !string.startsWith(u'\n')
+        && !startsFootnoteDefinition(text, *ending, string))
         return caretEdit({p, 0}, QStringLiteral("\n") + string, p + string.size() + 1);
-    const auto beginning = atomStartingAt(p);
-    if (beginning && isBlock(*beginning) && !string.endsWith(u'\n'))
+    const auto beginning = from(atoms, p);
+    if (beginning != atoms.end() && beginning->location == p && isBlock(*beginning) && !string.endsWith(u'\n'))
         return caretEdit({p, 0}, string + QStringLiteral("\n"), p + string.size());
     return std::nullopt;
 }
@@ -334,12 +358,11 @@ qsizetype HiddenMarkdown::pastClosingMarkers(qsizetype position) const
 {
     for (bool moved = true; moved;) {
         moved = false;
-        for (auto pair = firstReaching(pairs, position, longestPair);
-             pair != pairs.end() && pair->fullRange.location <= position; ++pair) {
-            if (pair->contentRange.isEmpty() || pair->closeDelimiterLength <= 0
-                || pair->fullRange.max() - pair->closeDelimiterLength != position)
+        for (const InlineElement& pair : near(pairs, {position, 0}, longestPair)) {
+            if (pair.contentRange.isEmpty() || pair.closeDelimiterLength <= 0
+                || pair.fullRange.max() - pair.closeDelimiterLength != position)
                 continue;
-            position = pair->fullRange.max();
+            position = pair.fullRange.max();
             moved = true;
             break;
         }

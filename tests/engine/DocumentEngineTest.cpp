@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 namespace bw {
@@ -35,12 +36,12 @@ void expectMapAsBuiltAfresh(const DocumentEngine& engine, const QString& step)
         screenplay && !literal ? screenplay->titleGap(engine.text().length()) : std::nullopt);
     const std::pair<const char*, bool> fields[] = {
         {"text", map.text == fresh.text},
-        {"runs", map.runs == fresh.runs},
-        {"atoms", map.atoms == fresh.atoms},
-        {"pairs", map.pairs == fresh.pairs},
-        {"block objects", map.blockOnly == fresh.blockOnly},
-        {"dividers", map.dividers == fresh.dividers},
-        {"code", map.code == fresh.code},
+        {"runs", std::ranges::equal(map.runs, fresh.runs)},
+        {"atoms", std::ranges::equal(map.atoms, fresh.atoms)},
+        {"pairs", std::ranges::equal(map.pairs, fresh.pairs)},
+        {"block objects", std::ranges::equal(map.blockOnly, fresh.blockOnly)},
+        {"dividers", std::ranges::equal(map.dividers, fresh.dividers)},
+        {"code", std::ranges::equal(map.code, fresh.code)},
         // Queries rely on no entry being longer than the map's bounds.
         {"length bounds",
             map.longestAtom >= fresh.longestAtom && map.longestPair >= fresh.longestPair
@@ -51,6 +52,30 @@ void expectMapAsBuiltAfresh(const DocumentEngine& engine, const QString& step)
     };
     for (const auto& [field, same] : fields)
         EXPECT_TRUE(same) << step.toStdString() << ": the map's " << field << " differ";
+}
+
+// The engine's map answers the caret, selection, newline and deletion queries as the map built
+// afresh does, at positions spread over the text.
+void expectQueriesAsBuiltAfresh(const DocumentEngine& engine, const QString& step)
+{
+    const HiddenMarkdown& map = engine.hiddenMarkdown();
+    const HiddenMarkdown fresh(engine.result(), engine.string(), map.literal, map.keepsLineMarks, map.titleGap);
+    const qsizetype length = engine.text().length();
+    for (qsizetype p = 1; p + 1 < length; p += 3) {
+        const TextRange pair{p - 1, 2};
+        EXPECT_EQ(map.caret(p, p - 1), fresh.caret(p, p - 1)) << step.toStdString() << " at " << p;
+        EXPECT_EQ(map.caret(p, p + 1), fresh.caret(p, p + 1)) << step.toStdString() << " at " << p;
+        EXPECT_EQ(map.selection(pair), fresh.selection(pair)) << step.toStdString() << " at " << p;
+        EXPECT_EQ(map.newlinePoint(p), fresh.newlinePoint(p)) << step.toStdString() << " at " << p;
+        EXPECT_EQ(map.edit({p - 1, 1}, QString(), {p, 0}), fresh.edit({p - 1, 1}, QString(), {p, 0}))
+            << step.toStdString() << " at " << p;
+        EXPECT_EQ(map.edit(pair, QString(), pair), fresh.edit(pair, QString(), pair))
+            << step.toStdString() << " at " << p;
+        EXPECT_EQ(map.edit({p, 0}, QStringLiteral("x"), {p, 0}), fresh.edit({p, 0}, QStringLiteral("x"), {p, 0}))
+            << step.toStdString() << " at " << p;
+        if (::testing::Test::HasFailure())
+            return;
+    }
 }
 
 // Compares the engine's state with a full style of the same text and caret by a fresh styler
@@ -404,6 +429,63 @@ TEST(DocumentEngine, EditsAroundStyledSpansCarryTheResultAndTheMap)
     for (auto step = undo.rbegin(); step != undo.rend(); ++step) {
         engine.apply(ProposedChange::replacing(step->first, step->second, step->first.location), EditKind::command);
         expectSameAsFullStyle(engine, QStringLiteral("taken back"));
+    }
+    EXPECT_EQ(engine.string(), text);
+}
+
+// A document whose map keeps several chunks of runs and spans: edits where one chunk ends and the
+// next begins, edits that add and remove runs, a paste of many spans, a deletion across a chunk's
+// end and entries longer than any before, each taken back; the map carried across every step is
+// the one built afresh and answers as it does.
+TEST(DocumentEngine, TheMapStaysAsBuiltAfreshAcrossItsChunks)
+{
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    const QString paragraph = QStringLiteral("Some **bold** and *it* with [a link](http://x.org) and `code`.\n\n");
+    QString text;
+    for (int i = 0; i < 160; ++i)
+        text += paragraph;
+    DocumentEngine engine(text, false, styler, TextRange{0, 0});
+    const HiddenMarkdown::Ranges& runs = engine.hiddenMarkdown().runs;
+    ASSERT_GE(runs.chunks().size(), 3u);
+    // Where the second and third chunks of runs begin.
+    const qsizetype second = runs[runs.chunks()[1].first].location;
+    const qsizetype third = runs[runs.chunks()[2].first].location;
+    QString manySpans;
+    for (int i = 0; i < 300; ++i)
+        manySpans += QStringLiteral("*s%1* ").arg(i);
+    const struct {
+        const char* name;
+        TextRange range;
+        QString typed;
+    } edits[] = {
+        {"a letter right before a chunk's first run", {second, 0}, QStringLiteral("x")},
+        {"a letter inside a chunk's first run", {second + 2, 0}, QStringLiteral("y")},
+        {"a chunk's first marker deleted", {second, 1}, QString()},
+        {"runs added where a chunk begins", {third, 0}, QStringLiteral("**new** `one` ")},
+        {"a chunk's last run before the next removed with its span", {second - 40, 40}, QString()},
+        {"a paste of more spans than a chunk holds", {third + 120, 0}, QStringLiteral("\n\n") + manySpans},
+        {"a deletion across a chunk's end", {second - 200, 400}, QString()},
+        {"the first paragraph typed into", {5, 0}, QStringLiteral("z")},
+        {"text appended at the end", {-1, 0}, QStringLiteral("End **here**.")},
+        {"a span and a note marker longer than any before", {third + 30, 0},
+            QStringLiteral(" [a link with a much longer text](http://example.org/a/long/address) "
+                           "and a note[^a-rather-long-footnote-name] ")},
+    };
+    std::vector<std::pair<TextRange, QString>> undo;
+    for (const auto& edit : edits) {
+        const TextRange range = edit.range.location < 0 ? TextRange{engine.text().length(), 0} : edit.range;
+        undo.emplace_back(
+            TextRange{range.location, edit.typed.size()}, engine.string().mid(range.location, range.length));
+        engine.apply(
+            ProposedChange::replacing(range, edit.typed, range.location + edit.typed.size()), EditKind::typing);
+        expectSameAsFullStyle(engine, QString::fromLatin1(edit.name));
+        expectQueriesAsBuiltAfresh(engine, QString::fromLatin1(edit.name));
+    }
+    for (auto step = undo.rbegin(); step != undo.rend(); ++step) {
+        engine.apply(ProposedChange::replacing(step->first, step->second, step->first.location), EditKind::command);
+        expectSameAsFullStyle(engine, QStringLiteral("taken back"));
+        expectQueriesAsBuiltAfresh(engine, QStringLiteral("taken back"));
     }
     EXPECT_EQ(engine.string(), text);
 }

@@ -12,6 +12,11 @@ namespace {
 
 using Edit = ProposedChange;
 
+template <typename List> std::vector<typename List::value_type> listed(const List& list)
+{
+    return {list.begin(), list.end()};
+}
+
 // Results built by hand, as the passes would record them.
 struct ResultBuilder {
     StylingResult result;
@@ -62,11 +67,11 @@ TEST(HiddenMarkdown, BuildsRunsAndAtomsFromTheResult)
     b.thematicBreak(32, 4);
     const HiddenMarkdown map(b.result, text);
     EXPECT_EQ(map.pairs.size(), 0u);
-    EXPECT_EQ(map.dividers, (std::vector<TextRange>{{32, 3}}));
-    EXPECT_EQ(map.atoms, (std::vector<TextRange>{{13, 4}, {20, 11}, {32, 3}}));
+    EXPECT_EQ(listed(map.dividers), (std::vector<TextRange>{{32, 3}}));
+    EXPECT_EQ(listed(map.atoms), (std::vector<TextRange>{{13, 4}, {20, 11}, {32, 3}}));
     // The label run grows over its space; hidden ranges that touch join; atoms are cut out.
-    EXPECT_EQ(map.runs, (std::vector<TextRange>{{0, 6}, {17, 2}, {31, 1}, {35, 1}}));
-    EXPECT_EQ(map.blockOnly, (std::vector<TextRange>{{32, 3}}));
+    EXPECT_EQ(listed(map.runs), (std::vector<TextRange>{{0, 6}, {17, 2}, {31, 1}, {35, 1}}));
+    EXPECT_EQ(listed(map.blockOnly), (std::vector<TextRange>{{32, 3}}));
 }
 
 TEST(HiddenMarkdown, CaretComesToRestBesideHiddenMarkup)
@@ -301,7 +306,7 @@ TEST(HiddenMarkdown, ANewlineGoesPastHiddenMarkupThatEndsItsLine)
 TEST(HiddenMarkdown, AColonAfterAFootnoteReferenceAtALineStartStaysOnItsLine)
 {
     const HiddenMarkdown map = styledMap(QStringLiteral("[^1]"));
-    ASSERT_EQ(map.atoms, (std::vector<TextRange>{{0, 4}}));
+    ASSERT_EQ(listed(map.atoms), (std::vector<TextRange>{{0, 4}}));
     EXPECT_EQ(map.edit({4, 0}, QStringLiteral(":"), {4, 0}), std::nullopt);
     EXPECT_EQ(map.edit({4, 0}, QStringLiteral("x"), {4, 0}), at(4, 0, QStringLiteral("\nx"), 6));
 }

@@ -32,9 +32,9 @@ bool inside(TextRange range, qsizetype length)
     return range.location >= 0 && range.length >= 0 && range.max() <= length;
 }
 
-void checkRanges(const std::vector<TextRange>& ranges, qsizetype length, const char* what)
+template <typename Ranges> void checkRanges(const Ranges& ranges, qsizetype length, const char* what)
 {
-    for (const TextRange& range : ranges)
+    for (const TextRange range : ranges)
         if (!inside(range, length))
             fuzz::fail(what);
 }

@@ -10,22 +10,17 @@ namespace {
 
 constexpr QChar objectReplacement(0xFFFC);
 
-struct Span {
-    TextRange range;
-    bool atom = false;
-};
-
-std::vector<Span> spans(const std::vector<TextRange>& runs, const std::vector<TextRange>& atoms)
+template <typename Runs, typename Atoms> std::vector<VisibleText::Span> spans(const Runs& runs, const Atoms& atoms)
 {
-    std::vector<Span> all;
+    std::vector<VisibleText::Span> all;
     all.reserve(runs.size() + atoms.size());
     for (const TextRange run : runs)
         all.push_back({run, false});
     for (const TextRange atom : atoms)
         all.push_back({atom, true});
     // A run and an atom at the same place keep that order.
-    std::stable_sort(
-        all.begin(), all.end(), [](const Span& a, const Span& b) { return a.range.location < b.range.location; });
+    std::stable_sort(all.begin(), all.end(),
+        [](const VisibleText::Span& a, const VisibleText::Span& b) { return a.range.location < b.range.location; });
     return all;
 }
 
@@ -43,10 +38,16 @@ VisibleText::VisibleText(const QString& source, const std::vector<TextRange>& ru
 
 void VisibleText::rebuild(const HiddenMarkdown& map)
 {
-    rebuild(map.text, map.runs, map.atoms);
+    rebuild(map.text, spans(map.runs, map.atoms));
 }
 
-void VisibleText::rebuild(const QString& source, const std::vector<TextRange>& runs, const std::vector<TextRange>& atoms)
+void VisibleText::rebuild(
+    const QString& source, const std::vector<TextRange>& runs, const std::vector<TextRange>& atoms)
+{
+    rebuild(source, spans(runs, atoms));
+}
+
+void VisibleText::rebuild(const QString& source, const std::vector<Span>& spans)
 {
     sourceLength = source.size();
     string.resize(0);
@@ -58,7 +59,7 @@ void VisibleText::rebuild(const QString& source, const std::vector<TextRange>& r
         string.append(QStringView(source).mid(i, end - i));
         i = end;
     };
-    for (const Span& span : spans(runs, atoms)) {
+    for (const Span& span : spans) {
         const qsizetype start = std::min(span.range.location, sourceLength);
         const qsizetype end = std::min(span.range.max(), sourceLength);
         // Behind what an earlier, overlapping span consumed.
@@ -99,7 +100,8 @@ TextRange VisibleText::source(TextRange displayed) const
     const qsizetype count = string.size();
     if (count == 0)
         return {};
-    const qsizetype first = displayed.location >= 0 && displayed.location < count ? start(displayed.location) : sourceLength;
+    const qsizetype first
+        = displayed.location >= 0 && displayed.location < count ? start(displayed.location) : sourceLength;
     if (displayed.length <= 0)
         return {first, 0};
     const qsizetype last = std::min(count, displayed.location + displayed.length) - 1;
@@ -121,8 +123,8 @@ TextRange VisibleText::visible(TextRange sourceRange) const
             const qsizetype next = &piece == &pieces.back() ? string.size() : (&piece + 1)->unit;
             return piece.source + (next - piece.unit) - (byEnd ? 0 : 1);
         };
-        const auto piece = std::partition_point(
-            pieces.begin(), pieces.end(), [&](const Piece& p) { return lastOf(p) < bound; });
+        const auto piece
+            = std::partition_point(pieces.begin(), pieces.end(), [&](const Piece& p) { return lastOf(p) < bound; });
         if (piece == pieces.end())
             return string.size();
         if (piece->object)

@@ -52,7 +52,15 @@ struct VisibleText {
     // The displayed ranges where needle stands, in order and apart; none covers an object.
     std::vector<TextRange> matches(const QString& needle, Qt::CaseSensitivity sensitivity) const;
 
+    // A hidden run, or an object's source range.
+    struct Span {
+        TextRange range;
+        bool atom = false;
+    };
+
 private:
+    // Builds from the runs and atoms in source order.
+    void rebuild(const QString& source, const std::vector<Span>& spans);
     const Piece& pieceOf(qsizetype unit) const;
 };
 

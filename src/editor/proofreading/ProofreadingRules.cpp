@@ -12,7 +12,7 @@ namespace bw::ProofreadingRules {
 
 namespace {
 
-void addMeeting(const std::vector<TextRange>& ranges, TextRange region, std::vector<TextRange>& skips)
+template <typename Ranges> void addMeeting(const Ranges& ranges, TextRange region, std::vector<TextRange>& skips)
 {
     std::copy_if(ranges.begin(), ranges.end(), std::back_inserter(skips),
         [region](TextRange r) { return r.max() >= region.location && r.location <= region.max(); });
