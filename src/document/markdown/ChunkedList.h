@@ -92,11 +92,12 @@ public:
         const size_t stretchEnd = m_chunks[last - 1].end();
         std::vector<Item> stretch;
         stretch.reserve(from - stretchStart + replacement.size() + stretchEnd - to);
+        size_t hint = first;
         for (size_t i = stretchStart; i < from; ++i)
-            stretch.push_back((*this)[i]);
+            stretch.push_back(read(i, hint));
         std::move(replacement.begin(), replacement.end(), std::back_inserter(stretch));
         for (size_t i = to; i < stretchEnd; ++i) {
-            Item item = (*this)[i];
+            Item item = read(i, hint);
             ShiftItem{}(item, after);
             stretch.push_back(std::move(item));
         }
