@@ -36,7 +36,7 @@ bool inside(TextRange range, qsizetype length)
 HiddenMarkdown::HiddenMarkdown(const StylingResult& result, const QString& text, bool literal, bool keepsLineMarks,
     std::optional<qsizetype> titleGap)
     : text(text)
-    , code(result.codeRanges)
+    , code(result.codeRanges.toVector())
     , literal(literal)
     , keepsLineMarks(keepsLineMarks)
     , titleGap(literal ? std::nullopt : titleGap)
@@ -163,9 +163,10 @@ constexpr auto fullRangeOf = [](auto& element) -> auto&
 };
 
 // The entries of a list sorted by location that start inside the stretch.
-template <typename T, typename RangeOf>
-std::vector<T> startingIn(const std::vector<T>& items, TextRange stretch, RangeOf rangeOf)
+template <typename List, typename RangeOf>
+std::vector<typename List::value_type> startingIn(const List& items, TextRange stretch, RangeOf rangeOf)
 {
+    using T = typename List::value_type;
     const auto byLocation = [&](const T& item, qsizetype position) { return rangeOf(item).location < position; };
     const auto first = std::lower_bound(items.begin(), items.end(), stretch.location, byLocation);
     const auto end = std::lower_bound(first, items.end(), stretch.max(), byLocation);
@@ -227,12 +228,12 @@ void appendJoining(std::vector<TextRange>& runs, TextRange run)
 void spliceRuns(std::vector<TextRange>& runs, const std::vector<TextRange>& inside, qsizetype start, qsizetype oldEnd,
     qsizetype shift)
 {
-    const auto before = size_t(std::lower_bound(runs.begin(), runs.end(), start,
-                                   [](TextRange run, qsizetype position) { return run.location < position; })
-        - runs.begin());
-    const auto after = size_t(std::upper_bound(runs.begin(), runs.end(), oldEnd,
-                                  [](qsizetype position, TextRange run) { return position < run.max(); })
-        - runs.begin());
+    const auto before = size_t(std::lower_bound(runs.begin(), runs.end(), start, [](TextRange run, qsizetype position) {
+        return run.location < position;
+    }) - runs.begin());
+    const auto after = size_t(std::upper_bound(runs.begin(), runs.end(), oldEnd, [](qsizetype position, TextRange run) {
+        return position < run.max();
+    }) - runs.begin());
     std::vector<TextRange> joined;
     size_t from = before;
     if (from > 0) {

@@ -116,6 +116,21 @@ public:
         return result;
     }
 
+    // Adds an item at the end. Items are added to a chunk of the list's own making until it is
+    // full or another list shares it, so a list built item by item copies nothing.
+    void push_back(Item item)
+    {
+        if (!m_growing || m_growing->size() >= preferredChunk || m_growing.use_count() > 2) {
+            m_growing = std::make_shared<std::vector<Item>>();
+            m_growing->reserve(preferredChunk);
+            m_chunks.push_back({m_growing, m_count, Shift{}});
+        }
+        m_growing->push_back(std::move(item));
+        ++m_count;
+    }
+
+    void clear() { *this = ChunkedList(); }
+
 private:
     // A stretch rebuilt shorter than this takes in the chunk after it, so that deletions do not
     // leave a trail of tiny chunks.
@@ -140,6 +155,9 @@ private:
 
     std::vector<Chunk> m_chunks;
     size_t m_count = 0;
+    // The last chunk while push_back may still add to it; only this list and its chunk table
+    // hold it then.
+    std::shared_ptr<std::vector<Item>> m_growing;
 };
 
 // Reads a list's items by value: the positions of a chunk's items are made absolute on reading.
