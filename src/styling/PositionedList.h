@@ -72,7 +72,7 @@ public:
     void splice(size_t from, size_t to, std::vector<T> replacement, qsizetype shift)
     {
         m_longest = std::max(m_longest, longestOf(replacement));
-        m_items = m_items.spliced(from, to, std::move(replacement), shift);
+        m_items.splice(from, to, std::move(replacement), shift);
     }
 
     // In a list in order by location: the index of the first entry starting after the position,

@@ -116,6 +116,49 @@ public:
         return result;
     }
 
+    // spliced() in place: the chunks after the replaced items keep their places in the table and
+    // take the shift there, so none of them changes hands.
+    void splice(size_t from, size_t to, std::vector<Item> replacement, const Shift& after)
+    {
+        m_growing.reset();
+        if (m_chunks.empty()) {
+            *this = ChunkedList(std::move(replacement));
+            return;
+        }
+        const size_t first = chunkHolding(std::min(from, m_count - 1));
+        size_t last = from == to ? first + 1 : chunkHolding(to - 1) + 1;
+        const size_t rebuilt = m_chunks[last - 1].end() - m_chunks[first].first - (to - from) + replacement.size();
+        if (rebuilt < smallestChunk && last < m_chunks.size())
+            ++last;
+
+        ChunkedList stretch;
+        stretch.m_count = m_chunks[first].first;
+        std::vector<Item> items;
+        items.reserve(rebuilt);
+        for (size_t i = stretch.m_count; i < from; ++i)
+            items.push_back((*this)[i]);
+        std::move(replacement.begin(), replacement.end(), std::back_inserter(items));
+        for (size_t i = to; i < m_chunks[last - 1].end(); ++i) {
+            Item item = (*this)[i];
+            ShiftItem{}(item, after);
+            items.push_back(std::move(item));
+        }
+        stretch.appendChunks(std::move(items));
+
+        const size_t made = stretch.m_chunks.size();
+        if (made > last - first)
+            m_chunks.insert(m_chunks.begin() + std::ptrdiff_t(last), made - (last - first), Chunk{});
+        else
+            m_chunks.erase(m_chunks.begin() + std::ptrdiff_t(first + made), m_chunks.begin() + std::ptrdiff_t(last));
+        std::move(stretch.m_chunks.begin(), stretch.m_chunks.end(), m_chunks.begin() + std::ptrdiff_t(first));
+        m_count = stretch.m_count;
+        for (size_t i = first + made; i < m_chunks.size(); ++i) {
+            m_chunks[i].first = m_count;
+            m_chunks[i].shift = m_chunks[i].shift + after;
+            m_count += m_chunks[i].items->size();
+        }
+    }
+
     // Adds an item at the end. Items are added to a chunk of the list's own making until it is
     // full or another list shares it, so a list built item by item copies nothing.
     void push_back(Item item)
