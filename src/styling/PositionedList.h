@@ -57,7 +57,6 @@ public:
         m_longest = std::max(m_longest, RangeOf{}(item).length);
         m_items.push_back(std::move(item));
     }
-    template <typename... Args> void emplace_back(Args&&... args) { push_back(T{std::forward<Args>(args)...}); }
     void clear() { *this = PositionedList(); }
 
     std::vector<T> toVector() const { return {begin(), end()}; }
