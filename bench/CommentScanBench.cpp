@@ -78,7 +78,7 @@ void BM_FindCommentsAndThreads(benchmark::State& state)
     bw::StylingStores stores;
     bw::MarkdownStyler styler(bw::MarkdownTheme::make(bw::TypeSettings{}, bw::ColorTheme::light()), stores.context());
     bw::AttributedText storage(text);
-    const bw::SortedRanges code(styler.applyStyles(storage, document, 0).codeRanges);
+    const bw::SortedRanges code(styler.applyStyles(storage, document, 0).codeRanges.toVector());
     for (auto _ : state) {
         size_t found = 0;
         for (const bw::BlockRange& block : document.blockRanges()) {

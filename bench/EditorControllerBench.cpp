@@ -26,21 +26,21 @@ public:
     }
     std::optional<TextView> textView() const override { return m_view; }
     const MarkdownDocument& document() const override { return m_document; }
-    const std::vector<TextRange>& codeRanges() const override { return m_code; }
-    void endComposition() override {}
-    void applyCommand(const ProposedChange&) override {}
+    const PositionedRanges& codeRanges() const override { return m_code; }
+    void endComposition() override { }
+    void applyCommand(const ProposedChange&) override { }
     bool endTypingStyle(const QString&) override { return false; }
     bool hasHeadings() const override { return true; }
-    void editComment() override {}
-    void editLink() override {}
-    void insertMedia() override {}
-    void showOutline() override {}
-    void showFindInterface() override {}
+    void editComment() override { }
+    void editLink() override { }
+    void insertMedia() override { }
+    void showOutline() override { }
+    void showFindInterface() override { }
 
 private:
     TextView m_view;
     MarkdownDocument m_document;
-    std::vector<TextRange> m_code;
+    PositionedRanges m_code;
 };
 
 // A caret inside a word in the middle of the document.

@@ -118,7 +118,8 @@ TextRange groupsHolding(const Screenplay& screenplay, TextRange range, qsizetype
 
 } // namespace
 
-bool IncrementalStyler::sameBoneyards(const Screenplay& before, const Screenplay& after, const std::optional<TextChange>& edit)
+bool IncrementalStyler::sameBoneyards(
+    const Screenplay& before, const Screenplay& after, const std::optional<TextChange>& edit)
 {
     if (before.boneyards.size() != after.boneyards.size())
         return false;
@@ -216,10 +217,12 @@ std::vector<size_t> IncrementalStyler::changedBlocks(
     };
     const size_t oldCount = before.size();
     const size_t count = after.size();
-    const auto beforeEdit = size_t(std::partition_point(after.begin(), after.end(),
-        [&](const BlockRange& block) { return block.utf16Range.max() < edit.range.location; }) - after.begin());
-    const auto afterEdit = size_t(std::partition_point(after.begin(), after.end(),
-        [&](const BlockRange& block) { return block.utf16Range.location <= edit.range.max(); }) - after.begin());
+    const auto beforeEdit = size_t(std::partition_point(after.begin(), after.end(), [&](const BlockRange& block) {
+        return block.utf16Range.max() < edit.range.location;
+    }) - after.begin());
+    const auto afterEdit = size_t(std::partition_point(after.begin(), after.end(), [&](const BlockRange& block) {
+        return block.utf16Range.location <= edit.range.max();
+    }) - after.begin());
     const auto firstNotKept = [](size_t limit, const auto& kept) {
         size_t low = 0;
         size_t high = limit;
@@ -232,9 +235,8 @@ std::vector<size_t> IncrementalStyler::changedBlocks(
         }
         return low;
     };
-    const size_t prefix = firstNotKept(std::min(beforeEdit, oldCount), [&](size_t i) {
-        return before[i].utf16Range.max() < edit.range.location && sameNode(after[i], before[i], 0);
-    });
+    const size_t prefix = firstNotKept(std::min(beforeEdit, oldCount),
+        [&](size_t i) { return before[i].utf16Range.max() < edit.range.location && sameNode(after[i], before[i], 0); });
     const size_t suffix = firstNotKept(std::min(count - afterEdit, oldCount - prefix), [&](size_t j) {
         const BlockRange& old = before[oldCount - 1 - j];
         return old.utf16Range.location > edit.oldEnd() && sameNode(after[count - 1 - j], old, edit.changeInLength());
@@ -374,8 +376,9 @@ void carryList(std::vector<T> StylingResult::*list, StylingResult& result, Styli
 }
 
 // A placement moves with its range.
-template <typename T> void carryPlacement(std::vector<T> StylingResult::*list, StylingResult& result,
-    StylingResult& fresh, const RangeCarrier& carrier, StylingResult* scoped)
+template <typename T>
+void carryPlacement(std::vector<T> StylingResult::*list, StylingResult& result, StylingResult& fresh,
+    const RangeCarrier& carrier, StylingResult* scoped)
 {
     const auto rangeOf = [](const auto& item) { return item.range; };
     const auto moveBy = [](auto& item, qsizetype by) { item.range.location += by; };
@@ -388,7 +391,8 @@ template <typename T> void carryPlacement(std::vector<T> StylingResult::*list, S
 void carryPlacements(
     StylingResult& result, StylingResult& fresh, const RangeCarrier& carrier, StylingResult* scoped = nullptr)
 {
-    carryList(&StylingResult::checkboxes, result, fresh, carrier, [](const Checkbox& box) { return box.hitRange; },
+    carryList(
+        &StylingResult::checkboxes, result, fresh, carrier, [](const Checkbox& box) { return box.hitRange; },
         [](Checkbox& box, qsizetype by) { box.hitRange.location += by; }, scoped);
     carryList(&StylingResult::thematicBreaks, result, fresh, carrier, rangeOfItself, moveRange, scoped);
     carryList(&StylingResult::codeBlockBackgrounds, result, fresh, carrier, rangeOfItself, moveRange, scoped);
@@ -448,23 +452,20 @@ StylingResult IncrementalStyler::carriedAcross(StylingResult carried, const std:
         return fresh;
     const RangeCarrier carrier = RangeCarrier::across(edit, scopes);
 
-    carrier.carryMerging(carried.hiddenRanges, std::move(fresh.hiddenRanges), rangeOfItself, moveRange);
-    carrier.carryMerging(carried.inlineElements, std::move(fresh.inlineElements),
-        [](const InlineElement& element) { return element.fullRange; },
-        [](InlineElement& element, qsizetype by) {
-            element.fullRange.location += by;
-            element.contentRange.location += by;
-        });
+    carrier.carryMerging(carried.hiddenRanges, fresh.hiddenRanges.toVector());
+    carrier.carryMerging(carried.inlineElements, fresh.inlineElements.toVector());
     carryPlacements(carried, fresh, carrier, scopedPlacements);
     carrier.carry(carried.pageBreaks, itself, Order::none);
     carried.pageBreaks.insert(carried.pageBreaks.end(), fresh.pageBreaks.begin(), fresh.pageBreaks.end());
-    carrier.carryMerging(carried.codeRanges, std::move(fresh.codeRanges), rangeOfItself, moveRange);
+    carrier.carryMerging(carried.codeRanges, fresh.codeRanges.toVector());
 
     // A substitution is a one-unit range; those the scopes styled afresh are kept aside, moved.
     using Substitution = GlyphSubstitutions::Entry;
     carrier.carryMerging(
         carried.glyphSubstitutions.entries(), std::move(fresh.glyphSubstitutions.entries()),
-        [](const Substitution& entry) { return TextRange{entry.first, 1}; },
+        [](const Substitution& entry) {
+            return TextRange{entry.first, 1};
+        },
         [](Substitution& entry, qsizetype by) { entry.first += by; }, &replacedSubstitutions,
         [](const Substitution& carriedEntry, const Substitution& freshEntry) {
             return carriedEntry.first == freshEntry.first;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "styling/PositionedList.h"
 #include "text/TextChange.h"
 #include "text/TextRange.h"
 
@@ -172,6 +173,50 @@ struct RangeCarrier {
                 *(at - 1) = std::move(entry);
             else
                 items.insert(at, std::move(entry));
+        }
+    }
+
+    // carryMerging() on a chunked list: the stretch the edit and the scopes touch is rebuilt and
+    // the chunks after it take the edit's change in length as their shift, so the cost follows the
+    // stretch and not the entries after it.
+    template <typename T, typename RangeOf, typename MoveBy, size_t n>
+    void carryMerging(PositionedList<T, RangeOf, MoveBy, n>& items, std::vector<T> fresh) const
+    {
+        const RangeOf rangeOf;
+        const size_t zone = items.firstReaching(untouchedBefore());
+        const size_t rest = items.firstAfter(untouchedAfter(), zone, items.size());
+        const size_t tail = items.firstAfter(movedOnlyAfter(), zone, rest);
+
+        std::vector<T> kept;
+        const auto zoneStart = items.begin() + std::ptrdiff_t(zone);
+        for (auto read = zoneStart; read != zoneStart + std::ptrdiff_t(tail - zone); ++read) {
+            T item = *read;
+            const TextRange range = rangeOf(item);
+            const auto moved = acrossEdit(range);
+            if (!moved || inScopes(*moved))
+                continue;
+            MoveBy{}(item, moved->location - range.location);
+            kept.push_back(std::move(item));
+        }
+        const auto nextLocation = [&]() -> std::optional<qsizetype> {
+            if (tail != rest)
+                return rangeOf(items[tail]).location + delta;
+            if (rest != items.size())
+                return rangeOf(items[rest]).location;
+            return std::nullopt;
+        }();
+        const bool fits = fresh.empty()
+            || ((zone == 0 || rangeOf(items[zone - 1]).location <= rangeOf(fresh.front()).location)
+                && (!nextLocation || rangeOf(fresh.back()).location < *nextLocation));
+        if (fits)
+            kept = merged(std::move(kept), std::move(fresh), rangeOf, neverReplaces);
+        // Past rest nothing moves, and then the edit moves nothing either: delta is 0.
+        items.splice(zone, tail, std::move(kept), delta);
+        if (fits)
+            return;
+        for (T& entry : fresh) {
+            const size_t at = items.firstAfter(rangeOf(entry).location);
+            items.splice(at, at, {std::move(entry)}, 0);
         }
     }
 

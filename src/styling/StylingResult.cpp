@@ -20,6 +20,13 @@ template <typename T> void append(std::vector<T>& to, const std::vector<T>& from
     to.insert(to.end(), from.begin(), from.end());
 }
 
+template <typename T, typename R, typename M, size_t n>
+void append(PositionedList<T, R, M, n>& to, const PositionedList<T, R, M, n>& from)
+{
+    for (const T& item : from)
+        to.push_back(item);
+}
+
 template <typename T, typename RangeOf> void sortBy(std::vector<T>& items, RangeOf rangeOf)
 {
     // A merged result is mostly a sorted carried part followed by a few restyled entries: sort
@@ -32,6 +39,24 @@ template <typename T, typename RangeOf> void sortBy(std::vector<T>& items, Range
     // The carried entries before the first restyled one stay where they are.
     const auto from = std::upper_bound(items.begin(), sortedEnd, *sortedEnd, before);
     std::inplace_merge(from, sortedEnd, items.end(), before);
+}
+
+template <typename T, typename R, typename M, size_t n> void sortBy(PositionedList<T, R, M, n>& items, R rangeOf)
+{
+    const auto before = [&](const T& a, const T& b) { return rangeOf(a).location < rangeOf(b).location; };
+    const auto sortedEnd = size_t(std::is_sorted_until(items.begin(), items.end(), before) - items.begin());
+    if (sortedEnd == items.size())
+        return;
+    std::vector<T> restyled = items.slice(sortedEnd, items.size());
+    std::stable_sort(restyled.begin(), restyled.end(), before);
+    const auto from
+        = size_t(std::upper_bound(items.begin(), items.begin() + std::ptrdiff_t(sortedEnd), restyled.front(), before)
+            - items.begin());
+    std::vector<T> stretch = items.slice(from, sortedEnd);
+    const auto middle = std::ptrdiff_t(stretch.size());
+    std::move(restyled.begin(), restyled.end(), std::back_inserter(stretch));
+    std::inplace_merge(stretch.begin(), stretch.begin() + middle, stretch.end(), before);
+    items.splice(from, items.size(), std::move(stretch), 0);
 }
 
 constexpr auto itself = [](const TextRange& range) { return range; };
@@ -59,13 +84,30 @@ template <typename T, typename RangeOf> void mergeInOrder(std::vector<T>& items,
     items.insert(at, std::make_move_iterator(merged.begin()), std::make_move_iterator(merged.end()));
 }
 
+template <typename T, typename R, typename M, size_t n>
+void mergeInOrder(PositionedList<T, R, M, n>& items, const PositionedList<T, R, M, n>& other, R rangeOf)
+{
+    if (other.empty())
+        return;
+    const auto before = [&](const T& a, const T& b) { return rangeOf(a).location < rangeOf(b).location; };
+    std::vector<T> piece = other.toVector();
+    std::stable_sort(piece.begin(), piece.end(), before);
+    const auto from = std::upper_bound(items.begin(), items.end(), piece.front(), before);
+    const auto to = std::upper_bound(from, items.end(), piece.back(), before);
+    const std::vector<T> stretch{from, to};
+    std::vector<T> merged;
+    merged.reserve(stretch.size() + piece.size());
+    std::merge(stretch.begin(), stretch.end(), std::make_move_iterator(piece.begin()),
+        std::make_move_iterator(piece.end()), std::back_inserter(merged), before);
+    items.splice(size_t(from - items.begin()), size_t(to - items.begin()), std::move(merged), 0);
+}
+
 } // namespace
 
 void StylingResult::mergeInOrder(StylingResult other)
 {
-    bw::mergeInOrder(hiddenRanges, std::move(other.hiddenRanges), itself);
-    bw::mergeInOrder(
-        inlineElements, std::move(other.inlineElements), [](const InlineElement& element) { return element.fullRange; });
+    bw::mergeInOrder(hiddenRanges, other.hiddenRanges, RangeOfItself{});
+    bw::mergeInOrder(inlineElements, other.inlineElements, FullRangeOf{});
     for (const auto& [index, glyph] : other.glyphSubstitutions)
         glyphSubstitutions.insert_or_assign(index, glyph);
     bw::mergeInOrder(checkboxes, std::move(other.checkboxes), [](const Checkbox& box) { return box.hitRange; });
@@ -73,7 +115,7 @@ void StylingResult::mergeInOrder(StylingResult other)
         focusRange = other.focusRange;
     bw::mergeInOrder(thematicBreaks, std::move(other.thematicBreaks), itself);
     append(pageBreaks, other.pageBreaks);
-    bw::mergeInOrder(codeRanges, std::move(other.codeRanges), itself);
+    bw::mergeInOrder(codeRanges, other.codeRanges, RangeOfItself{});
     bw::mergeInOrder(codeBlockBackgrounds, std::move(other.codeBlockBackgrounds), itself);
     bw::mergeInOrder(images, std::move(other.images), [](const ImagePlacement& placement) { return placement.range; });
     bw::mergeInOrder(tableRules, std::move(other.tableRules), [](const TableRule& rule) { return rule.range; });
@@ -102,11 +144,11 @@ void StylingResult::merge(const StylingResult& other)
 
 void StylingResult::sortByLocation()
 {
-    sortBy(hiddenRanges, itself);
-    sortBy(inlineElements, [](const InlineElement& element) { return element.fullRange; });
+    sortBy(hiddenRanges, RangeOfItself{});
+    sortBy(inlineElements, FullRangeOf{});
     sortBy(checkboxes, [](const Checkbox& box) { return box.hitRange; });
     sortBy(thematicBreaks, itself);
-    sortBy(codeRanges, itself);
+    sortBy(codeRanges, RangeOfItself{});
     sortBy(codeBlockBackgrounds, itself);
     sortBy(images, [](const ImagePlacement& placement) { return placement.range; });
     sortBy(tableRules, [](const TableRule& rule) { return rule.range; });
@@ -127,6 +169,11 @@ bool StylingResult::isPlacedFormula(TextRange block) const
 }
 
 bool overlapsAny(const std::vector<TextRange>& ranges, TextRange range)
+{
+    return std::any_of(ranges.begin(), ranges.end(), [&](TextRange other) { return other.intersects(range); });
+}
+
+bool overlapsAny(const PositionedRanges& ranges, TextRange range)
 {
     return std::any_of(ranges.begin(), ranges.end(), [&](TextRange other) { return other.intersects(range); });
 }

@@ -5,6 +5,7 @@
 #include "styling/ImagePlacement.h"
 #include "styling/InlineElement.h"
 #include "styling/MathPlacement.h"
+#include "styling/PositionedList.h"
 #include "styling/TableRule.h"
 #include "text/GlyphSubstitutions.h"
 #include "text/TextRange.h"
@@ -14,12 +15,24 @@
 
 namespace bw {
 
+struct FullRangeOf {
+    TextRange operator()(const InlineElement& element) const { return element.fullRange; }
+};
+struct MoveInlineElement {
+    void operator()(InlineElement& element, qsizetype by) const
+    {
+        element.fullRange.location += by;
+        element.contentRange.location += by;
+    }
+};
+using InlineElements = PositionedList<InlineElement, FullRangeOf, MoveInlineElement>;
+
 // What one styling run found: the markup it hid and everything the text view draws over the text.
 struct StylingResult {
     // Markup drawn invisible; the caret steps over it.
-    std::vector<TextRange> hiddenRanges;
+    PositionedRanges hiddenRanges;
     // In the order the passes found them.
-    std::vector<InlineElement> inlineElements;
+    InlineElements inlineElements;
     // Character index → the UTF-16 unit drawn in its place.
     GlyphSubstitutions glyphSubstitutions;
     std::vector<Checkbox> checkboxes;
@@ -29,7 +42,7 @@ struct StylingResult {
     std::vector<TextRange> thematicBreaks;
     std::vector<TextRange> pageBreaks;
     // Code blocks and inline code, which later passes leave alone.
-    std::vector<TextRange> codeRanges;
+    PositionedRanges codeRanges;
     std::vector<TextRange> codeBlockBackgrounds;
     std::vector<ImagePlacement> images;
     std::vector<TableRule> tableRules;
@@ -59,5 +72,6 @@ struct StylingResult {
 
 // Whether the range shares a unit with any of the ranges.
 bool overlapsAny(const std::vector<TextRange>& ranges, TextRange range);
+bool overlapsAny(const PositionedRanges& ranges, TextRange range);
 
 } // namespace bw

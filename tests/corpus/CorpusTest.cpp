@@ -128,13 +128,13 @@ TEST(Corpus, MarkdownHoldsEveryConstruct)
             BlockKind::blockquote, BlockKind::list, BlockKind::thematicBreak, BlockKind::htmlBlock, BlockKind::table}));
     EXPECT_TRUE(any(pictures, [](const QString& url) { return url.startsWith(u"assets/picture-"); }));
 
-    const auto comments = MarkdownExtensions::comments(text, whole, result.codeRanges);
+    const auto comments = MarkdownExtensions::comments(text, whole, result.codeRanges.toVector());
     for (const QStringView opener : {u"%%", u"<!--"})
         EXPECT_TRUE(any(comments, [&](const auto& c) {
             return QStringView(text).mid(c.full.location).startsWith(opener);
         })) << opener.toString().toStdString();
 
-    const auto threads = CommentThreads::threads(text, whole, result.codeRanges);
+    const auto threads = CommentThreads::threads(text, whole, result.codeRanges.toVector());
     const auto answered = [](const CommentThreads::Thread& t) {
         return t.entries.size() == 2 && t.entries[1].author && t.entries[1].date;
     };
@@ -142,7 +142,7 @@ TEST(Corpus, MarkdownHoldsEveryConstruct)
     EXPECT_TRUE(any(threads, [&](const auto& t) { return !t.words && answered(t); })) << "answered comment";
     EXPECT_TRUE(any(threads, [&](const auto& t) { return t.words && answered(t); })) << "answered thread";
 
-    const auto footnotes = MarkdownExtensions::footnotes(text, whole, result.codeRanges);
+    const auto footnotes = MarkdownExtensions::footnotes(text, whole, result.codeRanges.toVector());
     using Kind = MarkdownExtensions::Footnote::Kind;
     for (const Kind kind : {Kind::reference, Kind::definition, Kind::inlineNote})
         EXPECT_TRUE(any(footnotes, [&](const auto& f) { return f.kind == kind; })) << int(kind);

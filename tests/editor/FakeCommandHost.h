@@ -42,14 +42,14 @@ public:
         return TextView{current.text, current.selection};
     }
     const MarkdownDocument& document() const override { return parsed; }
-    const std::vector<TextRange>& codeRanges() const override { return code; }
+    const PositionedRanges& codeRanges() const override { return code; }
     // An input method commits what it composed over the selection.
     void endComposition() override
     {
         const QString committed = std::exchange(composing, {});
         if (!committed.isEmpty())
             set({ProposedChange::replacing(current.selection, committed, current.selection.location + committed.size())
-                    .applied(current.text),
+                     .applied(current.text),
                 TextRange{current.selection.location + committed.size(), 0}});
     }
     void applyCommand(const ProposedChange& edit) override
@@ -77,7 +77,7 @@ public:
 
     MarkedText current;
     MarkdownDocument parsed;
-    std::vector<TextRange> code;
+    PositionedRanges code;
     bool hasView = true;
     bool headings = false;
     QString pendingMarker;

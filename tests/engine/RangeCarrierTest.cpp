@@ -24,7 +24,8 @@ template <typename Replaces>
 std::optional<std::vector<TextRange>> carriedThenMerged(const RangeCarrier& carrier, std::vector<TextRange> items,
     const std::vector<TextRange>& fresh, std::vector<TextRange>& scoped, Replaces replaces)
 {
-    carrier.carry(items, [](TextRange& range) -> TextRange& { return range; }, RangeCarrier::Order::byLocation,
+    carrier.carry(
+        items, [](TextRange& range) -> TextRange& { return range; }, RangeCarrier::Order::byLocation,
         RangeCarrier::unshifted, &scoped);
     // An empty range at an edit's end can move past one inside it: where a fresh entry goes among
     // carried entries out of order is not defined.
@@ -105,6 +106,53 @@ TEST(RangeCarrier, CarryMergingEqualsACarryFollowedByAMerge)
                 continue;
             ASSERT_EQ(carried, *expected) << "trial " << trial << (replacing ? ", replacing" : "");
             ASSERT_EQ(scoped, expectedScoped) << "trial " << trial;
+        }
+    }
+}
+
+// The carry on a chunked list against the carry on a vector, shown above to equal a carry followed
+// by a merge: successive edits on the same list, with chunks of four entries, so that the zone the
+// carry rebuilds starts and ends at chunk boundaries and inside chunks, and the shifts of later
+// chunks add up over the edits.
+TEST(RangeCarrier, ChunkedCarryMergingMatchesTheVectorOne)
+{
+    using Chunked = PositionedList<TextRange, RangeOfItself, MoveRange, 4>;
+    std::mt19937 random(681);
+    for (int run = 0; run < 60; ++run) {
+        qsizetype length = 300;
+        std::vector<TextRange> items = sortedRanges(random, 40 + run % 30, length, run % 2 == 0 ? 4 : 40);
+        Chunked chunked;
+        for (const TextRange item : items)
+            chunked.push_back(item);
+        for (int step = 0; step < 30; ++step) {
+            std::vector<TextRange> scopes;
+            for (const TextRange scope : sortedRanges(random, step % 3, length, 20))
+                if (scopes.empty() || scopes.back().max() < scope.location)
+                    scopes.push_back(scope);
+            const TextRange replaced = sortedRanges(random, 1, length, 6).front();
+            const qsizetype inserted = std::uniform_int_distribution<qsizetype>(0, 6)(random);
+            const TextChange edit{{replaced.location, inserted}, replaced.length, 0, true};
+            length += edit.changeInLength();
+            std::vector<TextRange> fresh;
+            for (const TextRange scope : scopes)
+                for (TextRange entry : sortedRanges(random, step % 4, scope.length, 4))
+                    if (scope.max() <= length)
+                        fresh.push_back({scope.location + entry.location, entry.length});
+            if (step % 5 == 0)
+                for (const TextRange entry : sortedRanges(random, 2, length, 4))
+                    fresh.push_back(entry);
+            std::stable_sort(fresh.begin(), fresh.end(), byLocation);
+            const RangeCarrier carrier = RangeCarrier::across(edit, scopes);
+
+            carrier.carryMerging(items, fresh, rangeOf, moveBy);
+            carrier.carryMerging(chunked, fresh);
+            ASSERT_EQ(chunked.toVector(), items) << "run " << run << ", step " << step;
+            // Where an empty range at the edit's end has passed one inside it, the order the carry
+            // relies on is gone: start again from a list in order.
+            if (!std::is_sorted(items.begin(), items.end(), byLocation)) {
+                std::stable_sort(items.begin(), items.end(), byLocation);
+                chunked = Chunked(items);
+            }
         }
     }
 }

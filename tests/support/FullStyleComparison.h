@@ -25,15 +25,22 @@ template <typename T, typename RangeOf> void normalise(std::vector<T>& items, Ra
     });
 }
 
+template <typename T, typename R, typename M, size_t n> void normalise(PositionedList<T, R, M, n>& items, R rangeOf)
+{
+    std::vector<T> sorted = items.toVector();
+    normalise(sorted, rangeOf);
+    items = std::move(sorted);
+}
+
 inline StylingResult normalised(StylingResult result)
 {
     const auto itself = [](const TextRange& range) { return range; };
-    normalise(result.hiddenRanges, itself);
-    normalise(result.inlineElements, [](const InlineElement& e) { return e.fullRange; });
+    normalise(result.hiddenRanges, RangeOfItself{});
+    normalise(result.inlineElements, FullRangeOf{});
     normalise(result.checkboxes, [](const Checkbox& box) { return box.hitRange; });
     normalise(result.thematicBreaks, itself);
     normalise(result.pageBreaks, itself);
-    normalise(result.codeRanges, itself);
+    normalise(result.codeRanges, RangeOfItself{});
     normalise(result.codeBlockBackgrounds, itself);
     normalise(result.images, [](const ImagePlacement& p) { return p.range; });
     normalise(result.tableRules, [](const TableRule& rule) { return rule.range; });

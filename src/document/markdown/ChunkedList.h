@@ -117,6 +117,64 @@ public:
         return result;
     }
 
+    // spliced() in place: the chunks after the replaced items keep their places in the table and
+    // take the shift there, so none of them changes hands.
+    void splice(size_t from, size_t to, std::vector<Item> replacement, const Shift& after)
+    {
+        m_growing.reset();
+        if (m_chunks.empty()) {
+            *this = ChunkedList(std::move(replacement));
+            return;
+        }
+        const size_t first = chunkHolding(std::min(from, m_count - 1));
+        size_t last = from == to ? first + 1 : chunkHolding(to - 1) + 1;
+        const size_t rebuilt = m_chunks[last - 1].end() - m_chunks[first].first - (to - from) + replacement.size();
+        if (rebuilt < smallestChunk && last < m_chunks.size())
+            ++last;
+
+        ChunkedList stretch;
+        stretch.m_count = m_chunks[first].first;
+        std::vector<Item> items;
+        items.reserve(rebuilt);
+        for (size_t i = stretch.m_count; i < from; ++i)
+            items.push_back((*this)[i]);
+        std::move(replacement.begin(), replacement.end(), std::back_inserter(items));
+        for (size_t i = to; i < m_chunks[last - 1].end(); ++i) {
+            Item item = (*this)[i];
+            ShiftItem{}(item, after);
+            items.push_back(std::move(item));
+        }
+        stretch.appendChunks(std::move(items));
+
+        const size_t made = stretch.m_chunks.size();
+        if (made > last - first)
+            m_chunks.insert(m_chunks.begin() + std::ptrdiff_t(last), made - (last - first), Chunk{});
+        else
+            m_chunks.erase(m_chunks.begin() + std::ptrdiff_t(first + made), m_chunks.begin() + std::ptrdiff_t(last));
+        std::move(stretch.m_chunks.begin(), stretch.m_chunks.end(), m_chunks.begin() + std::ptrdiff_t(first));
+        m_count = stretch.m_count;
+        for (size_t i = first + made; i < m_chunks.size(); ++i) {
+            m_chunks[i].first = m_count;
+            m_chunks[i].shift = m_chunks[i].shift + after;
+            m_count += m_chunks[i].items->size();
+        }
+    }
+
+    // Adds an item at the end. Items are added to a chunk of the list's own making until it is
+    // full or another list shares it, so a list built item by item copies nothing.
+    void push_back(Item item)
+    {
+        if (!m_growing || m_growing->size() >= preferredChunk || m_growing.use_count() > 2) {
+            m_growing = std::make_shared<std::vector<Item>>();
+            m_growing->reserve(preferredChunk);
+            m_chunks.push_back({m_growing, m_count, Shift{}});
+        }
+        m_growing->push_back(std::move(item));
+        ++m_count;
+    }
+
+    void clear() { *this = ChunkedList(); }
+
 private:
     // A stretch rebuilt shorter than this takes in the chunk after it, so that deletions do not
     // leave a trail of tiny chunks.
@@ -141,6 +199,9 @@ private:
 
     std::vector<Chunk> m_chunks;
     size_t m_count = 0;
+    // The last chunk while push_back may still add to it; only this list and its chunk table
+    // hold it then.
+    std::shared_ptr<std::vector<Item>> m_growing;
 };
 
 // Reads a list's items by value: the positions of a chunk's items are made absolute on reading.

@@ -115,7 +115,7 @@ const MarkdownDocument& CommandHost::document() const
     return m_coordinator.engine().document();
 }
 
-const std::vector<TextRange>& CommandHost::codeRanges() const
+const PositionedRanges& CommandHost::codeRanges() const
 {
     return m_coordinator.engine().result().codeRanges;
 }

@@ -30,7 +30,7 @@ public:
 
     std::optional<TextView> textView() const override;
     const MarkdownDocument& document() const override;
-    const std::vector<TextRange>& codeRanges() const override;
+    const PositionedRanges& codeRanges() const override;
     void endComposition() override;
     void applyCommand(const ProposedChange& edit) override;
     bool endTypingStyle(const QString& marker) override;

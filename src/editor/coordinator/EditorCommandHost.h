@@ -1,5 +1,6 @@
 #pragma once
 
+#include "styling/PositionedList.h"
 #include "text/ProposedChange.h"
 
 #include <QString>
@@ -28,7 +29,7 @@ public:
     // The parsed document of the view's text, kept current after every edit.
     virtual const MarkdownDocument& document() const = 0;
     // The code blocks and code spans the last styling found, in text order.
-    virtual const std::vector<TextRange>& codeRanges() const = 0;
+    virtual const PositionedRanges& codeRanges() const = 0;
     // Commits what an input method is composing, or drops it when the method sends nothing.
     virtual void endComposition() = 0;
     // One undoable change, after which the host refreshes the controller; an edit that no longer

@@ -145,7 +145,7 @@ void EditorController::refresh()
         &EditorController::isInTableChanged);
     const CommentAction action = m_isScreenplay
         ? CommentAction::none
-        : commentAction(reading.text, reading.selection, host()->codeRanges());
+        : commentAction(reading.text, reading.selection, host()->codeRanges().toVector());
     assign(m_commentAction, action, &EditorController::commentActionChanged);
     assign(m_hasHeadings, host()->hasHeadings(), &EditorController::hasHeadingsChanged);
     const auto statistics = reading.selection.isEmpty()

@@ -69,8 +69,7 @@ qsizetype firstScreenCharacters(const MarkdownTheme& theme)
 
 } // namespace
 
-EditorCoordinator::EditorCoordinator(
-    DocumentBinding& document, std::shared_ptr<MarkdownStyler> styler, QObject* parent)
+EditorCoordinator::EditorCoordinator(DocumentBinding& document, std::shared_ptr<MarkdownStyler> styler, QObject* parent)
     : QObject(parent)
     , m_document(document)
     , m_engine(std::make_unique<DocumentEngine>(
@@ -163,7 +162,8 @@ void EditorCoordinator::startProofreading(SpellingService& spelling, std::unique
     hooks.checkProofreadingSoon = [proofreader](double seconds) { proofreader->checkSoon(seconds); };
     hooks.nextProofreadingIssue = [proofreader](qsizetype after) { return proofreader->next(after); };
     hooks.setProofreadingChecks = [proofreader](bool spelling, bool) { proofreader->setSpellingChecked(spelling); };
-    hooks.showSpellingWord = [proofreader](const QString& word) { SpellingPanel::shared().showWord(word, proofreader); };
+    hooks.showSpellingWord
+        = [proofreader](const QString& word) { SpellingPanel::shared().showWord(word, proofreader); };
 }
 
 void EditorCoordinator::setInputHandlers(std::shared_ptr<const InputHandlers> handlers)
@@ -482,7 +482,7 @@ void EditorCoordinator::showSpellingWord(const QString& word)
 
 std::vector<TextRange> EditorCoordinator::codeRangesIn(const QString&) const
 {
-    return m_engine->result().codeRanges;
+    return m_engine->result().codeRanges.toVector();
 }
 
 } // namespace bw

@@ -49,7 +49,8 @@ Route markdownNewline(const Input& input, const InputHandlers& handlers)
     const TextRange point = newlinePoint(input.selection, input.map, input.showsMarkdown);
     auto edit = handlers.listNewline(input.text, point);
     if (!edit && !input.showsMarkdown)
-        edit = handlers.paragraphNewline(input.text, point, input.code ? *input.code : std::vector<TextRange>{});
+        edit = handlers.paragraphNewline(
+            input.text, point, input.code ? input.code->toVector() : std::vector<TextRange>{});
     if (!edit) {
         if (point == input.selection)
             return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/input/EditCommand.h"
+#include "styling/PositionedList.h"
 #include "text/ProposedChange.h"
 
 #include <QString>
@@ -27,7 +28,7 @@ struct Input {
     // Absent while a change awaits its restyle or an input method composes.
     const HiddenMarkdown* map = nullptr;
     // The last styling's code ranges, where no paragraph rule applies; none counts as no code.
-    const std::vector<TextRange>* code = nullptr;
+    const PositionedRanges* code = nullptr;
 };
 
 struct Route {

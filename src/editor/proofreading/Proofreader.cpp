@@ -1,7 +1,7 @@
 #include "editor/proofreading/Proofreader.h"
 
-#include "editor/coordinator/EditorController.h"
 #include "editor/coordinator/CommandHost.h"
+#include "editor/coordinator/EditorController.h"
 #include "editor/coordinator/EditorCoordinator.h"
 #include "editor/proofreading/ProofreadingRules.h"
 #include "editor/view/MarkdownTextView.h"
@@ -55,7 +55,9 @@ Proofreader::~Proofreader()
 std::vector<TextRange> Proofreader::defaultSkips(std::optional<TextRange> region) const
 {
     const DocumentEngine& engine = m_coordinator.engine();
-    return ProofreadingRules::skips(engine.text(), engine.result().codeRanges, m_coordinator.hiddenMarkdown(), region);
+    return ProofreadingRules::skips(engine.text(),
+        region ? engine.result().codeRanges.around(*region) : engine.result().codeRanges.toVector(),
+        m_coordinator.hiddenMarkdown(), region);
 }
 
 void Proofreader::checkSoon(double seconds)

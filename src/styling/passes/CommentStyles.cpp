@@ -14,7 +14,7 @@ void apply(StylingRun& run)
 {
     if (!run.scopeContains(u"%%") && !run.scopeContains(u"<!--"))
         return;
-    const SortedRanges code(run.result.codeRanges);
+    const SortedRanges code(run.result.codeRanges.toVector());
     // HTML blocks take part: a "<!--" comment standing alone is one.
     for (const BlockRange* block : run.passBlocks(true)) {
         const TextRange range = block->utf16Range;

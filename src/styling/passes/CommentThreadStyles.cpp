@@ -72,7 +72,7 @@ void apply(StylingRun& run)
 {
     if (!run.scopeContains(u"{==") && !run.scopeContains(u"{>>"))
         return;
-    const SortedRanges code(run.result.codeRanges);
+    const SortedRanges code(run.result.codeRanges.toVector());
     for (const BlockRange* block : run.passBlocks()) {
         const TextRange range = block->utf16Range;
         for (const CommentThreads::Thread& thread : CommentThreads::threads(run.text(), range, code.meeting(range))) {

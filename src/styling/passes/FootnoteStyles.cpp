@@ -97,7 +97,7 @@ void apply(StylingRun& run)
     addOrphanDefinitionLines(run, ranges);
 
     const QString& text = run.text();
-    const SortedRanges code(run.result.codeRanges);
+    const SortedRanges code(run.result.codeRanges.toVector());
     for (const TextRange range : ranges) {
         if (range.max() > run.storage.length())
             continue;

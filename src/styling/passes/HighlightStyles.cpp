@@ -34,8 +34,8 @@ void styleHighlight(StylingRun& run, TextRange full, TextRange content)
 
 void apply(StylingRun& run)
 {
-    const auto runs = MarkdownExtensions::highlightRuns(run.text(), run.scope, SortedRanges(run.result.codeRanges),
-        SortedRanges(run.styler.threadsThisPass));
+    const auto runs = MarkdownExtensions::highlightRuns(run.text(), run.scope,
+        SortedRanges(run.result.codeRanges.toVector()), SortedRanges(run.styler.threadsThisPass));
     for (const MarkdownExtensions::HighlightRun& highlight : runs) {
         if (highlight.full.max() <= run.storage.length())
             styleHighlight(run, highlight.full, highlight.content);

@@ -20,20 +20,20 @@ public:
 
     std::optional<TextView> textView() const override { return std::nullopt; }
     const MarkdownDocument& document() const override { return m_document; }
-    const std::vector<TextRange>& codeRanges() const override { return m_code; }
-    void endComposition() override {}
-    void applyCommand(const ProposedChange&) override {}
+    const PositionedRanges& codeRanges() const override { return m_code; }
+    void endComposition() override { }
+    void applyCommand(const ProposedChange&) override { }
     bool endTypingStyle(const QString&) override { return false; }
     bool hasHeadings() const override { return false; }
-    void editComment() override {}
-    void editLink() override {}
-    void insertMedia() override {}
-    void showOutline() override {}
+    void editComment() override { }
+    void editLink() override { }
+    void insertMedia() override { }
+    void showOutline() override { }
     void showFindInterface() override { ++findShown; }
 
 private:
     MarkdownDocument m_document;
-    std::vector<TextRange> m_code;
+    PositionedRanges m_code;
 };
 
 class EditorToolbarTest : public ::testing::Test, public test::WindowFixture {
@@ -45,7 +45,8 @@ protected:
     std::map<std::string, bool> enabledItems() const
     {
         std::map<std::string, bool> enabled;
-        for (const char* title : {"Text Format", "Writing Help", "Typewriter Scrolling", "Focus Highlighting", "Markdown", "Writing Sprint", "Share", "Find"})
+        for (const char* title : {"Text Format", "Writing Help", "Typewriter Scrolling", "Focus Highlighting",
+                 "Markdown", "Writing Sprint", "Share", "Find"})
             enabled[title] = item(toolbar, QString::fromLatin1(title))->isEnabled();
         return enabled;
     }
@@ -63,17 +64,21 @@ TEST_F(EditorToolbarTest, ItemsAreEnabledByReadinessSprintAndSavedFile)
     };
     const Case cases[] = {
         {"not ready", false, false, saved,
-            {{"Text Format", false}, {"Writing Help", true}, {"Typewriter Scrolling", true}, {"Focus Highlighting", true}, {"Markdown", false},
-                {"Writing Sprint", true}, {"Share", true}, {"Find", false}}},
+            {{"Text Format", false}, {"Writing Help", true}, {"Typewriter Scrolling", true},
+                {"Focus Highlighting", true}, {"Markdown", false}, {"Writing Sprint", true}, {"Share", true},
+                {"Find", false}}},
         {"ready and saved", true, false, saved,
-            {{"Text Format", true}, {"Writing Help", true}, {"Typewriter Scrolling", true}, {"Focus Highlighting", true}, {"Markdown", true},
-                {"Writing Sprint", true}, {"Share", true}, {"Find", true}}},
+            {{"Text Format", true}, {"Writing Help", true}, {"Typewriter Scrolling", true},
+                {"Focus Highlighting", true}, {"Markdown", true}, {"Writing Sprint", true}, {"Share", true},
+                {"Find", true}}},
         {"untitled", true, false, QUrl(),
-            {{"Text Format", true}, {"Writing Help", true}, {"Typewriter Scrolling", true}, {"Focus Highlighting", true}, {"Markdown", true},
-                {"Writing Sprint", true}, {"Share", false}, {"Find", true}}},
+            {{"Text Format", true}, {"Writing Help", true}, {"Typewriter Scrolling", true},
+                {"Focus Highlighting", true}, {"Markdown", true}, {"Writing Sprint", true}, {"Share", false},
+                {"Find", true}}},
         {"sprint without the toolbar", true, true, saved,
-            {{"Text Format", false}, {"Writing Help", false}, {"Typewriter Scrolling", false}, {"Focus Highlighting", false},
-                {"Markdown", false}, {"Writing Sprint", false}, {"Share", false}, {"Find", false}}},
+            {{"Text Format", false}, {"Writing Help", false}, {"Typewriter Scrolling", false},
+                {"Focus Highlighting", false}, {"Markdown", false}, {"Writing Sprint", false}, {"Share", false},
+                {"Find", false}}},
     };
     for (const Case& c : cases) {
         editor.setHost(&host);
@@ -90,7 +95,8 @@ TEST_F(EditorToolbarTest, ItemsAreEnabledByReadinessSprintAndSavedFile)
     }
     EditorToolbar::State untitled;
     toolbar.setState(untitled);
-    EXPECT_EQ(item(toolbar, QStringLiteral("Share"))->toolTip(), QStringLiteral("Save this document before sharing it."));
+    EXPECT_EQ(
+        item(toolbar, QStringLiteral("Share"))->toolTip(), QStringLiteral("Save this document before sharing it."));
     untitled.fileURL = saved;
     toolbar.setState(untitled);
     EXPECT_EQ(item(toolbar, QStringLiteral("Share"))->toolTip(), QStringLiteral("Share"));

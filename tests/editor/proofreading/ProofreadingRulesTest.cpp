@@ -15,7 +15,8 @@ QStringList markedWords(const QString& body)
     const QString text = QStringLiteral("the dog\n\n") + body;
     const auto engine = test::styledEngine(styler, text, 0);
     test::FakeSpellChecker checker;
-    const auto skips = ProofreadingRules::skips(engine->text(), engine->result().codeRanges, &engine->hiddenMarkdown());
+    const auto skips
+        = ProofreadingRules::skips(engine->text(), engine->result().codeRanges.toVector(), &engine->hiddenMarkdown());
     QStringList words;
     for (const TextRange r : ProofreadingRules::filter(checker.misspelledRanges(text, {0, text.size()}, 1), skips))
         words << text.mid(r.location, r.length);
