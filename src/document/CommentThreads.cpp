@@ -86,17 +86,6 @@ std::vector<Entry> entriesFrom(const QString& text, qsizetype position, qsizetyp
     return entries;
 }
 
-// From just after the last blank line before the location to the first newline of the next
-// blank line at or after it.
-TextRange paragraphAround(const QString& text, qsizetype location)
-{
-    const qsizetype before = location > 0 ? text.lastIndexOf(u"\n\n", location - 1) : -1;
-    const qsizetype start = before < 0 ? 0 : before + 2;
-    const qsizetype after = text.indexOf(u"\n\n", location);
-    const qsizetype end = after < 0 ? text.size() : after + 1;
-    return {start, std::max<qsizetype>(end - start, 0)};
-}
-
 // Whether the thread's markup still stands where it was found.
 bool standsIn(const Thread& thread, const QString& text)
 {
@@ -191,6 +180,15 @@ std::vector<Thread> threads(const QString& text, TextRange range, const std::vec
         position = threadEnd;
     }
     return found;
+}
+
+TextRange paragraphAround(const QString& text, qsizetype location)
+{
+    const qsizetype before = location > 0 ? text.lastIndexOf(u"\n\n", location - 1) : -1;
+    const qsizetype start = before < 0 ? 0 : before + 2;
+    const qsizetype after = text.indexOf(u"\n\n", location);
+    const qsizetype end = after < 0 ? text.size() : after + 1;
+    return {start, std::max<qsizetype>(end - start, 0)};
 }
 
 std::optional<Thread> thread(qsizetype location, const QString& text, const std::vector<TextRange>& avoiding)

@@ -62,6 +62,10 @@ struct Signature {
 // over every split of a long run of white space).
 std::optional<Signature> signature(const QString& text, TextRange content);
 
+// The paragraph threads are looked for in: from just after the last blank line before the
+// location to the first newline of the next blank line at or after it.
+TextRange paragraphAround(const QString& text, qsizetype location);
+
 std::vector<Thread> threads(const QString& text, TextRange range, const std::vector<TextRange>& avoiding);
 // The thread under a caret or click: just after its closing "}" is inside, just before its "{"
 // is not.

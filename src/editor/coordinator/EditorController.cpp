@@ -46,6 +46,14 @@ bool isCurrent(const MarkdownDocument& document, const QString& text)
     return document.text().isSharedWith(text) || document.text() == text;
 }
 
+// The comment command looks at the selection and the threads of its paragraph only, and so at the
+// code there alone.
+TextRange threadsStretch(const QString& text, TextRange selection)
+{
+    const qsizetype at = std::clamp<qsizetype>(selection.location, 0, text.size());
+    return CommentThreads::paragraphAround(text, at).unionWith(selection);
+}
+
 } // namespace
 
 EditorController::EditorController(UsageCounter count, UserDefaults* defaults, QObject* parent)
@@ -145,7 +153,8 @@ void EditorController::refresh()
         &EditorController::isInTableChanged);
     const CommentAction action = m_isScreenplay
         ? CommentAction::none
-        : commentAction(reading.text, reading.selection, host()->codeRanges().toVector());
+        : commentAction(reading.text, reading.selection,
+            host()->codeRanges().around(threadsStretch(reading.text, reading.selection)));
     assign(m_commentAction, action, &EditorController::commentActionChanged);
     assign(m_hasHeadings, host()->hasHeadings(), &EditorController::hasHeadingsChanged);
     const auto statistics = reading.selection.isEmpty()
@@ -376,7 +385,9 @@ void EditorController::insertMedia()
 EditorController::CommentAction EditorController::commentAction(
     const QString& text, TextRange selection, const std::vector<TextRange>& code)
 {
-    if (selection.isEmpty() && !text.contains(u'{'))
+    const TextRange paragraph
+        = CommentThreads::paragraphAround(text, std::clamp<qsizetype>(selection.location, 0, text.size()));
+    if (selection.isEmpty() && !QStringView(text).mid(paragraph.location, paragraph.length).contains(u'{'))
         return CommentAction::none;
     const auto thread = CommentThreads::thread(selection.location, text, code);
     if (thread && !thread->entries.empty())
