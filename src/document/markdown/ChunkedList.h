@@ -79,46 +79,13 @@ public:
     // to, and the items after them moved by `after`.
     ChunkedList spliced(size_t from, size_t to, std::vector<Item> replacement, const Shift& after) const
     {
-        if (m_chunks.empty())
-            return ChunkedList(std::move(replacement));
-        // Chunks [first, last) hold the replaced items, or the insertion point when none are.
-        const size_t first = chunkHolding(std::min(from, m_count - 1));
-        size_t last = from == to ? first + 1 : chunkHolding(to - 1) + 1;
-        const size_t rebuilt = m_chunks[last - 1].end() - m_chunks[first].first - (to - from) + replacement.size();
-        if (rebuilt < smallestChunk && last < m_chunks.size())
-            ++last;
-
-        const size_t stretchStart = m_chunks[first].first;
-        const size_t stretchEnd = m_chunks[last - 1].end();
-        std::vector<Item> stretch;
-        stretch.reserve(from - stretchStart + replacement.size() + stretchEnd - to);
-        size_t hint = first;
-        for (size_t i = stretchStart; i < from; ++i)
-            stretch.push_back(read(i, hint));
-        std::move(replacement.begin(), replacement.end(), std::back_inserter(stretch));
-        for (size_t i = to; i < stretchEnd; ++i) {
-            Item item = read(i, hint);
-            ShiftItem{}(item, after);
-            stretch.push_back(std::move(item));
-        }
-
-        ChunkedList result;
-        result.m_chunks.reserve(m_chunks.size() + 2);
-        result.m_chunks.assign(m_chunks.begin(), m_chunks.begin() + std::ptrdiff_t(first));
-        result.m_count = stretchStart;
-        result.appendChunks(std::move(stretch));
-        for (size_t i = last; i < m_chunks.size(); ++i) {
-            Chunk chunk = m_chunks[i];
-            chunk.first = result.m_count;
-            chunk.shift = chunk.shift + after;
-            result.m_count += chunk.items->size();
-            result.m_chunks.push_back(std::move(chunk));
-        }
+        ChunkedList result = *this;
+        result.splice(from, to, std::move(replacement), after);
         return result;
     }
 
-    // spliced() in place: the chunks after the replaced items keep their places in the table and
-    // take the shift there, so none of them changes hands.
+    // spliced() in place: only the chunks around the replaced items are copied; the chunks after
+    // them keep their places in the table and take the shift there.
     void splice(size_t from, size_t to, std::vector<Item> replacement, const Shift& after)
     {
         m_growing.reset();
@@ -136,11 +103,12 @@ public:
         stretch.m_count = m_chunks[first].first;
         std::vector<Item> items;
         items.reserve(rebuilt);
+        size_t hint = first;
         for (size_t i = stretch.m_count; i < from; ++i)
-            items.push_back((*this)[i]);
+            items.push_back(read(i, hint));
         std::move(replacement.begin(), replacement.end(), std::back_inserter(items));
         for (size_t i = to; i < m_chunks[last - 1].end(); ++i) {
-            Item item = (*this)[i];
+            Item item = read(i, hint);
             ShiftItem{}(item, after);
             items.push_back(std::move(item));
         }
