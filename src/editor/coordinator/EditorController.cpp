@@ -183,7 +183,8 @@ void EditorController::refreshScreenplay(const Reading& reading, const MarkdownD
 }
 
 // Emphasis never crosses a top-level block, so only the blocks at the selection are walked, in the
-// document the editor keeps current; a fresh parse only when it is not the text's.
+// document the editor keeps current; a fresh parse only when it is not the text's, and of a script
+// only around the selection.
 EditorController::InlineStyles EditorController::inlineStylesAt(
     const Reading& reading, const MarkdownDocument& document) const
 {
@@ -200,6 +201,15 @@ EditorController::InlineStyles EditorController::inlineStylesAt(
             finder.lineOffset = block->lineOffset;
             finder.visit(*block->markup);
         }
+    } else if (document.screenplay()) {
+        // A script is read as Markdown for its emphasis alone, which never crosses a blank line:
+        // the paragraphs that hold the selection are parsed, never the whole script.
+        const TextRange stretch = CommentThreads::paragraphAround(reading.text, selection.location)
+                                      .unionWith(CommentThreads::paragraphAround(reading.text, selection.max()));
+        finder.text = reading.text.mid(stretch.location, stretch.length);
+        finder.selection = {selection.location - stretch.location, selection.length};
+        finder.lineIndex = LineIndex(finder.text);
+        finder.visit(*MarkdownParser::parse(finder.text));
     } else {
         finder.lineIndex = LineIndex(reading.text);
         finder.visit(*MarkdownParser::parse(reading.text));

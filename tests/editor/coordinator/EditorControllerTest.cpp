@@ -1,12 +1,13 @@
+#include "editor/coordinator/EditorController.h"
 #include "ControlledEditor.h"
 #include "commands/InlineStyleCommands.h"
 #include "commands/StyleSpanFinder.h"
 #include "corpus/MarkdownCorpus.h"
 #include "document/markdown/FrontMatter.h"
 #include "document/markdown/MarkdownParser.h"
-#include "editor/coordinator/EditorController.h"
 #include "platform/UserDefaults.h"
 #include "support/MarkedText.h"
+#include "support/RealLookingDocuments.h"
 #include "support/TestOutput.h"
 
 #include <QDir>
@@ -44,13 +45,12 @@ TEST(EditorController, ActionsEditCountAndPlaceTheCaret)
     } cases[] = {
         {"bold at a caret inserts an empty pair", u"a ‸b", [](auto& c) { c.toggle(InlineStyle::bold); }, u"a **‸**b",
             {"bold"}},
-        {"bold on a bold word takes it off", u"**⟦word⟧**", [](auto& c) { c.toggle(InlineStyle::bold); },
-            u"⟦word⟧", {"bold"}},
-        {"highlight at a caret outside a run only counts", u"a ‸b",
-            [](auto& c) { c.toggle(InlineStyle::highlight); }, u"a ‸b", {"highlight"}},
+        {"bold on a bold word takes it off", u"**⟦word⟧**", [](auto& c) { c.toggle(InlineStyle::bold); }, u"⟦word⟧",
+            {"bold"}},
+        {"highlight at a caret outside a run only counts", u"a ‸b", [](auto& c) { c.toggle(InlineStyle::highlight); },
+            u"a ‸b", {"highlight"}},
         {"a red pen highlights in red, caret before the closing pair", u"a ⟦word⟧ b",
-            [](auto& c) { c.toggle(InlineStyle::highlight); }, u"a ==🔴word‸== b", {"highlight"},
-            HighlightColour::red},
+            [](auto& c) { c.toggle(InlineStyle::highlight); }, u"a ==🔴word‸== b", {"highlight"}, HighlightColour::red},
         {"a yellow pen writes plain markers", u"a ⟦word⟧ b", [](auto& c) { c.toggle(InlineStyle::highlight); },
             u"a ==word‸== b", {"highlight"}},
         {"highlight inside a red run takes it off whatever the pen", u"==🔴⟦word⟧==",
@@ -66,19 +66,18 @@ TEST(EditorController, ActionsEditCountAndPlaceTheCaret)
         {"a block style on body text", u"Hea‸d", [](auto& c) { c.setBlockStyle(BlockStyle::quote); }, u"> Hea‸d",
             {"quote"}},
         {"a box is ticked", u"- [ ] ta‸sk", [](auto& c) { c.toggleChecked(); }, u"- [x] ta‸sk", {"checkItem"}},
-        {"a ticked box is cleared", u"- [X] ‸task", [](auto& c) { c.toggleChecked(); }, u"- [ ] ‸task",
-            {"checkItem"}},
+        {"a ticked box is cleared", u"- [X] ‸task", [](auto& c) { c.toggleChecked(); }, u"- [ ] ‸task", {"checkItem"}},
         {"an emoji mark is replaced whole", u"- [🙂] task‸", [](auto& c) { c.toggleChecked(); }, u"- [ ] task‸",
             {"checkItem"}},
         {"a line without a box counts nothing", u"- ta‸sk", [](auto& c) { c.toggleChecked(); }, u"- ta‸sk", {}},
-        {"a divider goes after the selection", u"⟦ab⟧ cd", [](auto& c) { c.insertDivider(); },
-            u"ab\n\n---\n\n‸ cd", {"divider"}},
+        {"a divider goes after the selection", u"⟦ab⟧ cd", [](auto& c) { c.insertDivider(); }, u"ab\n\n---\n\n‸ cd",
+            {"divider"}},
         {"inline code", u"a ⟦b⟧", [](auto& c) { c.insertCode(); }, u"a `⟦b⟧`", {"code"}},
         {"a footnote", u"word‸", [](auto& c) { c.insertFootnote(); }, u"word[^1]\n\n[^1]: ‸\n", {"footnote"}},
         {"a thread is resolved to its words", u"{==wo‸rds==}{>>Ann: x<<}", [](auto& c) { c.resolveComment(); },
             u"words‸", {"commentResolve"}},
-        {"a thread inside code is not resolved", u"`{==wo‸rds==}{>>Ann: x<<}`",
-            [](auto& c) { c.resolveComment(); }, u"`{==wo‸rds==}{>>Ann: x<<}`", {}},
+        {"a thread inside code is not resolved", u"`{==wo‸rds==}{>>Ann: x<<}`", [](auto& c) { c.resolveComment(); },
+            u"`{==wo‸rds==}{>>Ann: x<<}`", {}},
     };
     for (const auto& c : cases) {
         Window window(QString::fromUtf16(c.before));
@@ -167,7 +166,8 @@ TEST(EditorController, CommentsLinksAndMediaReachTheEditor)
 
 TEST(EditorController, RefreshReadsTheStateAtTheCaret)
 {
-    Window window(u"# Title\n\n- [ ] a **bold *and ita‸lic*** ==🟢green== item\n\n| a | b |\n|---|---|\n| c | d |\n"_qs);
+    Window window(
+        u"# Title\n\n- [ ] a **bold *and ita‸lic*** ==🟢green== item\n\n| a | b |\n|---|---|\n| c | d |\n"_qs);
     const EditorController& c = window.controller;
     EXPECT_EQ(c.blockStyle(), BlockStyle::checklist);
     EXPECT_EQ(c.inlineStyles(), (EditorController::InlineStyles{InlineStyle::bold, InlineStyle::italic}));
@@ -290,7 +290,8 @@ TEST(EditorController, CommentActionLeavesCodeOut)
     for (const auto& c : cases) {
         const test::MarkedText text = test::MarkedText::parse(QString::fromUtf16(c.marked));
         const auto code = CodeRangeCollector::codeRanges(text.text);
-        EXPECT_EQ(EditorController::commentAction(text.text, text.selection, code), c.action) << text.written().toStdString();
+        EXPECT_EQ(EditorController::commentAction(text.text, text.selection, code), c.action)
+            << text.written().toStdString();
     }
 }
 
@@ -344,6 +345,26 @@ TEST(EditorController, TheBlockWalkAgreesWithAFreshParse)
             window.controller.refresh();
             ASSERT_EQ(window.controller.inlineStyles(), freshParse(text, {location, length}))
                 << "at " << location << "+" << length << " in a text of " << text.size();
+        }
+    }
+}
+
+// A script's emphasis is read from the paragraphs at the selection alone; across scripts and
+// selections that span paragraphs, the answer is a parse of the whole script's.
+TEST(EditorController, AScriptsEmphasisAgreesWithAParseOfTheWholeScript)
+{
+    QRandomGenerator random(41);
+    for (int script = 0; script < 4; ++script) {
+        const QString text = test::realLookingScreenplay(random);
+        Window window(text + QStringLiteral("‸"), true);
+        for (int sample = 0; sample < 200; ++sample) {
+            const qsizetype location = random.bounded(text.size() + 1);
+            const qsizetype length
+                = sample % 3 == 0 ? 0 : random.bounded(std::min<qsizetype>(60, text.size() - location) + 1);
+            window.host.current.selection = {location, length};
+            window.controller.refresh();
+            ASSERT_EQ(window.controller.inlineStyles(), freshParse(text, {location, length}))
+                << "at " << location << "+" << length << " in a script of " << text.size();
         }
     }
 }
