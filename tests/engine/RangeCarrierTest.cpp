@@ -52,6 +52,32 @@ std::vector<TextRange> sortedRanges(std::mt19937& random, int count, qsizetype l
     return ranges;
 }
 
+// Restyled scopes: sorted and apart.
+std::vector<TextRange> disjointScopes(std::mt19937& random, int count, qsizetype length, qsizetype longest)
+{
+    std::vector<TextRange> scopes;
+    for (const TextRange scope : sortedRanges(random, count, length, longest))
+        if (scopes.empty() || scopes.back().max() < scope.location)
+            scopes.push_back(scope);
+    return scopes;
+}
+
+// Fresh entries as a restyle gives them: inside the scopes, and every fifth variant some anywhere.
+std::vector<TextRange> freshEntries(
+    std::mt19937& random, const std::vector<TextRange>& scopes, qsizetype newLength, int variant)
+{
+    std::vector<TextRange> fresh;
+    for (const TextRange scope : scopes)
+        for (TextRange entry : sortedRanges(random, variant % 4, scope.length, 4))
+            if (scope.max() <= newLength)
+                fresh.push_back({scope.location + entry.location, entry.length});
+    if (variant % 5 == 0)
+        for (const TextRange entry : sortedRanges(random, 2, newLength, 4))
+            fresh.push_back(entry);
+    std::stable_sort(fresh.begin(), fresh.end(), byLocation);
+    return fresh;
+}
+
 // Random lists, edits, scopes and fresh entries, with fresh entries mostly inside the scopes as a
 // restyle gives them and now and then anywhere: every way the stretch past the edit can grow,
 // shrink or keep its size, entries at the edges of the edit and the scopes, and fresh entries that
@@ -62,26 +88,15 @@ TEST(RangeCarrier, CarryMergingEqualsACarryFollowedByAMerge)
     for (int trial = 0; trial < 4000; ++trial) {
         const qsizetype length = std::uniform_int_distribution<qsizetype>(1, 60)(random);
         const std::vector<TextRange> items = sortedRanges(random, trial % 12, length, trial % 3 == 0 ? 30 : 3);
-        std::vector<TextRange> scopes;
-        for (const TextRange scope : sortedRanges(random, trial % 3, length, 12))
-            if (scopes.empty() || scopes.back().max() < scope.location)
-                scopes.push_back(scope);
+        const std::vector<TextRange> scopes = disjointScopes(random, trial % 3, length, 12);
         std::optional<TextChange> edit;
         if (trial % 4 != 0) {
             const TextRange replaced = sortedRanges(random, 1, length, 5).front();
             const qsizetype inserted = std::uniform_int_distribution<qsizetype>(0, 4)(random);
             edit = TextChange{{replaced.location, inserted}, replaced.length, 0, true};
         }
-        std::vector<TextRange> fresh;
         const qsizetype newLength = length + (edit ? edit->changeInLength() : 0);
-        for (const TextRange scope : scopes)
-            for (TextRange entry : sortedRanges(random, trial % 4, scope.length, 4))
-                if (scope.max() <= newLength)
-                    fresh.push_back({scope.location + entry.location, entry.length});
-        if (trial % 5 == 0)
-            for (const TextRange entry : sortedRanges(random, 2, newLength, 4))
-                fresh.push_back(entry);
-        std::stable_sort(fresh.begin(), fresh.end(), byLocation);
+        const std::vector<TextRange> fresh = freshEntries(random, scopes, newLength, trial);
         const RangeCarrier carrier = RangeCarrier::across(edit, scopes);
 
         for (const bool replacing : {false, true}) {
@@ -125,23 +140,12 @@ TEST(RangeCarrier, ChunkedCarryMergingMatchesTheVectorOne)
         for (const TextRange item : items)
             chunked.push_back(item);
         for (int step = 0; step < 30; ++step) {
-            std::vector<TextRange> scopes;
-            for (const TextRange scope : sortedRanges(random, step % 3, length, 20))
-                if (scopes.empty() || scopes.back().max() < scope.location)
-                    scopes.push_back(scope);
+            const std::vector<TextRange> scopes = disjointScopes(random, step % 3, length, 20);
             const TextRange replaced = sortedRanges(random, 1, length, 6).front();
             const qsizetype inserted = std::uniform_int_distribution<qsizetype>(0, 6)(random);
             const TextChange edit{{replaced.location, inserted}, replaced.length, 0, true};
             length += edit.changeInLength();
-            std::vector<TextRange> fresh;
-            for (const TextRange scope : scopes)
-                for (TextRange entry : sortedRanges(random, step % 4, scope.length, 4))
-                    if (scope.max() <= length)
-                        fresh.push_back({scope.location + entry.location, entry.length});
-            if (step % 5 == 0)
-                for (const TextRange entry : sortedRanges(random, 2, length, 4))
-                    fresh.push_back(entry);
-            std::stable_sort(fresh.begin(), fresh.end(), byLocation);
+            const std::vector<TextRange> fresh = freshEntries(random, scopes, length, step);
             const RangeCarrier carrier = RangeCarrier::across(edit, scopes);
 
             carrier.carryMerging(items, fresh, rangeOf, moveBy);

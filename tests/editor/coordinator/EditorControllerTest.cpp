@@ -310,6 +310,23 @@ EditorController::InlineStyles freshParse(const QString& text, TextRange selecti
     return styles;
 }
 
+// The inline styles the controller reads at random selections from `from` on, against a parse of
+// the whole text.
+void expectInlineStylesAsAFreshParse(
+    Window& window, QRandomGenerator& random, qsizetype from, int samples, qsizetype longest)
+{
+    const QString& text = window.host.current.text;
+    for (int sample = 0; sample < samples; ++sample) {
+        const qsizetype location = from + random.bounded(text.size() - from + 1);
+        const qsizetype length
+            = sample % 3 == 0 ? 0 : random.bounded(std::min<qsizetype>(longest, text.size() - location) + 1);
+        window.host.current.selection = {location, length};
+        window.controller.refresh();
+        ASSERT_EQ(window.controller.inlineStyles(), freshParse(text, {location, length}))
+            << "at " << location << "+" << length << " in a text of " << text.size();
+    }
+}
+
 std::vector<QString> differentialTexts()
 {
     std::vector<QString> texts{MarkdownCorpus::generated(60'000)};
@@ -337,15 +354,9 @@ TEST(EditorController, TheBlockWalkAgreesWithAFreshParse)
         }
         const QString& text = window.host.current.text;
         const qsizetype bodyStart = FrontMatter::range(text) ? FrontMatter::range(text)->max() : 0;
-        for (int sample = 0; sample < 150; ++sample) {
-            const qsizetype location = bodyStart + random.bounded(text.size() - bodyStart + 1);
-            const qsizetype length
-                = sample % 3 == 0 ? 0 : random.bounded(std::min<qsizetype>(40, text.size() - location) + 1);
-            window.host.current.selection = {location, length};
-            window.controller.refresh();
-            ASSERT_EQ(window.controller.inlineStyles(), freshParse(text, {location, length}))
-                << "at " << location << "+" << length << " in a text of " << text.size();
-        }
+        expectInlineStylesAsAFreshParse(window, random, bodyStart, 150, 40);
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 
@@ -357,15 +368,9 @@ TEST(EditorController, AScriptsEmphasisAgreesWithAParseOfTheWholeScript)
     for (int script = 0; script < 4; ++script) {
         const QString text = test::realLookingScreenplay(random);
         Window window(text + QStringLiteral("‸"), true);
-        for (int sample = 0; sample < 200; ++sample) {
-            const qsizetype location = random.bounded(text.size() + 1);
-            const qsizetype length
-                = sample % 3 == 0 ? 0 : random.bounded(std::min<qsizetype>(60, text.size() - location) + 1);
-            window.host.current.selection = {location, length};
-            window.controller.refresh();
-            ASSERT_EQ(window.controller.inlineStyles(), freshParse(text, {location, length}))
-                << "at " << location << "+" << length << " in a script of " << text.size();
-        }
+        expectInlineStylesAsAFreshParse(window, random, 0, 200, 60);
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 
