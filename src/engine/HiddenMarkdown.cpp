@@ -64,8 +64,8 @@ ItemsOf<List> startingIn(const List& list, TextRange stretch, RangeOf rangeOf)
     return {first, std::lower_bound(first, list.end(), stretch.max(), byLocation)};
 }
 
-constexpr auto itself = [](TextRange range) { return range; };
-constexpr auto fullRangeOf = [](const InlineElement& element) { return element.fullRange; };
+constexpr RangeOfItself itself;
+constexpr FullRangeOf fullRangeOf;
 
 // What the result holds inside the stretch.
 Sources sourcesWithin(const StylingResult& result, TextRange stretch)

@@ -2,6 +2,7 @@
 
 #include "document/markdown/ChunkedList.h"
 #include "styling/InlineElement.h"
+#include "styling/PositionedList.h"
 #include "text/ProposedChange.h"
 #include "text/TextRange.h"
 
@@ -34,19 +35,10 @@ struct HiddenMarkdown {
         static bool holds(const QString& held, const QString& marker);
     };
 
-    // Moves an entry's ranges by a shift of the text.
-    struct Moving {
-        void operator()(TextRange& range, qsizetype by) const { range.location += by; }
-        void operator()(InlineElement& element, qsizetype by) const
-        {
-            element.fullRange.location += by;
-            element.contentRange.location += by;
-        }
-    };
     // The lists are kept in chunks that the maps of successive steps share: an update copies the
     // chunks around the stretch it styled and moves the later ones by their chunk's shift.
-    using Ranges = ChunkedList<TextRange, qsizetype, Moving, 128>;
-    using Pairs = ChunkedList<InlineElement, qsizetype, Moving, 128>;
+    using Ranges = ChunkedList<TextRange, qsizetype, MoveRange, 128>;
+    using Pairs = ChunkedList<InlineElement, qsizetype, MoveInlineElement, 128>;
     // A stretch of a list, read through its iterators.
     template <typename Iterator> struct Entries {
         Iterator first;

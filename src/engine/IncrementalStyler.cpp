@@ -363,8 +363,8 @@ using Order = RangeCarrier::Order;
 // An object rather than a function, so that the carry's loops inline it.
 constexpr auto itself = [](TextRange& range) -> TextRange& { return range; };
 
-constexpr auto rangeOfItself = [](const TextRange& range) { return range; };
-constexpr auto moveRange = [](TextRange& range, qsizetype by) { range.location += by; };
+constexpr RangeOfItself rangeOfItself;
+constexpr MoveRange moveRange;
 
 // Carries one list of the result across the edit and merges the list of the fresh result in;
 // the entries a scope touched go to the same list of scoped when it is given.

@@ -15,4 +15,16 @@ struct InlineElement {
     friend bool operator==(const InlineElement&, const InlineElement&) = default;
 };
 
+struct FullRangeOf {
+    TextRange operator()(const InlineElement& element) const { return element.fullRange; }
+};
+// Moves the element and its content by a number of units.
+struct MoveInlineElement {
+    void operator()(InlineElement& element, qsizetype by) const
+    {
+        element.fullRange.location += by;
+        element.contentRange.location += by;
+    }
+};
+
 } // namespace bw

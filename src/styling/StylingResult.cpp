@@ -168,14 +168,4 @@ bool StylingResult::isPlacedFormula(TextRange block) const
     });
 }
 
-bool overlapsAny(const std::vector<TextRange>& ranges, TextRange range)
-{
-    return std::any_of(ranges.begin(), ranges.end(), [&](TextRange other) { return other.intersects(range); });
-}
-
-bool overlapsAny(const PositionedRanges& ranges, TextRange range)
-{
-    return std::any_of(ranges.begin(), ranges.end(), [&](TextRange other) { return other.intersects(range); });
-}
-
 } // namespace bw

@@ -10,21 +10,12 @@
 #include "text/GlyphSubstitutions.h"
 #include "text/TextRange.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 namespace bw {
 
-struct FullRangeOf {
-    TextRange operator()(const InlineElement& element) const { return element.fullRange; }
-};
-struct MoveInlineElement {
-    void operator()(InlineElement& element, qsizetype by) const
-    {
-        element.fullRange.location += by;
-        element.contentRange.location += by;
-    }
-};
 using InlineElements = PositionedList<InlineElement, FullRangeOf, MoveInlineElement>;
 
 // What one styling run found: the markup it hid and everything the text view draws over the text.
@@ -71,7 +62,9 @@ struct StylingResult {
 };
 
 // Whether the range shares a unit with any of the ranges.
-bool overlapsAny(const std::vector<TextRange>& ranges, TextRange range);
-bool overlapsAny(const PositionedRanges& ranges, TextRange range);
+template <typename Ranges> bool overlapsAny(const Ranges& ranges, TextRange range)
+{
+    return std::any_of(ranges.begin(), ranges.end(), [&](TextRange other) { return other.intersects(range); });
+}
 
 } // namespace bw
