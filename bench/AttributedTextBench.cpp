@@ -85,4 +85,22 @@ void BM_AttributedTextTyping(benchmark::State& state)
 }
 BENCHMARK(BM_AttributedTextTyping)->Unit(benchmark::kMicrosecond);
 
+// Typing one character in the middle of a long text of one run, with (1) or without (0) a reader
+// holding the text's last revision: what the text's own store costs a keystroke.
+void BM_AttributedTextTypingIntoLongText(benchmark::State& state)
+{
+    AttributedText text(QString(state.range(0), u'a'));
+    qsizetype at = state.range(0) / 2;
+    QString held;
+    for (auto _ : state) {
+        held = text.string();
+        if (!state.range(1))
+            held = QString();
+        text.replaceCharacters({at++, 0}, QStringLiteral("a"));
+    }
+}
+BENCHMARK(BM_AttributedTextTypingIntoLongText)
+    ->ArgsProduct({{100000, 1000000, 4000000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -119,5 +119,6 @@ void BM_FullRestyleSlices(benchmark::State& state, const char* size)
     state.counters["peak_rss_mb"] = double(usage.ru_maxrss) / 1024;
 }
 BENCHMARK_CAPTURE(BM_FullRestyleSlices, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_FullRestyleSlices, 4m, "4m")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Corpus.h"
 #include "Percentile.h"
+#include <cstring>
 
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
@@ -69,7 +70,6 @@ void keystroke(DocumentEngine& engine, const ProposedChange& change, Steps& step
     steps.map.push_back(since(start));
 }
 
-
 // Ten link reference definitions, as a writer lists the sources of a long text at its end.
 QString referenceDefinitions()
 {
@@ -79,16 +79,10 @@ QString referenceDefinitions()
     return definitions;
 }
 
-// Types words with a backspace now and then into a paragraph in the middle of the corpus; each
-// iteration is one keystroke. Reports the median and the 99th percentile of one keystroke.
-void BM_Keystroke(benchmark::State& state, const char* kind, const char* size, bool withDefinitions = false,
-    const char* phrase = nullptr)
+// Types words with a backspace now and then at the caret; each iteration is one keystroke.
+// Reports the median and the 99th percentile of one keystroke.
+void typeInto(benchmark::State& state, const QString& text, bool screenplay, qsizetype caret)
 {
-    const bool screenplay = QLatin1String(kind) == QLatin1String("fountain");
-    QString text = bench::corpus(QString::fromLatin1(kind), QString::fromLatin1(size));
-    if (withDefinitions)
-        text += referenceDefinitions();
-    qsizetype caret = typingPoint(text, phrase);
     StylingStores stores;
     DocumentEngine engine(text, screenplay, stylerFor(screenplay, stores), TextRange{caret, 0});
     engine.layout().setContainerWidth(700);
@@ -97,7 +91,9 @@ void BM_Keystroke(benchmark::State& state, const char* kind, const char* size, b
     std::vector<double> seconds;
     Steps steps;
     qsizetype next = 0;
+    std::vector<char> flush(getenv("BWFLUSH") ? 8 << 20 : 16);
     for (auto _ : state) {
+        memmove(flush.data() + 1, flush.data(), flush.size() / 2);
         const Clock::time_point start = Clock::now();
         if (next % 7 == 6) {
             keystroke(engine, ProposedChange::replacing({caret - 1, 1}, QString(), caret - 1), steps);
@@ -117,6 +113,35 @@ void BM_Keystroke(benchmark::State& state, const char* kind, const char* size, b
     state.counters["layout_median_ms"] = bench::percentile(steps.layout, 0.5) * 1e3;
     state.counters["map_median_ms"] = bench::percentile(steps.map, 0.5) * 1e3;
 }
+
+// Types into a paragraph in the middle of the corpus.
+void BM_Keystroke(benchmark::State& state, const char* kind, const char* size, bool withDefinitions = false,
+    const char* phrase = nullptr)
+{
+    QString text = bench::corpus(QString::fromLatin1(kind), QString::fromLatin1(size));
+    if (withDefinitions)
+        text += referenceDefinitions();
+    typeInto(state, text, QLatin1String(kind) == QLatin1String("fountain"), typingPoint(text, phrase));
+}
+
+// Types into one and the same paragraph, with the same blocks around it as far as a key restyles,
+// set between two blocks in the middle of each corpus, so that only the document's size differs
+// from one size to the next.
+void BM_KeystrokeInOneParagraph(benchmark::State& state, const char* size)
+{
+    const QString before
+        = QStringLiteral("# Letters\n\nThe letters came on Tuesdays, *always* in the same blue envelopes.\n\n");
+    const QString paragraph = QStringLiteral(
+        "Over the *long* evening she wrote to **every one of them**, a [letter](https://example.com/letters) "
+        "at a time, and kept the `drafts` in a box under the stairs until the spring came back again.\n\n");
+    const QString after = QStringLiteral(
+        "Nobody asked where the box had gone, and she ~~never~~ said.\n\nThe spring was late that year.\n\n");
+    QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
+    const qsizetype between = text.indexOf(QStringLiteral("\n\n"), text.size() / 2) + 2;
+    text.insert(between, before + paragraph + after);
+    typeInto(state, text, false, between + before.size() + paragraph.indexOf(u',') + 2);
+}
+
 BENCHMARK_CAPTURE(BM_Keystroke, 10k, "markdown", "10k")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_Keystroke, 100k, "markdown", "100k")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_Keystroke, 1m, "markdown", "1m")->Unit(benchmark::kMillisecond)->Iterations(1000);
@@ -131,6 +156,9 @@ BENCHMARK_CAPTURE(BM_Keystroke, 4m_before_list_and_tables, "markdown", "4m", fal
 BENCHMARK_CAPTURE(BM_Keystroke, 1m_definitions, "markdown", "1m", true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1000);
+BENCHMARK_CAPTURE(BM_KeystrokeInOneParagraph, 100k, "100k")->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK_CAPTURE(BM_KeystrokeInOneParagraph, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK_CAPTURE(BM_KeystrokeInOneParagraph, 4m, "4m")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_Keystroke, screenplay30, "fountain", "30")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_Keystroke, screenplay120, "fountain", "120")->Unit(benchmark::kMillisecond)->Iterations(1000);
 

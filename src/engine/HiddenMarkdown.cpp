@@ -250,17 +250,17 @@ HiddenMarkdown::HiddenMarkdown(const StylingResult& result, const QString& text,
 
 namespace {
 
-// The old entries before the stretch, the new ones inside it, and the old ones after it moved by
-// the shift; the lists are sorted by location. The chunks away from the stretch are shared.
+// Leaves the old entries before the stretch, the new ones inside it, and the old ones after it moved
+// by the shift; the lists are sorted by location. The chunks away from the stretch are shared.
 template <typename List, typename RangeOf>
-List spliced(const List& items, std::vector<typename List::value_type> inside, qsizetype start, qsizetype oldEnd,
+void splice(List& items, std::vector<typename List::value_type> inside, qsizetype start, qsizetype oldEnd,
     qsizetype shift, RangeOf rangeOf)
 {
     using Item = typename List::value_type;
     const auto byLocation = [&](const Item& item, qsizetype position) { return rangeOf(item).location < position; };
     const auto before = std::lower_bound(items.begin(), items.end(), start, byLocation);
     const auto after = std::lower_bound(before, items.end(), oldEnd, byLocation);
-    return items.spliced(size_t(before - items.begin()), size_t(after - items.begin()), std::move(inside), shift);
+    items.splice(size_t(before - items.begin()), size_t(after - items.begin()), std::move(inside), shift);
 }
 
 void appendJoining(std::vector<TextRange>& runs, TextRange run)
@@ -274,8 +274,8 @@ void appendJoining(std::vector<TextRange>& runs, TextRange run)
 // Runs join what touches them, so an old run may reach into the stretch from either side: it is
 // cut at the stretch's ends, and the pieces join what the stretch now holds. Old runs never touch
 // one another, so only the last run before the stretch and the first after it can join.
-HiddenMarkdown::Ranges splicedRuns(const HiddenMarkdown::Ranges& runs, const std::vector<TextRange>& inside,
-    qsizetype start, qsizetype oldEnd, qsizetype shift)
+void spliceRuns(HiddenMarkdown::Ranges& runs, const std::vector<TextRange>& inside, qsizetype start, qsizetype oldEnd,
+    qsizetype shift)
 {
     const auto before = size_t(std::lower_bound(runs.begin(), runs.end(), start, [](TextRange run, qsizetype position) {
         return run.location < position;
@@ -299,7 +299,7 @@ HiddenMarkdown::Ranges splicedRuns(const HiddenMarkdown::Ranges& runs, const std
         appendJoining(joined, {cut + shift, first.max() - cut});
         ++to;
     }
-    return runs.spliced(from, std::max(from, to), std::move(joined), shift);
+    runs.splice(from, std::max(from, to), std::move(joined), shift);
 }
 
 } // namespace
@@ -315,12 +315,12 @@ HiddenMarkdown HiddenMarkdown::updated(const StylingResult& result, const QStrin
     longestAtom = std::max({longestAtom, longest(inside.atoms, itself), longest(inside.dividers, itself)});
     longestPair = std::max(longestPair, longest(inside.pairs, fullRangeOf));
     longestCode = std::max(longestCode, longest(inside.code, itself));
-    runs = splicedRuns(runs, inside.runs, start, oldEnd, shift);
-    atoms = spliced(atoms, std::move(inside.atoms), start, oldEnd, shift, itself);
-    pairs = spliced(pairs, std::move(inside.pairs), start, oldEnd, shift, fullRangeOf);
-    blockOnly = spliced(blockOnly, std::move(inside.blockOnly), start, oldEnd, shift, itself);
-    dividers = spliced(dividers, std::move(inside.dividers), start, oldEnd, shift, itself);
-    code = spliced(code, std::move(inside.code), start, oldEnd, shift, itself);
+    spliceRuns(runs, inside.runs, start, oldEnd, shift);
+    splice(atoms, std::move(inside.atoms), start, oldEnd, shift, itself);
+    splice(pairs, std::move(inside.pairs), start, oldEnd, shift, fullRangeOf);
+    splice(blockOnly, std::move(inside.blockOnly), start, oldEnd, shift, itself);
+    splice(dividers, std::move(inside.dividers), start, oldEnd, shift, itself);
+    splice(code, std::move(inside.code), start, oldEnd, shift, itself);
     return std::move(*this);
 }
 

@@ -28,8 +28,10 @@ public:
         // The list index of the chunk's first item.
         size_t first = 0;
         Shift shift{};
+        // The items' count, kept beside the table so that a walk over the table reads no chunk.
+        size_t count = 0;
 
-        size_t end() const { return first + items->size(); }
+        size_t end() const { return first + count; }
         // The item at a list index the chunk holds, shifted.
         Item read(size_t index) const
         {
@@ -124,7 +126,7 @@ public:
         for (size_t i = first + made; i < m_chunks.size(); ++i) {
             m_chunks[i].first = m_count;
             m_chunks[i].shift = m_chunks[i].shift + after;
-            m_count += m_chunks[i].items->size();
+            m_count += m_chunks[i].count;
         }
     }
 
@@ -135,9 +137,10 @@ public:
         if (!m_growing || m_growing->size() >= preferredChunk || m_growing.use_count() > 2) {
             m_growing = std::make_shared<std::vector<Item>>();
             m_growing->reserve(preferredChunk);
-            m_chunks.push_back({m_growing, m_count, Shift{}});
+            m_chunks.push_back({m_growing, m_count, Shift{}, 0});
         }
         m_growing->push_back(std::move(item));
+        ++m_chunks.back().count;
         ++m_count;
     }
 
@@ -160,7 +163,7 @@ private:
             auto chunk = std::make_shared<const std::vector<Item>>(
                 std::make_move_iterator(items.begin() + std::ptrdiff_t(begin)),
                 std::make_move_iterator(items.begin() + std::ptrdiff_t(end)));
-            m_chunks.push_back({std::move(chunk), m_count, Shift{}});
+            m_chunks.push_back({std::move(chunk), m_count, Shift{}, end - begin});
             m_count += end - begin;
         }
     }

@@ -137,12 +137,25 @@ void showSource(StylingRun& run, const std::vector<TextRange>& lines, TextRange 
     colour(run, delimiter, muted);
 }
 
+// The ranges hidden in the table. Blocks are styled in order and apart, so only the entries added
+// since its styling began can reach into it; reading those alone keeps a document of many tables
+// from scanning every earlier entry for each cell.
+std::vector<TextRange> hiddenIn(const StylingRun& run, TextRange table, size_t addedFrom)
+{
+    std::vector<TextRange> hidden;
+    const PositionedRanges& ranges = run.result.hiddenRanges;
+    for (auto it = ranges.begin() + std::ptrdiff_t(addedFrom); it != ranges.end(); ++it)
+        if (it->intersects(table))
+            hidden.push_back(*it);
+    return hidden;
+}
+
 // The cell as styled, without the characters the inline passes hid.
-AttributedText visibleCell(const StylingRun& run, TextRange cell)
+AttributedText visibleCell(const StylingRun& run, TextRange cell, const std::vector<TextRange>& hiddenInTable)
 {
     AttributedText copy = run.storage.attributedSubstring(cell);
     std::vector<TextRange> hidden;
-    for (const TextRange range : run.result.hiddenRanges) {
+    for (const TextRange range : hiddenInTable) {
         const TextRange inside = range.intersection(cell);
         if (inside.length > 0)
             hidden.push_back({inside.location - cell.location, inside.length});
@@ -160,18 +173,20 @@ QString pointSizeText(qreal points)
     return written;
 }
 
-bool drawWideTable(StylingRun& run, TextRange table, const Rows& rows, const MarkdownNode& markup, qreal width)
+bool drawWideTable(
+    StylingRun& run, TextRange table, const Rows& rows, const MarkdownNode& markup, qreal width, size_t hiddenFrom)
 {
     if (rows.empty())
         return false;
     const MarkdownTheme& theme = run.theme();
     boldenHeader(run, rows.front());
 
+    const std::vector<TextRange> hidden = hiddenIn(run, table, hiddenFrom);
     std::vector<std::vector<AttributedText>> cells;
     for (const auto& row : rows) {
         auto& strings = cells.emplace_back();
         for (const TextRange cell : row)
-            strings.push_back(visibleCell(run, cell));
+            strings.push_back(visibleCell(run, cell, hidden));
     }
     std::vector<std::optional<TextAlignment>> alignments;
     for (const TableAlignment alignment : markup.columnAlignments())
@@ -216,6 +231,7 @@ void apply(StylingRun& run, const BlockRange& block)
 {
     const MarkdownNode& markup = *block.markup;
     const QString& text = run.text();
+    const size_t hiddenFrom = run.result.hiddenRanges.size();
     InlineStyles::apply(run, markup);
 
     std::vector<TextRange> lines = tableLines(text, block.utf16Range);
@@ -246,7 +262,7 @@ void apply(StylingRun& run, const BlockRange& block)
 
     const std::optional<qsizetype> caret = run.styler.typingCursor;
     const bool caretInTable = LineHelpers::cursorIsOnLines(table, text, caret) || (caret && table.contains(*caret));
-    if (caretInTable || !drawWideTable(run, table, rows, markup, available))
+    if (caretInTable || !drawWideTable(run, table, rows, markup, available, hiddenFrom))
         showSource(run, lines, delimiter);
 }
 

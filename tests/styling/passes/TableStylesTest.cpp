@@ -83,6 +83,31 @@ TEST(TableStyles, AWideTableShowsItsSourceWhileTheCaretIsInIt)
     }
 }
 
+// The picture of the only wide table of a document styled whole, caret at the start.
+QImage widePicture(const QString& text)
+{
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
+    const test::Styled styled = test::style(styler, text, 0);
+    EXPECT_EQ(styled.result.images.size(), 1u);
+    if (styled.result.images.empty())
+        return {};
+    return stores.tables.bitmap(styled.result.images.front().url, 1).value_or(QImage());
+}
+
+TEST(TableStyles, AWideTablesCellsAreDrawnWithoutTheMarkupTheyHide)
+{
+    // The header is bold anyway, so a strong header cell draws as the plain one once its
+    // asterisks are left out. Emphasis before the table leaves hidden entries of its own.
+    const QString before = QStringLiteral("Some *emphasis* and **more** before.\n\n");
+    QString strong = wideTable;
+    strong.replace(QStringLiteral("| alpha |"), QStringLiteral("| **alpha** |"));
+    const QImage plain = widePicture(before + wideTable);
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_EQ(widePicture(before + strong), plain);
+    EXPECT_EQ(widePicture(strong), plain);
+}
+
 TEST(TableStyles, LinesBeforeTheHeaderAreNoPartOfTheTable)
 {
     StylingStores stores;
