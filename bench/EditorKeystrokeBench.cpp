@@ -172,6 +172,14 @@ qsizetype codeTypingPoint(const QString& text)
     return text.indexOf(u'\n', firstLine);
 }
 
+// Inside the paragraph before a list and tables in the 4 MB corpus, where a key restyles a wide
+// table two blocks on.
+qsizetype beforeListAndTables(const QString& text)
+{
+    const qsizetype found = text.indexOf(QStringLiteral("Here most the do go great also over out make then"));
+    return found < 0 ? typingPoint(text) : found + 5;
+}
+
 // The real editor on the offscreen platform, from the key event to the end of the viewport's
 // paint; words typed with a backspace now and then into a paragraph in the middle, or where
 // pointOf places them. A screenplay's size is its page count.
@@ -267,6 +275,9 @@ BENCHMARK_CAPTURE(BM_EditorKeystroke, 10k, "10k")->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 100k, "100k")->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 4m, "4m")->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK_CAPTURE(BM_EditorKeystroke, 4m_before_list_and_tables, "4m", beforeListAndTables)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 1m_code, "1m", codeTypingPoint)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);

@@ -91,6 +91,11 @@ AttributedText aligned(const AttributedText& cell, std::optional<TextAlignment> 
     return copy;
 }
 
+QString cacheKeyOf(qreal width, const QString& key)
+{
+    return QString::number(qint64(width)) + u'|' + key;
+}
+
 } // namespace
 
 TableRenderer::Drawing::Drawing(std::vector<std::vector<AttributedText>> cells, std::vector<qreal> widths,
@@ -151,18 +156,23 @@ TableRenderer::~TableRenderer()
     m_pictures.removeSchemeResolver(QString(scheme));
 }
 
+std::optional<TableRenderer::Rendered> TableRenderer::cached(qreal width, const QString& key)
+{
+    QMutexLocker locker(&m_lock);
+    const auto found = m_byKey.find(cacheKeyOf(width, key));
+    if (found == m_byKey.end())
+        return std::nullopt;
+    m_entries.splice(m_entries.begin(), m_entries, found.value());
+    return found.value()->rendered;
+}
+
 std::optional<TableRenderer::Rendered> TableRenderer::render(const std::vector<std::vector<AttributedText>>& rows,
     const std::vector<std::optional<TextAlignment>>& alignments, qreal width, Spacing spacing, const QColor& rule,
     const QString& key)
 {
-    const QString cacheKey = QString::number(qint64(width)) + u'|' + key;
-    {
-        QMutexLocker locker(&m_lock);
-        if (const auto found = m_byKey.find(cacheKey); found != m_byKey.end()) {
-            m_entries.splice(m_entries.begin(), m_entries, found.value());
-            return found.value()->rendered;
-        }
-    }
+    if (const std::optional<Rendered> found = cached(width, key))
+        return found;
+    const QString cacheKey = cacheKeyOf(width, key);
 
     const qsizetype columns = columnCount(rows);
     if (columns < 1)

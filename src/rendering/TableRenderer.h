@@ -79,6 +79,10 @@ public:
     explicit TableRenderer(ImageStore& pictures, qint64 budgetBytes = qint64(64) << 20);
     ~TableRenderer();
 
+    // The picture rendered before under the key at the width, if it is still kept; a table styled
+    // again unchanged is found without making its cells.
+    std::optional<Rendered> cached(qreal width, const QString& key);
+
     // Nothing when no row has a cell, or when the picture would be too large.
     std::optional<Rendered> render(const std::vector<std::vector<AttributedText>>& rows,
         const std::vector<std::optional<TextAlignment>>& alignments, qreal width, Spacing spacing, const QColor& rule,

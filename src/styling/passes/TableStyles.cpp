@@ -173,13 +173,18 @@ QString pointSizeText(qreal points)
     return written;
 }
 
-bool drawWideTable(
-    StylingRun& run, TextRange table, const Rows& rows, const MarkdownNode& markup, qreal width, size_t hiddenFrom)
+// The table drawn as a picture by the renderer, or found among those it drew before.
+std::optional<TableRenderer::Rendered> tablePicture(
+    StylingRun& run, TextRange table, const Rows& rows, const MarkdownNode& markup, qreal width, size_t hiddenFrom,
+    TextRange source)
 {
-    if (rows.empty())
-        return false;
     const MarkdownTheme& theme = run.theme();
-    boldenHeader(run, rows.front());
+    const qreal points = Font::pointSize(theme.bodyFont);
+    const QString key = theme.textColor.name(QColor::HexArgb) + u'|' + theme.bodyFont.family() + u'|'
+        + pointSizeText(points) + u'|' + run.text().mid(source.location, source.length);
+    TableRenderer& tables = run.stores().tables;
+    if (auto found = tables.cached(width, key))
+        return found;
 
     const std::vector<TextRange> hidden = hiddenIn(run, table, hiddenFrom);
     std::vector<std::vector<AttributedText>> cells;
@@ -191,17 +196,24 @@ bool drawWideTable(
     std::vector<std::optional<TextAlignment>> alignments;
     for (const TableAlignment alignment : markup.columnAlignments())
         alignments.push_back(textAlignment(alignment));
+    const TableRenderer::Spacing spacing{points * 1.5, std::round(points * 0.5)};
+    return tables.render(cells, alignments, width, spacing, theme.thematicBreakColor, key);
+}
+
+bool drawWideTable(
+    StylingRun& run, TextRange table, const Rows& rows, const MarkdownNode& markup, qreal width, size_t hiddenFrom)
+{
+    if (rows.empty())
+        return false;
+    const MarkdownTheme& theme = run.theme();
+    boldenHeader(run, rows.front());
 
     const QString& text = run.text();
     TextRange source = table;
     while (source.length > 0 && (text[source.max() - 1] == u'\r' || text[source.max() - 1] == u'\n'))
         --source.length;
 
-    const qreal points = Font::pointSize(theme.bodyFont);
-    const QString key = theme.textColor.name(QColor::HexArgb) + u'|' + theme.bodyFont.family() + u'|'
-        + pointSizeText(points) + u'|' + text.mid(source.location, source.length);
-    const TableRenderer::Spacing spacing{points * 1.5, std::round(points * 0.5)};
-    const auto rendered = run.stores().tables.render(cells, alignments, width, spacing, theme.thematicBreakColor, key);
+    const auto rendered = tablePicture(run, table, rows, markup, width, hiddenFrom, source);
     if (!rendered)
         return false;
 

@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 
 #include <cmath>
+#include <optional>
 
 namespace bw {
 
@@ -117,6 +118,24 @@ MarkdownTheme MarkdownTheme::current(bool systemIsDark)
 }
 
 qreal MarkdownTheme::contentWidth() const
+{
+    // Measuring shapes a sample line, and the styling passes ask on every keystroke near a table,
+    // a formula or a picture: the last answer is kept per thread, for the font it was measured in.
+    struct Measured {
+        QFont font;
+        bool fixedPitch = false;
+        int characters = 0;
+        qreal width = 0;
+    };
+    thread_local std::optional<Measured> last;
+    if (last && last->fixedPitch == isFixedPitchMeasure && last->characters == contentWidthInCharacters
+        && last->font == bodyFont)
+        return last->width;
+    last = Measured{bodyFont, isFixedPitchMeasure, contentWidthInCharacters, measuredContentWidth()};
+    return last->width;
+}
+
+qreal MarkdownTheme::measuredContentWidth() const
 {
     if (isFixedPitchMeasure)
         return std::ceil(QFontMetricsF(bodyFont).horizontalAdvance(u'0') * contentWidthInCharacters);

@@ -93,6 +93,9 @@ struct MarkdownTheme {
     MarkdownTheme forScreenplay() const;
 
     bool operator==(const MarkdownTheme&) const = default;
+
+private:
+    qreal measuredContentWidth() const;
 };
 
 } // namespace bw

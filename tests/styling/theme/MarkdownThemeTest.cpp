@@ -159,6 +159,14 @@ TEST(MarkdownTheme, ContentWidthIsTheMeasureInAverageCharacters)
     EXPECT_NEAR(theme.contentWidth(), 2 * narrow, 1.0);
     EXPECT_EQ(theme.contentWidth(), std::round(theme.contentWidth()));
 
+    // A larger body font widens the column, and the old size gives the old width back.
+    const qreal wide = theme.contentWidth();
+    const QFont body = theme.bodyFont;
+    theme.bodyFont.setPointSizeF(2 * body.pointSizeF());
+    EXPECT_NEAR(theme.contentWidth(), 2 * wide, 0.05 * wide);
+    theme.bodyFont = body;
+    EXPECT_EQ(theme.contentWidth(), wide);
+
     // With a monospaced face every character has the same width, and the measure holds all 63.
     MarkdownTheme screenplay = theme.forScreenplay();
     const qreal cells = 63 * QFontMetricsF(screenplay.bodyFont).horizontalAdvance(u'M');
