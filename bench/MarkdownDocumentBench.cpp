@@ -1,8 +1,11 @@
 #include "Corpus.h"
 
+#include "commands/DocumentOutline.h"
 #include "document/markdown/MarkdownDocument.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
@@ -52,3 +55,19 @@ static void BM_MarkdownDocumentOneCharacterEdit(benchmark::State& state)
     state.counters["p99_ms"] = milliseconds[std::min(milliseconds.size() - 1, milliseconds.size() * 99 / 100)];
 }
 BENCHMARK(BM_MarkdownDocumentOneCharacterEdit)->Unit(benchmark::kMillisecond)->Iterations(2000);
+
+// Whether a 4 MB document written without headings has any, as the outline button asks after
+// every keystroke.
+static void BM_HasHeadingsInALongTextWithoutAny(benchmark::State& state)
+{
+    QString text = bw::bench::corpus(QStringLiteral("markdown"), QStringLiteral("4m"));
+    const auto lines = QRegularExpression::MultilineOption;
+    text.replace(QRegularExpression(QStringLiteral("^#+ "), lines), QString());
+    text.replace(QRegularExpression(QStringLiteral("^=+$"), lines), QStringLiteral("\n"));
+    const bw::MarkdownDocument document(text);
+    if (bw::DocumentOutline::hasHeadings(document))
+        state.SkipWithError("the text still has a heading");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bw::DocumentOutline::hasHeadings(document));
+}
+BENCHMARK(BM_HasHeadingsInALongTextWithoutAny)->Unit(benchmark::kMicrosecond);

@@ -117,9 +117,7 @@ bool hasHeadings(const MarkdownDocument& document)
     BW_COUNT_STEP("hasHeadings");
     if (const auto& screenplay = document.screenplay())
         return screenplay->noteOpeners > 0 || screenplay->outlineElements > 0;
-    const auto& blocks = document.blockRanges();
-    return std::any_of(
-        blocks.begin(), blocks.end(), [](const BlockRange& block) { return block.kind == BlockKind::heading; });
+    return document.headingCount() > 0;
 }
 
 std::vector<Heading> outline(const MarkdownDocument& document)

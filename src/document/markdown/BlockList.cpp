@@ -9,6 +9,12 @@ TextRange BlockList::range(size_t index) const
     return {stored.location + chunk.shift.offset, stored.length};
 }
 
+BlockKind BlockList::kind(size_t index) const
+{
+    const Blocks::Chunk& chunk = m_blocks.chunkOf(index);
+    return (*chunk.items)[index - chunk.first].kind;
+}
+
 BlockList BlockList::spliced(
     size_t from, size_t to, std::vector<BlockRange> replacement, qsizetype offsetShift, int lineShift) const
 {

@@ -51,6 +51,8 @@ public:
     BlockRange back() const { return (*this)[size() - 1]; }
     // The block's range alone, without taking a hold on its node.
     TextRange range(size_t index) const;
+    // The block's kind alone, likewise.
+    BlockKind kind(size_t index) const;
 
     Iterator begin() const { return m_blocks.begin(); }
     Iterator end() const { return m_blocks.end(); }

@@ -69,6 +69,12 @@ bool lineHoldsLoneReturn(const QString& text, qsizetype lineStart)
     return false;
 }
 
+size_t headingsAmong(const std::vector<BlockRange>& blocks)
+{
+    return size_t(std::count_if(
+        blocks.begin(), blocks.end(), [](const BlockRange& block) { return block.kind == BlockKind::heading; }));
+}
+
 } // namespace
 
 MarkdownDocument::MarkdownDocument(const QString& text, bool screenplay)
@@ -110,6 +116,7 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::reparseFully(const QS
                 definition.range.location += bodyStart;
         }
     }
+    state->headingCount = headingsAmong(blocks);
     state->blockRanges = BlockList(clamped(std::move(blocks)));
     state->hasReferenceDefinitions = ReferenceDefinition::occursIn(text, {0, text.size()});
     return state;
@@ -292,6 +299,10 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
         replacement = clamped(std::move(replacement));
         if (region.end < n)
             replacement.pop_back();
+        size_t replacedHeadings = 0;
+        for (size_t i = from; i < size_t(region.end); ++i)
+            replacedHeadings += blocks.kind(i) == BlockKind::heading ? 1 : 0;
+        state->headingCount = old.headingCount - replacedHeadings + headingsAmong(replacement);
         state->blockRanges
             = blocks.spliced(from, size_t(region.end), std::move(replacement), delta, int(lineShift));
         state->hasReferenceDefinitions = old.hasReferenceDefinitions;

@@ -37,6 +37,8 @@ public:
     const BlockList& blockRanges() const { return m_state->blockRanges; }
     const LineIndex& lineIndex() const { return m_state->lineIndex; }
     bool hasReferenceDefinitions() const { return m_state->hasReferenceDefinitions; }
+    // Headings among the top-level blocks, counted without walking them; none for a screenplay.
+    size_t headingCount() const { return m_state->headingCount; }
     // The link reference definitions the parser read, in text order; none for a screenplay.
     const std::vector<LinkDefinition>& definitions() const { return m_state->definitions; }
     // Present exactly for a Fountain document.
@@ -65,6 +67,8 @@ private:
         BlockList blockRanges;
         LineIndex lineIndex;
         bool hasReferenceDefinitions = false;
+        // Blocks of the heading kind among blockRanges, kept with each update.
+        size_t headingCount = 0;
         std::vector<LinkDefinition> definitions;
         std::optional<Screenplay> screenplay;
         quint64 revision = 0;

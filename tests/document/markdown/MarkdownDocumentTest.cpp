@@ -87,6 +87,11 @@ void expectSameAsFullParse(const MarkdownDocument& updated, const std::string& c
     EXPECT_EQ(describeNodes(updated), describeNodes(full)) << context;
     EXPECT_EQ(describeDefinitions(updated), describeDefinitions(full)) << context;
     EXPECT_EQ(updated.hasReferenceDefinitions(), full.hasReferenceDefinitions()) << context;
+    const auto& blocks = full.blockRanges();
+    const auto headings = size_t(std::count_if(
+        blocks.begin(), blocks.end(), [](const BlockRange& block) { return block.kind == BlockKind::heading; }));
+    EXPECT_EQ(full.headingCount(), headings) << context;
+    EXPECT_EQ(updated.headingCount(), headings) << context;
 }
 
 std::vector<const MarkdownNode*> markups(const MarkdownDocument& document)
