@@ -106,28 +106,52 @@ void RestyleScheduler::setSliceInterval(int milliseconds)
         m_slices.start(milliseconds);
 }
 
+void RestyleScheduler::columnWidthDidChange()
+{
+    // The view's first width is the one the opening pass should have had: taken as the view
+    // shows, before the writer types.
+    if (!styler().columnWidth && dependsOnWidth()) {
+        restyleForWidth();
+        return;
+    }
+    m_widthSettled.start();
+}
+
 void RestyleScheduler::settleWidth()
 {
     m_widthSettled.stop();
     restyleForWidth();
 }
 
+bool RestyleScheduler::dependsOnWidth() const
+{
+    // Pictures and formulas are fitted to the column, and a screenplay takes its character cell
+    // from it; other styling does not depend on the width.
+    const StylingResult& result = m_engine.result();
+    return !result.images.empty() || !result.math.empty() || m_engine.document().screenplay().has_value();
+}
+
 void RestyleScheduler::restyleForWidth()
 {
     if (!m_view)
         return;
-    // Pictures and formulas are fitted to the column, and a screenplay takes its character cell
-    // from it; other styling does not depend on the width.
-    const StylingResult& result = m_engine.result();
-    const bool dependsOnWidth
-        = !result.images.empty() || !result.math.empty() || m_engine.document().screenplay().has_value();
-    if (!dependsOnWidth)
+    if (!dependsOnWidth())
         return;
     const qreal width = m_view->columnWidth();
     if (width <= 0 || styler().columnWidth == width)
         return;
     styler().columnWidth = width;
-    restyle(true);
+    // A text styled whole restyles only the blocks fitted to the column; a pass still underway
+    // starts again with the new width.
+    if (!m_engine.isFullyStyled() || m_view->hasMarkedText()) {
+        restyle(true);
+        return;
+    }
+    const std::optional<TextRange> visible = followVisibleRange();
+    const EngineUpdate update = m_engine.refitToColumn();
+    m_presenter.showStyling(std::any_of(update.restyled.begin(), update.restyled.end(),
+        [&](TextRange range) { return !visible || range.intersects(*visible); }));
+    emit restyled();
 }
 
 } // namespace bw

@@ -39,8 +39,9 @@ public:
     // The wait between two idle slices of a full pass: none by default, the next turn of the event
     // loop. A test that styles the slices itself makes it long.
     void setSliceInterval(int milliseconds);
-    // The column's width moved: acted on once it settles.
-    void columnWidthDidChange() { m_widthSettled.start(); }
+    // The column's width moved: acted on once it settles, or at once for the view's first width,
+    // which the opening pass should have had.
+    void columnWidthDidChange();
     // A live resize is acted on once its width settles; true while the scheduler waits for that.
     bool isSettlingWidth() const { return m_widthSettled.isActive(); }
     // Acts on the width now, as when the resize settles.
@@ -54,6 +55,7 @@ private:
     MarkdownStyler& styler() const;
     // Tells the engine which characters the view shows, and answers them; nothing while hidden.
     std::optional<TextRange> followVisibleRange();
+    bool dependsOnWidth() const;
     void restyleForWidth();
 
     DocumentEngine& m_engine;

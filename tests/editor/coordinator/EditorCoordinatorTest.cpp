@@ -9,12 +9,14 @@
 #include "editor/view/TextViewScrolling.h"
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
+#include "platform/UserDefaults.h"
 #include "rendering/ImageStoreDidLoad.h"
 #include "settings/TypeSettings.h"
 #include "styling/Checkbox.h"
 #include "styling/MarkdownStyler.h"
 #include "styling/theme/ColorTheme.h"
 #include "support/FullStyleComparison.h"
+#include "support/SteppingClock.h"
 
 #include <QImage>
 #include <QInputMethodEvent>
@@ -402,6 +404,34 @@ TEST(EditorCoordinator, AWidthChangeRestylesOnceSettledOnlyWhatDependsOnIt)
             EXPECT_EQ(after, f.view().columnWidth()) << c.name;
         }
     }
+}
+
+// A new width restyles only what is fitted to the column, not the whole text again while the
+// writer may be typing.
+TEST(EditorCoordinator, ANewWidthRefitsOnlyWhatIsFittedToTheColumn)
+{
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("p.png"));
+    QImage image(800, 200, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    QString text = QStringLiteral("![p](%1)\n\n").arg(picture);
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("Paragraph %1 with **bold** words.\n\n").arg(i);
+    EditorFixture f(text);
+    const DocumentEngine& engine = f.coordinator().engine();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.result().images.empty() && engine.isFullyStyled(); }, 20000));
+
+    f.editor->resize(340, 500);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(f.coordinator().restyling().isSettlingWidth());
+    f.coordinator().restyling().settleWidth();
+    const qreal column = f.view().columnWidth();
+    EXPECT_EQ(f.coordinator().styler().columnWidth, column);
+    EXPECT_TRUE(engine.isFullyStyled());
+    ASSERT_EQ(engine.result().images.size(), 1u);
+    EXPECT_LE(engine.result().images.front().size.width(), column);
+    EXPECT_EQ(test::differenceFromFullStyle(engine), QString());
 }
 
 // A long document opens with what the view shows styled; the rest follows a slice at a time
