@@ -167,8 +167,12 @@ TextRange TextCanvas::charactersBetween(qreal top, qreal bottom) const
 qreal TextCanvas::reach() const
 {
     // A marker stands half its height around its line's top.
-    return std::max({theme.codeBlockPaddingV, theme.codeBlockCornerRadius, QFontMetricsF(markerFont()).height(),
-        reach({0, m_layout->text()->length()})});
+    return std::max({containerReach(), QFontMetricsF(markerFont()).height(), reach({0, m_layout->text()->length()})});
+}
+
+qreal TextCanvas::containerReach() const
+{
+    return std::max(theme.codeBlockPaddingV, theme.codeBlockCornerRadius);
 }
 
 qreal TextCanvas::reach(TextRange characters) const
@@ -178,7 +182,7 @@ qreal TextCanvas::reach(TextRange characters) const
     const bool inContainer = !meeting(codeBlockRanges, characters, itself).empty()
         || std::any_of(
             calloutBoxes.begin(), calloutBoxes.end(), [&](const CalloutBox& box) { return meets(box, characters); });
-    qreal reach = inContainer ? std::max(theme.codeBlockPaddingV, theme.codeBlockCornerRadius) : 0;
+    qreal reach = inContainer ? containerReach() : 0;
     for (const ImagePlacement& placement : meeting(imagePlacements, characters, rangeOfPlacement<ImagePlacement>))
         reach = std::max(reach, placement.size.height() + theme.paragraphSpacing);
     for (const MathPlacement& placement : meeting(mathPlacements, characters, rangeOfPlacement<MathPlacement>))

@@ -133,6 +133,8 @@ public:
     // How far above or below their lines the drawings over and behind the characters stand: the
     // padding of a container they are in, a picture or a formula taller than its line.
     qreal reach(TextRange characters) const;
+    // How far a container's background stands beyond its lines.
+    qreal containerReach() const;
 
     // Lays out every line that drawing rect reads, so that a view can hold its text in place while
     // estimated heights above it become real, before it paints.

@@ -234,8 +234,9 @@ QRegion MarkdownTextView::redrawnRegion(const std::vector<TextRange>& stretches)
     // changed in opposite ways moved.
     const TextRange span{start, std::max<qsizetype>(end - start, 0)};
     QRect band = lineBand(span);
-    // A restyled container or picture stands beyond its lines.
-    const int reach = int(std::ceil(m_canvas->reach(span)));
+    // A restyled container or picture stands beyond its lines, and so did a container the change
+    // took away, whose background is no longer among the placements.
+    const int reach = int(std::ceil(std::max(m_canvas->reach(span), m_canvas->containerReach())));
     band.adjust(0, -reach, 0, reach);
     if (heightChangedSinceShown())
         band.setBottom(viewport()->height());

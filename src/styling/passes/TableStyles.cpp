@@ -144,7 +144,7 @@ std::vector<TextRange> hiddenIn(const StylingRun& run, TextRange table, size_t a
 {
     std::vector<TextRange> hidden;
     const PositionedRanges& ranges = run.result.hiddenRanges;
-    for (auto it = ranges.begin() + std::ptrdiff_t(addedFrom); it != ranges.end(); ++it)
+    for (auto it = ranges.begin() + std::ptrdiff_t(std::min(addedFrom, ranges.size())); it != ranges.end(); ++it)
         if (it->intersects(table))
             hidden.push_back(*it);
     return hidden;

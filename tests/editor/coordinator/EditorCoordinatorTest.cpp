@@ -20,6 +20,7 @@
 
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -432,6 +433,36 @@ TEST(EditorCoordinator, ANewWidthRefitsOnlyWhatIsFittedToTheColumn)
     ASSERT_EQ(engine.result().images.size(), 1u);
     EXPECT_LE(engine.result().images.front().size.width(), column);
     EXPECT_EQ(test::differenceFromFullStyle(engine), QString());
+}
+
+// Typing before front matter makes it text: its background goes, and the repaint reaches over the
+// padding the background stood above its first line, which no placement holds any more.
+TEST(EditorCoordinator, AnEditThatTakesABackgroundAwayRepaintsWhereItStood)
+{
+    EditorFixture f(QStringLiteral("---\ntitle: Notes\n---\n\nSome words.\n"));
+    const TextCanvas& canvas = f.view().canvas();
+    ASSERT_FALSE(canvas.codeBlockRanges.empty());
+    const QRectF firstLine = f.view().viewportRect(canvas.lineRect(0));
+    const QPoint aboveIt(int(firstLine.center().x()), int(std::floor(firstLine.top() - canvas.containerReach() + 1)));
+
+    class Painted final : public QObject {
+    public:
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } painted;
+    f.view().viewport()->installEventFilter(&painted);
+    f.select(0);
+    QCoreApplication::processEvents();
+    painted.region = QRegion();
+    f.type(QStringLiteral("Hi "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !painted.region.isEmpty(); }, 5000));
+    EXPECT_TRUE(canvas.codeBlockRanges.empty());
+    EXPECT_TRUE(painted.region.contains(aboveIt)) << aboveIt.y();
 }
 
 // A long document opens with what the view shows styled; the rest follows a slice at a time
