@@ -253,6 +253,7 @@ void EditPresenter::presentPlacements(Presentation& presentation, const EngineUp
         return;
     }
     presentation.redrawn.insert(presentation.redrawn.end(), changed.begin(), changed.end());
+    presentation.placementsChanged = !changed.empty();
 }
 
 bool EditPresenter::takePlacements(const EngineUpdate& update, bool textChanged, std::vector<TextRange>& changed)

@@ -217,10 +217,11 @@ void MarkdownTextView::repaintStep(const Presentation& presentation, TextRange o
         viewport()->update();
         return;
     }
-    viewport()->update(selectionRepaintRegion(oldSelection) + redrawnRegion(presentation.redrawn));
+    viewport()->update(
+        selectionRepaintRegion(oldSelection) + redrawnRegion(presentation.redrawn, presentation.placementsChanged));
 }
 
-QRegion MarkdownTextView::redrawnRegion(const std::vector<TextRange>& stretches)
+QRegion MarkdownTextView::redrawnRegion(const std::vector<TextRange>& stretches, bool placementsChanged)
 {
     if (stretches.empty())
         return {};
@@ -236,7 +237,8 @@ QRegion MarkdownTextView::redrawnRegion(const std::vector<TextRange>& stretches)
     QRect band = lineBand(span);
     // A restyled container or picture stands beyond its lines, and so did a container the change
     // took away, whose background is no longer among the placements.
-    const int reach = int(std::ceil(std::max(m_canvas->reach(span), m_canvas->containerReach())));
+    const qreal gone = placementsChanged ? m_canvas->containerReach() : 0;
+    const int reach = int(std::ceil(std::max(m_canvas->reach(span), gone)));
     band.adjust(0, -reach, 0, reach);
     if (heightChangedSinceShown())
         band.setBottom(viewport()->height());

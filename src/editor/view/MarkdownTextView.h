@@ -277,7 +277,7 @@ private:
     // Full-width bands over the lines from the first to the last character of range, in viewport
     // coordinates.
     QRect lineBand(TextRange range) const;
-    QRegion redrawnRegion(const std::vector<TextRange>& stretches);
+    QRegion redrawnRegion(const std::vector<TextRange>& stretches, bool placementsChanged = false);
     QRegion selectionRepaintRegion(TextRange oldSelection) const;
     // Lays out the lines in sight and answers whether the text's height differs from the one last
     // shown: then lines below a change moved.

@@ -33,6 +33,9 @@ struct Presentation {
     // changed: their lines repaint with what stands beyond them (and the lines below them when
     // heights changed). Empty with a text change: the whole viewport.
     std::vector<TextRange> redrawn;
+    // Placements among the redrawn stretches came or went: the repaint also reaches over where a
+    // container's background stood beyond its lines, which no placement holds any more.
+    bool placementsChanged = false;
 
     // The showing of a change about to be made to the text before it, the selection left unset.
     static Presentation ofChange(
