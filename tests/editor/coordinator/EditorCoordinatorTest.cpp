@@ -372,6 +372,15 @@ TEST(EditorCoordinator, PicturesThatArriveTogetherMakeOneRestyle)
     EXPECT_EQ(restyles.count(), 2);
 }
 
+// A red picture of the size saved in the folder; its path, or nothing when it could not be saved.
+QString savedPicture(const QTemporaryDir& folder, QSize size)
+{
+    const QString path = folder.filePath(QStringLiteral("p.png"));
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    return image.save(path) ? path : QString();
+}
+
 TEST(EditorCoordinator, AWidthChangeRestylesOnceSettledOnlyWhatDependsOnIt)
 {
     struct Case {
@@ -381,10 +390,8 @@ TEST(EditorCoordinator, AWidthChangeRestylesOnceSettledOnlyWhatDependsOnIt)
         bool restyled;
     };
     QTemporaryDir folder;
-    const QString picture = folder.filePath(QStringLiteral("p.png"));
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    ASSERT_TRUE(image.save(picture));
+    const QString picture = savedPicture(folder, {40, 20});
+    ASSERT_FALSE(picture.isEmpty());
     const Case cases[] = {
         {"an inline picture", QStringLiteral("Look ![p](%1) here.").arg(picture), false, true},
         {"a screenplay", QStringLiteral("INT. HOUSE - DAY\n\nShe waits.\n"), true, true},
@@ -412,10 +419,8 @@ TEST(EditorCoordinator, AWidthChangeRestylesOnceSettledOnlyWhatDependsOnIt)
 TEST(EditorCoordinator, ANewWidthRefitsOnlyWhatIsFittedToTheColumn)
 {
     QTemporaryDir folder;
-    const QString picture = folder.filePath(QStringLiteral("p.png"));
-    QImage image(800, 200, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    ASSERT_TRUE(image.save(picture));
+    const QString picture = savedPicture(folder, {800, 200});
+    ASSERT_FALSE(picture.isEmpty());
     QString text = QStringLiteral("![p](%1)\n\n").arg(picture);
     for (int i = 0; i < 3000; ++i)
         text += QStringLiteral("Paragraph %1 with **bold** words.\n\n").arg(i);
