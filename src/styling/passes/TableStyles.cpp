@@ -13,6 +13,7 @@
 #include "text/LineRule.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 
 #include <cmath>
 #include <limits>
@@ -76,7 +77,7 @@ void paragraphStyle(StylingRun& run, TextRange range, const ParagraphStyle& styl
 }
 
 // Widths of the cells in the body font, the header's a little wider for its bold face.
-qreal naturalTableWidth(const StylingRun& run, const Rows& rows)
+qreal measuredTableWidth(const StylingRun& run, const Rows& rows)
 {
     const QFontMetricsF metrics(run.theme().bodyFont);
     std::vector<qreal> columns;
@@ -93,6 +94,27 @@ qreal naturalTableWidth(const StylingRun& run, const Rows& rows)
     const qreal gutters
         = Font::pointSize(run.theme().bodyFont) * 1.5 * qreal(std::max<qsizetype>(qsizetype(columns.size()) - 1, 0));
     return gutters + std::accumulate(columns.begin(), columns.end(), qreal(0));
+}
+
+// Shaping every cell is most of a table's styling, and each key beside a table restyles it
+// unchanged: the widths measured last are kept per thread, for the font they were measured in.
+qreal naturalTableWidth(const StylingRun& run, const Rows& rows, TextRange table)
+{
+    constexpr qsizetype kRememberedTables = 64;
+    struct Measured {
+        QFont font;
+        QHash<QString, qreal> widths;
+    };
+    thread_local Measured measured;
+    const QFont& font = run.theme().bodyFont;
+    if (measured.font != font || measured.widths.size() >= kRememberedTables)
+        measured = Measured{font, {}};
+    const QString source = run.text().mid(table.location, table.length);
+    if (const auto found = measured.widths.constFind(source); found != measured.widths.cend())
+        return *found;
+    const qreal width = measuredTableWidth(run, rows);
+    measured.widths.insert(source, width);
+    return width;
 }
 
 void layOutAsText(StylingRun& run, const std::vector<TextRange>& rowLines, const Rows& rows, TextRange delimiter,
@@ -267,7 +289,7 @@ void apply(StylingRun& run, const BlockRange& block)
 
     const qreal available
         = std::min(run.styler.columnWidth.value_or(std::numeric_limits<qreal>::infinity()), run.theme().contentWidth());
-    if (naturalTableWidth(run, rows) <= available) {
+    if (naturalTableWidth(run, rows, table) <= available) {
         layOutAsText(run, rowLines, rows, delimiter, markup);
         return;
     }

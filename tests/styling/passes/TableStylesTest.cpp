@@ -108,6 +108,21 @@ TEST(TableStyles, AWideTablesCellsAreDrawnWithoutTheMarkupTheyHide)
     EXPECT_EQ(widePicture(strong), plain);
 }
 
+TEST(TableStyles, ATableIsMeasuredInTheFontItIsStyledIn)
+{
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
+    styler.columnWidth = 300;
+    const QString table = QStringLiteral("| name | count | place |\n|---|---|---|\n| apples | twelve | market |\n");
+    const auto drawnAsPicture = [&](qreal points) {
+        styler.theme.bodyFont.setPointSizeF(points);
+        return !test::style(styler, table, std::nullopt).result.images.empty();
+    };
+    EXPECT_FALSE(drawnAsPicture(8));
+    EXPECT_TRUE(drawnAsPicture(30));
+    EXPECT_FALSE(drawnAsPicture(8));
+}
+
 TEST(TableStyles, LinesBeforeTheHeaderAreNoPartOfTheTable)
 {
     StylingStores stores;
