@@ -339,9 +339,11 @@ void DocumentWindow::updateStatusLine()
 
 void DocumentWindow::placeOverlays()
 {
+    // A fixed size keeps a new count from laying out the page and the window again on every key:
+    // the line stands over the page, outside its layout.
     const QSize size = m_statusLine->sizeHint();
-    m_statusLine->setGeometry(m_page->width() - kStatusInset - size.width(),
-        m_page->height() - kStatusInset - size.height(), size.width(), size.height());
+    m_statusLine->setFixedSize(size);
+    m_statusLine->move(m_page->width() - kStatusInset - size.width(), m_page->height() - kStatusInset - size.height());
     const QWidget* content = m_editorView->textView().viewport();
     m_outlineButton->move(content->mapTo(m_page, QPoint(OutlineMenu::buttonInset, OutlineMenu::buttonInset)));
 }

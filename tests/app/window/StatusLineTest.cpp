@@ -61,6 +61,33 @@ TEST_F(StatusLineTest, FollowsTheSettingTheSelectionAndTheText)
     EXPECT_EQ(window.statusLine().text(), QString());
 }
 
+// A count as wide as the last one lays out the status line alone, never the page it stands over.
+TEST_F(StatusLineTest, ANewCountOfTheSameWidthLeavesThePagesLayoutAlone)
+{
+    DocumentWindow& window = openShown(QStringLiteral("One two"));
+    quietProofreader(window);
+    ASSERT_TRUE(statusLineReads(window, QStringLiteral("7 Characters, 2 Words")));
+    const QSize before = window.statusLine().size();
+    struct : QObject {
+        int requests = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            requests += event->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } layouts;
+    window.centralWidget()->installEventFilter(&layouts);
+    MarkdownTextView& view = window.editorView().textView();
+    view.setSelectedRange({7, 0});
+    QTest::keyClicks(&view, QStringLiteral("s"));
+    ASSERT_TRUE(statusLineReads(window, QStringLiteral("8 Characters, 2 Words")));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.statusLine().size(), before);
+    EXPECT_EQ(window.statusLine().geometry().bottomRight(),
+        window.centralWidget()->rect().bottomRight() - QPoint(12, 12));
+    EXPECT_EQ(layouts.requests, 0);
+}
+
 TEST_F(StatusLineTest, JoinsTheCountsAndTheProofreadingSummaryOrShowsNoLine)
 {
     using Proofreading = EditorController::Proofreading;
