@@ -85,7 +85,14 @@ QString UsageData::dayKey(const QDateTime& date) const
 
 UsageDay& UsageData::today()
 {
-    return m_days[dayKey(now())];
+    // Every key notes its styling here: the day's key is kept until the moment leaves the day.
+    const QDateTime moment = now();
+    if (!m_today || moment < m_today->start || moment >= m_today->end) {
+        const QDate day = moment.toTimeZone(m_environment.timeZone).date();
+        m_today = Today{dayKey(moment), day.startOfDay(m_environment.timeZone),
+            day.addDays(1).startOfDay(m_environment.timeZone)};
+    }
+    return m_days[m_today->key];
 }
 
 void UsageData::start()

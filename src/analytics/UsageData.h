@@ -149,6 +149,12 @@ private:
     bool m_isRecording = false;
     const QString m_launchID;
     QMap<QString, UsageDay> m_days;
+    struct Today {
+        QString key;
+        QDateTime start;
+        QDateTime end;
+    };
+    std::optional<Today> m_today;
     std::optional<Session> m_session;
     std::unique_ptr<QTimer> m_tick;
     std::unique_ptr<HangWatchdog> m_watchdog;

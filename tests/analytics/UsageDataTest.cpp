@@ -114,6 +114,29 @@ TEST(UsageData, RestyleTimesFallInLatencyBuckets)
     EXPECT_EQ(day.largestDocument, 5000);
 }
 
+// Midnight in the recorder's zone divides the days, on a day that summer time shortens too, and
+// however the clock moves between edits.
+TEST(UsageData, EditsCountOnTheDayTheyFallOnInTheRecordersZone)
+{
+    UsageTestEnvironment env;
+    UsageData usage(env.environment(QTimeZone("America/New_York")));
+    usage.start();
+    const QDateTime moments[] = {
+        UsageTestEnvironment::at(2026, 3, 8, 12, 0),
+        UsageTestEnvironment::at(2026, 3, 9, 4, 30),
+        UsageTestEnvironment::at(2026, 3, 9, 3, 59),
+        UsageTestEnvironment::at(2026, 3, 10, 3, 59),
+        UsageTestEnvironment::at(2026, 3, 10, 4, 0),
+    };
+    for (const QDateTime& moment : moments) {
+        env.clock = moment;
+        usage.noteStyling(0.001, 10);
+    }
+    EXPECT_EQ(usage.days().value(QStringLiteral("2026-03-08")).edits, 2);
+    EXPECT_EQ(usage.days().value(QStringLiteral("2026-03-09")).edits, 2);
+    EXPECT_EQ(usage.days().value(QStringLiteral("2026-03-10")).edits, 1);
+}
+
 TEST(UsageData, IdleGapsLongerThanFiveMinutesSplitSessions)
 {
     struct Case {
