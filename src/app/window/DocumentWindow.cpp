@@ -42,6 +42,9 @@ const QString focusKey = QStringLiteral("focusHighlightingEnabled");
 
 // The status line sits this far inside the page's bottom trailing corner.
 constexpr int kStatusInset = 12;
+// While the text changes, the counts are shown anew at most this often: a fresh line on every key
+// would lay it out and paint it faster than anyone reads it.
+constexpr std::chrono::milliseconds kStatusRefresh{100};
 
 bool boolOr(const UserDefaults& defaults, const QString& key, bool fallback)
 {
@@ -104,14 +107,14 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     updateToolbar();
 
     m_statusTimer->setSingleShot(true);
-    m_statusTimer->setInterval(0);
+    m_statusTimer->setInterval(kStatusRefresh);
     connect(m_statusTimer, &QTimer::timeout, this, &DocumentWindow::updateStatusLine);
 
     connect(&m_editorView->textView(), &MarkdownTextView::writingStarted, m_styler, &TitlebarStyler::handleTyping);
     connect(&m_statusLine->fixButton(), &QPushButton::clicked, &m_editorView->textView(),
         &MarkdownTextView::showGuessPanel);
     for (const auto changed : {&EditorController::selectionStatisticsChanged, &EditorController::proofreadingChanged})
-        connect(m_editor, changed, m_statusTimer, qOverload<>(&QTimer::start));
+        connect(m_editor, changed, this, &DocumentWindow::refreshStatusLineSoon);
     connect(m_editor, &EditorController::hasHeadingsChanged, m_outlineButton,
         [this] { m_outlineButton->setVisible(m_editor->hasHeadings()); });
     connect(&m_document, &AppDocument::documentChanged, this, &DocumentWindow::documentChangedOutside);
@@ -294,7 +297,7 @@ void DocumentWindow::refresh()
 
 void DocumentWindow::documentChangedOutside()
 {
-    m_statusTimer->start();
+    refreshStatusLineSoon();
     updateThumbnail();
     // Our own edits are already in the view; a reload is not.
     if (m_editorView && m_document.document().revision() != m_writtenRevision)
@@ -337,6 +340,14 @@ void DocumentWindow::updateStatusLine()
     placeOverlays();
 }
 
+// A change while a refresh is pending joins it rather than putting it off, so the counts keep
+// up with steady typing.
+void DocumentWindow::refreshStatusLineSoon()
+{
+    if (!m_statusTimer->isActive())
+        m_statusTimer->start();
+}
+
 void DocumentWindow::placeOverlays()
 {
     // A fixed size keeps a new count from laying out the page and the window again on every key:
@@ -352,7 +363,7 @@ bool DocumentWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Paint && !m_hasPainted && watched == m_editorView->textView().viewport()) {
         m_hasPainted = true;
-        m_statusTimer->start();
+        refreshStatusLineSoon();
         // Loading the dictionary would compete with the paint for memory and time.
         QTimer::singleShot(0, this, [] { SpellingWorker::shared().prepare(); });
     }

@@ -88,6 +88,7 @@ private:
     void applyAppearance();
     void updateToolbar();
     void updateStatusLine();
+    void refreshStatusLineSoon();
     // The document's counts after its front matter; nothing while they are being counted afresh.
     std::optional<DocumentStatistics> documentStatistics();
     void followStatistics(const MarkdownDocument& after);

@@ -88,6 +88,25 @@ TEST_F(StatusLineTest, ANewCountOfTheSameWidthLeavesThePagesLayoutAlone)
     EXPECT_EQ(layouts.requests, 0);
 }
 
+// Keys that come faster than the line is refreshed join the refresh under way rather than put it
+// off, so the counts keep up with steady typing.
+TEST_F(StatusLineTest, TheCountsChangeWhileTypingGoesOn)
+{
+    DocumentWindow& window = openShown(QStringLiteral("One two"));
+    quietProofreader(window);
+    const QString opened = QStringLiteral("7 Characters, 2 Words");
+    ASSERT_TRUE(statusLineReads(window, opened));
+    MarkdownTextView& view = window.editorView().textView();
+    view.setSelectedRange({7, 0});
+    bool changedWhileTyping = false;
+    for (int key = 0; key < 40 && !changedWhileTyping; ++key) {
+        QTest::keyClicks(&view, QStringLiteral("s"));
+        QTest::qWait(20);
+        changedWhileTyping = window.statusLine().text() != opened;
+    }
+    EXPECT_TRUE(changedWhileTyping);
+}
+
 TEST_F(StatusLineTest, JoinsTheCountsAndTheProofreadingSummaryOrShowsNoLine)
 {
     using Proofreading = EditorController::Proofreading;
