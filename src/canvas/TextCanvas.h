@@ -136,6 +136,8 @@ public:
     // How far a container's background stands beyond its lines.
     qreal containerReach() const;
 
+    // The characters of the lines whose drawing may meet rect.
+    TextRange drawnCharacters(const QRectF& rect) const;
     // Lays out every line that drawing rect reads, so that a view can hold its text in place while
     // estimated heights above it become real, before it paints.
     void layOutDrawnLines(const QRectF& rect) const;
@@ -157,8 +159,6 @@ private:
     qreal reach() const;
     // The characters of the lines that meet the band between top and bottom.
     TextRange charactersBetween(qreal top, qreal bottom) const;
-    // The characters of the lines whose drawing may meet rect.
-    TextRange drawnCharacters(const QRectF& rect) const;
     // Lays out the characters' lines and every line of the containers they meet.
     void layOutLinesOf(TextRange characters) const;
     void drawCallouts(QPainter& painter, TextRange characters) const;

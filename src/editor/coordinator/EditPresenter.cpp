@@ -210,19 +210,26 @@ void EditPresenter::showSelectionMove(const EngineUpdate& update)
     refreshController();
 }
 
-void EditPresenter::showStyling(bool restyledInSight)
+void EditPresenter::showStyling(
+    const std::vector<TextRange>& restyled, std::optional<TextRange> inSight, bool repaintAnyway)
 {
     if (!m_view || m_view->isComposing())
         return;
     m_hasHeadings = DocumentOutline::hasHeadings(m_engine.document());
     const std::optional<TextRange> focusBefore = m_canvas->focusRange;
     std::vector<TextRange> changedStretches;
-    const bool changed = copyPlacements(changedStretches) || focusBefore != m_canvas->focusRange;
+    copyPlacements(changedStretches);
     m_pageMarkers.update(m_engine.document());
     if (!m_engine.isFullyStyled() && stylingPending)
         stylingPending();
+    // A slice that found placements far off screen leaves the screen alone.
+    const auto seen = [&](TextRange range) {
+        return !inSight || range.intersects(*inSight) || inSight->contains(range.location);
+    };
     Presentation presentation;
-    presentation.repaint = changed || restyledInSight;
+    presentation.repaint = repaintAnyway || focusBefore != m_canvas->focusRange
+        || std::any_of(restyled.begin(), restyled.end(), seen)
+        || std::any_of(changedStretches.begin(), changedStretches.end(), seen);
     m_view->present(presentation);
 }
 

@@ -35,9 +35,11 @@ public:
     void showStep(const EditSession::Step& step, bool writesDocument = true);
     // A selection the writer moved: the view placed it already.
     void showSelectionMove(const EngineUpdate& update);
-    // The styling after a restyle or a slice of a full pass: every placement is compared afresh.
-    // The viewport repaints when they changed or when restyled text is in sight.
-    void showStyling(bool restyledInSight);
+    // The styling after a restyle, a slice of a full pass or a refit: every placement is compared
+    // afresh. The viewport repaints when restyled text or a changed placement meets the range in
+    // sight (all of the text when there is none), or when asked to.
+    void showStyling(
+        const std::vector<TextRange>& restyled, std::optional<TextRange> inSight, bool repaintAnyway = false);
 
     // Whether the document has something to list in its outline, as of the last styling shown.
     bool hasHeadings() const { return m_hasHeadings; }

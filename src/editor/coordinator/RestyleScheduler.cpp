@@ -56,14 +56,21 @@ void RestyleScheduler::restyle(bool full)
     if (!m_view || !m_view->hasMarkedText())
         m_engine.restyle();
     if (m_view)
-        m_presenter.showStyling(false);
+        m_presenter.showStyling({}, std::nullopt);
     emit restyled();
 }
 
-std::optional<TextRange> RestyleScheduler::followVisibleRange()
+std::optional<TextRange> RestyleScheduler::rangeInSight() const
 {
     if (!m_view || !m_view->isVisible())
         return std::nullopt;
+    return m_view->drawnCharacters();
+}
+
+void RestyleScheduler::followVisibleRange()
+{
+    if (!m_view || !m_view->isVisible())
+        return;
     // The layout's own coordinates: the canvas without the container's inset.
     const TextLayout& layout = m_engine.layout();
     const QPointF origin = m_view->textContainerOrigin();
@@ -73,7 +80,6 @@ std::optional<TextRange> RestyleScheduler::followVisibleRange()
     const TextRange visible
         = TextRange{start, std::max<qsizetype>(end - start, 0) + 1}.clampedTo(m_engine.string().size());
     m_engine.setVisibleRange(visible);
-    return visible;
 }
 
 void RestyleScheduler::styleSlice(double milliseconds)
@@ -84,13 +90,11 @@ void RestyleScheduler::styleSlice(double milliseconds)
         m_slices.start(compositionWaitMilliseconds);
         return;
     }
-    const std::optional<TextRange> visible = followVisibleRange();
+    followVisibleRange();
     const EngineUpdate update = m_engine.styleSlice(milliseconds);
     // Text restyled off screen shows when it is scrolled to. The paint after the last slice starts
     // the layout of what the pass restyled.
-    const bool restyledShown = std::any_of(update.restyled.begin(), update.restyled.end(),
-        [&](TextRange range) { return !visible || range.intersects(*visible); });
-    m_presenter.showStyling(restyledShown || (!update.restyled.empty() && m_engine.isFullyStyled()));
+    m_presenter.showStyling(update.restyled, rangeInSight(), !update.restyled.empty() && m_engine.isFullyStyled());
 }
 
 void RestyleScheduler::continuePass()
@@ -147,10 +151,9 @@ void RestyleScheduler::restyleForWidth()
         restyle(true);
         return;
     }
-    const std::optional<TextRange> visible = followVisibleRange();
+    followVisibleRange();
     const EngineUpdate update = m_engine.refitToColumn();
-    m_presenter.showStyling(std::any_of(update.restyled.begin(), update.restyled.end(),
-        [&](TextRange range) { return !visible || range.intersects(*visible); }));
+    m_presenter.showStyling(update.restyled, rangeInSight());
     emit restyled();
 }
 

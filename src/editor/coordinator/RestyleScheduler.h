@@ -53,8 +53,10 @@ signals:
 
 private:
     MarkdownStyler& styler() const;
-    // Tells the engine which characters the view shows, and answers them; nothing while hidden.
-    std::optional<TextRange> followVisibleRange();
+    // Tells the engine which characters the view shows.
+    void followVisibleRange();
+    // The characters the view draws; none while it is hidden.
+    std::optional<TextRange> rangeInSight() const;
     bool dependsOnWidth() const;
     void restyleForWidth();
 

@@ -702,6 +702,11 @@ QPointF MarkdownTextView::canvasPoint(QPointF viewportPoint) const
     return viewportPoint + QPointF(0, scrollY());
 }
 
+TextRange MarkdownTextView::drawnCharacters() const
+{
+    return m_canvas->drawnCharacters(QRectF(viewport()->rect()).translated(0, scrollY()));
+}
+
 QRectF MarkdownTextView::viewportRect(const QRectF& canvasRect) const
 {
     return canvasRect.translated(0, -scrollY());

@@ -142,6 +142,8 @@ public:
     // The canvas point under a viewport point, and back.
     QPointF canvasPoint(QPointF viewportPoint) const;
     QRectF viewportRect(const QRectF& canvasRect) const;
+    // The characters the viewport draws, those whose containers or pictures reach into it included.
+    TextRange drawnCharacters() const;
     // The caret's rectangle in the viewport.
     QRectF caretViewportRect() const;
 

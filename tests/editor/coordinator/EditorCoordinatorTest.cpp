@@ -499,13 +499,13 @@ TEST(EditorCoordinator, ALongDocumentIsStyledInSlicesWhatIsShownFirst)
     EXPECT_EQ(test::differenceFromFullStyle(engine), QString());
 }
 
-// Slices that restyle text off screen leave the screen alone; the last one repaints it, and that
-// paint starts the layout of the restyled text.
+// Slices that restyle text off screen, and find what is drawn over it there, leave the screen
+// alone; the last one repaints it, and that paint starts the layout of the restyled text.
 TEST(EditorCoordinator, SlicesRepaintOnlyWhatTheyRestyleOnScreen)
 {
     QString text;
     for (int i = 0; i < 4000; ++i)
-        text += QStringLiteral("Paragraph %1 with **bold** words.\n\n");
+        text += QStringLiteral("Paragraph %1 with **bold** words.\n\n- [ ] a task\n\n---\n\n");
     EditorFixture f(text);
     f.view().setCaretBlinks(false);
     // The test styles the slices itself; the idle ones would add turns of their own.
