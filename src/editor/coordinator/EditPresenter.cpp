@@ -275,12 +275,11 @@ bool EditPresenter::takePlacements(const EngineUpdate& update, bool textChanged,
     return moves || !textChanged;
 }
 
-bool EditPresenter::copyPlacements(std::vector<TextRange>& changed)
+void EditPresenter::copyPlacements(std::vector<TextRange>& changed)
 {
     TextCanvas& canvas = *m_canvas;
     const StylingResult& result = m_engine.result();
     m_placementsShown = true;
-    const size_t before = changed.size();
     assign(canvas.checkboxHitRanges, hitRanges(result.checkboxes), changed, itself);
     assign(canvas.thematicBreakRanges, result.thematicBreaks, changed, itself);
     assign(canvas.codeBlockRanges, result.codeBlockBackgrounds, changed, itself);
@@ -296,7 +295,6 @@ bool EditPresenter::copyPlacements(std::vector<TextRange>& changed)
         assign(canvas.mathPlacements, result.math, changed, rangeField);
     }
     canvas.focusRange = result.focusRange;
-    return changed.size() != before;
 }
 
 void EditPresenter::refreshController()

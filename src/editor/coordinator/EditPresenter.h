@@ -56,8 +56,8 @@ private:
     // Adds to changed the stretches of those that changed or were dropped; answers whether those
     // stretches are in the text after the step (the placements before were moved with it).
     bool takePlacements(const EngineUpdate& update, bool textChanged, std::vector<TextRange>& changed);
-    // Adds to changed the stretches of the placements that differ; answers whether any did.
-    bool copyPlacements(std::vector<TextRange>& changed);
+    // Adds to changed the stretches of the placements that differ.
+    void copyPlacements(std::vector<TextRange>& changed);
     void noteUsage(qint64 nanoseconds);
 
     DocumentBinding& m_document;
