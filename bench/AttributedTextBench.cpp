@@ -103,4 +103,18 @@ BENCHMARK(BM_AttributedTextTypingIntoLongText)
     ->ArgsProduct({{100000, 1000000, 4000000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
+// A character typed and taken back a twentieth of the way into a long text of one run, nobody
+// else holding it: an edit near the start of a long document.
+void BM_AttributedTextTypingNearTheStart(benchmark::State& state)
+{
+    AttributedText text(QString(state.range(0), u'a'));
+    const qsizetype at = state.range(0) / 20;
+    bool typed = false;
+    for (auto _ : state) {
+        text.replaceCharacters({at, typed ? 1 : 0}, typed ? QString() : QStringLiteral("a"));
+        typed = !typed;
+    }
+}
+BENCHMARK(BM_AttributedTextTypingNearTheStart)->Arg(100000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -193,7 +193,10 @@ void AttributedText::replaceCharacters(TextRange range, const AttributedText& re
 void AttributedText::replaceInString(TextRange range, const QString& replacement)
 {
     if (m_string.isDetached()) {
-        m_string.replace(range.location, range.length, replacement);
+        if (range.location < m_string.size() - range.max() && replacement.size() != range.length)
+            replaceMovingHead(range, replacement);
+        else
+            m_string.replace(range.location, range.length, replacement);
         return;
     }
     // Readers of the last revision (a parsed document, a map) share the string: write the new
@@ -205,6 +208,24 @@ void AttributedText::replaceInString(TextRange range, const QString& replacement
     out = std::copy_n(replacement.constData(), replacement.size(), out);
     std::copy(old.data() + range.max(), old.data() + old.size(), out);
     m_string = std::move(changed);
+}
+
+// The string keeps room before its first character as well as after its last: a change nearer
+// the start moves the text before it there, instead of the longer text after it.
+void AttributedText::replaceMovingHead(TextRange range, const QString& replacement)
+{
+    const qsizetype growth = replacement.size() - range.length;
+    if (growth > 0) {
+        m_string.prepend(QString(growth, QChar()));
+        QChar* data = m_string.data();
+        std::copy_n(data + growth, range.location, data);
+        std::copy_n(replacement.constData(), replacement.size(), data + range.location);
+        return;
+    }
+    QChar* data = m_string.data();
+    std::copy_backward(data, data + range.location, data + range.location - growth);
+    std::copy_n(replacement.constData(), replacement.size(), data + range.location - growth);
+    m_string.remove(0, -growth);
 }
 
 AttributedText AttributedText::attributedSubstring(TextRange range) const

@@ -90,6 +90,7 @@ private:
     // Logs the parts of the touched stretch whose attributes differ from before the writes.
     void settleAttributeWrites() const;
     void replaceInString(TextRange range, const QString& replacement);
+    void replaceMovingHead(TextRange range, const QString& replacement);
     void logCharacterChange(TextRange range, qsizetype replacementLength);
     void log(TextChange change) const;
     void forgetLog(quint64 revision);

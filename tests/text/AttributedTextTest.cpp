@@ -130,6 +130,30 @@ TEST(AttributedText, ReplacingInAStringOthersShareLeavesTheirsAsItWas)
     }
 }
 
+// Edits nearer the start move the text before them, the others the text after them; a reader
+// holding a revision now and then makes the next edit write a new string. The characters always
+// read as the same edits made on a plain string.
+TEST(AttributedText, EditsAnywhereKeepEveryCharacterInPlace)
+{
+    QString expected;
+    for (int i = 0; i < 500; ++i)
+        expected += QChar(char16_t(u'a' + i % 26));
+    AttributedText text(expected);
+    std::mt19937 random(7);
+    const auto pick = [&](qsizetype below) { return qsizetype(random() % quint32(below)); };
+    for (int step = 0; step < 3000; ++step) {
+        const qsizetype at = pick(expected.size() + 1);
+        const TextRange range{at, std::min(pick(4), expected.size() - at)};
+        QString replacement;
+        for (qsizetype i = pick(expected.size() > 800 ? 2 : 5); i > 0; --i)
+            replacement += QChar(char16_t(u'A' + pick(26)));
+        const QString reader = pick(10) == 0 ? text.string() : QString();
+        text.replaceCharacters(range, replacement);
+        expected.replace(range.location, range.length, replacement);
+        ASSERT_EQ(text.string(), expected) << "at step " << step;
+    }
+}
+
 TEST(AttributedText, EmptyTextGainsCharactersAndSubstringsKeepRuns)
 {
     AttributedText text;

@@ -360,11 +360,15 @@ TEST_F(DocumentWindowTest, TypingLeavesTheEditorsTextUnsharedAndASaveWritesWhatW
     const QString keys = QStringLiteral("typed on");
     // A shared string is copied at its exact size, one changed in place grows room ahead.
     ASSERT_GE(engine.string().capacity() - engine.string().size(), keys.size());
-    const QChar* const characters = engine.string().constData();
+    // Changed in place, the text moves within its own block at most: each key's string overlaps
+    // the one before, which a copy, made while the old one still lives, never does.
+    QStringView before = engine.string();
     for (qsizetype i = 0; i < keys.size(); ++i) {
         QTest::keyClick(&view, keys[i].toLatin1());
         QApplication::processEvents();
-        EXPECT_EQ(engine.string().constData(), characters) << "key " << i;
+        const QStringView after = engine.string();
+        EXPECT_TRUE(after.begin() < before.end() && before.begin() < after.end()) << "key " << i;
+        before = after;
     }
     text.insert(middle + 2, keys);
     EXPECT_EQ(document.text(), text);
