@@ -25,13 +25,13 @@ namespace bw {
 namespace {
 
 // Makes a canvas list the value and adds to changed the ranges of the entries that differ, between
-// the entries both lists start and end with. Answers whether it changed.
+// the entries both lists start and end with.
 template <typename T, typename RangeOf>
-bool assign(std::vector<T>& field, const std::vector<T>& value, std::vector<TextRange>& changed, RangeOf rangeOf)
+void assign(std::vector<T>& field, const std::vector<T>& value, std::vector<TextRange>& changed, RangeOf rangeOf)
 {
     auto [fieldFirst, valueFirst] = std::mismatch(field.begin(), field.end(), value.begin(), value.end());
     if (fieldFirst == field.end() && valueFirst == value.end())
-        return false;
+        return;
     auto fieldLast = field.end();
     auto valueLast = value.end();
     while (fieldLast != fieldFirst && valueLast != valueFirst && *(fieldLast - 1) == *(valueLast - 1)) {
@@ -44,7 +44,6 @@ bool assign(std::vector<T>& field, const std::vector<T>& value, std::vector<Text
         changed.push_back(rangeOf(*entry));
     // Only the entries between replace theirs: the rest of a long list stays where it is.
     field.insert(field.erase(fieldFirst, fieldLast), valueFirst, valueLast);
-    return true;
 }
 
 bool isFormula(const MathPlacement& placement)

@@ -137,9 +137,7 @@ bool RestyleScheduler::dependsOnWidth() const
 
 void RestyleScheduler::restyleForWidth()
 {
-    if (!m_view)
-        return;
-    if (!dependsOnWidth())
+    if (!m_view || !dependsOnWidth())
         return;
     const qreal width = m_view->columnWidth();
     if (width <= 0 || styler().columnWidth == width)
