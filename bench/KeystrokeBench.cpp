@@ -1,6 +1,5 @@
 #include "Corpus.h"
 #include "Percentile.h"
-#include <cstring>
 
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
@@ -91,9 +90,7 @@ void typeInto(benchmark::State& state, const QString& text, bool screenplay, qsi
     std::vector<double> seconds;
     Steps steps;
     qsizetype next = 0;
-    std::vector<char> flush(getenv("BWFLUSH") ? 8 << 20 : 16);
     for (auto _ : state) {
-        memmove(flush.data() + 1, flush.data(), flush.size() / 2);
         const Clock::time_point start = Clock::now();
         if (next % 7 == 6) {
             keystroke(engine, ProposedChange::replacing({caret - 1, 1}, QString(), caret - 1), steps);
