@@ -20,7 +20,6 @@
 
 #include <QImage>
 #include <QInputMethodEvent>
-#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -450,17 +449,7 @@ TEST(EditorCoordinator, AnEditThatTakesABackgroundAwayRepaintsWhereItStood)
     const QRectF firstLine = f.view().viewportRect(canvas.lineRect(0));
     const QPoint aboveIt(int(firstLine.center().x()), int(std::floor(firstLine.top() - canvas.containerReach() + 1)));
 
-    class Painted final : public QObject {
-    public:
-        QRegion region;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                region += static_cast<QPaintEvent*>(event)->region();
-            return false;
-        }
-    } painted;
-    f.view().viewport()->installEventFilter(&painted);
+    test::PaintCounter painted(*f.view().viewport());
     f.select(0);
     QCoreApplication::processEvents();
     painted.region = QRegion();
