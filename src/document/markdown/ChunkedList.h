@@ -105,15 +105,9 @@ public:
         stretch.m_count = m_chunks[first].first;
         std::vector<Item> items;
         items.reserve(rebuilt);
-        size_t hint = first;
-        for (size_t i = stretch.m_count; i < from; ++i)
-            items.push_back(read(i, hint));
+        appendShifted(items, stretch.m_count, from, Shift{});
         std::move(replacement.begin(), replacement.end(), std::back_inserter(items));
-        for (size_t i = to; i < m_chunks[last - 1].end(); ++i) {
-            Item item = read(i, hint);
-            ShiftItem{}(item, after);
-            items.push_back(std::move(item));
-        }
+        appendShifted(items, to, m_chunks[last - 1].end(), after);
         stretch.appendChunks(std::move(items));
 
         const size_t made = stretch.m_chunks.size();
@@ -150,6 +144,24 @@ private:
     // A stretch rebuilt shorter than this takes in the chunk after it, so that deletions do not
     // leave a trail of tiny chunks.
     static constexpr size_t smallestChunk = preferredChunk / 4;
+
+    // Appends items [begin, end) to out, each shifted by its chunk's shift and then by `extra`,
+    // a chunk at a time.
+    void appendShifted(std::vector<Item>& out, size_t begin, size_t end, const Shift& extra) const
+    {
+        if (begin >= end)
+            return;
+        for (size_t chunk = chunkHolding(begin); chunk < m_chunks.size() && m_chunks[chunk].first < end; ++chunk) {
+            const Chunk& source = m_chunks[chunk];
+            const Shift shift = source.shift + extra;
+            const auto from = source.items->begin() + std::ptrdiff_t(std::max(begin, source.first) - source.first);
+            const auto to = source.items->begin() + std::ptrdiff_t(std::min(end, source.end()) - source.first);
+            for (auto item = from; item != to; ++item) {
+                out.push_back(*item);
+                ShiftItem{}(out.back(), shift);
+            }
+        }
+    }
 
     // Appends the items as chunks of about the preferred size.
     void appendChunks(std::vector<Item> items)
