@@ -181,13 +181,9 @@ qsizetype beforeListAndTables(const QString& text)
 }
 
 // The real editor on the offscreen platform, from the key event to the end of the viewport's
-// paint; words typed with a backspace now and then into a paragraph in the middle, or where
-// pointOf places them. A screenplay's size is its page count.
-void BM_EditorKeystroke(benchmark::State& state, const char* size,
-    qsizetype (*pointOf)(const QString&) = typingPoint, bool screenplay = false)
+// paint; words typed with a backspace now and then at the point.
+void typeIntoEditor(benchmark::State& state, const QString& text, qsizetype point, bool screenplay)
 {
-    const QString text = bench::corpus(
-        screenplay ? QStringLiteral("fountain") : QStringLiteral("markdown"), QString::fromLatin1(size));
     Steps steps;
     const auto opening = Clock::now();
     bench::BenchEditor bench(text, screenplay);
@@ -196,7 +192,7 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size,
     TimedClient timed(editor.coordinator(), steps);
     view.setClient(&timed);
     view.setFocus();
-    view.setSelectedRange({pointOf(text), 0});
+    view.setSelectedRange({point, 0});
     PaintWatch watch;
     view.viewport()->installEventFilter(&watch);
     while (!watch.painted)
@@ -271,6 +267,29 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size,
     state.counters["paint_ms"] = bench::percentile(steps.paint.samples, 0.5);
     view.setClient(&editor.coordinator());
 }
+
+// Into a paragraph in the middle, or where pointOf places them. A screenplay's size is its page
+// count.
+void BM_EditorKeystroke(benchmark::State& state, const char* size,
+    qsizetype (*pointOf)(const QString&) = typingPoint, bool screenplay = false)
+{
+    const QString text = bench::corpus(
+        screenplay ? QStringLiteral("fountain") : QStringLiteral("markdown"), QString::fromLatin1(size));
+    typeIntoEditor(state, text, pointOf(text), screenplay);
+}
+
+// Into the second line of a paragraph of some twenty lines set in the middle of the corpus, as a
+// writer of long paragraphs types.
+void BM_EditorKeystrokeInALongParagraph(benchmark::State& state)
+{
+    QString text = bench::corpus(QStringLiteral("markdown"), QStringLiteral("100k"));
+    QString paragraph;
+    for (int i = 0; i < 12; ++i)
+        paragraph += QStringLiteral("She wrote on through the *long* evening, one letter after another, ");
+    const qsizetype between = text.indexOf(QStringLiteral("\n\n"), text.size() / 2) + 2;
+    text.insert(between, paragraph.trimmed() + QStringLiteral("\n\n"));
+    typeIntoEditor(state, text, between + 80, false);
+}
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 10k, "10k")->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 100k, "100k")->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(300);
@@ -281,6 +300,7 @@ BENCHMARK_CAPTURE(BM_EditorKeystroke, 4m_before_list_and_tables, "4m", beforeLis
 BENCHMARK_CAPTURE(BM_EditorKeystroke, 1m_code, "1m", codeTypingPoint)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
+BENCHMARK(BM_EditorKeystrokeInALongParagraph)->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(BM_EditorKeystroke, screenplay120, "120", typingPoint, true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);

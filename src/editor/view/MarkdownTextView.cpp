@@ -30,6 +30,7 @@
 #include <QInputMethod>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyleHints>
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace bw {
 
@@ -132,6 +134,10 @@ bool MarkdownTextView::applyChange(
     const ProposedChange change{replacements, selectionAfter};
     if (!m_editable || !change.fits(text().size()))
         return false;
+    // The lines a single replacement is about to change, so that only those it changed repaint.
+    if (replacements.size() == 1 && !text().isEmpty() && !hasMarkedText())
+        m_editedLines = EditedLines::around(*m_canvas, replacements.front().range);
+    const auto forgetLines = qScopeGuard([this] { m_editedLines.reset(); });
     switch (m_client->proposeChange(change, kind)) {
     case TextViewClient::ChangeOutcome::made:
         return true;
@@ -206,6 +212,9 @@ void MarkdownTextView::present(const Presentation& presentation)
 
 void MarkdownTextView::repaintStep(const Presentation& presentation, TextRange oldSelection)
 {
+    // The lines taken before a change tell only about the first change shown after them.
+    const std::optional<EditedLines> taken
+        = presentation.textChanged ? std::exchange(m_editedLines, std::nullopt) : std::nullopt;
     if (!presentation.textChanged && presentation.redrawn.empty() && !presentation.selection && !presentation.repaint)
         return;
     // The writing prompt, a whole new text and find highlights searched again reach past the
@@ -217,11 +226,15 @@ void MarkdownTextView::repaintStep(const Presentation& presentation, TextRange o
         viewport()->update();
         return;
     }
-    viewport()->update(
-        selectionRepaintRegion(oldSelection) + redrawnRegion(presentation.redrawn, presentation.placementsChanged));
+    std::optional<EditedLines::Span> changedLines;
+    if (taken && presentation.replacements.size() == 1)
+        changedLines = taken->changedBy(*m_canvas, presentation.replacements.front(), presentation.redrawn);
+    viewport()->update(selectionRepaintRegion(oldSelection)
+        + redrawnRegion(presentation.redrawn, presentation.placementsChanged, changedLines));
 }
 
-QRegion MarkdownTextView::redrawnRegion(const std::vector<TextRange>& stretches, bool placementsChanged)
+QRegion MarkdownTextView::redrawnRegion(
+    const std::vector<TextRange>& stretches, bool placementsChanged, std::optional<EditedLines::Span> changedLines)
 {
     if (stretches.empty())
         return {};
@@ -234,7 +247,7 @@ QRegion MarkdownTextView::redrawnRegion(const std::vector<TextRange>& stretches,
     // One band from the first stretch to the last: lines between two stretches whose heights
     // changed in opposite ways moved.
     const TextRange span{start, std::max<qsizetype>(end - start, 0)};
-    QRect band = lineBand(span);
+    QRect band = changedLines ? bandBetween(changedLines->top, changedLines->bottom) : lineBand(span);
     // A restyled container or picture stands beyond its lines, and so did a container the change
     // took away, whose background is no longer among the placements.
     const qreal gone = placementsChanged ? m_canvas->containerReach() : 0;
@@ -243,6 +256,12 @@ QRegion MarkdownTextView::redrawnRegion(const std::vector<TextRange>& stretches,
     if (heightChangedSinceShown())
         band.setBottom(viewport()->height());
     return band;
+}
+
+QRect MarkdownTextView::bandBetween(qreal top, qreal bottom) const
+{
+    // Glyphs and the caret's pill reach a little past their lines.
+    return viewportRect(QRectF(0, top, viewport()->width(), bottom - top)).adjusted(0, -3, 0, 3).toAlignedRect();
 }
 
 QRect MarkdownTextView::lineBand(TextRange range) const
@@ -255,13 +274,7 @@ QRect MarkdownTextView::lineBand(TextRange range) const
     const QRectF top = m_canvas->lineRect(first);
     const QRectF last = m_canvas->lineRect(std::max(first, next - 1));
     const QRectF below = m_canvas->lineRect(next);
-    qreal bottom = last.bottom();
-    if (below.top() > bottom)
-        bottom = below.top();
-    // Glyphs and the caret's pill reach a little past their lines.
-    return viewportRect(QRectF(0, top.top(), viewport()->width(), bottom - top.top()))
-        .adjusted(0, -3, 0, 3)
-        .toAlignedRect();
+    return bandBetween(top.top(), std::max(last.bottom(), below.top()));
 }
 
 QRegion MarkdownTextView::selectionRepaintRegion(TextRange oldSelection) const

@@ -3,6 +3,7 @@
 #include "canvas/TextCanvas.h"
 #include "editor/find/FindAction.h"
 #include "editor/popups/FootnoteHits.h"
+#include "editor/view/EditedLines.h"
 #include "editor/view/PresentedView.h"
 #include "editor/view/TextViewClient.h"
 #include "text/TextCaret.h"
@@ -279,7 +280,10 @@ private:
     // Full-width bands over the lines from the first to the last character of range, in viewport
     // coordinates.
     QRect lineBand(TextRange range) const;
-    QRegion redrawnRegion(const std::vector<TextRange>& stretches, bool placementsChanged = false);
+    QRect bandBetween(qreal top, qreal bottom) const;
+    // The stretches' lines, or the lines a change was seen to have changed when they are given.
+    QRegion redrawnRegion(const std::vector<TextRange>& stretches, bool placementsChanged = false,
+        std::optional<EditedLines::Span> changedLines = std::nullopt);
     QRegion selectionRepaintRegion(TextRange oldSelection) const;
     // Lays out the lines in sight and answers whether the text's height differs from the one last
     // shown: then lines below a change moved.
@@ -346,6 +350,8 @@ private:
     std::optional<QRectF> m_drawnCaret;
     // The text's height as last shown: lines below a change moved when it differs.
     std::optional<qreal> m_shownHeight;
+    // The lines around a single replacement about to be made, taken for its repaint.
+    std::optional<EditedLines> m_editedLines;
     bool m_paintedPrompt = false;
 
     // Where a drag over the view would drop.

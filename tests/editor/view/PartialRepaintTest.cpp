@@ -1,6 +1,8 @@
 #include "EditorFixture.h"
+#include "PaintCounter.h"
 
 #include "editor/view/MarkdownTextView.h"
+#include "layout/TextLayout.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -114,6 +116,74 @@ TEST_F(PartialRepaint, EachStepLeavesWhatAWholeRepaintShows)
         for (int i = 0; i < 3; ++i)
             key(Qt::Key_Backspace);
     });
+}
+
+TEST_F(PartialRepaint, KeysThatRewrapLinesLeaveWhatAWholeRepaintShows)
+{
+    f.editor->resize(320, 500);
+    shown();
+
+    expectWholeAfter("a long word pushes words down the lines", [&] {
+        f.select(after("A paragraph"));
+        f.type(QStringLiteral(" extraordinarily"));
+    });
+    // Each key of the word taken back again pulls words up, one line or several at a time.
+    for (int i = 0; i < 16; ++i)
+        expectWholeAfter("backspace pulls words up", [&] { key(Qt::Key_Backspace); });
+    // A long word typed mid-paragraph starts a line of its own; taken back from its end, it fits
+    // on the line before at some key and moves up there.
+    expectWholeAfter("a long word starts a line", [&] {
+        f.select(after("long enough"));
+        f.type(QStringLiteral(" incomprehensibilities"));
+    });
+    const TextLayout& layout = f.view().canvas().layout();
+    const auto caretLine
+        = [&] { return layout.lineFragment(f.view().selectedRange().location - 1).characters.location; };
+    bool movedUp = false;
+    for (int i = 0; i < 22; ++i) {
+        const qsizetype lineBefore = caretLine();
+        expectWholeAfter("backspace in the first word of a line", [&] { key(Qt::Key_Backspace); });
+        movedUp = movedUp || caretLine() < lineBefore;
+    }
+    EXPECT_TRUE(movedUp);
+    expectWholeAfter("a word typed at the end adds a line", [&] {
+        f.select(after("between its lines."));
+        f.type(QStringLiteral(" Then some more"));
+    });
+    expectWholeAfter("the line it added goes again", [&] {
+        for (int i = 0; i < 10; ++i)
+            key(Qt::Key_Backspace);
+    });
+    expectWholeAfter("a space typed before a word", [&] {
+        f.select(f.text().indexOf(QStringLiteral("so that")));
+        f.type(QStringLiteral(" "));
+    });
+    expectWholeAfter("enter splits the paragraph", [&] { key(Qt::Key_Return); });
+    expectWholeAfter("backspace joins it", [&] { key(Qt::Key_Backspace); });
+}
+
+TEST_F(PartialRepaint, AKeyRepaintsTheLinesItChangedNotItsWholeParagraph)
+{
+    f.editor->resize(320, 500);
+    shown();
+    TextLayout& layout = f.view().canvas().layout();
+    const qsizetype paragraphEnd = after("between its lines.");
+    const TextLayout::LineFragment lastBefore = layout.lineFragment(paragraphEnd);
+    f.select(after("A paragraph with"));
+    ASSERT_LT(layout.lineFragment(f.view().selectedRange().location).rect.bottom(), lastBefore.rect.top());
+
+    test::PaintCounter counter(*f.view().viewport());
+    f.type(QStringLiteral("x"));
+    shown();
+
+    // The paragraph's last line breaks where it did, one character on.
+    const TextLayout::LineFragment lastAfter = layout.lineFragment(paragraphEnd + 1);
+    ASSERT_EQ(lastAfter.characters.location, lastBefore.characters.location + 1);
+    ASSERT_EQ(lastAfter.rect, lastBefore.rect);
+    const QRectF lastInCanvas = lastAfter.rect.translated(f.view().canvas().textContainerOrigin());
+    const QRect last = f.view().viewportRect(lastInCanvas).toAlignedRect();
+    EXPECT_FALSE(counter.region.isEmpty());
+    EXPECT_FALSE(counter.region.intersects(last.adjusted(0, 4, 0, 0)));
 }
 
 TEST_F(PartialRepaint, FocusDimmingRepaintsWhatTheFocusBlockChanges)
