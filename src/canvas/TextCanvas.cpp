@@ -192,7 +192,11 @@ qreal TextCanvas::reach(TextRange characters) const
 
 TextRange TextCanvas::drawnCharacters(const QRectF& rect) const
 {
-    const qreal margin = reach();
+    return drawnCharacters(rect, reach());
+}
+
+TextRange TextCanvas::drawnCharacters(const QRectF& rect, qreal margin) const
+{
     return charactersBetween(rect.top() - margin, rect.bottom() + margin);
 }
 
@@ -201,10 +205,11 @@ void TextCanvas::layOutDrawnLines(const QRectF& rect) const
     if (m_layout->text()->length() == 0)
         return;
     // Lines laid out shorter than their estimates bring lines not laid out yet into rect: a few
-    // rounds settle it.
+    // rounds settle it. Laying out moves lines, never how far their drawings reach.
+    const qreal margin = reach();
     TextRange laidOut{-1, 0};
     for (int round = 0; round < 4; ++round) {
-        const TextRange characters = drawnCharacters(rect);
+        const TextRange characters = drawnCharacters(rect, margin);
         if (characters == laidOut)
             return;
         layOutLinesOf(characters);

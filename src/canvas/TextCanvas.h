@@ -157,6 +157,8 @@ private:
     bool isDimmed(TextRange range) const;
     // How far above or below its lines anything in the text is drawn.
     qreal reach() const;
+    // The characters of the lines whose drawing, reaching margin beyond them, may meet rect.
+    TextRange drawnCharacters(const QRectF& rect, qreal margin) const;
     // The characters of the lines that meet the band between top and bottom.
     TextRange charactersBetween(qreal top, qreal bottom) const;
     // Lays out the characters' lines and every line of the containers they meet.
