@@ -83,7 +83,7 @@ struct PlacementCarry {
             const qsizetype start = std::min(range.location, carrier.start);
             dropped.push_back({start, std::max(carrier.start, range.max() + carrier.delta) - start});
         }
-        carrier.carry(items, rangeOf, RangeCarrier::Order::none);
+        carrier.carry(items, rangeOf);
     }
 };
 
