@@ -99,6 +99,9 @@ void MarkdownTextView::setUp()
         viewport()->update();
     });
     viewport()->setAutoFillBackground(false);
+    // The canvas fills every pixel it paints: what lies behind the viewport need not be painted
+    // first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     verticalScrollBar()->setSingleStep(20);
