@@ -186,6 +186,19 @@ TEST_F(PartialRepaint, AKeyRepaintsTheLinesItChangedNotItsWholeParagraph)
     EXPECT_FALSE(counter.region.intersects(last.adjusted(0, 4, 0, 0)));
 }
 
+TEST_F(PartialRepaint, AKeyLeavesTheWidgetsBehindTheTextUnpainted)
+{
+    f.editor->resize(320, 500);
+    f.select(after("Second paragraph"));
+    shown();
+
+    test::PaintCounter behind(*f.editor);
+    f.type(QStringLiteral(" grows"));
+    shown();
+
+    EXPECT_EQ(behind.paints, 0);
+}
+
 TEST_F(PartialRepaint, FocusDimmingRepaintsWhatTheFocusBlockChanges)
 {
     f.editor->resize(320, 500);
