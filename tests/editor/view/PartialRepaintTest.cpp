@@ -38,9 +38,25 @@ const QString document = QStringLiteral(
     // Enough blocks that an edit restyles only the blocks around it.
     "Filler one.\n\nFiller two.\n\nFiller three.\n\nFiller four.\n\nFiller five.\n\nFiller six.\n");
 
+const QString screenplay = QStringLiteral(
+    "INT. KITCHEN - NIGHT\n"
+    "\n"
+    "Mara stands at the sink, running the water long after the glass is full, because the sound "
+    "keeps the house from being quiet.\n"
+    "\n"
+    "MARA\n"
+    "(to herself)\n"
+    "Not tonight, and not the night after that either, whatever the letters say.\n"
+    "\n"
+    "She turns off the tap.\n");
+
 class PartialRepaint : public ::testing::Test {
 protected:
-    PartialRepaint() { f.view().setCaretBlinks(false); }
+    explicit PartialRepaint(const QString& text = document, bool isScreenplay = false)
+        : f{text, isScreenplay, {}, test::EditorFixture::Rules::own}
+    {
+        f.view().setCaretBlinks(false);
+    }
 
     // The viewport's pixels as the window last put them on screen: what the partial repaints left.
     QImage shown()
@@ -69,7 +85,15 @@ protected:
 
     qsizetype after(const QString& needle) const { return f.text().indexOf(needle) + needle.size(); }
 
-    test::EditorFixture f{document, false, {}, test::EditorFixture::Rules::own};
+    test::EditorFixture f;
+};
+
+class ScreenplayRepaint : public PartialRepaint {
+protected:
+    ScreenplayRepaint()
+        : PartialRepaint(screenplay, true)
+    {
+    }
 };
 
 TEST_F(PartialRepaint, EachStepLeavesWhatAWholeRepaintShows)
@@ -197,6 +221,32 @@ TEST_F(PartialRepaint, AKeyLeavesTheWidgetsBehindTheTextUnpainted)
     shown();
 
     EXPECT_EQ(behind.paints, 0);
+}
+
+TEST_F(ScreenplayRepaint, EachKeyLeavesWhatAWholeRepaintShows)
+{
+    f.editor->resize(360, 600);
+    shown();
+
+    expectWholeAfter("typing in an action rewraps it", [&] {
+        f.select(after("running the water"));
+        f.type(QStringLiteral(" in the dark"));
+    });
+    expectWholeAfter("backspace in the action", [&] { key(Qt::Key_Backspace); });
+    expectWholeAfter("typing in a cue", [&] {
+        f.select(after("MAR"));
+        f.type(QStringLiteral("IE"));
+    });
+    expectWholeAfter("typing in dialogue rewraps it", [&] {
+        f.select(after("Not tonight"));
+        f.type(QStringLiteral(", not ever"));
+    });
+    expectWholeAfter("enter starts a new element", [&] {
+        f.select(after("turns off the tap."));
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);
+    });
+    expectWholeAfter("a line typed in capitals becomes a cue", [&] { f.type(QStringLiteral("JON")); });
 }
 
 TEST_F(PartialRepaint, FocusDimmingRepaintsWhatTheFocusBlockChanges)
