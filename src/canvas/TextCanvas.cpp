@@ -25,11 +25,6 @@ namespace bw {
 
 namespace {
 
-QFont markerFont()
-{
-    // Every digit of this face has one advance, so numbers do not shift as pages are added.
-    return Font::monospacedSystem(10, Font::Weight::medium);
-}
 
 constexpr qreal markerTick = 20;
 constexpr qreal markerLabelOffset = 26;
@@ -83,6 +78,9 @@ void drawFaded(QPainter& painter, const QRectF& target, const QImage& image, qre
 TextCanvas::TextCanvas(TextLayout& layout)
     : theme(MarkdownTheme::current(false))
     , m_layout(&layout)
+    // Every digit of this face has one advance, so numbers do not shift as pages are added.
+    , m_markerFont(Font::monospacedSystem(10, Font::Weight::medium))
+    , m_markerHeight(QFontMetricsF(m_markerFont).height())
 {
 }
 
@@ -167,7 +165,7 @@ TextRange TextCanvas::charactersBetween(qreal top, qreal bottom) const
 qreal TextCanvas::reach() const
 {
     // A marker stands half its height around its line's top.
-    return std::max({containerReach(), QFontMetricsF(markerFont()).height(), reach({0, m_layout->text()->length()})});
+    return std::max({containerReach(), m_markerHeight, reach({0, m_layout->text()->length()})});
 }
 
 qreal TextCanvas::containerReach() const
@@ -271,7 +269,7 @@ std::optional<QRectF> TextCanvas::pageMarkerRect(const PageMarker& marker) const
     else
         y = m_layout->lineFragment(at).rect.top();
 
-    const QFontMetricsF metrics(markerFont());
+    const QFontMetricsF metrics(m_markerFont);
     const QString label = QString::number(marker.number);
     const qreal height = std::ceil(metrics.height());
     const qreal width = std::ceil(metrics.horizontalAdvance(label)) + markerLabelOffset;
@@ -545,7 +543,7 @@ void TextCanvas::drawPageMarkers(QPainter& painter, const QRectF& rect, TextRang
         [&](const PageMarker& marker) { return marker.location < characters.location; });
     painter.save();
     painter.setClipRect(rect, Qt::IntersectClip);
-    painter.setFont(markerFont());
+    painter.setFont(m_markerFont);
     painter.setPen(QPen(theme.codeCommentColor, 1));
     for (auto marker = first; marker != pageMarkers.end() && marker->location <= characters.max() + 1; ++marker) {
         const auto box = pageMarkerRect(*marker);

@@ -11,6 +11,7 @@
 #include "text/TextRange.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QPointF>
@@ -176,6 +177,9 @@ private:
     qreal ruleY(qsizetype index) const;
 
     TextLayout* m_layout;
+    // The face of the page markers' numbers, and their height.
+    QFont m_markerFont;
+    qreal m_markerHeight = 0;
     mutable QHash<QUrl, std::optional<QImage>> m_stills;
     ColumnGeometry::Input m_input;
     ColumnGeometry m_geometry;
