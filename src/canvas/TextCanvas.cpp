@@ -200,19 +200,24 @@ TextRange TextCanvas::drawnCharacters(const QRectF& rect, qreal margin) const
 
 void TextCanvas::layOutDrawnLines(const QRectF& rect) const
 {
+    layOutDrawnLines(rect, reach());
+}
+
+TextRange TextCanvas::layOutDrawnLines(const QRectF& rect, qreal margin) const
+{
     if (m_layout->text()->length() == 0)
-        return;
+        return {};
     // Lines laid out shorter than their estimates bring lines not laid out yet into rect: a few
-    // rounds settle it. Laying out moves lines, never how far their drawings reach.
-    const qreal margin = reach();
+    // rounds settle it.
     TextRange laidOut{-1, 0};
     for (int round = 0; round < 4; ++round) {
         const TextRange characters = drawnCharacters(rect, margin);
         if (characters == laidOut)
-            return;
+            return characters;
         layOutLinesOf(characters);
         laidOut = characters;
     }
+    return drawnCharacters(rect, margin);
 }
 
 void TextCanvas::layOutLinesOf(TextRange characters) const
@@ -320,18 +325,23 @@ void TextCanvas::paint(QPainter& painter, const QRectF& clip, const Overlay& ove
 {
     // Containers are placed from their lines before the text is drawn; a line above them still at
     // its estimated height (just pasted, say) would move them once the text drawing laid it out.
-    layOutDrawnLines(clip);
-    drawBackground(painter, clip);
-    draw(painter, clip, overlay);
+    // Laying out moves lines, never how far their drawings reach.
+    const TextRange characters = layOutDrawnLines(clip, reach());
+    drawBackground(painter, clip, characters);
+    draw(painter, clip, overlay, characters);
 }
 
 void TextCanvas::drawBackground(QPainter& painter, const QRectF& rect) const
+{
+    drawBackground(painter, rect, m_layout->text()->length() > 0 ? drawnCharacters(rect) : TextRange{});
+}
+
+void TextCanvas::drawBackground(QPainter& painter, const QRectF& rect, TextRange characters) const
 {
     if (drawsBackground)
         painter.fillRect(rect, theme.backgroundColor.isValid() ? theme.backgroundColor : QColor(Qt::white));
     if (m_layout->text()->length() == 0)
         return;
-    const TextRange characters = drawnCharacters(rect);
     drawCallouts(painter, characters);
     drawCodeBlockContainers(painter, characters);
 }
@@ -393,6 +403,11 @@ void TextCanvas::takePlacements(const StylingResult& result)
 
 void TextCanvas::draw(QPainter& painter, const QRectF& rect, const Overlay& overlay) const
 {
+    draw(painter, rect, overlay, m_layout->text()->length() > 0 ? drawnCharacters(rect) : TextRange{});
+}
+
+void TextCanvas::draw(QPainter& painter, const QRectF& rect, const Overlay& overlay, TextRange characters) const
+{
     TextLayout::PaintOptions options;
     options.selection = overlay.selection;
     options.selectionColor = overlay.selectionColor;
@@ -400,7 +415,6 @@ void TextCanvas::draw(QPainter& painter, const QRectF& rect, const Overlay& over
     options.focusRange = focusRange;
     options.dimOpacity = theme.focusDimOpacity;
     const bool hasText = m_layout->text()->length() > 0;
-    const TextRange characters = hasText ? drawnCharacters(rect) : TextRange{};
     if (hasText)
         drawFindMatches(painter, characters, overlay);
     m_layout->paint(painter, textContainerOrigin(), rect, options);

@@ -160,6 +160,12 @@ private:
     qreal reach() const;
     // The characters of the lines whose drawing, reaching margin beyond them, may meet rect.
     TextRange drawnCharacters(const QRectF& rect, qreal margin) const;
+    // layOutDrawnLines() for drawings reaching margin beyond their lines; answers the characters
+    // drawn once the lines are laid out.
+    TextRange layOutDrawnLines(const QRectF& rect, qreal margin) const;
+    // drawBackground() and draw() for the characters drawnCharacters() gives.
+    void drawBackground(QPainter& painter, const QRectF& rect, TextRange characters) const;
+    void draw(QPainter& painter, const QRectF& rect, const Overlay& overlay, TextRange characters) const;
     // The characters of the lines that meet the band between top and bottom.
     TextRange charactersBetween(qreal top, qreal bottom) const;
     // Lays out the characters' lines and every line of the containers they meet.
