@@ -25,7 +25,6 @@ namespace bw {
 
 namespace {
 
-
 constexpr qreal markerTick = 20;
 constexpr qreal markerLabelOffset = 26;
 
