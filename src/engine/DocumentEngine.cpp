@@ -46,6 +46,12 @@ const HiddenMarkdown& DocumentEngine::hiddenMarkdown() const
     return *m_hiddenMarkdown;
 }
 
+void DocumentEngine::catchUpMap() const
+{
+    if (!m_mapCurrent && m_hiddenMarkdown && m_mapLag)
+        hiddenMarkdown();
+}
+
 void DocumentEngine::noteMapBehind(const std::optional<TextChange>& change, bool partial)
 {
     if (!m_mapCurrent || !partial || m_hiddenMarkdown->literal != styler().showsMarkdown) {

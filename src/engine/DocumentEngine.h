@@ -45,6 +45,10 @@ public:
     std::optional<TextRange> selection() const { return m_selection; }
     // Built once per step, when first asked: from the map of the step before when there was one.
     const HiddenMarkdown& hiddenMarkdown() const;
+    // Brings a map that lags the last step up to date, as asking for it would; a map let go of
+    // (after a full pass, say) waits to be built when asked.
+    void catchUpMap() const;
+    bool isMapCurrent() const { return m_mapCurrent; }
     // The layout for the screen, made when first asked.
     TextLayout& layout();
     // The misspelled words drawn over the text: they move with its changes and no restyle

@@ -205,6 +205,7 @@ void MarkdownTextView::present(const Presentation& presentation)
         restartBlink();
     repaintStep(presentation, oldSelection);
     if (presentation.textChanged) {
+        m_changeUnpainted = true;
         if (isShowingCompletions() && !m_isCompleting)
             refreshCompletions();
         emit textChanged();
@@ -1179,6 +1180,10 @@ void MarkdownTextView::paintEvent(QPaintEvent* event)
     if (m_flashRange)
         for (const QRectF& rect : m_canvas->layout().selectionRects(*m_flashRange))
             painter.fillRect(rect.translated(textContainerOrigin()), QColor(255, 221, 0, 140));
+    // The next key reads the map of hidden markup: brought up to date once this frame is on the
+    // screen, it is out of that key's way.
+    if (std::exchange(m_changeUnpainted, false))
+        QTimer::singleShot(0, this, [this] { m_engine->catchUpMap(); });
 }
 
 void MarkdownTextView::pasteAsPlainText()

@@ -353,6 +353,8 @@ private:
     // The lines around a single replacement about to be made, taken for its repaint.
     std::optional<EditedLines> m_editedLines;
     bool m_paintedPrompt = false;
+    // A change of the text was shown and has not been painted yet.
+    bool m_changeUnpainted = false;
 
     // Where a drag over the view would drop.
     std::optional<qsizetype> m_dropCaret;

@@ -2,6 +2,7 @@
 #include "PaintCounter.h"
 
 #include "editor/view/MarkdownTextView.h"
+#include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
 
 #include <QGuiApplication>
@@ -247,6 +248,21 @@ TEST_F(ScreenplayRepaint, EachKeyLeavesWhatAWholeRepaintShows)
         key(Qt::Key_Return);
     });
     expectWholeAfter("a line typed in capitals becomes a cue", [&] { f.type(QStringLiteral("JON")); });
+}
+
+TEST_F(PartialRepaint, OnceAKeyIsPaintedTheMapOfHiddenMarkupIsReadyForTheNext)
+{
+    f.editor->resize(320, 500);
+    f.select(after("Second paragraph"));
+    shown();
+    const DocumentEngine& engine = f.coordinator().engine();
+    engine.hiddenMarkdown();
+
+    f.type(QStringLiteral("s"));
+    EXPECT_FALSE(engine.isMapCurrent());
+    shown();
+
+    EXPECT_TRUE(engine.isMapCurrent());
 }
 
 TEST_F(PartialRepaint, FocusDimmingRepaintsWhatTheFocusBlockChanges)
