@@ -278,8 +278,8 @@ void BM_EditorKeystroke(benchmark::State& state, const char* size,
     typeIntoEditor(state, text, pointOf(text), screenplay);
 }
 
-// Into the second line of a paragraph of some twenty lines set in the middle of the corpus, as a
-// writer of long paragraphs types.
+// Near the start of a paragraph of some 840 characters, many lines long, set in the middle of the
+// corpus, as a writer of long paragraphs types.
 void BM_EditorKeystrokeInALongParagraph(benchmark::State& state)
 {
     QString text = bench::corpus(QStringLiteral("markdown"), QStringLiteral("100k"));
