@@ -15,6 +15,9 @@ namespace {
 // Lines past the edit that a rewrap is followed through; one reaching further repaints the rest
 // of its paragraph.
 constexpr int linesFollowed = 4;
+// A replacement over more lines than this (a long selection typed over) repaints its paragraphs
+// whole: taking its lines would lay out every paragraph it covers.
+constexpr size_t linesTaken = 16;
 
 } // namespace
 
@@ -47,6 +50,8 @@ EditedLines EditedLines::around(const TextCanvas& canvas, TextRange range)
         line = lineAt(canvas, line->characters.location - 1);
     int pastRange = 0;
     while (line && pastRange <= linesFollowed) {
+        if (taken.m_lines.size() == linesTaken)
+            return {};
         taken.m_lines.push_back(*line);
         if (line->characters.location > range.max())
             ++pastRange;

@@ -1,5 +1,6 @@
 #include "editor/view/MarkdownTextView.h"
 
+#include "editor/view/TextViewClient.h"
 #include "editor/view/TextViewScrolling.h"
 #include "layout/TextLayout.h"
 #include "support/StandaloneEngine.h"
@@ -103,6 +104,45 @@ TEST_F(LongDocumentView, IdleLayoutWaitsForAPauseInTyping)
     for (int slice = 0; slice < 10000 && !layout.isFullyLaidOut(); ++slice)
         QApplication::processEvents();
     EXPECT_TRUE(layout.isFullyLaidOut()) << "the layout went on after the pause";
+}
+
+// Notes how many paragraphs are laid out when the view proposes a change, and leaves the change
+// to the view.
+class LaidOutAtProposal final : public TextViewClient {
+public:
+    explicit LaidOutAtProposal(const TextLayout& layout)
+        : m_layout(layout)
+    {
+    }
+
+    ChangeOutcome proposeChange(const ProposedChange&, EditKind) override
+    {
+        laidOut = m_layout.laidOutParagraphCount();
+        return ChangeOutcome::leftToView;
+    }
+
+    size_t laidOut = 0;
+
+private:
+    const TextLayout& m_layout;
+};
+
+TEST_F(LongDocumentView, TypingOverALongSelectionLaysOutNoParagraphItCovers)
+{
+    const TextLayout& layout = view.canvas().layout();
+    view.viewport()->repaint();
+    ASSERT_FALSE(layout.isFullyLaidOut());
+    LaidOutAtProposal client(layout);
+    view.setClient(&client);
+    const QString& text = view.text();
+    const qsizetype from = text.indexOf(QStringLiteral("Paragraph 100 "));
+    view.setSelectedRange({from, text.indexOf(QStringLiteral("Paragraph 1900 ")) - from});
+
+    QTest::keyClick(&view, Qt::Key_X);
+
+    EXPECT_TRUE(view.text().contains(QStringLiteral("\n\nxParagraph 1900 ")));
+    EXPECT_LT(client.laidOut, size_t(100));
+    view.setClient(nullptr);
 }
 
 } // namespace
