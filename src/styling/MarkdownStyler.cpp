@@ -153,6 +153,8 @@ StylingResult MarkdownStyler::applyStyles(AttributedText& storage, const Markdow
         styleBlock(run, block, run.blockBefore(block));
         lineOffset = 0;
     }
+    // The passes over the whole scope look up code by location, once for every candidate.
+    result.sortCodeRanges();
 
     for (const DocumentPass pass : documentPasses)
         pass(run);

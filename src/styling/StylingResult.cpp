@@ -156,9 +156,18 @@ void StylingResult::sortByLocation()
     sortBy(math, [](const MathPlacement& placement) { return placement.range; });
 }
 
+void StylingResult::sortCodeRanges()
+{
+    sortBy(codeRanges, RangeOfItself{});
+}
+
 bool StylingResult::overlapsCode(TextRange range) const
 {
-    return overlapsAny(codeRanges, range);
+    for (auto code = codeRanges.begin() + std::ptrdiff_t(codeRanges.firstReaching(range.location + 1));
+         code != codeRanges.end() && (*code).location < range.max(); ++code)
+        if ((*code).intersects(range))
+            return true;
+    return false;
 }
 
 bool StylingResult::isPlacedFormula(TextRange block) const

@@ -52,7 +52,9 @@ struct StylingResult {
     // its lists where the other's entries fall.
     void mergeInOrder(StylingResult other);
 
-    // Whether the range shares a unit with a code range.
+    // Orders the code ranges by location, as overlapsCode() needs them.
+    void sortCodeRanges();
+    // Whether the range shares a unit with a code range; the code ranges are in order by location.
     bool overlapsCode(TextRange range) const;
 
     // Whether the block was placed as a display formula.

@@ -45,3 +45,23 @@ TEST(StylingResult, MergingInOrderEqualsAppendingAndSorting)
         ASSERT_EQ(merged, appended) << "round " << round;
     }
 }
+
+// Looking code up by location answers what a scan of every code range answers, long code blocks
+// before short spans and ranges that only touch one included.
+TEST(StylingResult, CodeLookupAnswersWhatAScanOfEveryCodeRangeAnswers)
+{
+    QRandomGenerator random(78);
+    for (int round = 0; round < 200; ++round) {
+        StylingResult result;
+        // Pushed as the styler finds them: code blocks first, then inline code, out of order.
+        result.codeRanges = randomRanges(random, 0, 3000, int(random.bounded(30)));
+        for (int span = int(random.bounded(20)); span > 0; --span)
+            result.codeRanges.push_back({qsizetype(random.bounded(3000)), qsizetype(random.bounded(1, 8))});
+        const std::vector<TextRange> all = result.codeRanges.toVector();
+        result.sortCodeRanges();
+        for (int probe = 0; probe < 50; ++probe) {
+            const TextRange range{qsizetype(random.bounded(3100)), qsizetype(random.bounded(12))};
+            ASSERT_EQ(result.overlapsCode(range), overlapsAny(all, range)) << range.location << "+" << range.length;
+        }
+    }
+}
