@@ -12,16 +12,26 @@ namespace bw {
 
 namespace {
 
+// Whether the line may go on a list across a blank line: an indented line continues its last
+// item, and a line that may start with a list marker may add an item to it.
+bool mayContinueList(const QString& text, qsizetype lineStart)
+{
+    if (lineStart >= text.size())
+        return false;
+    const QChar first = text[lineStart];
+    return first == u' ' || first == u'\t' || first == u'-' || first == u'+' || first == u'*' || first.isDigit();
+}
+
 // Whether a block of the kind, followed by a blank line, may still reach the line that starts at
 // the position. A blank line closes quotes and tables. A list runs on over it and is closed only
-// by the next line, which the extent of an open fence inside it then depends on. Indented code
-// takes an indented line; a fence or HTML block parsed alone may be left open and run on over
-// anything.
+// by the next line when that line cannot go on it, which also closes a fence open inside it.
+// Indented code takes an indented line; a fence or HTML block parsed alone may be left open and
+// run on over anything.
 bool mayReachLineAfterBlank(BlockKind kind, const QString& text, qsizetype lineStart, bool mayBeOpen)
 {
     switch (kind) {
     case BlockKind::list:
-        return true;
+        return mayContinueList(text, lineStart);
     case BlockKind::codeBlock:
     case BlockKind::htmlBlock:
         return mayBeOpen || (lineStart < text.size() && (text[lineStart] == u' ' || text[lineStart] == u'\t'));

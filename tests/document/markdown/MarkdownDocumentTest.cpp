@@ -285,7 +285,7 @@ TEST(MarkdownDocument, RegionIsWidenedPastContinuingBlocks)
 TEST(MarkdownDocument, QuotesAndTablesEndTheRegionAtTheirBlankLine)
 {
     // A blank line closes a quote or a table, so the region stops there; a list takes the block
-    // after it in, since the list is only closed by that block's first line.
+    // after it in only when that block's first line may go on the list, which a table's cannot.
     const QString text = test::paragraphBeforeListAndTables();
     const MarkdownDocument document(text);
     const qsizetype paragraph = text.indexOf(QStringLiteral("You **on**"));
@@ -295,24 +295,26 @@ TEST(MarkdownDocument, QuotesAndTablesEndTheRegionAtTheirBlankLine)
         qsizetype at;
         qsizetype removing;
         QString typed;
+        // The first block, in the text before, that keeps its node.
+        const char* keptFrom;
     } cases[] = {
-        {"typing at the paragraph's start", paragraph, 0, QStringLiteral("x")},
-        {"typing mid-paragraph", text.indexOf(QStringLiteral("Here most")) + 4, 0, QStringLiteral("x")},
-        {"typing at the paragraph's end", paragraphEnd, 0, QStringLiteral("x")},
-        {"deleting at the paragraph's end", paragraphEnd - 1, 1, QString()},
-        {"a new paragraph typed", paragraphEnd, 0, QStringLiteral("\n\nNew")},
-        {"typing in the list", text.indexOf(QStringLiteral("old great")), 0, QStringLiteral("x")},
-        {"typing in the first table", text.indexOf(QStringLiteral("| more")) + 2, 0, QStringLiteral("x")},
+        {"typing at the paragraph's start", paragraph, 0, QStringLiteral("x"), "| Has"},
+        {"typing mid-paragraph", text.indexOf(QStringLiteral("Here most")) + 4, 0, QStringLiteral("x"), "| Has"},
+        {"typing at the paragraph's end", paragraphEnd, 0, QStringLiteral("x"), "| Has"},
+        {"deleting at the paragraph's end", paragraphEnd - 1, 1, QString(), "| Has"},
+        {"a new paragraph typed", paragraphEnd, 0, QStringLiteral("\n\nNew"), "### Years"},
+        {"typing in the list", text.indexOf(QStringLiteral("old great")), 0, QStringLiteral("x"), "### Years"},
+        {"typing in the first table", text.indexOf(QStringLiteral("| more")) + 2, 0, QStringLiteral("x"), "### Years"},
     };
-    const qsizetype heading = text.indexOf(QStringLiteral("### Years"));
     for (const auto& c : cases) {
         const QString newText = QString(text).replace(c.at, c.removing, c.typed);
         const MarkdownDocument updated = updatedTo(document, newText);
         expectSameAsFullParse(updated, c.name);
-        // The blocks from the heading on, counted from the end, keep their nodes.
+        // The blocks from there on, counted from the end, keep their nodes.
+        const qsizetype kept = text.indexOf(QString::fromLatin1(c.keptFrom));
         const auto& was = document.blockRanges();
         const auto& is = updated.blockRanges();
-        for (size_t back = 1; back <= was.size() && was[was.size() - back].utf16Range.location >= heading; ++back) {
+        for (size_t back = 1; back <= was.size() && was[was.size() - back].utf16Range.location >= kept; ++back) {
             ASSERT_LE(back, is.size()) << c.name;
             EXPECT_EQ(is[is.size() - back].markup, was[was.size() - back].markup) << c.name << " " << back;
         }
@@ -328,6 +330,11 @@ TEST(MarkdownDocument, QuotesAndTablesEndTheRegionAtTheirBlankLine)
         {"a table row after a table", "| a | b |\n| - | - |\n| 1 | 2 |\n\nafter\n\nend\n", "| "},
         {"a lazy line after a quote", "> q\n\nafter\n\nend\n", "   "},
         {"an item after a list", "- a\n- b\n\nafter\n\nend\n", "- "},
+        {"another kind of item after a list", "- a\n- b\n\nafter\n\nend\n", "+ "},
+        {"a numbered item after a numbered list", "1. a\n2. b\n\nafter\n\nend\n", "3. "},
+        {"an indented line after a list", "1. a\n2. b\n\nafter\n\nend\n", "   "},
+        {"a tab-indented line after a list", "- a\n- b\n\nafter\n\nend\n", "\t"},
+        {"a table row after a list", "- a\n- b\n\nafter\n\nend\n", "| x |\n| - |\n"},
         {"indented code after indented code", "    a\n\nafter\n\nend\n", "    "},
         {"a fence open in a list item", "- ```\n  a\n\nafter\n\nend\n", "x"},
         {"a fence closed in a list item", "- ```\n  a\n\nx```after\n\nend\n", ""},
