@@ -16,8 +16,8 @@ QWidget* parentFor(WindowToken window)
 }
 
 // The box deletes itself once answered; the completion gets the index of the button chosen.
-QMessageBox* makeBox(const QString& message, const QString& informative, const QStringList& buttons,
-    WindowToken window, std::function<void(QMessageBox& box, int button)> completion)
+QMessageBox* makeBox(const QString& message, const QString& informative, const QStringList& buttons, WindowToken window,
+    std::function<void(QMessageBox& box, int button)> completion)
 {
     QWidget* parent = parentFor(window);
     auto* box = new QMessageBox(parent);
@@ -46,19 +46,27 @@ QMessageBox* makeBox(const QString& message, const QString& informative, const Q
     return box;
 }
 
+// A writer typing when an alert comes up presses none of its buttons with a space: the alert itself
+// takes the keys; Return answers with the default button, Escape with the last.
+void open(QMessageBox* box)
+{
+    box->setFocusPolicy(Qt::StrongFocus);
+    box->open();
+    box->setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace
 
 void MessageBoxAlerts::say(const QString& message, const QString& informative, WindowToken window)
 {
-    makeBox(message, informative, {}, window, {})->open();
+    open(makeBox(message, informative, {}, window, {}));
 }
 
 void MessageBoxAlerts::ask(const QString& message, const QString& informative, const QStringList& buttons,
     WindowToken window, std::function<void(int button)> completion)
 {
-    makeBox(message, informative, buttons, window, [completion](QMessageBox&, int button) {
-        completion(button);
-    })->open();
+    open(
+        makeBox(message, informative, buttons, window, [completion](QMessageBox&, int button) { completion(button); }));
 }
 
 void MessageBoxAlerts::askWithSuppression(const QString& message, const QString& informative,
@@ -69,7 +77,7 @@ void MessageBoxAlerts::askWithSuppression(const QString& message, const QString&
         completion(button, box.checkBox() && box.checkBox()->isChecked());
     });
     box->setCheckBox(new QCheckBox(suppressionTitle, box));
-    box->open();
+    open(box);
 }
 
 } // namespace bw
