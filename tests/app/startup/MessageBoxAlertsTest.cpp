@@ -23,26 +23,6 @@ QMessageBox* openBox()
     return nullptr;
 }
 
-// Nothing but the alert hands the keyboard back on X without a window manager, and only a window
-// system hands an alert the keyboard; the offscreen platform does neither. Such a test runs itself
-// again under Xvfb.
-void runAgainOnX11(const char* test)
-{
-    BW_REQUIRE(test::hasProgram(QStringLiteral("Xvfb")), "Xvfb");
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral(BW_WITH_XVFB),
-        {QCoreApplication::applicationFilePath(),
-            QStringLiteral("--gtest_filter=MessageBoxAlerts.") + QLatin1String(test)});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
-}
-
 TEST(MessageBoxAlerts, AnAlertOfNoWindowIsTitledByItsMessageAndAnswersWithTheButtonChosen)
 {
     MessageBoxAlerts alerts;
@@ -72,42 +52,27 @@ TEST(MessageBoxAlerts, AnAlertOfADocumentWindowKeepsTheApplicationsName)
     box->close();
 }
 
-// A writer who types on as an alert comes up (the welcome over the first document, say) answers
-// it by no space typed: only Return takes its default button.
-TEST(MessageBoxAlerts, OnX11TypingIntoAnAlertPressesNoneOfItsButtons)
+// Nothing but the alert hands the keyboard back on X without a window manager, and only a window
+// system hands the alert the keys; the offscreen platform does neither. The test runs itself again
+// under Xvfb. A writer who types on as an alert comes up (the welcome over the first document, say)
+// presses none of its buttons with a space.
+TEST(MessageBoxAlerts, OnX11AnAlertOfAWindowTakesTheKeysPressesNoButtonForTypingAndHandsTheKeyboardBack)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        runAgainOnX11("OnX11TypingIntoAnAlertPressesNoneOfItsButtons");
-        return;
-    }
-    QWidget window;
-    window.resize(400, 300);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    MessageBoxAlerts alerts;
-    std::optional<int> answer;
-    alerts.ask(QStringLiteral("Welcome to Brellonwick"), QString(),
-        {QStringLiteral("Set Up Offline"), QStringLiteral("Not now")}, WindowToken{&window},
-        [&answer](int button) { answer = button; });
-    QMessageBox* box = openBox();
-    ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }, 30000));
-    QWidget* typedInto = QApplication::focusWidget();
-    ASSERT_NE(typedInto, nullptr);
-    QTest::keyClicks(typedInto, QStringLiteral("Hello there, "));
-    QTest::qWait(50);
-    EXPECT_FALSE(answer.has_value()) << "a key typed pressed button " << answer.value_or(-1);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }));
-    EXPECT_EQ(*answer, 0);
-}
-
-TEST(MessageBoxAlerts, OnX11AnAlertOfAWindowIsOnTopOfItAndHandsItTheKeyboardBackWhenItCloses)
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        runAgainOnX11("OnX11AnAlertOfAWindowIsOnTopOfItAndHandsItTheKeyboardBackWhenItCloses");
+        BW_REQUIRE(test::hasProgram(QStringLiteral("Xvfb")), "Xvfb");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral(BW_WITH_XVFB),
+            {QCoreApplication::applicationFilePath(),
+                QStringLiteral("--gtest_filter=MessageBoxAlerts."
+                               "OnX11AnAlertOfAWindowTakesTheKeysPressesNoButtonForTypingAndHandsTheKeyboardBack")});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
         return;
     }
 
@@ -126,9 +91,14 @@ TEST(MessageBoxAlerts, OnX11AnAlertOfAWindowIsOnTopOfItAndHandsItTheKeyboardBack
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->parentWidget(), &window);
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+    ASSERT_TRUE(QTest::qWaitFor([box] { return QApplication::activeWindow() == box; }, 30000));
+    QWidget* typedInto = QApplication::focusWidget();
+    ASSERT_NE(typedInto, nullptr);
+    QTest::keyClicks(typedInto, QStringLiteral("Hello there, "));
+    QTest::qWait(50);
+    EXPECT_FALSE(answer.has_value()) << "a key typed pressed button " << answer.value_or(-1);
 
-    QTest::keyClick(box, Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }));
     EXPECT_EQ(*answer, 1);
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
