@@ -82,6 +82,14 @@ protected:
         EXPECT_TRUE(partial == whole) << step;
     }
 
+    // A new width is acted on once the resize settles, at a time of the machine's: settled here
+    // and shown, so that no restyle falls between the pictures a step compares.
+    void resizeEditor(int width, int height)
+    {
+        f.editor->resize(width, height);
+        expectWholeAfter("the settled width restyles", [&] { f.coordinator().restyling().settleWidth(); });
+    }
+
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(&f.view(), key, modifiers); }
 
     qsizetype after(const QString& needle) const { return f.text().indexOf(needle) + needle.size(); }
@@ -100,8 +108,7 @@ protected:
 TEST_F(PartialRepaint, EachStepLeavesWhatAWholeRepaintShows)
 {
     // A narrow column makes the long paragraph wrap.
-    f.editor->resize(320, 500);
-    shown();
+    resizeEditor(320, 500);
 
     expectWholeAfter("typing mid-paragraph", [&] {
         f.select(after("A paragraph with"));
@@ -145,8 +152,7 @@ TEST_F(PartialRepaint, EachStepLeavesWhatAWholeRepaintShows)
 
 TEST_F(PartialRepaint, KeysThatRewrapLinesLeaveWhatAWholeRepaintShows)
 {
-    f.editor->resize(320, 500);
-    shown();
+    resizeEditor(320, 500);
 
     expectWholeAfter("a long word pushes words down the lines", [&] {
         f.select(after("A paragraph"));
@@ -189,8 +195,7 @@ TEST_F(PartialRepaint, KeysThatRewrapLinesLeaveWhatAWholeRepaintShows)
 
 TEST_F(PartialRepaint, AKeyRepaintsTheLinesItChangedNotItsWholeParagraph)
 {
-    f.editor->resize(320, 500);
-    shown();
+    resizeEditor(320, 500);
     TextLayout& layout = f.view().canvas().layout();
     const qsizetype paragraphEnd = after("between its lines.");
     const TextLayout::LineFragment lastBefore = layout.lineFragment(paragraphEnd);
@@ -213,7 +218,7 @@ TEST_F(PartialRepaint, AKeyRepaintsTheLinesItChangedNotItsWholeParagraph)
 
 TEST_F(PartialRepaint, AKeyLeavesTheWidgetsBehindTheTextUnpainted)
 {
-    f.editor->resize(320, 500);
+    resizeEditor(320, 500);
     f.select(after("Second paragraph"));
     shown();
 
@@ -226,8 +231,7 @@ TEST_F(PartialRepaint, AKeyLeavesTheWidgetsBehindTheTextUnpainted)
 
 TEST_F(ScreenplayRepaint, EachKeyLeavesWhatAWholeRepaintShows)
 {
-    f.editor->resize(360, 600);
-    shown();
+    resizeEditor(360, 600);
 
     expectWholeAfter("typing in an action rewraps it", [&] {
         f.select(after("running the water"));
@@ -252,7 +256,7 @@ TEST_F(ScreenplayRepaint, EachKeyLeavesWhatAWholeRepaintShows)
 
 TEST_F(PartialRepaint, OnceAKeyIsPaintedTheMapOfHiddenMarkupIsReadyForTheNext)
 {
-    f.editor->resize(320, 500);
+    resizeEditor(320, 500);
     f.select(after("Second paragraph"));
     shown();
     const DocumentEngine& engine = f.coordinator().engine();
@@ -267,7 +271,7 @@ TEST_F(PartialRepaint, OnceAKeyIsPaintedTheMapOfHiddenMarkupIsReadyForTheNext)
 
 TEST_F(PartialRepaint, FocusDimmingRepaintsWhatTheFocusBlockChanges)
 {
-    f.editor->resize(320, 500);
+    resizeEditor(320, 500);
     f.select(after("Second paragraph"));
     f.coordinator().setFocusHighlighting(true);
     shown();
