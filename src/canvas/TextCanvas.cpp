@@ -330,11 +330,6 @@ void TextCanvas::paint(QPainter& painter, const QRectF& clip, const Overlay& ove
     draw(painter, clip, overlay, characters);
 }
 
-void TextCanvas::drawBackground(QPainter& painter, const QRectF& rect) const
-{
-    drawBackground(painter, rect, m_layout->text()->length() > 0 ? drawnCharacters(rect) : TextRange{});
-}
-
 void TextCanvas::drawBackground(QPainter& painter, const QRectF& rect, TextRange characters) const
 {
     if (drawsBackground)
@@ -398,11 +393,6 @@ void TextCanvas::takePlacements(const StylingResult& result)
     tableRules = result.tableRules;
     imagePlacements = result.images;
     mathPlacements = result.math;
-}
-
-void TextCanvas::draw(QPainter& painter, const QRectF& rect, const Overlay& overlay) const
-{
-    draw(painter, rect, overlay, m_layout->text()->length() > 0 ? drawnCharacters(rect) : TextRange{});
 }
 
 void TextCanvas::draw(QPainter& painter, const QRectF& rect, const Overlay& overlay, TextRange characters) const

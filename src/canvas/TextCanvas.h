@@ -143,13 +143,8 @@ public:
     // estimated heights above it become real, before it paints.
     void layOutDrawnLines(const QRectF& rect) const;
 
-    // The layers behind the text: background, callout boxes, code-block containers.
-    void drawBackground(QPainter& painter, const QRectF& rect) const;
-    // The text and the layers over it: pictures, formulas, rules, page markers, the writing prompt
-    // and the caret.
-    void draw(QPainter& painter, const QRectF& rect, const Overlay& overlay) const;
-    void draw(QPainter& painter, const QRectF& rect) const { draw(painter, rect, Overlay{}); }
-    // Both, for the part of the canvas inside clip (canvas coordinates, the painter's too).
+    // The layers behind the text, then the text and the layers over it, for the part of the canvas
+    // inside clip (canvas coordinates, the painter's too).
     void paint(QPainter& painter, const QRectF& clip, const Overlay& overlay) const;
     void paint(QPainter& painter, const QRectF& clip) const;
 
@@ -163,8 +158,11 @@ private:
     // layOutDrawnLines() for drawings reaching margin beyond their lines; answers the characters
     // drawn once the lines are laid out.
     TextRange layOutDrawnLines(const QRectF& rect, qreal margin) const;
-    // drawBackground() and draw() for the characters drawnCharacters() gives.
+    // The layers behind the text: background, callout boxes, code-block containers. The
+    // characters are those drawnCharacters() gives for rect.
     void drawBackground(QPainter& painter, const QRectF& rect, TextRange characters) const;
+    // The text and the layers over it: pictures, formulas, rules, page markers, the writing prompt
+    // and the caret.
     void draw(QPainter& painter, const QRectF& rect, const Overlay& overlay, TextRange characters) const;
     // The characters of the lines that meet the band between top and bottom.
     TextRange charactersBetween(qreal top, qreal bottom) const;
