@@ -267,6 +267,44 @@ std::vector<size_t> IncrementalStyler::changedBlocks(
     return changed;
 }
 
+std::vector<size_t> IncrementalStyler::blocksTheEditRestyles(
+    const BlockList& before, const BlockList& after, const TextChange& edit)
+{
+    const std::vector<size_t> changed = changedBlocks(before, after, edit);
+    // Typing inside a block that stays what it was leaves every other block's look as it was.
+    if (changed.size() == 1 && before.size() == after.size()) {
+        const BlockRange& old = before[changed.front()];
+        const BlockRange& now = after[changed.front()];
+        if (old.kind == now.kind && old.utf16Range.location == now.utf16Range.location
+            && old.utf16Range.length + edit.changeInLength() == now.utf16Range.length
+            && edit.range.location >= old.utf16Range.location && edit.oldEnd() <= old.utf16Range.max())
+            return changed;
+    }
+    // A block's look hangs on its neighbours' kinds (a paragraph's first-line indent on the block
+    // before it, the blank lines between two paragraphs on both), so a changed block takes its
+    // neighbours with it; so do the blocks on either side of the edit, which may have become
+    // neighbours or have had the blank lines between them edited.
+    const size_t count = after.size();
+    std::vector<size_t> dirty;
+    for (const size_t i : changed) {
+        if (i > 0)
+            dirty.push_back(i - 1);
+        dirty.push_back(i);
+        if (i + 1 < count)
+            dirty.push_back(i + 1);
+    }
+    const auto following = std::partition_point(after.begin(), after.end(),
+        [&](const BlockRange& block) { return block.utf16Range.location < edit.range.max(); });
+    if (following != after.end())
+        dirty.push_back(size_t(following - after.begin()));
+    // Blocks are apart, so their ends rise too.
+    const auto preceding = std::partition_point(after.begin(), after.end(),
+        [&](const BlockRange& block) { return block.utf16Range.max() <= edit.range.location; });
+    if (preceding != after.begin())
+        dirty.push_back(size_t(preceding - after.begin()) - 1);
+    return dirty;
+}
+
 std::optional<size_t> IncrementalStyler::blockIndex(qsizetype position, const BlockList& blocks)
 {
     if (blocks.empty())
@@ -297,37 +335,18 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
     std::vector<size_t> dirty;
     const std::optional<qsizetype> oldCaret = carriedCaret(edit);
 
-    if (edit) {
-        dirty = changedBlocks(styledDocument->blockRanges(), blocks, *edit);
-        const auto after = std::partition_point(blocks.begin(), blocks.end(),
-            [&](const BlockRange& block) { return block.utf16Range.location < edit->range.max(); });
-        if (after != blocks.end())
-            dirty.push_back(size_t(after - blocks.begin()));
-        // Blocks are apart, so their ends rise too.
-        const auto before = std::partition_point(blocks.begin(), blocks.end(),
-            [&](const BlockRange& block) { return block.utf16Range.max() <= edit->range.location; });
-        if (before != blocks.begin())
-            dirty.push_back(size_t(before - blocks.begin()) - 1);
-    }
+    if (edit)
+        dirty = blocksTheEditRestyles(styledDocument->blockRanges(), blocks, *edit);
     for (const auto caret : {oldCaret, cursor})
         if (caret)
             if (const auto index = blockIndex(*caret, blocks))
                 dirty.push_back(*index);
 
-    std::vector<size_t> widened;
-    widened.reserve(3 * dirty.size());
-    for (const size_t i : dirty) {
-        if (i > 0)
-            widened.push_back(i - 1);
-        widened.push_back(i);
-        if (i + 1 < count)
-            widened.push_back(i + 1);
-    }
-    sortUnique(widened);
-    if (2 * widened.size() > count)
+    sortUnique(dirty);
+    if (2 * dirty.size() > count)
         return std::nullopt;
 
-    std::vector<TextRange> scopes = blockScopes(document, widened, length);
+    std::vector<TextRange> scopes = blockScopes(document, dirty, length);
 
     if (edit) {
         // The old text is read through the new one when the document was updated by the edit

@@ -16,10 +16,10 @@ class AttributedText;
 class MarkdownStyler;
 
 // The editor's way into the styler: after an edit or a caret move it restyles only the blocks that
-// changed, the blocks the caret left and entered, and their neighbours, carries the rest of the
-// last result across the edit, and merges the pieces into one result for the whole text. Whenever
-// that could go wrong (new settings, too much changed, a possible link reference definition) it
-// styles the whole text instead.
+// changed and their neighbours, the blocks on either side of the edit and the blocks the caret
+// left and entered, carries the rest of the last result across the edit, and merges the pieces
+// into one result for the whole text. Whenever that could go wrong (new settings, too much
+// changed, a possible link reference definition) it styles the whole text instead.
 class IncrementalStyler {
 public:
     explicit IncrementalStyler(std::shared_ptr<MarkdownStyler> styler);
@@ -80,6 +80,9 @@ private:
     static void sortUnique(std::vector<size_t>& indices);
     // The indices of the new blocks that are not old blocks the edit left alone, moved with it.
     static std::vector<size_t> changedBlocks(
+        const BlockList& before, const BlockList& after, const TextChange& edit);
+    // The new blocks whose look the edit may have changed (unsorted, repeats possible).
+    static std::vector<size_t> blocksTheEditRestyles(
         const BlockList& before, const BlockList& after, const TextChange& edit);
     // The caret of the last pass carried across the edit.
     std::optional<qsizetype> carriedCaret(const std::optional<TextChange>& edit) const;

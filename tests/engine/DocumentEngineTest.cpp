@@ -386,13 +386,18 @@ TEST(DocumentEngine, KeysBeforeAListAndTablesMatchAFullStyleAndStayNearby)
     EXPECT_EQ(engine.string(), text);
 }
 
-// Edits at the edges of styled spans, inside hidden markup and across paragraphs, then each taken
-// back: the result and the map carried across each step are those of a full style.
+// Edits at the edges of styled spans, inside hidden markup, across paragraphs and of what a block
+// is, then each taken back: the result and the map carried across each step are those of a full
+// style. A block's look hangs on its neighbours (a paragraph's first-line indent on the block
+// before it, the blank lines between two paragraphs on both), so the theme has both.
 TEST(DocumentEngine, EditsAroundStyledSpansCarryTheResultAndTheMap)
 {
     StylingStores stores;
-    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
-    const QString paragraphs = QStringLiteral("Intro **bold** and *it* with [a link](http://x.org) and `code`.\n\n"
+    MarkdownTheme theme = test::stylingTheme();
+    theme.firstLineIndent = 18;
+    theme.blankLineScale = 0.5;
+    auto styler = std::make_shared<MarkdownStyler>(theme, stores.context());
+    const QString paragraphs = QStringLiteral("# Title\n\nIntro **bold** and *it* with [a link](http://x.org) and `code`.\n\n"
                                               "Next ~~struck~~ here[^1].\n\n---\n\n![p](p.png)\n\n"
                                               "[^1]: The note.\n\nLast **words**.\n");
     const QString text = paragraphs + QStringLiteral("\n") + paragraphs;
@@ -415,6 +420,10 @@ TEST(DocumentEngine, EditsAroundStyledSpansCarryTheResultAndTheMap)
         {"across two paragraphs", "here", 2, 8, ""},
         {"a paragraph gap typed inside a span", "struck", 3, 0, "\n\n"},
         {"a thematic break's line", "---", 0, 1, ""},
+        {"a heading's marks typed", "Next", 0, 0, "# "},
+        {"a heading's marks deleted", "# Title", 0, 2, ""},
+        {"an underline typed", "words**.", 8, 0, "\n==="},
+        {"a block between two paragraphs deleted", "![p]", 0, 13, ""},
     };
     std::vector<std::pair<TextRange, QString>> undo;
     for (const auto& edit : edits) {

@@ -55,31 +55,39 @@ QString paragraphs(int count)
 
 TEST(IncrementalStyler, PartialPassesNeverRestyleMoreThanHalfTheBlocks)
 {
-    // Ten paragraphs "pN" four units apart; a caret move dirties the block left and the block
-    // entered, each widened by its neighbours.
+    // Ten paragraphs "pN" four units apart. A caret move dirties the block left and the block
+    // entered; an edit the blocks it changed, each with its neighbours unless it only typed within
+    // a block that stayed what it was.
     struct Case {
+        const char* name;
         qsizetype from;
+        TextRange edited;
+        QString replacement;
         qsizetype to;
         std::vector<TextRange> restyled;
     };
     const qsizetype length = paragraphs(10).size();
     const Case cases[] = {
-        // Blocks 0, 1 and 6, 7, 8: five of ten.
-        {0, 7 * 4, {{0, 8}, {24, 12}}},
-        // Blocks 0, 1, 2 and 6, 7, 8: six of ten.
-        {4, 7 * 4, {{0, length}}},
-        // Blocks 3, 4, 5: neighbours merge into one scope.
-        {4 * 4 + 1, 4 * 4, {{12, 12}}},
+        {"caret moved", 0, {}, {}, 7 * 4, {{0, 4}, {28, 4}}},
+        {"caret moved within its block", 4 * 4 + 1, {}, {}, 4 * 4, {{16, 4}}},
+        // Blocks 0 and 4: block 4 is still a paragraph.
+        {"one block typed in", 0, {4 * 4, 2}, QStringLiteral("q4"), 0, {{0, 4}, {16, 4}}},
+        // Blocks 0 and 3, 4, 5: four of ten.
+        {"one block made a heading", 0, {4 * 4, 0}, QStringLiteral("# "), 0, {{0, 4}, {12, 14}}},
+        // Blocks 0 and 2 to 6: six of ten.
+        {"three blocks changed", 0, {3 * 4, 10}, QStringLiteral("q3\n\nq4\n\nq5"), 0, {{0, length}}},
     };
     for (const Case& c : cases) {
         Editing editing(paragraphs(10));
         editing.restyle(c.from);
+        if (!c.replacement.isEmpty())
+            editing.replace(c.edited, c.replacement);
         editing.restyle(c.to);
-        EXPECT_EQ(editing.incremental.lastRestyledRanges, c.restyled) << c.from << " → " << c.to;
+        EXPECT_EQ(editing.incremental.lastRestyledRanges, c.restyled) << c.name;
     }
 }
 
-TEST(IncrementalStyler, TypingRestylesTheParagraphAndItsNeighboursAndMovesTheRest)
+TEST(IncrementalStyler, TypingRestylesTheParagraphAndMovesTheRest)
 {
     QString text;
     for (int i = 0; i < 20; ++i)
@@ -91,9 +99,8 @@ TEST(IncrementalStyler, TypingRestylesTheParagraphAndItsNeighboursAndMovesTheRes
     editing.replace({at, 0}, QStringLiteral("x"));
     const StylingResult after = editing.restyle(at + 1);
 
-    // The edited paragraph 10, the blocks on either side of the edit (9 and 11), each widened by
-    // a neighbour; and paragraph 0, which the caret left.
-    EXPECT_EQ(editing.incremental.lastRestyledRanges, (std::vector<TextRange>{{0, 2 * 19}, {8 * 19, 5 * 19 + 1}}));
+    // The edited paragraph 10 and paragraph 0, which the caret left.
+    EXPECT_EQ(editing.incremental.lastRestyledRanges, (std::vector<TextRange>{{0, 19}, {10 * 19, 19 + 1}}));
     ASSERT_EQ(after.hiddenRanges.size(), before.hiddenRanges.size());
     // The first block is also restyled (the caret left it): its ranges are styled afresh, and
     // every range past the insertion moved by one.
@@ -153,7 +160,7 @@ TEST(IncrementalStyler, FullPassesWhenItCannotTrustWhatItKeeps)
         editing.restyle(c.caret);
         const std::vector<TextRange> whole{{0, editing.storage.length()}};
         if (std::string_view(c.name) == "nothing changed")
-            EXPECT_EQ(editing.incremental.lastRestyledRanges, (std::vector<TextRange>{{0, 12}})) << c.name;
+            EXPECT_EQ(editing.incremental.lastRestyledRanges, (std::vector<TextRange>{{4, 4}})) << c.name;
         else
             EXPECT_EQ(editing.incremental.lastRestyledRanges, whole) << c.name;
     }
@@ -163,12 +170,12 @@ TEST(IncrementalStyler, EmptyHiddenRangeAtAScopesEndSurvivesTheCarry)
 {
     Editing editing(paragraphs(10));
     editing.restyle(0);
-    // Blocks 5 to 7 form the scope (20, 12) of a caret move from block 0's neighbourhood.
-    editing.incremental.result.hiddenRanges = {{32, 0}, {25, 0}, {38, 1}};
-    editing.incremental.result.glyphSubstitutions = {{21, u'x'}, {37, u'y'}};
+    // Block 6 forms the scope (24, 4) of a caret move from block 0.
+    editing.incremental.result.hiddenRanges = {{28, 0}, {25, 0}, {38, 1}};
+    editing.incremental.result.glyphSubstitutions = {{25, u'x'}, {37, u'y'}};
     const StylingResult result = editing.restyle(6 * 4);
-    EXPECT_EQ(editing.incremental.lastRestyledRanges, (std::vector<TextRange>{{0, 8}, {20, 12}}));
-    EXPECT_EQ(result.hiddenRanges, (std::vector<TextRange>{{32, 0}, {38, 1}}));
+    EXPECT_EQ(editing.incremental.lastRestyledRanges, (std::vector<TextRange>{{0, 4}, {24, 4}}));
+    EXPECT_EQ(result.hiddenRanges, (std::vector<TextRange>{{28, 0}, {38, 1}}));
     EXPECT_EQ(result.glyphSubstitutions, (GlyphSubstitutions{{37, u'y'}}));
 }
 
