@@ -151,6 +151,9 @@ WordBodyWriter::WordBodyWriter(const PreparedExport& prepared, ExportStores& sto
     , m_inNote(inNote)
     , m_claimedComments(claimedComments)
 {
+    // Grown piece by piece, a long document's body would be moved again with every doubling.
+    if (!inNote)
+        m_body.reserve(3 * prepared.markdown.size());
 }
 
 QString WordBodyWriter::escape(QStringView text)
@@ -682,10 +685,10 @@ void WordBodyWriter::endComment(int id)
     m_runs += QStringLiteral("<w:commentRangeEnd w:id=\"%1\"/><w:r><w:commentReference w:id=\"%1\"/></w:r>").arg(id);
 }
 
-QString WordBodyWriter::documentXML() const
+QByteArray WordBodyWriter::documentXML() const
 {
     const QSize page = pageSize();
-    QString xml = WordNamespaces::xmlDeclaration + QStringLiteral("<w:document xmlns:w=\"") + WordNamespaces::w
+    const QString head = WordNamespaces::xmlDeclaration + QStringLiteral("<w:document xmlns:w=\"") + WordNamespaces::w
         + QStringLiteral("\" xmlns:r=\"") + WordNamespaces::r + QStringLiteral("\" xmlns:wp=\"") + WordNamespaces::wp
         + QStringLiteral("\" xmlns:a=\"") + WordNamespaces::a + QStringLiteral("\" xmlns:pic=\"") + WordNamespaces::pic
         + QStringLiteral("\"><w:body>");
@@ -695,11 +698,10 @@ QString WordBodyWriter::documentXML() const
                          "</w:sectPr></w:body></w:document>")
               .arg(page.width())
               .arg(page.height());
-    const QString body = m_body.isEmpty() ? QStringLiteral("<w:p/>") : m_body;
-    // The body is most of a long document: it is copied once.
-    xml.reserve(xml.size() + body.size() + section.size());
-    xml += body;
-    xml += section;
+    // The body is most of a long document: it goes to UTF-8 once, never copied as UTF-16.
+    QByteArray xml = head.toUtf8();
+    xml += m_body.isEmpty() ? QByteArrayLiteral("<w:p/>") : m_body.toUtf8();
+    xml += section.toUtf8();
     return xml;
 }
 

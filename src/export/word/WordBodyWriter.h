@@ -60,7 +60,7 @@ public:
     void appendRun(QStringView text, const std::optional<QString>& characterStyle = std::nullopt);
     void appendPicture(const ExportImages::Picture& picture, const QString& name, const std::optional<QString>& link);
 
-    QString documentXML() const;
+    QByteArray documentXML() const;
     QString numberingXML() const;
     QString relationshipsXML(bool footnotes, bool comments) const;
 

@@ -271,7 +271,7 @@ QByteArray WordExport::docx(
     std::vector<WordPackage::Entry> entries{
         {QStringLiteral("[Content_Types].xml"), contentTypes(footnotes, comments).toUtf8()},
         {QStringLiteral("_rels/.rels"), packageRelationships().toUtf8()},
-        {QStringLiteral("word/document.xml"), body.documentXML().toUtf8()},
+        {QStringLiteral("word/document.xml"), body.documentXML()},
         {QStringLiteral("word/styles.xml"), styles().toUtf8()},
         {QStringLiteral("word/numbering.xml"), body.numberingXML().toUtf8()},
         {QStringLiteral("word/_rels/document.xml.rels"), body.relationshipsXML(footnotes, comments).toUtf8()},

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Blocks, WordBody,
 
 TEST_F(WordBodyWriterTest, EmptyDocumentHasOneEmptyParagraph)
 {
-    EXPECT_TRUE(written(QString()).documentXML().contains(u"<w:body><w:p/><w:sectPr>"_qs));
+    EXPECT_TRUE(written(QString()).documentXML().contains("<w:body><w:p/><w:sectPr>"));
 }
 
 TEST_F(WordBodyWriterTest, ListsNumberOnTheirOwnFromTheirStart)
@@ -162,7 +162,7 @@ TEST_F(WordBodyWriterTest, DeepListsKeepTheLastDefinedLevel)
     EXPECT_FALSE(writer.numberingXML().contains(u"w:ilvl=\"9\""_qs));
     EXPECT_TRUE(writer.numberingXML().contains(
         u"<w:num w:numId=\"10\"><w:abstractNumId w:val=\"1\"/><w:lvlOverride w:ilvl=\"8\">"_qs));
-    EXPECT_TRUE(test::schemaOrderFaults(writer.documentXML().toUtf8()).isEmpty());
+    EXPECT_TRUE(test::schemaOrderFaults(writer.documentXML()).isEmpty());
 }
 
 TEST_F(WordBodyWriterTest, WidePicturesShrinkToTheColumn)
@@ -270,9 +270,9 @@ TEST_F(WordBodyWriterTest, RangeLeftOpenEndsWithTheBody)
 
 TEST_F(WordBodyWriterTest, PageSizeFollowsTheDefaultLocale)
 {
-    const QString letter = written(u"x"_qs).documentXML();
+    const QString letter = QString::fromUtf8(written(u"x"_qs).documentXML());
     QLocale::setDefault(QLocale(u"de_DE"_qs));
-    const QString a4 = written(u"| a |\n|---|"_qs).documentXML();
+    const QString a4 = QString::fromUtf8(written(u"| a |\n|---|"_qs).documentXML());
     EXPECT_TRUE(letter.contains(u"<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"_qs));
     EXPECT_TRUE(a4.contains(u"<w:pgSz w:w=\"11906\" w:h=\"16838\"/>"_qs));
     EXPECT_TRUE(a4.contains(u"<w:gridCol w:w=\"9026\"/>"_qs));
