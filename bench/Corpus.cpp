@@ -3,6 +3,7 @@
 #include "corpus/CorpusRequest.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cstdlib>
 #include <iostream>
@@ -47,6 +48,17 @@ QString corpus(const QString& kind, const QString& size)
     if (found == made.end())
         found = made.emplace(std::pair{kind, size}, madeCorpus(kind, size)).first;
     return found->second;
+}
+
+qsizetype typingPointPastMiddle(const QString& text)
+{
+    static const QRegularExpression paragraphStart(QStringLiteral("\\n\\n[A-Z][a-z]"));
+    const QRegularExpressionMatch found = paragraphStart.match(text, text.size() / 2);
+    if (!found.hasMatch())
+        return text.size() / 2;
+    const qsizetype start = found.capturedStart() + 2;
+    const qsizetype space = text.indexOf(u' ', start);
+    return space < 0 ? start : space + 1;
 }
 
 } // namespace bw::bench

@@ -14,4 +14,9 @@ namespace bw::bench {
 // Made once per run; a size that is no size ends the run with a message.
 QString corpus(const QString& kind, const QString& size);
 
+// After the first word of the first paragraph (or action line) that starts past the text's middle:
+// a block after a blank line whose first line starts with a capital and a small letter. The
+// middle itself when there is none.
+qsizetype typingPointPastMiddle(const QString& text);
+
 } // namespace bw::bench

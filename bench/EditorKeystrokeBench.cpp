@@ -154,20 +154,13 @@ void paintAfter(const PaintWatch& watch)
         QCoreApplication::processEvents();
 }
 
-qsizetype typingPoint(const QString& text)
-{
-    const qsizetype middle = text.indexOf(QStringLiteral("\n\n"), text.size() / 2) + 2;
-    const qsizetype space = text.indexOf(u' ', middle);
-    return space < 0 ? middle : space + 1;
-}
-
 // The end of the first line of the first fenced code block past the middle.
 qsizetype codeTypingPoint(const QString& text)
 {
     // An opening fence starts a block; a closing one ends its last line.
     const qsizetype fence = text.indexOf(QStringLiteral("\n\n```"), text.size() / 2);
     if (fence < 0)
-        return typingPoint(text);
+        return bench::typingPointPastMiddle(text);
     const qsizetype firstLine = text.indexOf(u'\n', fence + 2) + 1;
     return text.indexOf(u'\n', firstLine);
 }
@@ -177,7 +170,7 @@ qsizetype codeTypingPoint(const QString& text)
 qsizetype beforeListAndTables(const QString& text)
 {
     const qsizetype found = text.indexOf(QStringLiteral("Here most the do go great also over out make then"));
-    return found < 0 ? typingPoint(text) : found + 5;
+    return found < 0 ? bench::typingPointPastMiddle(text) : found + 5;
 }
 
 // The real editor on the offscreen platform, from the key event to the end of the viewport's
@@ -271,7 +264,7 @@ void typeIntoEditor(benchmark::State& state, const QString& text, qsizetype poin
 // Into a paragraph in the middle, or where pointOf places them. A screenplay's size is its page
 // count.
 void BM_EditorKeystroke(benchmark::State& state, const char* size,
-    qsizetype (*pointOf)(const QString&) = typingPoint, bool screenplay = false)
+    qsizetype (*pointOf)(const QString&) = bench::typingPointPastMiddle, bool screenplay = false)
 {
     const QString text = bench::corpus(
         screenplay ? QStringLiteral("fountain") : QStringLiteral("markdown"), QString::fromLatin1(size));
@@ -301,10 +294,10 @@ BENCHMARK_CAPTURE(BM_EditorKeystroke, 1m_code, "1m", codeTypingPoint)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
 BENCHMARK(BM_EditorKeystrokeInALongParagraph)->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK_CAPTURE(BM_EditorKeystroke, screenplay120, "120", typingPoint, true)
+BENCHMARK_CAPTURE(BM_EditorKeystroke, screenplay120, "120", bench::typingPointPastMiddle, true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
-BENCHMARK_CAPTURE(BM_EditorKeystroke, screenplay1000, "1000", typingPoint, true)
+BENCHMARK_CAPTURE(BM_EditorKeystroke, screenplay1000, "1000", bench::typingPointPastMiddle, true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
 

@@ -41,8 +41,8 @@ std::shared_ptr<MarkdownStyler> stylerFor(bool screenplay, StylingStores& stores
     return styler;
 }
 
-// Just inside the phrase when it is given and found; otherwise the middle of the first paragraph
-// (or action line) past the document's middle.
+// Just inside the phrase when it is given and found; otherwise after the first word of the first
+// paragraph (or action line) past the document's middle.
 qsizetype typingPoint(const QString& text, const char* phrase)
 {
     if (phrase) {
@@ -50,9 +50,7 @@ qsizetype typingPoint(const QString& text, const char* phrase)
         if (found >= 0)
             return found + 5;
     }
-    const qsizetype middle = text.indexOf(QStringLiteral("\n\n"), text.size() / 2) + 2;
-    const qsizetype space = text.indexOf(u' ', middle);
-    return space < 0 ? middle : space + 1;
+    return bench::typingPointPastMiddle(text);
 }
 
 // One keystroke through the engine: the text changes, the document is updated, the touched blocks
