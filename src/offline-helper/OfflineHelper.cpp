@@ -28,16 +28,32 @@ OfflineHelper::~OfflineHelper()
 
 void OfflineHelper::report(ReportReply reply)
 {
-    onLoop([this, reply = std::move(reply)] {
-        const qint64 left = secondsLeft();
-        const bool applied = m_cut.isApplied();
-        const QString summary = QStringLiteral("uid=%1 pid=%2 applied=%3")
-                                    .arg(getuid())
-                                    .arg(getpid())
-                                    .arg(applied ? QStringLiteral("true") : QStringLiteral("false"));
-        reply({getuid() == 0, applied, left, summary});
-        armIdleExit();
+    // Reports asked one after another share one look at the cut: looking may run a tool, and a peer
+    // streaming reports must not keep every other caller waiting behind one process per call.
+    if (m_waitingReports) {
+        m_waitingReports->push_back(std::move(reply));
+        return;
+    }
+    auto waiting = std::make_shared<std::vector<ReportReply>>(1, std::move(reply));
+    onLoop([this, waiting] {
+        if (m_waitingReports == waiting)
+            m_waitingReports.reset();
+        answerReports(*waiting);
     });
+    m_waitingReports = std::move(waiting);
+}
+
+void OfflineHelper::answerReports(const std::vector<ReportReply>& waiting)
+{
+    const qint64 left = secondsLeft();
+    const bool applied = m_cut.isApplied();
+    const QString summary = QStringLiteral("uid=%1 pid=%2 applied=%3")
+                                .arg(getuid())
+                                .arg(getpid())
+                                .arg(applied ? QStringLiteral("true") : QStringLiteral("false"));
+    for (const ReportReply& reply : waiting)
+        reply({getuid() == 0, applied, left, summary});
+    armIdleExit();
 }
 
 void OfflineHelper::goOffline(qint64 seconds, CommandReply reply)
@@ -233,6 +249,8 @@ void OfflineHelper::cancelTimer()
 
 void OfflineHelper::onLoop(std::function<void()> work)
 {
+    // A report asked after this work must see what it did.
+    m_waitingReports.reset();
     m_loop.post([this, alive = std::weak_ptr<int>(m_lifetime), work = std::move(work)] {
         if (!alive.lock())
             return;

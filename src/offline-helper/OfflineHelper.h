@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace bw {
 
@@ -45,6 +46,7 @@ private:
     std::optional<OfflineError> restore();
     void restoreOrRetry(std::chrono::seconds delay);
     void retryRestore(const OfflineError& failure, std::chrono::seconds delay);
+    void answerReports(const std::vector<ReportReply>& waiting);
     void armIdleExit();
     void cancelTimer();
     void onLoop(std::function<void()> work);
@@ -60,6 +62,8 @@ private:
     bool m_awaitingDeadline = false;
     bool m_mustStayAlive = false;
     std::optional<EventLoop::TimerId> m_idleExit;
+    // Reports that will be answered together, while no other work was posted after them.
+    std::shared_ptr<std::vector<ReportReply>> m_waitingReports;
     // Work posted to the loop runs only while the helper still exists.
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };

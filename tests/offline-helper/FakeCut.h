@@ -7,16 +7,22 @@
 
 namespace bw::test {
 
-// A cut that only remembers: whether it is in force, the calls made to it, and the failures a test
+// A cut that only remembers: whether it is in force, how often that was asked, the calls made to it,
+// and the failures a test
 // queued for its next apply() and remove() calls.
 class FakeCut : public NetworkCut {
 public:
     bool applied = false;
+    mutable int looks = 0;
     QStringList calls;
     std::deque<OfflineError> applyFailures;
     std::deque<OfflineError> removeFailures;
 
-    bool isApplied() const override { return applied; }
+    bool isApplied() const override
+    {
+        ++looks;
+        return applied;
+    }
 
     std::optional<OfflineError> apply() override
     {

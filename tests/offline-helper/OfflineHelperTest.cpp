@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
 
@@ -63,6 +64,32 @@ protected:
     FakeCut cut;
     std::unique_ptr<OfflineHelper> helper;
 };
+
+// Looking at the cut may run a tool; reports waiting together share one look, but a report asked
+// after other work sees what that work did.
+TEST_F(OfflineHelperTest, ReportsAskedTogetherShareOneLookAtTheCut)
+{
+    std::vector<OfflineReport> answers;
+    const auto keep = [&](const OfflineReport& r) { answers.push_back(r); };
+    for (int i = 0; i < 5; ++i)
+        helper->report(keep);
+    loop.runPending();
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_EQ(cut.looks, 1);
+    EXPECT_TRUE(std::all_of(answers.begin(), answers.end(), [](const OfflineReport& r) { return !r.isOffline; }));
+
+    answers.clear();
+    helper->report(keep);
+    helper->goOffline(60, [](const OfflineCommandReply&) {});
+    helper->report(keep);
+    helper->report(keep);
+    loop.runPending();
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_FALSE(answers[0].isOffline);
+    EXPECT_TRUE(answers[1].isOffline);
+    EXPECT_TRUE(answers[2].isOffline);
+    EXPECT_EQ(answers[2].secondsLeft, 60);
+}
 
 TEST_F(OfflineHelperTest, ClampsTheLengthOfACut)
 {
