@@ -32,6 +32,7 @@
 #include "app/window/MenuWindowFactory.h"
 #include "editor/screenplay/NewScreenplay.h"
 #include "platform/BundledFonts.h"
+#include "platform/MemoryReuse.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
 #include "sessions/OfflineController.h"
@@ -91,6 +92,7 @@ void runOfflineLaunchDuties()
 
 int main(int argc, char** argv)
 {
+    bw::MemoryReuse::keepFreedBlocks();
     // Before any other thread exists, so that every thread's crash is caught.
     bw::CrashReporter::install(bw::UsageIdentity::crashReportsDirectory());
     // The launch's documents are read and parsed beside the rest of the start-up, the display's
