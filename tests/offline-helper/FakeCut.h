@@ -8,8 +8,7 @@
 namespace bw::test {
 
 // A cut that only remembers: whether it is in force, how often that was asked, the calls made to it,
-// and the failures a test
-// queued for its next apply() and remove() calls.
+// and the failures a test queued for its next apply() and remove() calls.
 class FakeCut : public NetworkCut {
 public:
     bool applied = false;
