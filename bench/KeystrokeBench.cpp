@@ -148,6 +148,10 @@ BENCHMARK_CAPTURE(BM_Keystroke, 4m_before_list_and_tables, "markdown", "4m", fal
     "Here most the do go great also over out make then")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
+// The front matter's title, which once made every key parse the whole document again.
+BENCHMARK_CAPTURE(BM_Keystroke, 4m_front_matter, "markdown", "4m", false, "title: Benchmark corpus")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 BENCHMARK_CAPTURE(BM_Keystroke, 1m_definitions, "markdown", "1m", true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1000);

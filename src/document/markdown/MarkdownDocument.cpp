@@ -79,6 +79,12 @@ bool lineHoldsLoneReturn(const QString& text, qsizetype lineStart)
     return false;
 }
 
+BlockRange frontMatterBlock(const QString& text, TextRange range)
+{
+    return {range, BlockKind::frontMatter,
+        MarkdownNode::makeCodeBlock(QStringLiteral("yaml"), text.mid(range.location, range.length)), 0};
+}
+
 size_t headingsAmong(const std::vector<BlockRange>& blocks)
 {
     return size_t(std::count_if(
@@ -112,9 +118,7 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::reparseFully(const QS
     std::vector<BlockRange> blocks;
     qsizetype bodyStart = 0;
     if (const auto frontMatter = FrontMatter::range(text)) {
-        blocks.push_back({*frontMatter, BlockKind::frontMatter,
-            MarkdownNode::makeCodeBlock(QStringLiteral("yaml"), text.mid(frontMatter->location, frontMatter->length)),
-            0});
+        blocks.push_back(frontMatterBlock(text, *frontMatter));
         bodyStart = lineStartAfter(state->lineIndex, frontMatter->max(), text.size());
     }
     if (bodyStart < text.size()) {
@@ -189,6 +193,36 @@ bool MarkdownDocument::frontMatterKept(const QString& newText, const TextChange&
     return bool(oldFrontMatter) == bool(newFrontMatter) && !(oldFrontMatter && start <= oldFrontMatter->max() + 1);
 }
 
+std::shared_ptr<MarkdownDocument::State> MarkdownDocument::frontMatterEdited(
+    const State& old, const QString& newText, const TextChange& changed, const TextBeforeChange& oldText)
+{
+    const BlockList& blocks = old.blockRanges;
+    if (blocks.kind(0) != BlockKind::frontMatter || changed.oldEnd() > blocks.range(0).max())
+        return nullptr;
+    const TextRange oldRange = blocks.range(0);
+    const qsizetype delta = changed.changeInLength();
+    // Closing on the same line as before, the front matter leaves the body's text as it was.
+    const auto newRange = FrontMatter::range(newText);
+    if (!newRange || newRange->max() != oldRange.max() + delta)
+        return nullptr;
+    // A definition's label never spans lines, so the front matter's part in the flag is its own.
+    if (ReferenceDefinition::occursIn(oldText.mid(oldRange), {0, oldRange.length}))
+        return nullptr;
+
+    auto state = std::make_shared<State>();
+    state->text = newText;
+    state->lineIndex = old.lineIndex.updated(newText, changed);
+    const qsizetype lineShift
+        = newlineCount(newText, changed.range.location, changed.range.max()) - oldText.replaced().count(u'\n');
+    state->blockRanges = blocks.spliced(0, 1, {frontMatterBlock(newText, *newRange)}, delta, int(lineShift));
+    state->headingCount = old.headingCount;
+    state->hasReferenceDefinitions = old.hasReferenceDefinitions || ReferenceDefinition::occursIn(newText, *newRange);
+    state->definitions = old.definitions;
+    for (LinkDefinition& definition : state->definitions)
+        definition.range.location += delta;
+    return state;
+}
+
 std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
     const State& old, const QString& newText, const TextChange& changed, const TextBeforeChange& oldText)
 {
@@ -202,6 +236,8 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
     const qsizetype oldEnd = changed.oldEnd();
     const qsizetype delta = changed.changeInLength();
 
+    if (auto state = frontMatterEdited(old, newText, changed, oldText))
+        return state;
     if (!frontMatterKept(newText, changed, oldText))
         return nullptr;
 

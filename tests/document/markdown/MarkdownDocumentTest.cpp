@@ -206,6 +206,41 @@ TEST(MarkdownDocument, WhenTheUpdateParsesInFull)
     EXPECT_TRUE(updatedTo(MarkdownDocument(body), QString()).blockRanges().empty());
 }
 
+// Editing the title or tags of a long document's front matter must not parse its body again.
+TEST(MarkdownDocument, EditsInsideFrontMatterMoveTheBodyWithoutParsingIt)
+{
+    const QString body = QStringLiteral("# Title\n\nSee [the source][s].\n\n- a\n- b\n\n[s]: http://x\n");
+    const QString frontMatter = QStringLiteral("---\ntitle: Letters\ntags: [a]\n---\n\n");
+    const struct {
+        const char* name;
+        QString newFrontMatter;
+        bool bodyKept;
+    } cases[] = {
+        {"a value typed", QStringLiteral("---\ntitle: Letters home\ntags: [a]\n---\n\n"), true},
+        {"a line added", QStringLiteral("---\ntitle: Letters\nauthor: me\ntags: [a]\n---\n\n"), true},
+        {"a line removed", QStringLiteral("---\ntitle: Letters\n---\n\n"), true},
+        {"closed by dots", QStringLiteral("---\ntitle: Letters\ntags: [a]\n...\n\n"), true},
+        {"a space after the closing line", QStringLiteral("---\ntitle: Letters\ntags: [a]\n--- \n\n"), true},
+        {"a definition-like line typed", QStringLiteral("---\ntitle: Letters\n[t]: http://y\n---\n\n"), true},
+        {"the opening line broken", QStringLiteral("--\ntitle: Letters\ntags: [a]\n---\n\n"), false},
+        {"the closing line broken", QStringLiteral("---\ntitle: Letters\ntags: [a]\n--\n\n"), false},
+        {"closed earlier", QStringLiteral("---\ntitle: Letters\n...\ntags: [a]\n---\n\n"), false},
+    };
+    for (const auto& c : cases) {
+        for (const QString& before : {frontMatter, QStringLiteral("---\n[t]: http://y\n---\n\n")}) {
+            const MarkdownDocument document(before + body);
+            const MarkdownDocument updated = updatedTo(document, c.newFrontMatter + body);
+            expectSameAsFullParse(updated, c.name);
+            const auto kept = markups(document);
+            const auto now = markups(updated);
+            // A definition-like line leaving the front matter may have been all the flag stood on.
+            const bool bodyKept = c.bodyKept && before == frontMatter;
+            EXPECT_EQ(kept.size() == now.size() && std::equal(kept.begin() + 1, kept.end(), now.begin() + 1), bodyKept)
+                << c.name;
+        }
+    }
+}
+
 TEST(MarkdownDocument, EditsClearOfReferenceDefinitionsStayIncremental)
 {
     const QString base = QStringLiteral("Opening words, far from every edit.\n\n"
