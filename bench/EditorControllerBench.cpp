@@ -50,11 +50,12 @@ TextRange middleCaret(const QString& text)
     return {space < 0 ? text.size() / 2 : space + 2, 0};
 }
 
-// refresh() at a caret: the three inline styles from one walk of the blocks at the caret.
-void BM_ControllerRefresh(benchmark::State& state, const char* size)
+// refresh() at a caret: the three inline styles from one walk of the blocks at the caret. With the
+// whole text selected (select all, before a copy): the styles, highlight and counts of it all.
+void BM_ControllerRefresh(benchmark::State& state, const char* size, bool wholeText = false)
 {
     const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
-    Host host(text, middleCaret(text));
+    Host host(text, wholeText ? TextRange{0, text.size()} : middleCaret(text));
     QTemporaryDir folder;
     UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
     EditorController controller([](UsageFeature) {}, &defaults);
@@ -65,6 +66,8 @@ void BM_ControllerRefresh(benchmark::State& state, const char* size)
 BENCHMARK_CAPTURE(BM_ControllerRefresh, 10k, "10k")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ControllerRefresh, 100k, "100k")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ControllerRefresh, 1m, "1m")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ControllerRefresh, 1m_all_selected, "1m", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ControllerRefresh, 4m_all_selected, "4m", true)->Unit(benchmark::kMillisecond);
 
 // The same three answers found the first way: a fresh parse of the whole text for each style.
 void BM_ThreeParseInlineStyles(benchmark::State& state, const char* size)

@@ -6,6 +6,7 @@
 #include "document/HighlightRuns.h"
 #include "document/markdown/LineIndex.h"
 #include "document/markdown/MarkdownParser.h"
+#include "text/LineRule.h"
 
 #include <algorithm>
 
@@ -88,6 +89,10 @@ std::optional<StyleSpan> highlightSpan(
     const QString& text, TextRange selection, const std::optional<std::vector<TextRange>>& code)
 {
     selection = selection.clampedTo(text.size());
+    // A run never holds a line break: a selection past its first line lies in none, and the
+    // paragraphs around it (all of them, after select all) need no reading.
+    if (selection.max() > LineRule::lineBounds(text, {selection.location, 0}).contentsEnd)
+        return std::nullopt;
     for (const MarkdownExtensions::HighlightRun& run : MarkdownExtensions::highlightRuns(text, selection, code)) {
         if (run.content.location <= selection.location && selection.max() <= run.close()) {
             const auto colour = MarkdownExtensions::leadingHighlight(CommandText::slice(text, run.content));
