@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <array>
+
 namespace bw {
 
 namespace {
@@ -16,7 +18,7 @@ QString figure(qsizetype count, const QString& one, const QString& many)
 
 } // namespace
 
-DocumentStatistics::DocumentStatistics(const QString& text)
+DocumentStatistics::DocumentStatistics(QStringView text)
     : characters(ComposedCharacters::count(text))
     , words(wordsIn(text))
 {
@@ -24,10 +26,21 @@ DocumentStatistics::DocumentStatistics(const QString& text)
 
 qsizetype DocumentStatistics::wordsIn(QStringView text)
 {
+    static const std::array<bool, 0x80> asciiSpace = [] {
+        std::array<bool, 0x80> table{};
+        for (char32_t c = 0; c < table.size(); ++c)
+            table[c] = CharacterSets::isWhitespaceOrNewline(c);
+        return table;
+    }();
     qsizetype words = 0;
     bool inWord = false;
-    for (const char32_t scalar : text.toUcs4()) {
-        if (CharacterSets::isWhitespaceOrNewline(scalar)) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t scalar = text[i].unicode();
+        if (QChar::isHighSurrogate(scalar) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            scalar = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (scalar < asciiSpace.size() ? asciiSpace[scalar] : CharacterSets::isWhitespaceOrNewline(scalar)) {
             inWord = false;
         } else if (!inWord) {
             ++words;

@@ -12,7 +12,7 @@ struct DocumentStatistics {
     qsizetype words = 0;
 
     DocumentStatistics() = default;
-    explicit DocumentStatistics(const QString& text);
+    explicit DocumentStatistics(QStringView text);
 
     static qsizetype wordsIn(QStringView text);
 

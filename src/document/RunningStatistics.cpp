@@ -3,7 +3,6 @@
 #include "document/markdown/FrontMatter.h"
 #include "text/LineRule.h"
 
-#include <QTextBoundaryFinder>
 
 namespace bw {
 
@@ -73,16 +72,9 @@ std::vector<RunningStatistics::Line> RunningStatistics::countLines(
         bounds.pop_back();
     std::vector<Line> lines;
     lines.reserve(bounds.size());
-    // One pass over the stretch: every line's end is a cluster boundary.
-    QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, stretch);
-    qsizetype boundary = clusters.toNextBoundary();
     for (const LineRule::Bounds& bound : bounds) {
         const QStringView text = QStringView(stretch).sliced(bound.start, bound.end - bound.start);
-        Line line{text.size(), {}, FrontMatter::isFence(text)};
-        for (; boundary != -1 && boundary <= bound.end; boundary = clusters.toNextBoundary())
-            ++line.statistics.characters;
-        line.statistics.words = DocumentStatistics::wordsIn(text);
-        lines.push_back(line);
+        lines.push_back({text.size(), DocumentStatistics(text), FrontMatter::isFence(text)});
     }
     return lines;
 }

@@ -59,6 +59,15 @@ private:
     QTextBoundaryFinder m_finder;
 };
 
+qsizetype countByFinder(QStringView text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype sequences = 0;
+    while (finder.toNextBoundary() != -1)
+        ++sequences;
+    return sequences;
+}
+
 } // namespace
 
 TextRange rangeAt(const QString& text, qsizetype index)
@@ -88,12 +97,32 @@ TextRange rangeCovering(const QString& text, TextRange range)
     return {start, rangeAt(text, last).max() - start};
 }
 
-qsizetype count(const QString& text)
+qsizetype count(QStringView text)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    // ASCII, most of what writers type, is counted unit by unit, and the finder reads only the
+    // stretches that hold anything else. They are cut between two ASCII letters, where a sequence
+    // always ends and where the finder's script runs, which decide how Indic marks cluster, take
+    // up in the stretch as they do in the whole text: a letter runs on or opens a run of its own
+    // script, whatever stood before it.
+    const auto isAscii = [](QChar c) { return c.unicode() < 0x80; };
+    const auto isAsciiLetter = [](QChar c) { return (c.unicode() | 0x20) >= u'a' && (c.unicode() | 0x20) <= u'z'; };
     qsizetype sequences = 0;
-    while (finder.toNextBoundary() != -1)
-        ++sequences;
+    qsizetype stretchStart = 0;
+    bool plain = true;
+    qsizetype lineEndPairs = 0;
+    for (qsizetype i = 1; i <= text.size(); ++i) {
+        plain = plain && isAscii(text[i - 1]);
+        if (i < text.size()) {
+            lineEndPairs += text[i - 1] == u'\r' && text[i] == u'\n' ? 1 : 0;
+            if (!(isAsciiLetter(text[i - 1]) && isAsciiLetter(text[i])))
+                continue;
+        }
+        // In ASCII a sequence ends after every unit but a CR before LF.
+        sequences += plain ? i - stretchStart - lineEndPairs : countByFinder(text.sliced(stretchStart, i - stretchStart));
+        stretchStart = i;
+        plain = true;
+        lineEndPairs = 0;
+    }
     return sequences;
 }
 

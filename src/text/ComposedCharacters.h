@@ -21,7 +21,7 @@ qsizetype sequenceStart(const QString& text, qsizetype index);
 // it stands at; an empty range at the end stays empty.
 TextRange rangeCovering(const QString& text, TextRange range);
 
-qsizetype count(const QString& text);
+qsizetype count(QStringView text);
 
 // The nearest sequence boundary strictly before (after) index; 0 (the text length) at the edges.
 qsizetype previousBoundary(const QString& text, qsizetype index);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+#include <QTextBoundaryFinder>
+
 using namespace bw;
 
 namespace {
@@ -84,6 +87,28 @@ TEST(ComposedCharacters, Count)
     EXPECT_EQ(ComposedCharacters::count(textOf(family)), 1);
     EXPECT_EQ(ComposedCharacters::count(textOf(u"a\r\n")), 2);
     EXPECT_EQ(ComposedCharacters::count(QString()), 0);
+}
+
+// The count reads ASCII unit by unit and hands only the rest to the finder: it must agree with the
+// finder over the whole text wherever ASCII meets marks, joiners, prepended signs, flags, Hangul
+// syllables, Devanagari (whose clusters the finder decides by script runs), line breaks and lone
+// surrogates.
+TEST(ComposedCharacters, CountAgreesWithTheFinderOverMixedText)
+{
+    const char16_t* const pieces[] = {u"a", u"b", u"Z", u"#", u"1", u"\u0915", u"\u094D", u" ", u"\t", u"\r", u"\n", u"\r\n", u"\u0301", u"\u200D",
+        u"\uFE0F", u"\u20E3", u"\u0600", u"\u0903", u"\u00E9", u"\u1100", u"\u1161", u"\uAC00", u"\u2028",
+        u"\U0001F1EB", u"\U0001F469", u"\U0001F3FB", u"\xD800"};
+    QRandomGenerator random(2718);
+    for (int round = 0; round < 10000; ++round) {
+        QString text;
+        for (int piece = int(random.bounded(24)); piece > 0; --piece)
+            text += QString::fromUtf16(pieces[random.bounded(int(std::size(pieces)))]);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        qsizetype expected = 0;
+        while (finder.toNextBoundary() != -1)
+            ++expected;
+        ASSERT_EQ(ComposedCharacters::count(text), expected) << text.toStdString();
+    }
 }
 
 TEST(ComposedCharacters, Boundaries)

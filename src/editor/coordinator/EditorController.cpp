@@ -159,7 +159,7 @@ void EditorController::refresh()
     assign(m_hasHeadings, host()->hasHeadings(), &EditorController::hasHeadingsChanged);
     const auto statistics = reading.selection.isEmpty()
         ? std::nullopt
-        : std::optional(DocumentStatistics(reading.text.mid(reading.selection.location, reading.selection.length)));
+        : std::optional(DocumentStatistics(QStringView(reading.text).sliced(reading.selection.location, reading.selection.length)));
     assign(m_selectionStatistics, statistics, &EditorController::selectionStatisticsChanged);
 }
 
