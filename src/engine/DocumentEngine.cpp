@@ -266,6 +266,20 @@ void DocumentEngine::movePending(const TextChange& change)
     }
 }
 
+void DocumentEngine::addPending(TextRange range)
+{
+    m_pending.push_back(range);
+    std::sort(m_pending.begin(), m_pending.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+    std::vector<TextRange> merged;
+    for (const TextRange next : m_pending) {
+        if (!merged.empty() && next.location <= merged.back().max())
+            merged.back() = merged.back().unionWith(next);
+        else
+            merged.push_back(next);
+    }
+    m_pending = std::move(merged);
+}
+
 void DocumentEngine::noteRestyled()
 {
     const std::vector<TextRange>& done = m_incremental.lastRestyledRanges;
@@ -327,6 +341,15 @@ EngineUpdate DocumentEngine::restyled(std::optional<TextChange> change, quint64 
             first.push_back(change->range);
         m_incremental.restyleAround(m_text, m_document, caret(), first, change);
         m_pending = {{0, m_text.length()}};
+    } else if (m_visible && change && change->range.length > longChange) {
+        // A paste or an undo of a whole chapter is styled as a full pass is: what is on screen, the
+        // caret and the change's edges first, and the rest of the change in slices.
+        std::vector<TextRange> first{m_visible->clampedTo(m_text.length()), {change->range.location, 0},
+            {change->range.max(), 0}};
+        if (const auto at = caret())
+            first.push_back({*at, 0});
+        m_incremental.restyleAround(m_text, m_document, caret(), first, change);
+        addPending(change->range);
     } else {
         m_incremental.restyle(m_text, m_document, caret(), change);
         const auto& done = m_incremental.lastRestyledRanges;

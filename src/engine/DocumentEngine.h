@@ -87,6 +87,8 @@ public:
 private:
     // Characters one step of a slice starts from; whole blocks are styled around them.
     static constexpr qsizetype sliceStep = 2048;
+    // Characters past which a change is styled in slices, as a full pass is, when there is a screen.
+    static constexpr qsizetype longChange = 32 * sliceStep;
 
     void record(const ProposedChange& change, EditKind kind);
     // The stretch of the text from the first replacement that changes anything to the last one;
@@ -99,6 +101,8 @@ private:
     EngineUpdate updateSince(quint64 revisionBefore) const;
     // The stretch still to style that the next step of a slice starts from.
     TextRange nextSlice() const;
+    // Adds a stretch to style in slices, joined with those it meets.
+    void addPending(TextRange range);
     // Carries the stretches still to style across a change of the text.
     void movePending(const TextChange& change);
     // Takes what the styler just restyled off the stretches still to style, and lays it out again.

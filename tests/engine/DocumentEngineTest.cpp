@@ -322,6 +322,52 @@ TEST(DocumentEngine, ASlicedFullPassEndsAsOneFullPass)
     }
 }
 
+// Pasting a whole chapter, or undoing a cut of one, must not hold the window while all of it is
+// styled: the screen, the caret and the change's edges are styled at once and the rest in slices,
+// with typing between them, ending as one full pass does.
+TEST(DocumentEngine, ALongPasteIsStyledInSlicesAfterWhatIsOnScreen)
+{
+    for (const bool screenplay : {false, true}) {
+        QRandomGenerator random(77);
+        QString text;
+        QString chapter;
+        for (int i = 0; i < 6; ++i)
+            text += screenplay ? test::realLookingScreenplay(random) : test::realLookingDocument(random);
+        while (chapter.size() < 100000)
+            chapter += screenplay ? test::realLookingScreenplay(random) : test::realLookingDocument(random);
+        StylingStores stores;
+        const Configuration configuration{"paste", screenplay, screenplay, 0};
+        auto styler = std::make_shared<MarkdownStyler>(themeFor(configuration, false), stores.context());
+        styler->columnWidth = 600;
+        DocumentEngine engine(text, screenplay, styler, TextRange{0, 0}, TextRange{0, 1000});
+        while (!engine.isFullyStyled())
+            engine.styleSlice(1000);
+        const QString label = QString::fromLatin1(screenplay ? "screenplay" : "markdown");
+
+        const qsizetype at = text.indexOf(u'\n', text.size() / 2) + 1;
+        const EngineUpdate pasted = engine.apply(
+            ProposedChange::replacing({at, 0}, chapter, at + chapter.size()), EditKind::paste);
+        qsizetype restyled = 0;
+        for (const TextRange range : pasted.restyled)
+            restyled += range.length;
+        EXPECT_LT(restyled, chapter.size() / 2) << label.toStdString();
+        EXPECT_FALSE(engine.isFullyStyled()) << label.toStdString();
+        engine.styleSlice(0);
+        const qsizetype caret = engine.selection()->location;
+        engine.apply(ProposedChange::replacing({caret, 0}, QStringLiteral("x"), caret + 1), EditKind::typing);
+        while (!engine.isFullyStyled())
+            engine.styleSlice(1000);
+        expectSameAsFullStyle(engine, label + QStringLiteral(" after the paste"));
+
+        engine.apply(ProposedChange::replacing({at, chapter.size() + 1}, QString(), at), EditKind::cut);
+        engine.apply(ProposedChange::replacing({at, 0}, chapter, at + chapter.size()), EditKind::paste);
+        engine.select(TextRange{0, 0});
+        while (!engine.isFullyStyled())
+            engine.styleSlice(1000);
+        expectSameAsFullStyle(engine, label + QStringLiteral(" after cutting and pasting it again"));
+    }
+}
+
 TEST(DocumentEngine, ASliceReachingIntoABoneyardStylesItWhole)
 {
     QString text = QStringLiteral("INT. HOUSE - DAY\n\nRain.\n\n/* cut\n\nscene */\n\n");
