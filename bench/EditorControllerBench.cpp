@@ -69,6 +69,21 @@ BENCHMARK_CAPTURE(BM_ControllerRefresh, 1m, "1m")->Unit(benchmark::kMicrosecond)
 BENCHMARK_CAPTURE(BM_ControllerRefresh, 1m_all_selected, "1m", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ControllerRefresh, 4m_all_selected, "4m", true)->Unit(benchmark::kMillisecond);
 
+// Bold toggled at the caret (the command's own work; the host makes no change).
+void BM_ControllerToggleBold(benchmark::State& state, const char* size)
+{
+    const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
+    Host host(text, middleCaret(text));
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+    EditorController controller([](UsageFeature) {}, &defaults);
+    controller.setHost(&host);
+    for (auto _ : state)
+        controller.toggle(MarkdownCommands::InlineStyle::bold);
+}
+BENCHMARK_CAPTURE(BM_ControllerToggleBold, 1m, "1m")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ControllerToggleBold, 4m, "4m")->Unit(benchmark::kMicrosecond);
+
 // The same three answers found the first way: a fresh parse of the whole text for each style.
 void BM_ThreeParseInlineStyles(benchmark::State& state, const char* size)
 {

@@ -14,10 +14,13 @@ namespace bw::MarkdownCommands {
 
 namespace {
 
-std::optional<StyleSpan> enclosingSpan(InlineStyle style, const QString& text, TextRange selection)
+std::optional<StyleSpan> enclosingSpan(
+    InlineStyle style, const QString& text, TextRange selection, const MarkdownDocument* parsed)
 {
     if (style == InlineStyle::highlight)
         return highlightSpan(text, selection);
+    if (parsed)
+        return StyleSpanFinder::overBlocks(*parsed, text, selection).foundFor(style);
     StyleSpanFinder finder{selection, LineIndex(text), text, 0, {}, {}};
     finder.visit(*MarkdownParser::parse(text));
     return finder.foundFor(style);
@@ -65,7 +68,7 @@ ProposedChange splittingRun(const QString& text, const StyleSpan& span, qsizetyp
 
 } // namespace
 
-ProposedChange toggleInline(InlineStyle style, const QString& text, TextRange selection)
+ProposedChange toggleInline(InlineStyle style, const QString& text, TextRange selection, const MarkdownDocument* parsed)
 {
     selection = CommandText::snapped(text, selection);
     const QString m = marker(style);
@@ -74,7 +77,7 @@ ProposedChange toggleInline(InlineStyle style, const QString& text, TextRange se
         const QString inner = selected.sliced(m.size(), selected.size() - 2 * m.size()).toString();
         return ProposedChange::replacing(selection, inner, TextRange{selection.location, inner.size()});
     }
-    const std::optional<StyleSpan> span = enclosingSpan(style, text, selection);
+    const std::optional<StyleSpan> span = enclosingSpan(style, text, selection, parsed);
     if (!span) {
         return ProposedChange::replacing(
             selection, m + selected.toString() + m, TextRange{selection.location + m.size(), selection.length});

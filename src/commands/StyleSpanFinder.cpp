@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+#include <algorithm>
+
 #include <span>
 
 namespace bw {
@@ -45,6 +47,21 @@ std::span<const QStringView> delimiters(InlineStyle style)
 }
 
 } // namespace
+
+StyleSpanFinder StyleSpanFinder::overBlocks(const MarkdownDocument& document, const QString& text, TextRange selection)
+{
+    StyleSpanFinder finder{selection, document.lineIndex(), text, 0, {}, {}};
+    const BlockList& blocks = document.blockRanges();
+    auto block = std::lower_bound(blocks.begin(), blocks.end(), selection.location,
+        [](const BlockRange& b, qsizetype location) { return b.utf16Range.max() < location; });
+    for (; block != blocks.end() && block->utf16Range.location <= selection.max(); ++block) {
+        if (!block->markup)
+            continue;
+        finder.lineOffset = block->lineOffset;
+        finder.visit(*block->markup);
+    }
+    return finder;
+}
 
 void StyleSpanFinder::visit(const MarkdownNode& node)
 {

@@ -3,6 +3,7 @@
 #include "commands/InlineStyle.h"
 #include "commands/StyleSpan.h"
 #include "document/markdown/LineIndex.h"
+#include "document/markdown/MarkdownDocument.h"
 #include "document/markdown/MarkdownNode.h"
 #include "text/TextRange.h"
 
@@ -31,6 +32,10 @@ struct StyleSpanFinder {
     int lineOffset = 0;
     std::vector<Ancestor> ancestors;
     std::array<std::optional<StyleSpan>, std::size(MarkdownCommands::allInlineStyles)> found;
+
+    // The finder after a walk of the document's blocks at the selection, the document being the
+    // text's: emphasis never crosses a top-level block, so nothing else needs reading.
+    static StyleSpanFinder overBlocks(const MarkdownDocument& document, const QString& text, TextRange selection);
 
     void visit(const MarkdownNode& node);
     const std::optional<StyleSpan>& foundFor(MarkdownCommands::InlineStyle style) const { return found[size_t(style)]; }

@@ -1,6 +1,7 @@
 #include "support/MarkedText.h"
 
 #include "commands/InlineStyleCommands.h"
+#include "document/markdown/MarkdownDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,18 @@ struct ToggleCase {
     const char16_t* after;
 };
 
+// Each case as a parse of the text finds the run, and as the editor's parsed document does.
 void expectToggles(std::initializer_list<ToggleCase> cases)
 {
     for (const ToggleCase& c : cases) {
         const MarkedText before = MarkedText::parse(QString::fromUtf16(c.before));
-        EXPECT_EQ(test::afterChange(before, toggleInline(c.style, before.text, before.selection)),
-            QString::fromUtf16(c.after))
-            << rawValue(c.style).toStdString() << " on " << before.written().toStdString();
+        const MarkdownDocument document(before.text);
+        for (const MarkdownDocument* parsed : {static_cast<const MarkdownDocument*>(nullptr), &document}) {
+            EXPECT_EQ(test::afterChange(before, toggleInline(c.style, before.text, before.selection, parsed)),
+                QString::fromUtf16(c.after))
+                << rawValue(c.style).toStdString() << " on " << before.written().toStdString()
+                << (parsed ? " in the parsed document" : "");
+        }
     }
 }
 
@@ -48,6 +54,11 @@ TEST(ToggleInline, WrapsUnwrapsAndSplitsRuns)
         {InlineStyle::strikethrough, u"~⟦ab⟧~", u"⟦ab⟧"},
         {InlineStyle::italic, u"_one ⟦two⟧ three_", u"_one_ ⟦two⟧ _three_"},
         {InlineStyle::bold, u"__a‸b__", u"__a__‸__b__"},
+        // Runs in blocks further down, inside containers and after front matter.
+        {InlineStyle::bold, u"---\nt: x\n---\n\nSome.\n\n**ab‸cd**", u"---\nt: x\n---\n\nSome.\n\n**ab**‸**cd**"},
+        {InlineStyle::italic, u"- one\n- *tw‸o*\n", u"- one\n- *tw*‸*o*\n"},
+        {InlineStyle::bold, u"> x\n>\n> **ab‸cd**", u"> x\n>\n> **ab**‸**cd**"},
+        {InlineStyle::bold, u"```\n**⟦ab⟧**\n```", u"```\n****⟦ab⟧****\n```"},
         // A node whose range is off holds no delimiters where it says.
         {InlineStyle::bold, u"> a\n**b**‸ cd ef", u"> a\n**b****‸** cd ef"},
     });

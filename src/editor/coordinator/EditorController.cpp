@@ -191,16 +191,7 @@ EditorController::InlineStyles EditorController::inlineStylesAt(
     const TextRange selection = reading.selection;
     StyleSpanFinder finder{selection, {}, reading.text, 0, {}, {}};
     if (isCurrent(document, reading.text) && !document.screenplay()) {
-        finder.lineIndex = document.lineIndex();
-        const BlockList& blocks = document.blockRanges();
-        auto block = std::lower_bound(blocks.begin(), blocks.end(), selection.location,
-            [](const BlockRange& b, qsizetype location) { return b.utf16Range.max() < location; });
-        for (; block != blocks.end() && block->utf16Range.location <= selection.max(); ++block) {
-            if (!block->markup)
-                continue;
-            finder.lineOffset = block->lineOffset;
-            finder.visit(*block->markup);
-        }
+        finder = StyleSpanFinder::overBlocks(document, reading.text, selection);
     } else if (document.screenplay()) {
         // A script is read as Markdown for its emphasis alone, which never crosses a blank line:
         // the paragraphs that hold the selection are parsed, never the whole script.
@@ -242,7 +233,9 @@ void EditorController::toggle(InlineStyle style)
         return;
     const Reading reading = readForEdit();
     if (style != InlineStyle::highlight) {
-        apply(MarkdownCommands::toggleInline(style, reading.text, reading.selection));
+        const MarkdownDocument& document = host()->document();
+        const bool parsed = isCurrent(document, reading.text) && !document.screenplay();
+        apply(MarkdownCommands::toggleInline(style, reading.text, reading.selection, parsed ? &document : nullptr));
         return;
     }
     if (!m_highlightColour && reading.selection.isEmpty())
