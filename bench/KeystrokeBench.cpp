@@ -137,6 +137,22 @@ void BM_KeystrokeInOneParagraph(benchmark::State& state, const char* size)
     typeInto(state, text, false, between + before.size() + paragraph.indexOf(u',') + 2);
 }
 
+// The caret jumps between the first and the last paragraph (Ctrl+Home, Ctrl+End): the blocks it
+// left and entered are restyled, one at each end of the document.
+void BM_CaretJump(benchmark::State& state, const char* size)
+{
+    const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
+    StylingStores stores;
+    DocumentEngine engine(text, false, stylerFor(false, stores), TextRange{0, 0});
+    bool atEnd = false;
+    for (auto _ : state) {
+        atEnd = !atEnd;
+        benchmark::DoNotOptimize(engine.select(TextRange{atEnd ? text.size() : 0, 0}).restyled.size());
+    }
+}
+BENCHMARK_CAPTURE(BM_CaretJump, 1m, "1m")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CaretJump, 4m, "4m")->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(BM_Keystroke, 10k, "markdown", "10k")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_Keystroke, 100k, "markdown", "100k")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_Keystroke, 1m, "markdown", "1m")->Unit(benchmark::kMillisecond)->Iterations(1000);

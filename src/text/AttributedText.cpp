@@ -1,6 +1,7 @@
 #include "text/AttributedText.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace bw {
 
@@ -252,30 +253,49 @@ std::vector<AttributedText::Run> AttributedText::runsIn(TextRange range) const
 
 void AttributedText::noteAttributeWrite(TextRange range)
 {
-    if (!m_touched) {
-        m_touched = range;
+    // Writes far apart keep stretches of their own: restyling a block at the top and one at the
+    // bottom of a long text (the caret's jump to its end) keeps no runs of the text between.
+    auto first = std::lower_bound(m_touched.begin(), m_touched.end(), range.location,
+        [](const Touched& touched, qsizetype location) { return touched.range.max() < location; });
+    auto last = first;
+    while (last != m_touched.end() && last->range.location <= range.max())
+        ++last;
+    if (first == last) {
         const std::vector<Run> before = runsIn(range);
-        m_runsBefore.assign(before.begin(), before.end());
+        m_touched.insert(first, Touched{range, {before.begin(), before.end()}});
         return;
     }
-    // Outside the stretch touched so far, today's runs are still those from before the writes.
-    const TextRange touched = *m_touched;
-    if (range.location < touched.location) {
-        std::vector<Run> before = runsIn({range.location, touched.location - range.location});
-        m_runsBefore.insert(m_runsBefore.begin(), before.begin(), before.end());
+    // Outside the stretches touched so far, today's runs are still those from before the writes.
+    Touched& joined = *first;
+    if (range.location < joined.range.location) {
+        const std::vector<Run> before = runsIn({range.location, joined.range.location - range.location});
+        joined.runsBefore.insert(joined.runsBefore.begin(), before.begin(), before.end());
+        joined.range = {range.location, joined.range.max() - range.location};
     }
-    if (range.max() > touched.max())
-        for (Run& run : runsIn({touched.max(), range.max() - touched.max()}))
-            m_runsBefore.push_back(std::move(run));
-    m_touched = touched.unionWith(range);
+    for (auto next = std::next(first); next != last; ++next) {
+        for (Run& run : runsIn({joined.range.max(), next->range.location - joined.range.max()}))
+            joined.runsBefore.push_back(std::move(run));
+        std::move(next->runsBefore.begin(), next->runsBefore.end(), std::back_inserter(joined.runsBefore));
+        joined.range = joined.range.unionWith(next->range);
+    }
+    if (range.max() > joined.range.max()) {
+        for (Run& run : runsIn({joined.range.max(), range.max() - joined.range.max()}))
+            joined.runsBefore.push_back(std::move(run));
+        joined.range = joined.range.unionWith(range);
+    }
+    m_touched.erase(std::next(first), last);
 }
 
 void AttributedText::settleAttributeWrites() const
 {
-    if (!m_touched)
-        return;
-    const TextRange touched = *std::exchange(m_touched, std::nullopt);
-    const std::deque<Run>& before = m_runsBefore;
+    for (const Touched& touched : std::exchange(m_touched, {}))
+        logDifferingRuns(touched);
+}
+
+void AttributedText::logDifferingRuns(const Touched& touched) const
+{
+    const std::deque<Run>& before = touched.runsBefore;
+    const TextRange range = touched.range;
     // Walks the old and the new runs side by side; each stretch where they differ is one change.
     std::optional<TextRange> differing;
     const auto close = [&] {
@@ -284,11 +304,11 @@ void AttributedText::settleAttributeWrites() const
         differing.reset();
     };
     size_t old = 0;
-    size_t now = runIndex(touched.location);
-    qsizetype position = touched.location;
-    while (position < touched.max() && old < before.size() && now < m_runs.size()) {
-        const qsizetype oldEnd = old + 1 < before.size() ? before[old + 1].start : touched.max();
-        const qsizetype end = std::min({oldEnd, runEnd(now), touched.max()});
+    size_t now = runIndex(range.location);
+    qsizetype position = range.location;
+    while (position < range.max() && old < before.size() && now < m_runs.size()) {
+        const qsizetype oldEnd = old + 1 < before.size() ? before[old + 1].start : range.max();
+        const qsizetype end = std::min({oldEnd, runEnd(now), range.max()});
         if (AttributeRuns::sameAttributes(before[old].attributes, m_runs.attributes(now)))
             close();
         else if (differing)
@@ -302,7 +322,6 @@ void AttributedText::settleAttributeWrites() const
             ++now;
     }
     close();
-    m_runsBefore.clear();
 }
 
 void AttributedText::logCharacterChange(TextRange range, qsizetype replacementLength)
@@ -323,8 +342,7 @@ void AttributedText::log(TextChange change) const
 void AttributedText::forgetLog(quint64 revision)
 {
     m_log.clear();
-    m_touched.reset();
-    m_runsBefore.clear();
+    m_touched.clear();
     m_revision = revision;
 }
 

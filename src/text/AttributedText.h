@@ -87,7 +87,7 @@ private:
     std::vector<Run> runsIn(TextRange range) const;
     // Keeps the runs an attribute write is about to change, for settleAttributeWrites().
     void noteAttributeWrite(TextRange range);
-    // Logs the parts of the touched stretch whose attributes differ from before the writes.
+    // Logs the parts of the touched stretches whose attributes differ from before the writes.
     void settleAttributeWrites() const;
     void replaceInString(TextRange range, const QString& replacement);
     void replaceMovingHead(TextRange range, const QString& replacement);
@@ -101,8 +101,14 @@ private:
     // The log is completed lazily: reading it settles attribute writes still pending.
     mutable std::deque<TextChange> m_log;
     mutable quint64 m_revision = 0;
-    mutable std::optional<TextRange> m_touched;
-    mutable std::deque<Run> m_runsBefore;
+    // Stretches written since the outermost beginEditing(), apart and in order, each with its runs
+    // from before the writes.
+    struct Touched {
+        TextRange range;
+        std::deque<Run> runsBefore;
+    };
+    void logDifferingRuns(const Touched& touched) const;
+    mutable std::vector<Touched> m_touched;
 };
 
 } // namespace bw
