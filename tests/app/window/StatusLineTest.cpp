@@ -68,6 +68,10 @@ TEST_F(StatusLineTest, ANewCountOfTheSameWidthLeavesThePagesLayoutAlone)
     quietProofreader(window);
     ASSERT_TRUE(statusLineReads(window, QStringLiteral("7 Characters, 2 Words")));
     const QSize before = window.statusLine().size();
+    // On a busy machine the first count's own layout passes may still be posted; they belong to
+    // the count before the key, not to the one the key brings.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     struct : QObject {
         int requests = 0;
         bool eventFilter(QObject*, QEvent* event) override
