@@ -178,19 +178,20 @@ std::optional<TextChange> MarkdownDocument::changeSince(const MarkdownDocument& 
     return change();
 }
 
-bool MarkdownDocument::frontMatterKept(const QString& newText, const TextChange& change, const TextBeforeChange& oldText)
+bool MarkdownDocument::frontMatterKept(
+    const State& old, const QString& newText, const TextChange& change, const TextBeforeChange& oldText)
 {
     const QLatin1String fence("---");
     if (!newText.startsWith(fence) && oldText.mid({0, 3}) != fence)
         return true;
-    const qsizetype start = change.range.location;
     const auto newFrontMatter = FrontMatter::range(newText);
-    // The texts agree before the change: front matter whose closing line ends there is the same
-    // in both.
-    if (newFrontMatter && start > newFrontMatter->max() + 2)
-        return true;
-    const auto oldFrontMatter = FrontMatter::range(oldText.whole());
-    return bool(oldFrontMatter) == bool(newFrontMatter) && !(oldFrontMatter && start <= oldFrontMatter->max() + 1);
+    const BlockList& blocks = old.blockRanges;
+    if (blocks.kind(0) != BlockKind::frontMatter)
+        return !newFrontMatter;
+    // The texts agree before the change: a change from the line after the closing line on leaves
+    // the front matter, its closing line's break included, as it was.
+    return newFrontMatter
+        && change.range.location >= lineStartAfter(old.lineIndex, blocks.range(0).max(), oldText.size());
 }
 
 std::shared_ptr<MarkdownDocument::State> MarkdownDocument::frontMatterEdited(
@@ -238,7 +239,7 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
 
     if (auto state = frontMatterEdited(old, newText, changed, oldText))
         return state;
-    if (!frontMatterKept(newText, changed, oldText))
+    if (!frontMatterKept(old, newText, changed, oldText))
         return nullptr;
 
     const qsizetype lead = blocks.front().kind == BlockKind::frontMatter ? 1 : 0;

@@ -101,7 +101,8 @@ private:
         const TextChange& change, const TextBeforeChange& oldText);
     // Whether the front matter is the same in both texts and ends before the change, as the
     // incremental update needs it.
-    static bool frontMatterKept(const QString& newText, const TextChange& change, const TextBeforeChange& oldText);
+    static bool frontMatterKept(
+        const State& old, const QString& newText, const TextChange& change, const TextBeforeChange& oldText);
     static bool leavesOutDefinitions(
         const State& old, const QString& newText, const TextChange& change, Region& region);
     static std::vector<BlockRange> blocks(
