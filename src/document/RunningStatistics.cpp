@@ -3,7 +3,6 @@
 #include "document/markdown/FrontMatter.h"
 #include "text/LineRule.h"
 
-
 namespace bw {
 
 RunningStatistics::RunningStatistics(const QString& text)

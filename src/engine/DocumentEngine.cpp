@@ -344,8 +344,8 @@ EngineUpdate DocumentEngine::restyled(std::optional<TextChange> change, quint64 
     } else if (m_visible && change && change->range.length > longChange) {
         // A paste or an undo of a whole chapter is styled as a full pass is: what is on screen, the
         // caret and the change's edges first, and the rest of the change in slices.
-        std::vector<TextRange> first{m_visible->clampedTo(m_text.length()), {change->range.location, 0},
-            {change->range.max(), 0}};
+        std::vector<TextRange> first{
+            m_visible->clampedTo(m_text.length()), {change->range.location, 0}, {change->range.max(), 0}};
         if (const auto at = caret())
             first.push_back({*at, 0});
         m_incremental.restyleAround(m_text, m_document, caret(), first, change);

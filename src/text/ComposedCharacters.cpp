@@ -118,7 +118,8 @@ qsizetype count(QStringView text)
                 continue;
         }
         // In ASCII a sequence ends after every unit but a CR before LF.
-        sequences += plain ? i - stretchStart - lineEndPairs : countByFinder(text.sliced(stretchStart, i - stretchStart));
+        sequences
+            += plain ? i - stretchStart - lineEndPairs : countByFinder(text.sliced(stretchStart, i - stretchStart));
         stretchStart = i;
         plain = true;
         lineEndPairs = 0;

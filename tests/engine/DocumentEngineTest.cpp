@@ -345,8 +345,8 @@ TEST(DocumentEngine, ALongPasteIsStyledInSlicesAfterWhatIsOnScreen)
         const QString label = QString::fromLatin1(screenplay ? "screenplay" : "markdown");
 
         const qsizetype at = text.indexOf(u'\n', text.size() / 2) + 1;
-        const EngineUpdate pasted = engine.apply(
-            ProposedChange::replacing({at, 0}, chapter, at + chapter.size()), EditKind::paste);
+        const EngineUpdate pasted
+            = engine.apply(ProposedChange::replacing({at, 0}, chapter, at + chapter.size()), EditKind::paste);
         qsizetype restyled = 0;
         for (const TextRange range : pasted.restyled)
             restyled += range.length;

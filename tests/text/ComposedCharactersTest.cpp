@@ -95,9 +95,9 @@ TEST(ComposedCharacters, Count)
 // surrogates.
 TEST(ComposedCharacters, CountAgreesWithTheFinderOverMixedText)
 {
-    const char16_t* const pieces[] = {u"a", u"b", u"Z", u"#", u"1", u"\u0915", u"\u094D", u" ", u"\t", u"\r", u"\n", u"\r\n", u"\u0301", u"\u200D",
-        u"\uFE0F", u"\u20E3", u"\u0600", u"\u0903", u"\u00E9", u"\u1100", u"\u1161", u"\uAC00", u"\u2028",
-        u"\U0001F1EB", u"\U0001F469", u"\U0001F3FB", u"\xD800"};
+    const char16_t* const pieces[] = {u"a", u"b", u"Z", u"#", u"1", u"\u0915", u"\u094D", u" ", u"\t", u"\r", u"\n",
+        u"\r\n", u"\u0301", u"\u200D", u"\uFE0F", u"\u20E3", u"\u0600", u"\u0903", u"\u00E9", u"\u1100", u"\u1161",
+        u"\uAC00", u"\u2028", u"\U0001F1EB", u"\U0001F469", u"\U0001F3FB", u"\xD800"};
     QRandomGenerator random(2718);
     for (int round = 0; round < 10000; ++round) {
         QString text;

@@ -97,8 +97,8 @@ private:
         const TextBeforeChange& oldText);
     // An edit inside the front matter that leaves its closing line standing: only the front matter's
     // block is made again, and the body's blocks move. None for any other edit.
-    static std::shared_ptr<State> frontMatterEdited(const State& old, const QString& newText,
-        const TextChange& change, const TextBeforeChange& oldText);
+    static std::shared_ptr<State> frontMatterEdited(
+        const State& old, const QString& newText, const TextChange& change, const TextBeforeChange& oldText);
     // Whether the front matter is the same in both texts and ends before the change, as the
     // incremental update needs it.
     static bool frontMatterKept(

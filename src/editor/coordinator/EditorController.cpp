@@ -46,6 +46,12 @@ bool isCurrent(const MarkdownDocument& document, const QString& text)
     return document.text().isSharedWith(text) || document.text() == text;
 }
 
+// The document when it is the text's Markdown, parsed: a script's blocks are no Markdown's.
+const MarkdownDocument* parsedMarkdown(const MarkdownDocument& document, const QString& text)
+{
+    return isCurrent(document, text) && !document.screenplay() ? &document : nullptr;
+}
+
 // The comment command looks at the selection and the threads of its paragraph only, and so at the
 // code there alone.
 TextRange threadsStretch(const QString& text, TextRange selection)
@@ -159,7 +165,8 @@ void EditorController::refresh()
     assign(m_hasHeadings, host()->hasHeadings(), &EditorController::hasHeadingsChanged);
     const auto statistics = reading.selection.isEmpty()
         ? std::nullopt
-        : std::optional(DocumentStatistics(QStringView(reading.text).sliced(reading.selection.location, reading.selection.length)));
+        : std::optional(
+            DocumentStatistics(QStringView(reading.text).sliced(reading.selection.location, reading.selection.length)));
     assign(m_selectionStatistics, statistics, &EditorController::selectionStatisticsChanged);
 }
 
@@ -190,8 +197,8 @@ EditorController::InlineStyles EditorController::inlineStylesAt(
 {
     const TextRange selection = reading.selection;
     StyleSpanFinder finder{selection, {}, reading.text, 0, {}, {}};
-    if (isCurrent(document, reading.text) && !document.screenplay()) {
-        finder = StyleSpanFinder::overBlocks(document, reading.text, selection);
+    if (const MarkdownDocument* parsed = parsedMarkdown(document, reading.text)) {
+        finder = StyleSpanFinder::overBlocks(*parsed, reading.text, selection);
     } else if (document.screenplay()) {
         // A script is read as Markdown for its emphasis alone, which never crosses a blank line:
         // the paragraphs that hold the selection are parsed, never the whole script.
@@ -233,9 +240,8 @@ void EditorController::toggle(InlineStyle style)
         return;
     const Reading reading = readForEdit();
     if (style != InlineStyle::highlight) {
-        const MarkdownDocument& document = host()->document();
-        const bool parsed = isCurrent(document, reading.text) && !document.screenplay();
-        apply(MarkdownCommands::toggleInline(style, reading.text, reading.selection, parsed ? &document : nullptr));
+        apply(MarkdownCommands::toggleInline(
+            style, reading.text, reading.selection, parsedMarkdown(host()->document(), reading.text)));
         return;
     }
     if (!m_highlightColour && reading.selection.isEmpty())
