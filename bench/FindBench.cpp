@@ -63,20 +63,35 @@ void BM_VisibleTextFirstBuild(benchmark::State& state, const char* size)
 BENCHMARK_CAPTURE(BM_VisibleTextFirstBuild, 100k, "100k")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_VisibleTextFirstBuild, 1m, "1m")->Unit(benchmark::kMillisecond);
 
+// The real editor, shown, with a corpus of the size open.
+struct FindEditor {
+    explicit FindEditor(const char* size)
+        : binding(bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size)))
+        , view(inputs(), stores.context())
+    {
+        view.resize(900, 700);
+        view.show();
+    }
+
+    EditorInputs inputs()
+    {
+        EditorInputs made;
+        made.document = &binding;
+        made.theme = screenTheme();
+        return made;
+    }
+
+    StylingStores stores;
+    bench::Binding binding;
+    MarkdownEditorView view;
+};
+
 // Replace All of "the" in the real editor, from the button to the text changed, restyled and the
 // visible text rebuilt once.
 void BM_ReplaceAll(benchmark::State& state, const char* size)
 {
-    const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
-    StylingStores stores;
-    bench::Binding binding(text);
-    EditorInputs inputs;
-    inputs.document = &binding;
-    inputs.theme = screenTheme();
-    MarkdownEditorView editor(inputs, stores.context());
-    editor.resize(900, 700);
-    editor.show();
-    MarkdownTextView& view = editor.textView();
+    FindEditor editor(size);
+    MarkdownTextView& view = editor.view.textView();
     view.performFindAction(FindAction::showReplaceInterface);
     FindBar& bar = view.findBar();
     bar.findChild<QLineEdit*>(QStringLiteral("replaceField"))->setText(QStringLiteral("THE"));
@@ -98,5 +113,30 @@ void BM_ReplaceAll(benchmark::State& state, const char* size)
     state.counters["changes"] = double(changes);
 }
 BENCHMARK_CAPTURE(BM_ReplaceAll, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Find as you type in the real editor: "t", "th", "the" typed into the find field one letter at a
+// time, each letter searched, marked and its first match selected; one letter is one iteration.
+void BM_FindAsYouType(benchmark::State& state, const char* size)
+{
+    FindEditor editor(size);
+    MarkdownTextView& view = editor.view.textView();
+    view.performFindAction(FindAction::showFindInterface);
+    auto* field = view.findBar().findChild<QLineEdit*>(QStringLiteral("findField"));
+    const QString needle = QStringLiteral("the");
+    qsizetype typed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (typed == needle.size()) {
+            field->clear();
+            typed = 0;
+        }
+        view.setSelectedRange({0, 0});
+        state.ResumeTiming();
+        field->setText(needle.left(++typed));
+    }
+    state.counters["matches_of_the"] = double(view.findBar().highlights().size());
+}
+BENCHMARK_CAPTURE(BM_FindAsYouType, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(BM_FindAsYouType, 4m, "4m")->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace

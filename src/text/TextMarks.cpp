@@ -26,7 +26,9 @@ void TextMarks::add(TextRange range)
 void TextMarks::replace(std::vector<TextRange> ranges)
 {
     m_reader.skipToCurrent();
-    std::stable_sort(ranges.begin(), ranges.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
+    const auto byLocation = [](TextRange a, TextRange b) { return a.location < b.location; };
+    if (!std::is_sorted(ranges.begin(), ranges.end(), byLocation))
+        std::stable_sort(ranges.begin(), ranges.end(), byLocation);
     m_ranges = std::move(ranges);
 }
 

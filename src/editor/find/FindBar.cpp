@@ -234,10 +234,7 @@ void FindBar::search(bool select)
     const VisibleText& visible = m_client.visibleText();
     m_displayed = visible.matches(m_searchField->text(), sensitivity());
     m_stale = false;
-    std::vector<TextRange> sources;
-    sources.reserve(m_displayed.size());
-    for (const TextRange match : m_displayed)
-        sources.push_back(visible.source(match));
+    std::vector<TextRange> sources = visible.sources(m_displayed);
 
     std::optional<size_t> current;
     const TextRange selection = m_client.firstSelectedRange();
@@ -247,7 +244,8 @@ void FindBar::search(bool select)
     }
     if (select && !current && !m_displayed.empty())
         current = 0;
-    setHighlights(sources, current ? std::optional(sources[*current]) : std::nullopt);
+    const std::optional<TextRange> currentSource = current ? std::optional(sources[*current]) : std::nullopt;
+    setHighlights(std::move(sources), currentSource);
     updateCount();
     if (select && current)
         selectMatch(*current);
@@ -332,34 +330,48 @@ void FindBar::textDidChange()
         m_researchSoon.start();
 }
 
-void FindBar::setHighlights(const std::vector<TextRange>& sources, std::optional<TextRange> current)
+void FindBar::setHighlights(std::vector<TextRange> sources, std::optional<TextRange> current)
 {
-    const std::vector<TextRange>& before = m_marks.ranges();
+    // Only what is on screen: the rest is painted fresh when it scrolls into view, and a search of
+    // a long text may mark hundreds of thousands.
+    const TextRange shown = shownSource();
+    const auto onScreen = [shown](const std::vector<TextRange>& ranges) {
+        const auto first = std::partition_point(
+            ranges.begin(), ranges.end(), [&](TextRange range) { return range.max() < shown.location; });
+        return std::pair(first,
+            std::partition_point(first, ranges.end(), [&](TextRange range) { return range.location <= shown.max(); }));
+    };
+    const auto [beforeFirst, beforeEnd] = onScreen(m_marks.ranges());
+    const auto [nowFirst, nowEnd] = onScreen(sources);
     std::vector<TextRange> changed;
-    std::set_symmetric_difference(
-        before.begin(), before.end(), sources.begin(), sources.end(), std::back_inserter(changed), startsBefore);
+    std::set_symmetric_difference(beforeFirst, beforeEnd, nowFirst, nowEnd, std::back_inserter(changed), startsBefore);
     if (m_current != current) {
         for (const auto& one : {m_current, current})
             if (one)
                 changed.push_back(*one);
     }
     repaintSources(changed);
-    m_marks.clear();
-    for (const TextRange source : sources)
-        m_marks.add(source);
+    m_marks.replace(std::move(sources));
     m_current = current;
+}
+
+TextRange FindBar::shownSource() const
+{
+    if (m_view.text().isEmpty())
+        return {};
+    const TextLayout& layout = m_view.canvas().layout();
+    const QRectF visible(m_view.canvasPoint({0, 0}) - m_view.textContainerOrigin(), QSizeF(m_view.viewport()->size()));
+    const qsizetype top = layout.characterIndexAt(visible.topLeft());
+    return {top, layout.characterIndexAt(visible.bottomRight()) - top + 1};
 }
 
 void FindBar::repaintSources(const std::vector<TextRange>& sources)
 {
     if (sources.empty() || m_view.text().isEmpty())
         return;
-    // Only what is on screen: the rest is painted fresh when it scrolls into view.
+    const TextRange shown = shownSource();
     const TextLayout& layout = m_view.canvas().layout();
     const QPointF origin = m_view.textContainerOrigin();
-    const QRectF visible(m_view.canvasPoint({0, 0}) - origin, QSizeF(m_view.viewport()->size()));
-    const TextRange shown{layout.characterIndexAt(visible.topLeft()),
-        layout.characterIndexAt(visible.bottomRight()) - layout.characterIndexAt(visible.topLeft()) + 1};
     for (const TextRange source : sources) {
         if (source.max() < shown.location || source.location > shown.max())
             continue;

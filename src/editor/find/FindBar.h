@@ -65,7 +65,9 @@ private:
     void replaceAll(bool inSelection);
     void useSelection();
     // Marks the matches, repainting only what changed on screen.
-    void setHighlights(const std::vector<TextRange>& sources, std::optional<TextRange> current);
+    void setHighlights(std::vector<TextRange> sources, std::optional<TextRange> current);
+    // The source on screen.
+    TextRange shownSource() const;
     void repaintSources(const std::vector<TextRange>& sources);
     void updateCount();
     Qt::CaseSensitivity sensitivity() const;

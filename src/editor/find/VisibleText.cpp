@@ -3,6 +3,12 @@
 #include "engine/HiddenMarkdown.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace bw {
 
@@ -22,6 +28,92 @@ template <typename Runs, typename Atoms> std::vector<VisibleText::Span> spans(co
     std::stable_sort(all.begin(), all.end(),
         [](const VisibleText::Span& a, const VisibleText::Span& b) { return a.range.location < b.range.location; });
     return all;
+}
+
+// The fold of each ASCII unit, as QChar::toCaseFolded gives it.
+constexpr std::array<char16_t, 128> asciiFolds = [] {
+    std::array<char16_t, 128> folds{};
+    for (char16_t unit = 0; unit < 128; ++unit)
+        folds[unit] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
+    return folds;
+}();
+
+char16_t foldOf(char16_t unit)
+{
+    return unit < 128 ? asciiFolds[unit] : QChar::toCaseFolded(unit);
+}
+
+// Whether the needle stands at the units without case, as QStringView::compare judges it.
+bool standsAt(const char16_t* units, QStringView needle)
+{
+    const auto* wanted = reinterpret_cast<const char16_t*>(needle.data());
+    for (qsizetype k = 0; k < needle.size(); ++k) {
+        if (units[k] >= 128 || wanted[k] >= 128)
+            return QStringView(units, needle.size()).compare(needle, Qt::CaseInsensitive) == 0;
+        if (asciiFolds[units[k]] != asciiFolds[wanted[k]])
+            return false;
+    }
+    return true;
+}
+
+#if defined(__SSE2__)
+// The units of the eight from `units` on that may start the needle: those within the case bit of
+// its first fold (and, with a second unit, followed by one within the case bit of the second
+// fold), and any that is not ASCII. Two bits per unit.
+unsigned candidatesAmong(const char16_t* units, __m128i first, bool withSecond, __m128i second)
+{
+    const auto near = [](const char16_t* at, __m128i fold) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(block, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
+        const __m128i close = _mm_cmpeq_epi16(_mm_or_si128(block, _mm_set1_epi16(0x20)), fold);
+        return _mm_or_si128(close, _mm_andnot_si128(ascii, _mm_set1_epi16(-1)));
+    };
+    __m128i candidates = near(units, first);
+    if (withSecond)
+        candidates = _mm_and_si128(candidates, near(units + 1, second));
+    return unsigned(_mm_movemask_epi8(candidates));
+}
+#endif
+
+// Finds as QStringView::indexOf does without case: Qt's own search folds every unit on its way,
+// which takes longest on a long text. A needle that starts with a surrogate is left to Qt.
+qsizetype indexOfIgnoringCase(QStringView text, QStringView needle, qsizetype from)
+{
+    const char16_t first = needle.front().unicode();
+    if (QChar::isSurrogate(first))
+        return text.indexOf(needle, from, Qt::CaseInsensitive);
+    const char16_t fold = foldOf(first);
+    const auto* units = reinterpret_cast<const char16_t*>(text.data());
+    const qsizetype last = text.size() - needle.size();
+    qsizetype at = std::max<qsizetype>(from, 0);
+#if defined(__SSE2__)
+    if (fold < 128) {
+        const __m128i firstFold = _mm_set1_epi16(short(fold | 0x20));
+        const bool withSecond = needle.size() > 1 && foldOf(needle[1].unicode()) < 128;
+        const __m128i secondFold = _mm_set1_epi16(short(withSecond ? foldOf(needle[1].unicode()) | 0x20 : 0));
+        // A second unit's load reads one further, which the needle's length leaves room for.
+        for (; at + 8 <= last + 1; at += 8) {
+            unsigned bits = candidatesAmong(units + at, firstFold, withSecond, secondFold);
+            while (bits) {
+                const int k = std::countr_zero(bits) / 2;
+                bits &= ~(3u << (2 * k));
+                if (foldOf(units[at + k]) == fold && standsAt(units + at + k, needle))
+                    return at + k;
+            }
+        }
+    }
+#endif
+    for (; at <= last; ++at) {
+        if (foldOf(units[at]) == fold && standsAt(units + at, needle))
+            return at;
+    }
+    return -1;
+}
+
+qsizetype indexOf(QStringView text, QStringView needle, qsizetype from, Qt::CaseSensitivity sensitivity)
+{
+    return sensitivity == Qt::CaseInsensitive ? indexOfIgnoringCase(text, needle, from)
+                                              : text.indexOf(needle, from, Qt::CaseSensitive);
 }
 
 } // namespace
@@ -85,14 +177,40 @@ const VisibleText::Piece& VisibleText::pieceOf(qsizetype unit) const
 
 qsizetype VisibleText::start(qsizetype unit) const
 {
-    const Piece& piece = pieceOf(unit);
-    return piece.object ? piece.source : piece.source + (unit - piece.unit);
+    return startIn(pieceOf(unit), unit);
 }
 
 qsizetype VisibleText::end(qsizetype unit) const
 {
-    const Piece& piece = pieceOf(unit);
+    return endIn(pieceOf(unit), unit);
+}
+
+qsizetype VisibleText::startIn(const Piece& piece, qsizetype unit)
+{
+    return piece.object ? piece.source : piece.source + (unit - piece.unit);
+}
+
+qsizetype VisibleText::endIn(const Piece& piece, qsizetype unit)
+{
     return piece.object ? piece.sourceEnd : piece.source + (unit - piece.unit) + 1;
+}
+
+std::vector<TextRange> VisibleText::sources(const std::vector<TextRange>& displayed) const
+{
+    std::vector<TextRange> found;
+    found.reserve(displayed.size());
+    auto piece = pieces.begin();
+    const auto holding = [&](qsizetype unit) -> const Piece& {
+        while (std::next(piece) != pieces.end() && std::next(piece)->unit <= unit)
+            ++piece;
+        return *piece;
+    };
+    for (const TextRange range : displayed) {
+        const qsizetype first = startIn(holding(range.location), range.location);
+        const qsizetype last = range.max() - 1;
+        found.push_back({first, std::max<qsizetype>(0, endIn(holding(last), last) - first)});
+    }
+    return found;
 }
 
 TextRange VisibleText::source(TextRange displayed) const
@@ -149,7 +267,7 @@ std::vector<TextRange> VisibleText::matches(const QString& needle, Qt::CaseSensi
     std::vector<TextRange> found;
     if (needle.isEmpty())
         return found;
-    for (qsizetype at = string.indexOf(needle, 0, sensitivity); at >= 0;) {
+    for (qsizetype at = indexOf(string, needle, 0, sensitivity); at >= 0;) {
         const TextRange match{at, needle.size()};
         qsizetype object = -1;
         for (qsizetype k = match.location; k < match.max() && object < 0; ++k)
@@ -157,7 +275,7 @@ std::vector<TextRange> VisibleText::matches(const QString& needle, Qt::CaseSensi
                 object = k;
         if (object < 0)
             found.push_back(match);
-        at = string.indexOf(needle, object < 0 ? match.max() : object + 1, sensitivity);
+        at = indexOf(string, needle, object < 0 ? match.max() : object + 1, sensitivity);
     }
     return found;
 }

@@ -42,6 +42,9 @@ struct VisibleText {
 
     // A displayed range to the source it stands for, hidden markup between its units included.
     TextRange source(TextRange displayed) const;
+    // The sources of ranges in order and apart, each inside the string, as source() maps them, in
+    // one walk over the pieces: a search may find hundreds of thousands.
+    std::vector<TextRange> sources(const std::vector<TextRange>& displayed) const;
     // A source range to the displayed units that lie wholly inside it.
     TextRange visible(TextRange sourceRange) const;
     // Where the source of a displayed unit begins (strictly increasing) and ends.
@@ -62,6 +65,8 @@ private:
     // Builds from the runs and atoms in source order.
     void rebuild(const QString& source, const std::vector<Span>& spans);
     const Piece& pieceOf(qsizetype unit) const;
+    static qsizetype startIn(const Piece& piece, qsizetype unit);
+    static qsizetype endIn(const Piece& piece, qsizetype unit);
 };
 
 } // namespace bw

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace bw {
@@ -146,6 +148,72 @@ void checkProperties(const HiddenMarkdown& map, const QString& name)
             const QString shown = visible.string.mid(displayed.location, displayed.length);
             if (!shown.contains(object)) {
                 ASSERT_EQ(shownSource(map, source), shown) << name.toStdString() << " at " << k << "+" << length;
+            }
+        }
+    }
+}
+
+// Units whose case folding Qt's search has to get right: ASCII beside the Kelvin sign and the long
+// s (which fold to "k" and "s"), sharp s, final sigma, dotted and dotless i, an accent, a letter
+// beyond the BMP in both cases, and lone surrogates.
+const std::vector<QString> trickyUnits{QStringLiteral("a"), QStringLiteral("A"), QStringLiteral("k"),
+    QStringLiteral("K"), QStringLiteral("s"), QStringLiteral("S"), QStringLiteral("t"), QStringLiteral("T"),
+    QStringLiteral("h"), QStringLiteral("i"), QStringLiteral("I"), QStringLiteral(" "), QStringLiteral("\n"),
+    QString(QChar(0x212A)), QString(QChar(0x017F)), QString(QChar(0x00DF)), QString(QChar(0x1E9E)),
+    QString(QChar(0x03A3)), QString(QChar(0x03C3)), QString(QChar(0x03C2)), QString(QChar(0x0130)),
+    QString(QChar(0x0131)), QString(QChar(0x00E9)), QString(QChar(0x0301)), QString::fromUcs4(U"\U00010400"),
+    QString::fromUcs4(U"\U00010428"), QString(QChar(0xD801)), QString(QChar(0xDC00))};
+
+QString randomText(std::mt19937& random, qsizetype maxUnits)
+{
+    QString text;
+    const qsizetype units = std::uniform_int_distribution<qsizetype>(0, maxUnits)(random);
+    std::uniform_int_distribution<size_t> pick(0, trickyUnits.size() - 1);
+    while (text.size() < units)
+        text += trickyUnits[pick(random)];
+    return text;
+}
+
+// A stretch of the text in another case, or a few units of its own.
+QString randomNeedle(std::mt19937& random, const QString& text)
+{
+    if (text.isEmpty() || random() % 3 == 0)
+        return randomText(random, 4) + trickyUnits[random() % trickyUnits.size()];
+    const qsizetype from = std::uniform_int_distribution<qsizetype>(0, text.size() - 1)(random);
+    const QString stretch = text.mid(from, std::uniform_int_distribution<qsizetype>(1, 5)(random));
+    switch (random() % 3) {
+    case 0:
+        return stretch.toUpper();
+    case 1:
+        return stretch.toLower();
+    default:
+        return stretch;
+    }
+}
+
+TEST(VisibleText, FindsWhatQtFindsAndMapsEveryMatchBack)
+{
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 4000; ++round) {
+        const QString text = randomText(random, round % 4 == 0 ? 200 : 40);
+        std::vector<TextRange> hidden;
+        for (qsizetype at = 0; at + 2 < text.size(); at += 3 + qsizetype(random() % 9))
+            hidden.push_back({at, 1 + qsizetype(random() % 2)});
+        const VisibleText visible(text, hidden, {});
+        for (int n = 0; n < 4; ++n) {
+            const QString needle = randomNeedle(random, visible.string);
+            for (const Qt::CaseSensitivity sensitivity : {Qt::CaseInsensitive, Qt::CaseSensitive}) {
+                std::vector<TextRange> expected;
+                for (qsizetype at = visible.string.indexOf(needle, 0, sensitivity); at >= 0;
+                     at = visible.string.indexOf(needle, at + needle.size(), sensitivity))
+                    expected.push_back({at, needle.size()});
+                const std::vector<TextRange> found = visible.matches(needle, sensitivity);
+                ASSERT_EQ(found, expected) << "round " << round << ": " << qPrintable(needle) << " in "
+                                           << qPrintable(visible.string) << (sensitivity ? " with case" : "");
+                std::vector<TextRange> oneByOne;
+                for (const TextRange match : found)
+                    oneByOne.push_back(visible.source(match));
+                ASSERT_EQ(visible.sources(found), oneByOne) << "round " << round;
             }
         }
     }
