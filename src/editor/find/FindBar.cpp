@@ -231,6 +231,8 @@ Qt::CaseSensitivity FindBar::sensitivity() const
 
 void FindBar::search(bool select)
 {
+    if (m_client.isOutdated())
+        m_client.dropCache();
     const VisibleText& visible = m_client.visibleText();
     m_displayed = visible.matches(m_searchField->text(), sensitivity());
     m_stale = false;
@@ -253,7 +255,8 @@ void FindBar::search(bool select)
 
 void FindBar::ensureSearched()
 {
-    if (m_stale)
+    // Matches found while a long text was still being styled stand in its raw text.
+    if (m_stale || m_client.isOutdated())
         search(false);
 }
 

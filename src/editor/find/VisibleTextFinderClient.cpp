@@ -15,15 +15,25 @@ const VisibleText& VisibleTextFinderClient::visibleText()
 {
     if (m_isCached)
         return m_visible;
-    const auto* source = m_view ? dynamic_cast<HiddenMarkdownSource*>(m_view->client()) : nullptr;
-    if (const HiddenMarkdown* map = source ? source->hiddenMarkdown() : nullptr) {
+    const HiddenMarkdown* map = currentMap();
+    if (map)
         m_visible.rebuild(*map);
-        m_isCached = true;
-        return m_visible;
-    }
-    // Nothing styled yet: the raw text, not kept.
-    m_visible.rebuild(m_view ? m_view->text() : QString(), {}, {});
+    else
+        m_visible.rebuild(m_view ? m_view->text() : QString(), {}, {});
+    m_isMapped = map != nullptr;
+    m_isCached = true;
     return m_visible;
+}
+
+bool VisibleTextFinderClient::isOutdated() const
+{
+    return m_isCached && !m_isMapped && currentMap();
+}
+
+const HiddenMarkdown* VisibleTextFinderClient::currentMap() const
+{
+    const auto* source = m_view ? dynamic_cast<HiddenMarkdownSource*>(m_view->client()) : nullptr;
+    return source ? source->hiddenMarkdown() : nullptr;
 }
 
 bool VisibleTextFinderClient::isEditable() const

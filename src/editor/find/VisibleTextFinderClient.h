@@ -8,6 +8,7 @@
 
 namespace bw {
 
+struct HiddenMarkdown;
 class MarkdownTextView;
 
 // What the find bar searches and changes, in positions of the visible text: the text view's
@@ -17,11 +18,15 @@ class VisibleTextFinderClient {
 public:
     explicit VisibleTextFinderClient(MarkdownTextView* view);
 
-    // Built from the view client's map of hidden markup and kept until the text changes; the
-    // raw text, not kept, while there is no map.
+    // Built from the view client's map of hidden markup, or from the raw text while there is no
+    // map (a long text still being styled), and kept until dropped: positions found in it stay
+    // true to it.
     const VisibleText& visibleText();
-    // The view's text changed: the cached visible text is stale.
+    // The view's text changed, or the kept text is outdated: it is built afresh when next asked for.
     void dropCache() { m_isCached = false; }
+    // Whether the kept text is the raw one while the view now has its map: what was found in it
+    // is to be found again in the text the writer sees.
+    bool isOutdated() const;
 
     bool isEditable() const;
     TextRange firstSelectedRange();
@@ -37,6 +42,9 @@ private:
     // Rebuilt in place after each change.
     VisibleText m_visible;
     bool m_isCached = false;
+    bool m_isMapped = false;
+
+    const HiddenMarkdown* currentMap() const;
 };
 
 } // namespace bw

@@ -1,5 +1,6 @@
 #include "editor/find/FindBar.h"
 #include "EditorFixture.h"
+#include "engine/DocumentEngine.h"
 #include "support/TestOutput.h"
 
 #include <QCheckBox>
@@ -82,6 +83,35 @@ TEST(FindBar, ReplaceAllAcrossHiddenMarkupIsOneUndoStep)
     EXPECT_EQ(fixture.text(), before);
     // The highlights are found again in the restored text.
     QTRY_COMPARE(fixture.bar().highlights().size(), size_t(3));
+}
+
+// A long text opens styled on screen first and the rest in slices: what was found before the
+// styling ended stands in the raw text, and must still select and replace what was found.
+TEST(FindBar, MatchesFoundWhileALongTextIsStyledStayTrueAfterwards)
+{
+    QString original;
+    for (int i = 0; i < 4000; ++i)
+        original += QStringLiteral("Paragraph %1 with **bold** words.\n\n").arg(i);
+    FindFixture fixture(original);
+    // The test ends the styling itself.
+    fixture.coordinator().restyling().setSliceInterval(24 * 3600 * 1000);
+    const DocumentEngine& engine = fixture.coordinator().engine();
+    ASSERT_FALSE(engine.isFullyStyled());
+    fixture.view().performFindAction(FindAction::showReplaceInterface);
+    fixture.select(0);
+    fixture.search(QStringLiteral("words"));
+    EXPECT_EQ(fixture.view().selectedRange(), (TextRange{fixture.text().indexOf(QStringLiteral("words")), 5}));
+
+    while (!engine.isFullyStyled())
+        fixture.coordinator().restyling().styleSlice(1000);
+    QTest::keyClick(&fixture.field("findField"), Qt::Key_Return);
+    const qsizetype second = fixture.text().indexOf(QStringLiteral("words"), fixture.text().indexOf(u'\n'));
+    EXPECT_EQ(fixture.view().selectedRange(), (TextRange{second, 5}));
+
+    fixture.field("replaceField").setText(QStringLiteral("lines"));
+    fixture.button(QStringLiteral("All")).click();
+    EXPECT_EQ(fixture.text(),
+        QString(original).replace(QStringLiteral("words"), QStringLiteral("lines")) + QStringLiteral("\n\nThe end."));
 }
 
 TEST(FindBar, ReplaceTakesTheSelectedMatchAndReplaceAndFindMovesOn)
