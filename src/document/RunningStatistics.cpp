@@ -63,7 +63,7 @@ DocumentStatistics RunningStatistics::afterFrontMatter() const
 std::vector<RunningStatistics::Line> RunningStatistics::countLines(
     const QString& whole, qsizetype from, qsizetype to, bool toTheEnd)
 {
-    const QString stretch = whole.mid(from, to - from);
+    const QStringView stretch = QStringView(whole).mid(from, to - from);
     std::vector<LineRule::Bounds> bounds = LineRule::lines(stretch);
     // A stretch short of the last line ends with a terminator, after which LineRule sees an
     // empty line that is not the text's.
@@ -72,7 +72,7 @@ std::vector<RunningStatistics::Line> RunningStatistics::countLines(
     std::vector<Line> lines;
     lines.reserve(bounds.size());
     for (const LineRule::Bounds& bound : bounds) {
-        const QStringView text = QStringView(stretch).sliced(bound.start, bound.end - bound.start);
+        const QStringView text = stretch.sliced(bound.start, bound.end - bound.start);
         lines.push_back({text.size(), DocumentStatistics(text), FrontMatter::isFence(text)});
     }
     return lines;

@@ -24,17 +24,17 @@ constexpr bool terminatesLine(char16_t u)
     return terminatesParagraph(u) || u == lineSeparator;
 }
 
-bool isCrLfAt(const QString& text, qsizetype index)
+bool isCrLfAt(QStringView text, qsizetype index)
 {
     return index >= 0 && index + 1 < text.size() && text[index] == carriageReturn && text[index + 1] == lineFeed;
 }
 
-template <bool (*terminates)(char16_t)> qsizetype startOfLineAt(const QString& text, qsizetype index)
+template <bool (*terminates)(char16_t)> qsizetype startOfLineAt(QStringView text, qsizetype index)
 {
     // An index between CR and LF is inside the terminator of the line the CR ends.
     if (isCrLfAt(text, index - 1))
         --index;
-    const QChar* units = text.constData();
+    const QChar* units = text.data();
     while (index > 0 && !terminates(units[index - 1].unicode()))
         --index;
     return index;
@@ -66,7 +66,7 @@ template <bool (*terminates)(char16_t)> qsizetype nextTerminator(const QChar* un
     return index;
 }
 
-template <bool (*terminates)(char16_t)> Bounds boundsOf(const QString& text, TextRange range)
+template <bool (*terminates)(char16_t)> Bounds boundsOf(QStringView text, TextRange range)
 {
     Q_ASSERT_X(range.clampedTo(text.size()) == range, "LineRule", "range outside the text");
     range = range.clampedTo(text.size());
@@ -78,7 +78,7 @@ template <bool (*terminates)(char16_t)> Bounds boundsOf(const QString& text, Tex
     if (index < text.size() && text[index] == lineFeed && isCrLfAt(text, index - 1))
         --index;
     const qsizetype size = text.size();
-    index = nextTerminator<terminates>(text.constData(), index, size);
+    index = nextTerminator<terminates>(text.data(), index, size);
     bounds.contentsEnd = index;
     bounds.end = index == size ? index : index + (isCrLfAt(text, index) ? 2 : 1);
     return bounds;
@@ -96,27 +96,27 @@ bool isParagraphTerminator(QChar c)
     return terminatesParagraph(c.unicode());
 }
 
-Bounds lineBounds(const QString& text, TextRange range)
+Bounds lineBounds(QStringView text, TextRange range)
 {
     return boundsOf<terminatesLine>(text, range);
 }
 
-Bounds paragraphBounds(const QString& text, TextRange range)
+Bounds paragraphBounds(QStringView text, TextRange range)
 {
     return boundsOf<terminatesParagraph>(text, range);
 }
 
-TextRange lineRange(const QString& text, TextRange range)
+TextRange lineRange(QStringView text, TextRange range)
 {
     return lineBounds(text, range).range();
 }
 
-TextRange paragraphRange(const QString& text, TextRange range)
+TextRange paragraphRange(QStringView text, TextRange range)
 {
     return paragraphBounds(text, range).range();
 }
 
-std::vector<Bounds> lines(const QString& text)
+std::vector<Bounds> lines(QStringView text)
 {
     std::vector<Bounds> result;
     qsizetype position = 0;

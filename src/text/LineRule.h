@@ -29,14 +29,14 @@ bool isParagraphTerminator(QChar c);
 
 // The whole lines (or paragraphs) that the range touches, terminators included. An empty range
 // touches the line it is in; a range's last unit decides its last line.
-Bounds lineBounds(const QString& text, TextRange range);
-Bounds paragraphBounds(const QString& text, TextRange range);
-TextRange lineRange(const QString& text, TextRange range);
-TextRange paragraphRange(const QString& text, TextRange range);
+Bounds lineBounds(QStringView text, TextRange range);
+Bounds paragraphBounds(QStringView text, TextRange range);
+TextRange lineRange(QStringView text, TextRange range);
+TextRange paragraphRange(QStringView text, TextRange range);
 
 // Every line in order. A text that ends with a terminator has a last, empty line at its end, and
 // the empty text has one empty line.
-std::vector<Bounds> lines(const QString& text);
+std::vector<Bounds> lines(QStringView text);
 
 } // namespace LineRule
 } // namespace bw
