@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -116,6 +117,16 @@ qsizetype indexOf(QStringView text, QStringView needle, qsizetype from, Qt::Case
                                               : text.indexOf(needle, from, Qt::CaseSensitive);
 }
 
+// Whether hidden markup stands between two table cells: the pipes and padding between them, or a
+// row's edge, or the delimiter row. The writer sees the cells apart, so no match joins them.
+bool separatesCells(QStringView hidden)
+{
+    const auto isTableMarkup = [](QChar c) {
+        return c == u'|' || c == u' ' || c == u'\t' || c == u'-' || c == u':' || c == u'\n' || c == u'\r';
+    };
+    return hidden.contains(u'|') && std::all_of(hidden.begin(), hidden.end(), isTableMarkup);
+}
+
 } // namespace
 
 VisibleText::VisibleText(const HiddenMarkdown& map)
@@ -146,8 +157,9 @@ void VisibleText::rebuild(const QString& source, const std::vector<Span>& spans)
     pieces.clear();
     string.reserve(source.size());
     qsizetype i = 0;
+    bool cellBreak = false;
     const auto copyTo = [&](qsizetype end) {
-        pieces.push_back({string.size(), i, end, false});
+        pieces.push_back({string.size(), i, end, false, std::exchange(cellBreak, false)});
         string.append(QStringView(source).mid(i, end - i));
         i = end;
     };
@@ -160,8 +172,10 @@ void VisibleText::rebuild(const QString& source, const std::vector<Span>& spans)
         if (i < start)
             copyTo(start);
         if (span.atom) {
-            pieces.push_back({string.size(), std::max(start, i), end, true});
+            pieces.push_back({string.size(), std::max(start, i), end, true, std::exchange(cellBreak, false)});
             string.append(objectReplacement);
+        } else if (separatesCells(QStringView(source).sliced(std::max(start, i), end - std::max(start, i)))) {
+            cellBreak = true;
         }
         i = std::max(i, end);
     }
@@ -267,15 +281,23 @@ std::vector<TextRange> VisibleText::matches(const QString& needle, Qt::CaseSensi
     std::vector<TextRange> found;
     if (needle.isEmpty())
         return found;
+    auto piece = pieces.begin();
     for (qsizetype at = indexOf(string, needle, 0, sensitivity); at >= 0;) {
         const TextRange match{at, needle.size()};
-        qsizetype object = -1;
-        for (qsizetype k = match.location; k < match.max() && object < 0; ++k)
+        // The first unit the match may not reach over: an object, or the first of a cell after
+        // another. No match that starts before it is whole.
+        qsizetype barrier = -1;
+        for (qsizetype k = match.location; k < match.max() && barrier < 0; ++k)
             if (string[k] == objectReplacement && isObject(k))
-                object = k;
-        if (object < 0)
+                barrier = k + 1;
+        while (piece != pieces.end() && piece->unit <= match.location)
+            ++piece;
+        for (auto inside = piece; inside != pieces.end() && inside->unit < match.max() && barrier < 0; ++inside)
+            if (inside->afterCellBreak)
+                barrier = inside->unit;
+        if (barrier < 0)
             found.push_back(match);
-        at = indexOf(string, needle, object < 0 ? match.max() : object + 1, sensitivity);
+        at = indexOf(string, needle, barrier < 0 ? match.max() : barrier, sensitivity);
     }
     return found;
 }

@@ -21,6 +21,8 @@ struct VisibleText {
         qsizetype source = 0;
         qsizetype sourceEnd = 0;
         bool object = false;
+        // Hidden markup between table cells lies just before it.
+        bool afterCellBreak = false;
     };
 
     QString string;
@@ -52,7 +54,8 @@ struct VisibleText {
     qsizetype end(qsizetype unit) const;
     // Whether the displayed unit stands for an object.
     bool isObject(qsizetype unit) const;
-    // The displayed ranges where needle stands, in order and apart; none covers an object.
+    // The displayed ranges where needle stands, in order and apart; none covers an object or
+    // joins two table cells.
     std::vector<TextRange> matches(const QString& needle, Qt::CaseSensitivity sensitivity) const;
 
     // A hidden run, or an object's source range.

@@ -31,6 +31,13 @@ struct FindFixture : test::EditorFixture {
                 return *button;
         throw std::runtime_error("no button");
     }
+    QCheckBox& box(const QString& title) const
+    {
+        for (QCheckBox* box : bar().findChildren<QCheckBox*>())
+            if (box->text() == title)
+                return *box;
+        throw std::runtime_error("no check box");
+    }
     void search(const QString& needle) const { QTest::keyClicks(&field("findField"), needle); }
     QString selected() const
     {
@@ -61,7 +68,7 @@ TEST(FindBar, TypingSelectsTheFirstMatchAndHighlightsAll)
     QTest::keyClick(&fixture.field("findField"), Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(fixture.view().selectedRange(), (TextRange{third, 4})) << "previous wraps";
 
-    fixture.bar().findChild<QCheckBox*>()->setChecked(true);
+    fixture.box(QStringLiteral("Match Case")).setChecked(true);
     EXPECT_EQ(fixture.bar().highlights().size(), 2u);
 }
 
@@ -112,6 +119,19 @@ TEST(FindBar, MatchesFoundWhileALongTextIsStyledStayTrueAfterwards)
     fixture.button(QStringLiteral("All")).click();
     EXPECT_EQ(fixture.text(),
         QString(original).replace(QStringLiteral("words"), QStringLiteral("lines")) + QStringLiteral("\n\nThe end."));
+}
+
+// The cells of a table are drawn apart: a word that would run from one into the next is no
+// match, and replacing never takes the pipes between them.
+TEST(FindBar, ReplaceAllKeepsTableCellsApart)
+{
+    FindFixture fixture(QStringLiteral("| but | here |\n|---|---|\n| the | end |"));
+    fixture.view().performFindAction(FindAction::showReplaceInterface);
+    fixture.search(QStringLiteral("the"));
+    EXPECT_EQ(fixture.bar().highlights().size(), 2u);
+    fixture.field("replaceField").setText(QStringLiteral("THE"));
+    fixture.button(QStringLiteral("All")).click();
+    EXPECT_EQ(fixture.text(), QStringLiteral("| but | here |\n|---|---|\n| THE | end |\n\nTHE end."));
 }
 
 TEST(FindBar, ReplaceTakesTheSelectedMatchAndReplaceAndFindMovesOn)

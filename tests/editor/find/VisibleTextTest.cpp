@@ -153,6 +153,30 @@ void checkProperties(const HiddenMarkdown& map, const QString& name)
     }
 }
 
+TEST(VisibleText, NoMatchJoinsTwoTableCells)
+{
+    // "| but | here |" with its pipes hidden shows "but" and "here" in cells apart; the hidden
+    // "[[page|" of a wiki link holds a pipe but joins words the writer reads as one phrase.
+    const VisibleText row(QStringLiteral("| but | here |"), {{0, 2}, {5, 3}, {12, 2}}, {});
+    const VisibleText link(QStringLiteral("see [[page|the label]]"), {{4, 7}, {20, 2}}, {});
+    EXPECT_EQ(row.string, QStringLiteral("buthere"));
+    struct Case {
+        const char* name;
+        const VisibleText& text;
+        QString needle;
+        std::vector<TextRange> expected;
+    } cases[]{
+        {"across the cells", row, QStringLiteral("the"), {}},
+        {"the whole row", row, QStringLiteral("buthere"), {}},
+        {"the first cell", row, QStringLiteral("but"), {{0, 3}}},
+        {"a cell from its start", row, QStringLiteral("here"), {{3, 4}}},
+        {"a match after one refused", row, QStringLiteral("e"), {{4, 1}, {6, 1}}},
+        {"across a wiki link's hidden target", link, QStringLiteral("see the"), {{0, 7}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.text.matches(c.needle, Qt::CaseInsensitive), c.expected) << c.name;
+}
+
 // Units whose case folding Qt's search has to get right: ASCII beside the Kelvin sign and the long
 // s (which fold to "k" and "s"), sharp s, final sigma, dotted and dotless i, an accent, a letter
 // beyond the BMP in both cases, and lone surrogates.
