@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,6 +60,8 @@ FindBar::FindBar(MarkdownTextView& view)
     m_next->setArrowType(Qt::RightArrow);
     m_next->setAccessibleName(tr("Next"));
     m_matchCase = new QCheckBox(tr("Match Case"));
+    // The platform's find bar offers replacing beside finding whenever the text can be edited.
+    m_replaceShown = new QCheckBox(tr("Replace"));
     auto* done = new QToolButton;
     done->setText(tr("Done"));
 
@@ -68,6 +71,7 @@ FindBar::FindBar(MarkdownTextView& view)
     findRow->addWidget(m_previous);
     findRow->addWidget(m_next);
     findRow->addWidget(m_matchCase);
+    findRow->addWidget(m_replaceShown);
     findRow->addWidget(done);
 
     m_replaceRow = new QWidget;
@@ -94,6 +98,7 @@ FindBar::FindBar(MarkdownTextView& view)
     m_replaceField->installEventFilter(this);
     connect(m_searchField, &QLineEdit::textChanged, this, [this] { search(true); });
     connect(m_matchCase, &QCheckBox::toggled, this, [this] { search(true); });
+    connect(m_replaceShown, &QCheckBox::toggled, this, &FindBar::setReplaceShown);
     connect(m_previous, &QToolButton::clicked, this, [this] { perform(FindAction::previousMatch); });
     connect(m_next, &QToolButton::clicked, this, [this] { perform(FindAction::nextMatch); });
     connect(done, &QToolButton::clicked, this, [this] { perform(FindAction::hideFindInterface); });
@@ -217,6 +222,9 @@ void FindBar::setReplaceShown(bool shown)
              static_cast<QWidget*>(m_replaceAndFind), static_cast<QWidget*>(m_replaceAll),
              static_cast<QWidget*>(m_replaceAllInSelection)})
         control->setEnabled(editable);
+    m_replaceShown->setEnabled(editable);
+    const QSignalBlocker quiet(m_replaceShown);
+    m_replaceShown->setChecked(shown);
     if (shown == showsReplace())
         return;
     m_replaceRow->setVisible(shown);

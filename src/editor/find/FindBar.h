@@ -86,6 +86,7 @@ private:
     QToolButton* m_previous = nullptr;
     QToolButton* m_next = nullptr;
     QCheckBox* m_matchCase = nullptr;
+    QCheckBox* m_replaceShown = nullptr;
     QWidget* m_replaceRow = nullptr;
     QLineEdit* m_replaceField = nullptr;
     QPushButton* m_replace = nullptr;

@@ -152,6 +152,23 @@ TEST(FindBar, ReplaceTakesTheSelectedMatchAndReplaceAndFindMovesOn)
     EXPECT_TRUE(fixture.text().startsWith(QStringLiteral("one dog, two dog, three dog")));
 }
 
+TEST(FindBar, TheFindBarOffersReplacing)
+{
+    FindFixture fixture(QStringLiteral("one cat, two cat"));
+    QCheckBox* replacing = &fixture.box(QStringLiteral("Replace"));
+    EXPECT_FALSE(fixture.field("replaceField").isVisible());
+    replacing->click();
+    ASSERT_TRUE(fixture.field("replaceField").isVisible());
+    fixture.search(QStringLiteral("cat"));
+    fixture.field("replaceField").setText(QStringLiteral("dog"));
+    fixture.button(QStringLiteral("All")).click();
+    EXPECT_TRUE(fixture.text().startsWith(QStringLiteral("one dog, two dog")));
+    replacing->click();
+    EXPECT_FALSE(fixture.field("replaceField").isVisible());
+    fixture.view().performFindAction(FindAction::showReplaceInterface);
+    EXPECT_TRUE(replacing->isChecked()) << "the box follows the bar";
+}
+
 TEST(FindBar, NotEditableRefusesReplacementAndEscapeHides)
 {
     FindFixture fixture(QStringLiteral("find me, find me"));
@@ -160,6 +177,7 @@ TEST(FindBar, NotEditableRefusesReplacementAndEscapeHides)
     fixture.search(QStringLiteral("find"));
     EXPECT_FALSE(fixture.bar().validates(FindAction::replaceAll));
     EXPECT_FALSE(fixture.button(QStringLiteral("Replace")).isEnabled());
+    EXPECT_FALSE(fixture.box(QStringLiteral("Replace")).isEnabled());
     const QString before = fixture.text();
     fixture.view().performFindAction(FindAction::replaceAll);
     EXPECT_EQ(fixture.text(), before);
