@@ -284,8 +284,8 @@ std::vector<TextRange> VisibleText::matches(const QString& needle, Qt::CaseSensi
     auto piece = pieces.begin();
     for (qsizetype at = indexOf(string, needle, 0, sensitivity); at >= 0;) {
         const TextRange match{at, needle.size()};
-        // The first unit the match may not reach over: an object, or the first of a cell after
-        // another. No match that starts before it is whole.
+        // Where a whole match can start at the earliest when this one is not: past an object it
+        // covers, or at the first unit of a cell it runs into.
         qsizetype barrier = -1;
         for (qsizetype k = match.location; k < match.max() && barrier < 0; ++k)
             if (string[k] == objectReplacement && isObject(k))
