@@ -272,17 +272,19 @@ void AttributedText::noteAttributeWrite(TextRange range)
         joined.runsBefore.insert(joined.runsBefore.begin(), before.begin(), before.end());
         joined.range = {range.location, joined.range.max() - range.location};
     }
-    for (auto next = std::next(first); next != last; ++next) {
-        for (Run& run : runsIn({joined.range.max(), next->range.location - joined.range.max()}))
+    // Takes in the runs from the joined stretch's end to `end`, which no write has touched.
+    const auto reach = [&](qsizetype end) {
+        for (Run& run : runsIn({joined.range.max(), end - joined.range.max()}))
             joined.runsBefore.push_back(std::move(run));
+        joined.range = {joined.range.location, end - joined.range.location};
+    };
+    for (auto next = std::next(first); next != last; ++next) {
+        reach(next->range.location);
         std::move(next->runsBefore.begin(), next->runsBefore.end(), std::back_inserter(joined.runsBefore));
         joined.range = joined.range.unionWith(next->range);
     }
-    if (range.max() > joined.range.max()) {
-        for (Run& run : runsIn({joined.range.max(), range.max() - joined.range.max()}))
-            joined.runsBefore.push_back(std::move(run));
-        joined.range = joined.range.unionWith(range);
-    }
+    if (range.max() > joined.range.max())
+        reach(range.max());
     m_touched.erase(std::next(first), last);
 }
 

@@ -273,9 +273,10 @@ void FindBar::selectMatch(size_t index)
     const TextRange match = m_displayed[index];
     const std::optional<TextRange> before = m_current;
     m_current = m_client.visibleText().source(match);
-    repaintSources({m_current.value()});
+    std::vector<TextRange> changed{m_current.value()};
     if (before)
-        repaintSources({*before});
+        changed.push_back(*before);
+    repaintSources(changed, shownSource());
     m_client.setSelectedRange(match);
     m_client.scrollRangeToVisible(match);
 }
@@ -361,7 +362,7 @@ void FindBar::setHighlights(std::vector<TextRange> sources, std::optional<TextRa
             if (one)
                 changed.push_back(*one);
     }
-    repaintSources(changed);
+    repaintSources(changed, shown);
     m_marks.replace(std::move(sources));
     m_current = current;
 }
@@ -376,11 +377,10 @@ TextRange FindBar::shownSource() const
     return {top, layout.characterIndexAt(visible.bottomRight()) - top + 1};
 }
 
-void FindBar::repaintSources(const std::vector<TextRange>& sources)
+void FindBar::repaintSources(const std::vector<TextRange>& sources, TextRange shown)
 {
     if (sources.empty() || m_view.text().isEmpty())
         return;
-    const TextRange shown = shownSource();
     const TextLayout& layout = m_view.canvas().layout();
     const QPointF origin = m_view.textContainerOrigin();
     for (const TextRange source : sources) {

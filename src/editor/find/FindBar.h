@@ -68,7 +68,8 @@ private:
     void setHighlights(std::vector<TextRange> sources, std::optional<TextRange> current);
     // The source on screen.
     TextRange shownSource() const;
-    void repaintSources(const std::vector<TextRange>& sources);
+    // Repaints the sources that lie on screen.
+    void repaintSources(const std::vector<TextRange>& sources, TextRange shown);
     void updateCount();
     Qt::CaseSensitivity sensitivity() const;
 

@@ -39,6 +39,11 @@ struct FindFixture : test::EditorFixture {
         throw std::runtime_error("no check box");
     }
     void search(const QString& needle) const { QTest::keyClicks(&field("findField"), needle); }
+    void replaceAllWith(const QString& replacement) const
+    {
+        field("replaceField").setText(replacement);
+        button(QStringLiteral("All")).click();
+    }
     QString selected() const
     {
         const TextRange selection = view().selectedRange();
@@ -80,8 +85,7 @@ TEST(FindBar, ReplaceAllAcrossHiddenMarkupIsOneUndoStep)
     fixture.view().performFindAction(FindAction::showReplaceInterface);
     fixture.search(QStringLiteral("bold text"));
     EXPECT_EQ(fixture.bar().highlights().size(), 3u);
-    fixture.field("replaceField").setText(QStringLiteral("plain"));
-    fixture.button(QStringLiteral("All")).click();
+    fixture.replaceAllWith(QStringLiteral("plain"));
     // Each match's source runs from its first shown character to its last: markup between them
     // goes, the markers before the first stay.
     EXPECT_EQ(fixture.text(), QStringLiteral("Some **plain, then plain* and **plain.\n\nThe end."));
@@ -115,8 +119,7 @@ TEST(FindBar, MatchesFoundWhileALongTextIsStyledStayTrueAfterwards)
     const qsizetype second = fixture.text().indexOf(QStringLiteral("words"), fixture.text().indexOf(u'\n'));
     EXPECT_EQ(fixture.view().selectedRange(), (TextRange{second, 5}));
 
-    fixture.field("replaceField").setText(QStringLiteral("lines"));
-    fixture.button(QStringLiteral("All")).click();
+    fixture.replaceAllWith(QStringLiteral("lines"));
     EXPECT_EQ(fixture.text(),
         QString(original).replace(QStringLiteral("words"), QStringLiteral("lines")) + QStringLiteral("\n\nThe end."));
 }
@@ -129,8 +132,7 @@ TEST(FindBar, ReplaceAllKeepsTableCellsApart)
     fixture.view().performFindAction(FindAction::showReplaceInterface);
     fixture.search(QStringLiteral("the"));
     EXPECT_EQ(fixture.bar().highlights().size(), 2u);
-    fixture.field("replaceField").setText(QStringLiteral("THE"));
-    fixture.button(QStringLiteral("All")).click();
+    fixture.replaceAllWith(QStringLiteral("THE"));
     EXPECT_EQ(fixture.text(), QStringLiteral("| but | here |\n|---|---|\n| THE | end |\n\nTHE end."));
 }
 
@@ -160,8 +162,7 @@ TEST(FindBar, TheFindBarOffersReplacing)
     replacing->click();
     ASSERT_TRUE(fixture.field("replaceField").isVisible());
     fixture.search(QStringLiteral("cat"));
-    fixture.field("replaceField").setText(QStringLiteral("dog"));
-    fixture.button(QStringLiteral("All")).click();
+    fixture.replaceAllWith(QStringLiteral("dog"));
     EXPECT_TRUE(fixture.text().startsWith(QStringLiteral("one dog, two dog")));
     replacing->click();
     EXPECT_FALSE(fixture.field("replaceField").isVisible());
