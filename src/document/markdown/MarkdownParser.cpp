@@ -12,6 +12,8 @@
 #include <cmark-gfm/parser.h>
 #include <cmark-gfm/references.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +21,21 @@
 #include <string_view>
 #include <tuple>
 #include <vector>
+
+// The library keeps the characters its inline extensions react to ("~" for strikethrough) in one
+// table for the whole process: each parse sets them before it reads its inlines and clears them
+// after, so a parse ending on one thread (an export) leaves a parse on another (a keystroke's)
+// blind to "~~" midway. Every parser here attaches the same extensions, so this definition, which
+// the library calls in place of its own, sets the characters through the library's and never
+// clears them.
+extern "C" void cmark_manage_extensions_special_characters(cmark_parser* parser, int add)
+{
+    using Manage = void (*)(cmark_parser*, int);
+    static const auto library
+        = reinterpret_cast<Manage>(dlsym(RTLD_NEXT, "cmark_manage_extensions_special_characters"));
+    if (add)
+        library(parser, add);
+}
 
 namespace bw {
 

@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -559,4 +560,24 @@ TEST(MarkdownParser, ReadsLinkDefinitionsAndTakesKnownOnes)
     for (const MarkdownNode& node : unknown->child(unknown->childCount() - 1).children())
         linkCount += node.kind() == MarkdownNodeKind::link;
     EXPECT_EQ(linkCount, 2);
+}
+
+// An export parses on a worker while each keystroke parses on the window's thread: neither may
+// change what the other reads.
+TEST(MarkdownParser, ParsesOnSeveralThreadsAtOnceAsOnOne)
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("Words ~~struck %1~~ and *more*.\n\n| a | ~b~ |\n|---|---|\n| ~~c~~ | d |\n\n").arg(i);
+    const std::vector<std::string> alone = describeTree(text);
+    std::vector<std::future<bool>> parses;
+    for (int thread = 0; thread < 8; ++thread)
+        parses.push_back(std::async(std::launch::async, [&] {
+            bool same = true;
+            for (int i = 0; i < 20; ++i)
+                same = same && describeTree(text) == alone;
+            return same;
+        }));
+    for (std::future<bool>& parse : parses)
+        EXPECT_TRUE(parse.get());
 }
