@@ -57,11 +57,13 @@ static void BM_LineIndexBuild(benchmark::State& state)
 }
 BENCHMARK(BM_LineIndexBuild)->Unit(benchmark::kMillisecond);
 
-static void BM_MarkdownDocumentFullParse(benchmark::State& state)
+// Parsed in pieces side by side, as a whole-text paste, undo or open parses it.
+static void BM_MarkdownDocumentFullParse(benchmark::State& state, const char* size)
 {
-    const QString& text = megabyte();
+    const QString text = bw::bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
     for (auto _ : state)
         benchmark::DoNotOptimize(bw::MarkdownDocument(text));
     state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
 }
-BENCHMARK(BM_MarkdownDocumentFullParse)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MarkdownDocumentFullParse, 1m, "1m")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MarkdownDocumentFullParse, 4m, "4m")->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 #include "document/markdown/MarkdownDocument.h"
 
+#include "document/markdown/BlockParser.h"
 #include "document/markdown/FrontMatter.h"
-#include "document/markdown/MarkdownParser.h"
 #include "document/markdown/ReferenceDefinition.h"
 
 #include <algorithm>
@@ -12,44 +12,11 @@ namespace bw {
 
 namespace {
 
-// Whether the line may go on a list across a blank line: an indented line continues its last
-// item, and a line that may start with a list marker may add an item to it.
-bool mayContinueList(const QString& text, qsizetype lineStart)
-{
-    if (lineStart >= text.size())
-        return false;
-    const QChar first = text[lineStart];
-    return first == u' ' || first == u'\t' || first == u'-' || first == u'+' || first == u'*' || first.isDigit();
-}
-
-// Whether a block of the kind, followed by a blank line, may still reach the line that starts at
-// the position. A blank line closes quotes and tables. A list runs on over it and is closed only
-// by the next line when that line cannot go on it, which also closes a fence open inside it.
-// Indented code takes an indented line; a fence or HTML block parsed alone may be left open and
-// run on over anything.
-bool mayReachLineAfterBlank(BlockKind kind, const QString& text, qsizetype lineStart, bool mayBeOpen)
-{
-    switch (kind) {
-    case BlockKind::list:
-        return mayContinueList(text, lineStart);
-    case BlockKind::codeBlock:
-    case BlockKind::htmlBlock:
-        return mayBeOpen || (lineStart < text.size() && (text[lineStart] == u' ' || text[lineStart] == u'\t'));
-    default:
-        return false;
-    }
-}
-
 // The start of the line after the one that holds the offset, or the end of the text.
 qsizetype lineStartAfter(const LineIndex& index, qsizetype offset, qsizetype textEnd)
 {
     const int line = index.lineHolding(offset);
     return line < index.lineCount() ? index.lineStart(line + 1) : textEnd;
-}
-
-bool endsWithBlankLine(const QString& text, qsizetype end)
-{
-    return end >= 2 && text[end - 1] == u'\n' && text[end - 2] == u'\n';
 }
 
 // The index of the first block from `from` on whose range meets the condition, which holds for no
@@ -67,16 +34,6 @@ qsizetype firstBlock(const BlockList& blocks, size_t from, Condition condition)
             low = middle + 1;
     }
     return qsizetype(low);
-}
-
-// The parser also ends lines at a lone carriage return, so such a line can open with blank lines
-// that the block before it takes in (a thematic break runs over the blank lines after it).
-bool lineHoldsLoneReturn(const QString& text, qsizetype lineStart)
-{
-    for (qsizetype i = lineStart; i < text.size() && text[i] != u'\n'; ++i)
-        if (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))
-            return true;
-    return false;
 }
 
 BlockRange frontMatterBlock(const QString& text, TextRange range)
@@ -121,14 +78,11 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::reparseFully(const QS
         blocks.push_back(frontMatterBlock(text, *frontMatter));
         bodyStart = lineStartAfter(state->lineIndex, frontMatter->max(), text.size());
     }
-    if (bodyStart < text.size()) {
-        if (const auto line = state->lineIndex.line(bodyStart)) {
-            const auto document = MarkdownParser::parse(QStringView(text).sliced(bodyStart), {}, state->definitions);
-            auto body = MarkdownDocument::blocks(document, state->lineIndex, *line - 1);
-            blocks.insert(blocks.end(), body.begin(), body.end());
-            for (LinkDefinition& definition : state->definitions)
-                definition.range.location += bodyStart;
-        }
+    if (bodyStart < text.size() && state->lineIndex.line(bodyStart)) {
+        BlockParser::Parsed body = BlockParser::parse(text, {bodyStart, text.size() - bodyStart}, state->lineIndex, {});
+        blocks.insert(
+            blocks.end(), std::make_move_iterator(body.blocks.begin()), std::make_move_iterator(body.blocks.end()));
+        state->definitions = std::move(body.definitions);
     }
     state->headingCount = headingsAmong(blocks);
     state->blockRanges = BlockList(clamped(std::move(blocks)));
@@ -286,8 +240,8 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
         if (f != 0 && !(f == 1 && lead == 1) && !region.followsDefinitions) {
             // The block before ended where the old text's next block began, so it is closed. The
             // region starts before the change, where both texts agree.
-            if (regionStart == 1 || (regionStart >= 2 && !endsWithBlankLine(newText, regionStart))
-                || mayReachLineAfterBlank(blocks[f - 1].kind, newText, regionStart, false)) {
+            if (regionStart == 1 || (regionStart >= 2 && !BlockParser::endsWithBlankLine(newText, regionStart))
+                || BlockParser::mayReachLineAfterBlank(blocks[f - 1].kind, newText, regionStart, false)) {
                 --f;
                 continue;
             }
@@ -299,17 +253,16 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
         if (ReferenceDefinition::occursIn(newText, newRegion)
             || (old.hasReferenceDefinitions && ReferenceDefinition::occursIn(oldText.mid(region.range), {0, region.range.length})))
             return nullptr;
-        std::vector<LinkDefinition> defined;
-        const auto document = MarkdownParser::parse(
-            QStringView(newText).sliced(newRegion.location, newRegion.length), old.definitions, defined);
-        if (!defined.empty())
+        if (!newIndex)
+            newIndex.emplace(old.lineIndex.updated(newText, changed));
+        if (!newIndex->line(newRegion.location))
+            return nullptr;
+        BlockParser::Parsed parsed = BlockParser::parse(newText, newRegion, *newIndex, old.definitions);
+        if (!parsed.definitions.empty())
             return nullptr;
         if (region.end != n || region.precedesDefinitions) {
-            const bool blankEnd = newRegionEnd == 0 || endsWithBlankLine(newText, newRegionEnd);
-            const bool continuingEnd = document->childCount() > 0
-                && mayReachLineAfterBlank(
-                    blockKind(document->child(document->childCount() - 1)), newText, newRegionEnd, true);
-            if (!blankEnd || continuingEnd || lineHoldsLoneReturn(newText, newRegionEnd)) {
+            const bool blankEnd = newRegionEnd == 0 || BlockParser::endsWithBlankLine(newText, newRegionEnd);
+            if (!blankEnd || parsed.mayRunOn || BlockParser::lineHoldsLoneReturn(newText, newRegionEnd)) {
                 // Cut before definitions with no block after them, the region cannot grow.
                 if (e == n)
                     return nullptr;
@@ -318,11 +271,6 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
             }
         }
 
-        if (!newIndex)
-            newIndex.emplace(old.lineIndex.updated(newText, changed));
-        const auto line = newIndex->line(newRegion.location);
-        if (!line)
-            return nullptr;
         const qsizetype lineShift = newlineCount(newText, start, changed.range.max()) - oldText.replaced().count(u'\n');
 
         auto state = std::make_shared<State>();
@@ -331,7 +279,7 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
         // The kept blocks were clamped against the same neighbours before: only those meeting the
         // region's new blocks may overlap, so the block before the region is replaced too, and the
         // one after it is clamped against.
-        auto regionBlocks = MarkdownDocument::blocks(document, *newIndex, *line - 1);
+        std::vector<BlockRange>& regionBlocks = parsed.blocks;
         const size_t from = size_t(std::max<qsizetype>(region.first - 1, 0));
         std::vector<BlockRange> replacement;
         replacement.reserve(regionBlocks.size() + 2);
@@ -387,7 +335,7 @@ bool MarkdownDocument::leavesOutDefinitions(
         const qsizetype regionStart = old.lineIndex.startOfLineHolding(next < qsizetype(blocks.size()) ? blocks.range(size_t(next)).location : change.range.location);
         // Before the change the texts agree.
         if (regionStart < paragraph.max() || regionStart > change.range.location
-            || !endsWithBlankLine(newText, regionStart))
+            || !BlockParser::endsWithBlankLine(newText, regionStart))
             return false;
         region.range = {regionStart, region.range.max() - regionStart};
         region.first = next;
@@ -407,48 +355,6 @@ bool MarkdownDocument::leavesOutDefinitions(
         region.precedesDefinitions = true;
     }
     return std::none_of(first, last, inRegion);
-}
-
-std::vector<BlockRange> MarkdownDocument::blocks(
-    const MarkdownNode::Pointer& document, const LineIndex& lineIndex, int lineOffset)
-{
-    std::vector<BlockRange> result;
-    result.reserve(document->childCount());
-    for (qsizetype i = 0; i < document->childCount(); ++i) {
-        const MarkdownNode& node = document->child(i);
-        const auto range = node.sourceRange();
-        if (!range)
-            continue;
-        const auto start = lineIndex.offset(lineOffset + range->start.line, range->start.column);
-        const auto end = lineIndex.offset(lineOffset + range->end.line, range->end.column);
-        if (!start || !end || *start >= *end)
-            continue;
-        result.push_back({{*start, *end - *start}, blockKind(node), document->sharedChild(i), lineOffset});
-    }
-    return result;
-}
-
-BlockKind MarkdownDocument::blockKind(const MarkdownNode& node)
-{
-    switch (node.kind()) {
-    case MarkdownNodeKind::heading:
-        return BlockKind::heading;
-    case MarkdownNodeKind::codeBlock:
-        return BlockKind::codeBlock;
-    case MarkdownNodeKind::blockQuote:
-        return BlockKind::blockquote;
-    case MarkdownNodeKind::unorderedList:
-    case MarkdownNodeKind::orderedList:
-        return BlockKind::list;
-    case MarkdownNodeKind::thematicBreak:
-        return BlockKind::thematicBreak;
-    case MarkdownNodeKind::htmlBlock:
-        return BlockKind::htmlBlock;
-    case MarkdownNodeKind::table:
-        return BlockKind::table;
-    default:
-        return BlockKind::paragraph;
-    }
 }
 
 std::vector<BlockRange> MarkdownDocument::clamped(std::vector<BlockRange> blocks)

@@ -105,9 +105,6 @@ private:
         const State& old, const QString& newText, const TextChange& change, const TextBeforeChange& oldText);
     static bool leavesOutDefinitions(
         const State& old, const QString& newText, const TextChange& change, Region& region);
-    static std::vector<BlockRange> blocks(
-        const MarkdownNode::Pointer& document, const LineIndex& lineIndex, int lineOffset);
-    static BlockKind blockKind(const MarkdownNode& node);
     // Cuts each block that runs into the next one short at its start.
     static std::vector<BlockRange> clamped(std::vector<BlockRange> blocks);
     static qsizetype newlineCount(const QString& text, qsizetype from, qsizetype to);

@@ -1,6 +1,7 @@
 #include "document/markdown/MarkdownDocument.h"
 #include "text/TextDifference.h"
 
+#include "support/BlockDescriptions.h"
 #include "support/RealLookingDocuments.h"
 
 #include <gtest/gtest.h>
@@ -23,47 +24,14 @@ MarkdownDocument updatedTo(const MarkdownDocument& document, const QString& newT
     return document.updated(newText, TextDifference::changeBetween(document.text(), newText));
 }
 
-const char* kindName(BlockKind kind)
-{
-    static const char* const names[] = {"frontMatter", "heading", "paragraph", "codeBlock", "blockquote", "list",
-        "thematicBreak", "htmlBlock", "table"};
-    return names[int(kind)];
-}
-
-// Each block as "kind location+length".
 std::vector<std::string> describeBlocks(const MarkdownDocument& document)
 {
-    std::vector<std::string> out;
-    for (const BlockRange& block : document.blockRanges())
-        out.push_back(std::string(kindName(block.kind)) + " " + std::to_string(block.utf16Range.location) + "+"
-            + std::to_string(block.utf16Range.length));
-    return out;
-}
-
-// Every positioned node of every block as the text offsets its range points at.
-void describeNodes(
-    const MarkdownDocument& document, const MarkdownNode& node, int lineOffset, std::vector<std::string>& out)
-{
-    if (const auto range = node.sourceRange()) {
-        const auto start = document.lineIndex().offset(range->start.line + lineOffset, range->start.column);
-        const auto end = document.lineIndex().offset(range->end.line + lineOffset, range->end.column);
-        std::string described = std::to_string(int(node.kind())) + "@" + (start ? std::to_string(*start) : "?") + "-"
-            + (end ? std::to_string(*end) : "?");
-        // A reference resolves through the document's definitions: where it leads shows which.
-        if (node.kind() == MarkdownNodeKind::link || node.kind() == MarkdownNodeKind::image)
-            described.append(QStringLiteral(" %1 %2").arg(node.destination(), node.title()).toStdString());
-        out.push_back(described);
-    }
-    for (const MarkdownNode& child : node.children())
-        describeNodes(document, child, lineOffset, out);
+    return test::describeBlocks(document.blockRanges());
 }
 
 std::vector<std::string> describeNodes(const MarkdownDocument& document)
 {
-    std::vector<std::string> out;
-    for (const BlockRange& block : document.blockRanges())
-        describeNodes(document, *block.markup, block.lineOffset, out);
-    return out;
+    return test::describeNodes(document.lineIndex(), document.blockRanges());
 }
 
 // Each definition as "label destination title location+length".

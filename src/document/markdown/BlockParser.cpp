@@ -1,0 +1,208 @@
+#include "document/markdown/BlockParser.h"
+
+#include "document/markdown/MarkdownParser.h"
+
+#include <algorithm>
+#include <future>
+#include <thread>
+
+namespace bw::BlockParser {
+
+namespace {
+
+struct Piece {
+    TextRange range;
+    MarkdownNode::Pointer document;
+    // Counted in the piece.
+    std::vector<LinkDefinition> found;
+};
+
+Piece parsePiece(const QString& text, TextRange range, std::span<const LinkDefinition> known)
+{
+    Piece piece{range, nullptr, {}};
+    piece.document = MarkdownParser::parse(QStringView(text).sliced(range.location, range.length), known, piece.found);
+    return piece;
+}
+
+bool mayContinueList(const QString& text, qsizetype lineStart)
+{
+    if (lineStart >= text.size())
+        return false;
+    const QChar first = text[lineStart];
+    return first == u' ' || first == u'\t' || first == u'-' || first == u'+' || first == u'*' || first.isDigit();
+}
+
+// Whether the piece's last block may take in the line that starts at the position.
+bool runsOnTo(const Piece& piece, const QString& text, qsizetype lineStart)
+{
+    const MarkdownNode& document = *piece.document;
+    return document.childCount() > 0
+        && mayReachLineAfterBlank(blockKind(document.child(document.childCount() - 1)), text, lineStart, true);
+}
+
+bool opensWithLetter(const QString& text, qsizetype lineStart)
+{
+    return lineStart < text.size() && text[lineStart].isLetter();
+}
+
+// The first place from `from` on where the text may be cut into pieces parsed apart: a line after a
+// blank line that opens with a letter, so no list or indented code before it can take it in. The
+// line before the blank one opening with a letter too makes it unlikely that the cut falls inside
+// a fence, where the piece before would be left open; that is checked after the parse.
+qsizetype cutFrom(const QString& text, qsizetype from, qsizetype end)
+{
+    for (qsizetype blank = text.indexOf(u"\n\n", from); blank >= 0 && blank + 2 < end;
+         blank = text.indexOf(u"\n\n", blank + 1)) {
+        const qsizetype cut = blank + 2;
+        const qsizetype lineBefore = text.lastIndexOf(u'\n', blank - 1) + 1;
+        if (opensWithLetter(text, cut) && opensWithLetter(text, lineBefore) && !lineHoldsLoneReturn(text, cut))
+            return cut;
+    }
+    return -1;
+}
+
+std::vector<TextRange> pieceRanges(const QString& text, TextRange range, Pieces pieces)
+{
+    const qsizetype count = std::min<qsizetype>(pieces.most, range.length / std::max<qsizetype>(pieces.length, 1));
+    std::vector<TextRange> result;
+    qsizetype start = range.location;
+    for (qsizetype i = 1; i < count; ++i) {
+        const qsizetype target = std::max(start + pieces.length, range.location + range.length * i / count);
+        const qsizetype cut = cutFrom(text, target, range.max());
+        if (cut < 0)
+            break;
+        result.push_back({start, cut - start});
+        start = cut;
+    }
+    result.push_back({start, range.max() - start});
+    return result;
+}
+
+std::vector<Piece> parseSideBySide(
+    const QString& text, const std::vector<TextRange>& ranges, std::span<const LinkDefinition> known)
+{
+    std::vector<std::future<Piece>> others;
+    for (size_t i = 1; i < ranges.size(); ++i)
+        others.push_back(std::async(std::launch::async, parsePiece, std::cref(text), ranges[i], known));
+    std::vector<Piece> pieces{parsePiece(text, ranges.front(), known)};
+    for (std::future<Piece>& other : others)
+        pieces.push_back(other.get());
+    return pieces;
+}
+
+// Where a piece's last block runs on into the next piece, the two were not apart after all, and
+// definitions one piece read may be used by the others: the rest is parsed as one piece.
+void joinWhereNotApart(
+    std::vector<Piece>& pieces, const QString& text, TextRange range, std::span<const LinkDefinition> known)
+{
+    if (pieces.size() < 2)
+        return;
+    const bool definitionsRead
+        = std::any_of(pieces.begin(), pieces.end(), [](const Piece& piece) { return !piece.found.empty(); });
+    size_t joined = 1;
+    while (joined < pieces.size() && !definitionsRead
+        && !runsOnTo(pieces[joined - 1], text, pieces[joined].range.location))
+        ++joined;
+    if (joined == pieces.size())
+        return;
+    const size_t from = definitionsRead ? 0 : joined - 1;
+    const qsizetype start = pieces[from].range.location;
+    pieces[from] = parsePiece(text, {start, range.max() - start}, known);
+    pieces.resize(from + 1);
+}
+
+} // namespace
+
+Pieces Pieces::forThisMachine()
+{
+    return {128 * 1024, int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u))};
+}
+
+Parsed parse(
+    const QString& text, TextRange range, const LineIndex& index, std::span<const LinkDefinition> known, Pieces pieces)
+{
+    std::vector<Piece> parsed = parseSideBySide(text, pieceRanges(text, range, pieces), known);
+    joinWhereNotApart(parsed, text, range, known);
+    Parsed result;
+    for (Piece& piece : parsed) {
+        const int lineOffset = *index.line(piece.range.location) - 1;
+        std::vector<BlockRange> pieceBlocks = blocks(piece.document, index, lineOffset);
+        result.blocks.insert(result.blocks.end(), std::make_move_iterator(pieceBlocks.begin()),
+            std::make_move_iterator(pieceBlocks.end()));
+        for (LinkDefinition& definition : piece.found) {
+            definition.range.location += piece.range.location;
+            result.definitions.push_back(std::move(definition));
+        }
+    }
+    result.mayRunOn = runsOnTo(parsed.back(), text, range.max());
+    return result;
+}
+
+BlockKind blockKind(const MarkdownNode& node)
+{
+    switch (node.kind()) {
+    case MarkdownNodeKind::heading:
+        return BlockKind::heading;
+    case MarkdownNodeKind::codeBlock:
+        return BlockKind::codeBlock;
+    case MarkdownNodeKind::blockQuote:
+        return BlockKind::blockquote;
+    case MarkdownNodeKind::unorderedList:
+    case MarkdownNodeKind::orderedList:
+        return BlockKind::list;
+    case MarkdownNodeKind::thematicBreak:
+        return BlockKind::thematicBreak;
+    case MarkdownNodeKind::htmlBlock:
+        return BlockKind::htmlBlock;
+    case MarkdownNodeKind::table:
+        return BlockKind::table;
+    default:
+        return BlockKind::paragraph;
+    }
+}
+
+std::vector<BlockRange> blocks(const MarkdownNode::Pointer& document, const LineIndex& index, int lineOffset)
+{
+    std::vector<BlockRange> result;
+    result.reserve(size_t(document->childCount()));
+    for (qsizetype i = 0; i < document->childCount(); ++i) {
+        const MarkdownNode& node = document->child(i);
+        const auto range = node.sourceRange();
+        if (!range)
+            continue;
+        const auto start = index.offset(lineOffset + range->start.line, range->start.column);
+        const auto end = index.offset(lineOffset + range->end.line, range->end.column);
+        if (!start || !end || *start >= *end)
+            continue;
+        result.push_back({{*start, *end - *start}, blockKind(node), document->sharedChild(i), lineOffset});
+    }
+    return result;
+}
+
+bool endsWithBlankLine(const QString& text, qsizetype end)
+{
+    return end >= 2 && text[end - 1] == u'\n' && text[end - 2] == u'\n';
+}
+
+bool lineHoldsLoneReturn(const QString& text, qsizetype lineStart)
+{
+    for (qsizetype i = lineStart; i < text.size() && text[i] != u'\n'; ++i)
+        if (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))
+            return true;
+    return false;
+}
+
+bool mayReachLineAfterBlank(BlockKind kind, const QString& text, qsizetype lineStart, bool mayBeOpen)
+{
+    switch (kind) {
+    case BlockKind::list:
+        return mayContinueList(text, lineStart);
+    case BlockKind::codeBlock:
+    case BlockKind::htmlBlock:
+        return mayBeOpen || (lineStart < text.size() && (text[lineStart] == u' ' || text[lineStart] == u'\t'));
+    default:
+        return false;
+    }
+}
+
+} // namespace bw::BlockParser

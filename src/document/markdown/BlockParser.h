@@ -1,0 +1,58 @@
+#pragma once
+
+#include "document/markdown/BlockRange.h"
+#include "document/markdown/LineIndex.h"
+#include "document/markdown/LinkDefinition.h"
+#include "text/TextRange.h"
+
+#include <QString>
+
+#include <span>
+#include <vector>
+
+namespace bw {
+
+// A stretch of Markdown text parsed into top-level blocks, and the rules for where a stretch may be
+// parsed apart from the text around it. A long stretch is cut at such places and its pieces are
+// parsed side by side on threads of their own.
+namespace BlockParser {
+
+struct Parsed {
+    std::vector<BlockRange> blocks;
+    // The definitions the stretch itself holds, their ranges counted in the whole text.
+    std::vector<LinkDefinition> definitions;
+    // The stretch's last block may take in the line after the stretch's end.
+    bool mayRunOn = false;
+};
+
+// How a stretch is shared out: pieces no shorter than `length` characters, no more than `most`.
+struct Pieces {
+    qsizetype length = 128 * 1024;
+    int most = 0;
+    // At most one piece per processor, and no more than eight.
+    static Pieces forThisMachine();
+};
+
+// The blocks of the stretch [range) of the text, which starts a line, read as if the known
+// definitions stood before it. The blocks are those a parse of the stretch alone gives; when the
+// stretch holds link reference definitions it is parsed whole, as the pieces could not see them.
+Parsed parse(const QString& text, TextRange range, const LineIndex& index, std::span<const LinkDefinition> known,
+    Pieces pieces = Pieces::forThisMachine());
+
+BlockKind blockKind(const MarkdownNode& node);
+// The positioned top-level blocks of a parsed stretch whose first line is `lineOffset` + 1.
+std::vector<BlockRange> blocks(const MarkdownNode::Pointer& document, const LineIndex& index, int lineOffset);
+
+bool endsWithBlankLine(const QString& text, qsizetype end);
+// The parser also ends lines at a lone carriage return, so such a line can open with blank lines
+// that the block before it takes in (a thematic break runs over the blank lines after it).
+bool lineHoldsLoneReturn(const QString& text, qsizetype lineStart);
+// Whether a block of the kind, followed by a blank line, may still reach the line that starts at
+// the position. A blank line closes quotes and tables. A list runs on over it and is closed only
+// by the next line when that line cannot go on it, which also closes a fence open inside it.
+// Indented code takes an indented line; a fence or HTML block parsed alone may be left open and
+// run on over anything.
+bool mayReachLineAfterBlank(BlockKind kind, const QString& text, qsizetype lineStart, bool mayBeOpen);
+
+} // namespace BlockParser
+} // namespace bw
