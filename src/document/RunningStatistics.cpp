@@ -2,6 +2,7 @@
 
 #include "document/markdown/FrontMatter.h"
 #include "text/LineRule.h"
+#include "text/SideBySide.h"
 
 namespace bw {
 
@@ -69,12 +70,16 @@ std::vector<RunningStatistics::Line> RunningStatistics::countLines(
     // empty line that is not the text's.
     if (!toTheEnd)
         bounds.pop_back();
-    std::vector<Line> lines;
-    lines.reserve(bounds.size());
-    for (const LineRule::Bounds& bound : bounds) {
-        const QStringView text = stretch.sliced(bound.start, bound.end - bound.start);
-        lines.push_back({text.size(), DocumentStatistics(text), FrontMatter::isFence(text)});
-    }
+    // A long stretch (a whole text pasted or put back by undo) is counted in groups of lines side by side.
+    std::vector<Line> lines(bounds.size());
+    const size_t groups = SideBySide::pieceCount(stretch.size(), 128 * 1024);
+    SideBySide::run(groups, [&](size_t group) {
+        const size_t end = bounds.size() * (group + 1) / groups;
+        for (size_t i = bounds.size() * group / groups; i < end; ++i) {
+            const QStringView text = stretch.sliced(bounds[i].start, bounds[i].end - bounds[i].start);
+            lines[i] = {text.size(), DocumentStatistics(text), FrontMatter::isFence(text)};
+        }
+    });
     return lines;
 }
 

@@ -1,8 +1,14 @@
 #include "document/DocumentStatistics.h"
 
+#include "document/RunningStatistics.h"
+#include "text/ComposedCharacters.h"
+
 #include "support/DocumentTestSupport.h"
 
 #include <QLocale>
+#include <QStringList>
+
+#include <random>
 
 using namespace bw;
 
@@ -50,4 +56,23 @@ TEST(DocumentStatistics, SummarisesWithSingularsAndLocaleGrouping)
     EXPECT_EQ(DocumentStatistics(QString(1000, u'x') + QStringLiteral(" y")).summary(),
         QStringLiteral("1.002 Characters, 2 Words"));
     QLocale::setDefault(previous);
+}
+
+// A long text is counted in pieces side by side, cut after line feeds: clusters that join across
+// lines (CR LF), words and everything else come out as one count over the whole text gives them.
+TEST(DocumentStatistics, ALongTextCountsAsOneCountOverItAll)
+{
+    const QStringList pieces = {QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("\n"), QStringLiteral("\r"),
+        QStringLiteral("\r\n"), QStringLiteral("\u2028"), QStringLiteral("\u0301"), QStringLiteral("\u200d"),
+        QStringLiteral("👩"), QStringLiteral("🇫"), QStringLiteral("字"), QStringLiteral("word")};
+    std::mt19937 random(2026);
+    QString text;
+    while (text.size() < 1200 * 1024)
+        text += pieces[qsizetype(random() % quint32(pieces.size()))];
+    const qsizetype characters = ComposedCharacters::count(text);
+    const qsizetype words = DocumentStatistics::wordsIn(text);
+    const DocumentStatistics counted(text);
+    EXPECT_EQ(counted.characters, characters);
+    EXPECT_EQ(counted.words, words);
+    EXPECT_EQ(RunningStatistics(text).whole(), counted);
 }

@@ -1,10 +1,9 @@
 #include "document/markdown/BlockParser.h"
 
 #include "document/markdown/MarkdownParser.h"
+#include "text/SideBySide.h"
 
 #include <algorithm>
-#include <future>
-#include <thread>
 
 namespace bw::BlockParser {
 
@@ -81,12 +80,8 @@ std::vector<TextRange> pieceRanges(const QString& text, TextRange range, Pieces 
 std::vector<Piece> parseSideBySide(
     const QString& text, const std::vector<TextRange>& ranges, std::span<const LinkDefinition> known)
 {
-    std::vector<std::future<Piece>> others;
-    for (size_t i = 1; i < ranges.size(); ++i)
-        others.push_back(std::async(std::launch::async, parsePiece, std::cref(text), ranges[i], known));
-    std::vector<Piece> pieces{parsePiece(text, ranges.front(), known)};
-    for (std::future<Piece>& other : others)
-        pieces.push_back(other.get());
+    std::vector<Piece> pieces(ranges.size());
+    SideBySide::run(ranges.size(), [&](size_t i) { pieces[i] = parsePiece(text, ranges[i], known); });
     return pieces;
 }
 
@@ -115,7 +110,7 @@ void joinWhereNotApart(
 
 Pieces Pieces::forThisMachine()
 {
-    return {128 * 1024, int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u))};
+    return {128 * 1024, SideBySide::threads()};
 }
 
 Parsed parse(

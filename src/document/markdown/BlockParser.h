@@ -29,7 +29,7 @@ struct Parsed {
 struct Pieces {
     qsizetype length = 128 * 1024;
     int most = 0;
-    // At most one piece per processor, and no more than eight.
+    // As many pieces as threads worth running at once.
     static Pieces forThisMachine();
 };
 
