@@ -23,6 +23,48 @@ Piece parsePiece(const QString& text, TextRange range, std::span<const LinkDefin
     return piece;
 }
 
+BlockKind blockKind(const MarkdownNode& node)
+{
+    switch (node.kind()) {
+    case MarkdownNodeKind::heading:
+        return BlockKind::heading;
+    case MarkdownNodeKind::codeBlock:
+        return BlockKind::codeBlock;
+    case MarkdownNodeKind::blockQuote:
+        return BlockKind::blockquote;
+    case MarkdownNodeKind::unorderedList:
+    case MarkdownNodeKind::orderedList:
+        return BlockKind::list;
+    case MarkdownNodeKind::thematicBreak:
+        return BlockKind::thematicBreak;
+    case MarkdownNodeKind::htmlBlock:
+        return BlockKind::htmlBlock;
+    case MarkdownNodeKind::table:
+        return BlockKind::table;
+    default:
+        return BlockKind::paragraph;
+    }
+}
+
+// The positioned top-level blocks of a parsed stretch whose first line is `lineOffset` + 1.
+std::vector<BlockRange> blocks(const MarkdownNode::Pointer& document, const LineIndex& index, int lineOffset)
+{
+    std::vector<BlockRange> result;
+    result.reserve(size_t(document->childCount()));
+    for (qsizetype i = 0; i < document->childCount(); ++i) {
+        const MarkdownNode& node = document->child(i);
+        const auto range = node.sourceRange();
+        if (!range)
+            continue;
+        const auto start = index.offset(lineOffset + range->start.line, range->start.column);
+        const auto end = index.offset(lineOffset + range->end.line, range->end.column);
+        if (!start || !end || *start >= *end)
+            continue;
+        result.push_back({{*start, *end - *start}, blockKind(node), document->sharedChild(i), lineOffset});
+    }
+    return result;
+}
+
 bool mayContinueList(const QString& text, qsizetype lineStart)
 {
     if (lineStart >= text.size())
@@ -130,47 +172,6 @@ Parsed parse(
         }
     }
     result.mayRunOn = runsOnTo(parsed.back(), text, range.max());
-    return result;
-}
-
-BlockKind blockKind(const MarkdownNode& node)
-{
-    switch (node.kind()) {
-    case MarkdownNodeKind::heading:
-        return BlockKind::heading;
-    case MarkdownNodeKind::codeBlock:
-        return BlockKind::codeBlock;
-    case MarkdownNodeKind::blockQuote:
-        return BlockKind::blockquote;
-    case MarkdownNodeKind::unorderedList:
-    case MarkdownNodeKind::orderedList:
-        return BlockKind::list;
-    case MarkdownNodeKind::thematicBreak:
-        return BlockKind::thematicBreak;
-    case MarkdownNodeKind::htmlBlock:
-        return BlockKind::htmlBlock;
-    case MarkdownNodeKind::table:
-        return BlockKind::table;
-    default:
-        return BlockKind::paragraph;
-    }
-}
-
-std::vector<BlockRange> blocks(const MarkdownNode::Pointer& document, const LineIndex& index, int lineOffset)
-{
-    std::vector<BlockRange> result;
-    result.reserve(size_t(document->childCount()));
-    for (qsizetype i = 0; i < document->childCount(); ++i) {
-        const MarkdownNode& node = document->child(i);
-        const auto range = node.sourceRange();
-        if (!range)
-            continue;
-        const auto start = index.offset(lineOffset + range->start.line, range->start.column);
-        const auto end = index.offset(lineOffset + range->end.line, range->end.column);
-        if (!start || !end || *start >= *end)
-            continue;
-        result.push_back({{*start, *end - *start}, blockKind(node), document->sharedChild(i), lineOffset});
-    }
     return result;
 }
 

@@ -39,10 +39,6 @@ struct Pieces {
 Parsed parse(const QString& text, TextRange range, const LineIndex& index, std::span<const LinkDefinition> known,
     Pieces pieces = Pieces::forThisMachine());
 
-BlockKind blockKind(const MarkdownNode& node);
-// The positioned top-level blocks of a parsed stretch whose first line is `lineOffset` + 1.
-std::vector<BlockRange> blocks(const MarkdownNode::Pointer& document, const LineIndex& index, int lineOffset);
-
 bool endsWithBlankLine(const QString& text, qsizetype end);
 // The parser also ends lines at a lone carriage return, so such a line can open with blank lines
 // that the block before it takes in (a thematic break runs over the blank lines after it).
