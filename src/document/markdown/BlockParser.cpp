@@ -127,25 +127,26 @@ std::vector<Piece> parseSideBySide(
     return pieces;
 }
 
-// Where a piece's last block runs on into the next piece, the two were not apart after all, and
-// definitions one piece read may be used by the others: the rest is parsed as one piece.
+// Where a piece's last block runs on into the next piece, the two were not apart after all: the
+// rest is parsed as one piece. Definitions one piece read may be used by the others: then the
+// whole stretch is.
 void joinWhereNotApart(
     std::vector<Piece>& pieces, const QString& text, TextRange range, std::span<const LinkDefinition> known)
 {
-    if (pieces.size() < 2)
-        return;
+    size_t joined = 1;
+    while (joined < pieces.size() && !runsOnTo(pieces[joined - 1], text, pieces[joined].range.location))
+        ++joined;
+    if (joined < pieces.size()) {
+        const qsizetype start = pieces[joined - 1].range.location;
+        pieces[joined - 1] = parsePiece(text, {start, range.max() - start}, known);
+        pieces.resize(joined);
+    }
     const bool definitionsRead
         = std::any_of(pieces.begin(), pieces.end(), [](const Piece& piece) { return !piece.found.empty(); });
-    size_t joined = 1;
-    while (joined < pieces.size() && !definitionsRead
-        && !runsOnTo(pieces[joined - 1], text, pieces[joined].range.location))
-        ++joined;
-    if (joined == pieces.size())
-        return;
-    const size_t from = definitionsRead ? 0 : joined - 1;
-    const qsizetype start = pieces[from].range.location;
-    pieces[from] = parsePiece(text, {start, range.max() - start}, known);
-    pieces.resize(from + 1);
+    if (pieces.size() > 1 && definitionsRead) {
+        pieces.resize(1);
+        pieces.front() = parsePiece(text, range, known);
+    }
 }
 
 } // namespace

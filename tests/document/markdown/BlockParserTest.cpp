@@ -16,8 +16,8 @@ using namespace bw;
 namespace {
 
 constexpr BlockParser::Pieces kWhole{std::numeric_limits<qsizetype>::max(), 1};
-// A cut wherever the text allows one.
-constexpr BlockParser::Pieces kSmallest{1, 10000};
+// As many cuts as the text allows near where so many pieces would part it.
+constexpr BlockParser::Pieces kSmallest{1, 12};
 
 // Blocks that keep a cut from holding: fences and HTML left open or holding blank lines and
 // prose, lists going on over blank lines, definitions used before they stand, lone returns.
@@ -87,7 +87,7 @@ TEST(BlockParser, PiecesParsedApartGiveTheBlocksOfOneParse)
         const qsizetype start = round % 2 == 0 ? 0 : text.indexOf(u'\n', text.size() / 3) + 1;
         const TextRange range{start, text.size() - start};
         const auto whole = BlockParser::parse(text, range, index, {}, kWhole);
-        const auto pieces = BlockParser::parse(text, range, index, {}, kSmallest);
+        const auto pieces = BlockParser::parse(text, range, index, {}, {1, 3 + round % 24});
         expectSameParse(pieces, whole, index, text);
         cutDocuments += pieceCount(pieces) > 1 ? 1 : 0;
     }
