@@ -13,32 +13,12 @@ namespace bw {
 
 namespace {
 
-constexpr qsizetype kLeastPiece = 128 * 1024;
-
 DocumentStatistics countedInOne(QStringView text)
 {
     DocumentStatistics statistics;
     statistics.characters = ComposedCharacters::count(text);
     statistics.words = DocumentStatistics::wordsIn(text);
     return statistics;
-}
-
-// Grapheme clusters and words never run across a line feed, so a long text is counted in pieces
-// cut after line feeds, side by side.
-std::vector<QStringView> piecesAfterLineFeeds(QStringView text)
-{
-    const qsizetype count = qsizetype(SideBySide::pieceCount(text.size(), kLeastPiece));
-    std::vector<QStringView> pieces;
-    qsizetype start = 0;
-    for (qsizetype i = 1; i < count; ++i) {
-        const qsizetype cut = text.indexOf(u'\n', std::max(start, text.size() * i / count)) + 1;
-        if (cut == 0)
-            break;
-        pieces.push_back(text.sliced(start, cut - start));
-        start = cut;
-    }
-    pieces.push_back(text.sliced(start));
-    return pieces;
 }
 
 QString figure(qsizetype count, const QString& one, const QString& many)
@@ -50,13 +30,21 @@ QString figure(qsizetype count, const QString& one, const QString& many)
 
 DocumentStatistics::DocumentStatistics(QStringView text)
 {
-    if (text.size() < 2 * kLeastPiece) {
+    if (text.size() < 2 * SideBySide::leastPiece) {
         *this = countedInOne(text);
         return;
     }
-    const std::vector<QStringView> pieces = piecesAfterLineFeeds(text);
+    // Grapheme clusters and words never run across a line feed, so a long text is counted in
+    // pieces cut after line feeds, side by side.
+    const auto afterLineFeed = [&](qsizetype from) {
+        const qsizetype feed = text.indexOf(u'\n', from);
+        return feed < 0 ? feed : feed + 1;
+    };
+    const std::vector<TextRange> pieces = SideBySide::pieces({0, text.size()},
+        SideBySide::pieceCount(text.size(), SideBySide::leastPiece), SideBySide::leastPiece, afterLineFeed);
     std::vector<DocumentStatistics> counted(pieces.size());
-    SideBySide::run(pieces.size(), [&](size_t i) { counted[i] = countedInOne(pieces[i]); });
+    SideBySide::run(
+        pieces.size(), [&](size_t i) { counted[i] = countedInOne(text.sliced(pieces[i].location, pieces[i].length)); });
     for (const DocumentStatistics& piece : counted) {
         characters += piece.characters;
         words += piece.words;

@@ -72,7 +72,7 @@ std::vector<RunningStatistics::Line> RunningStatistics::countLines(
         bounds.pop_back();
     // A long stretch (a whole text pasted or put back by undo) is counted in groups of lines side by side.
     std::vector<Line> lines(bounds.size());
-    const size_t groups = SideBySide::pieceCount(stretch.size(), 128 * 1024);
+    const size_t groups = SideBySide::pieceCount(stretch.size(), SideBySide::leastPiece);
     SideBySide::run(groups, [&](size_t group) {
         const size_t end = bounds.size() * (group + 1) / groups;
         for (size_t i = bounds.size() * group / groups; i < end; ++i) {

@@ -105,18 +105,8 @@ qsizetype cutFrom(const QString& text, qsizetype from, qsizetype end)
 std::vector<TextRange> pieceRanges(const QString& text, TextRange range, Pieces pieces)
 {
     const qsizetype count = std::min<qsizetype>(pieces.most, range.length / std::max<qsizetype>(pieces.length, 1));
-    std::vector<TextRange> result;
-    qsizetype start = range.location;
-    for (qsizetype i = 1; i < count; ++i) {
-        const qsizetype target = std::max(start + pieces.length, range.location + range.length * i / count);
-        const qsizetype cut = cutFrom(text, target, range.max());
-        if (cut < 0)
-            break;
-        result.push_back({start, cut - start});
-        start = cut;
-    }
-    result.push_back({start, range.max() - start});
-    return result;
+    return SideBySide::pieces(range, size_t(std::max<qsizetype>(count, 1)), pieces.length,
+        [&](qsizetype from) { return cutFrom(text, from, range.max()); });
 }
 
 std::vector<Piece> parseSideBySide(
@@ -153,7 +143,7 @@ void joinWhereNotApart(
 
 Pieces Pieces::forThisMachine()
 {
-    return {128 * 1024, SideBySide::threads()};
+    return {SideBySide::leastPiece, SideBySide::threads()};
 }
 
 Parsed parse(

@@ -3,6 +3,7 @@
 #include "document/markdown/BlockRange.h"
 #include "document/markdown/LineIndex.h"
 #include "document/markdown/LinkDefinition.h"
+#include "text/SideBySide.h"
 #include "text/TextRange.h"
 
 #include <QString>
@@ -27,7 +28,7 @@ struct Parsed {
 
 // How a stretch is shared out: pieces no shorter than `length` characters, no more than `most`.
 struct Pieces {
-    qsizetype length = 128 * 1024;
+    qsizetype length = SideBySide::leastPiece;
     int most = 0;
     // As many pieces as threads worth running at once.
     static Pieces forThisMachine();
