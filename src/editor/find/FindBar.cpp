@@ -4,6 +4,7 @@
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -298,8 +299,7 @@ void FindBar::findNext(bool forward)
     } else {
         const auto previous = std::find_if(m_displayed.rbegin(), m_displayed.rend(),
             [&](TextRange match) { return match.location < selection.location; });
-        index = previous == m_displayed.rend() ? m_displayed.size() - 1
-                                               : size_t(m_displayed.rend() - previous) - 1;
+        index = previous == m_displayed.rend() ? m_displayed.size() - 1 : size_t(m_displayed.rend() - previous) - 1;
     }
     selectMatch(index);
 }
@@ -387,7 +387,8 @@ void FindBar::repaintSources(const std::vector<TextRange>& sources, TextRange sh
         if (source.max() < shown.location || source.location > shown.max())
             continue;
         for (const QRectF& rect : layout.selectionRects(source))
-            m_view.viewport()->update(m_view.viewportRect(rect.translated(origin)).toAlignedRect().adjusted(-1, -1, 1, 1));
+            m_view.viewport()->update(
+                m_view.viewportRect(rect.translated(origin)).toAlignedRect().adjusted(-1, -1, 1, 1));
     }
 }
 
@@ -419,11 +420,29 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
 
 void FindBar::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    if (event->key() == Qt::Key_Escape)
         perform(FindAction::hideFindInterface);
-        return;
+    // The bar lies inside the text view: a key its controls leave unused would go on to the text
+    // and type over the selected match.
+    event->accept();
+}
+
+// Tab moves among the bar's own controls; the text view around it keeps Tab for the text.
+bool FindBar::focusNextPrevChild(bool next)
+{
+    QWidget* const start = QApplication::focusWidget();
+    if (!isAncestorOf(start))
+        return false;
+    const auto step
+        = [next](QWidget* widget) { return next ? widget->nextInFocusChain() : widget->previousInFocusChain(); };
+    for (QWidget* candidate = step(start); candidate != start; candidate = step(candidate)) {
+        if (isAncestorOf(candidate) && candidate->isVisible() && candidate->isEnabled()
+            && (candidate->focusPolicy() & Qt::TabFocus)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            break;
+        }
     }
-    QWidget::keyPressEvent(event);
+    return true;
 }
 
 } // namespace bw

@@ -592,12 +592,19 @@ bool MarkdownTextView::event(QEvent* event)
 {
     if (event->type() == QEvent::Resize && m_findBar)
         placeFindBar();
-    // Tab belongs to the text; Ctrl+Tab still moves the focus.
-    if (event->type() == QEvent::ShortcutOverride && m_keys->overridesShortcut(static_cast<QKeyEvent*>(event))) {
+    // Tab belongs to the text; Ctrl+Tab still moves the focus. A key pressed in the find bar
+    // comes by here on its way up, and is not the text's.
+    if (event->type() == QEvent::ShortcutOverride && !keysGoToFindBar()
+        && m_keys->overridesShortcut(static_cast<QKeyEvent*>(event))) {
         event->accept();
         return true;
     }
     return QAbstractScrollArea::event(event);
+}
+
+bool MarkdownTextView::keysGoToFindBar() const
+{
+    return m_findBar && m_findBar->isAncestorOf(QApplication::focusWidget());
 }
 
 bool MarkdownTextView::focusNextPrevChild(bool next)

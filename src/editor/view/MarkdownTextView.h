@@ -269,6 +269,8 @@ private:
 
     void setUp();
     void placeFindBar();
+    // The keyboard is in the find bar, which lies inside the view.
+    bool keysGoToFindBar() const;
     // A change with no client to make it: made as proposed.
     void makeOwnChange(const ProposedChange& change, EditKind kind);
     void showTextChange(const Presentation& presentation);

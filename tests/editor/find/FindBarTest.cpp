@@ -3,6 +3,7 @@
 #include "engine/DocumentEngine.h"
 #include "support/TestOutput.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -168,6 +169,37 @@ TEST(FindBar, TheFindBarOffersReplacing)
     EXPECT_FALSE(fixture.field("replaceField").isVisible());
     fixture.view().performFindAction(FindAction::showReplaceInterface);
     EXPECT_TRUE(replacing->isChecked()) << "the box follows the bar";
+}
+
+// The bar lies inside the text view: a key its controls leave unused once went on to the text and
+// typed over the selected match, and Tab there put a tab in its place instead of moving on.
+TEST(FindBar, KeysPressedInTheBarStayOutOfTheText)
+{
+    FindFixture fixture(QStringLiteral("One the two."));
+    fixture.box(QStringLiteral("Replace")).click();
+    fixture.search(QStringLiteral("the"));
+    ASSERT_EQ(fixture.selected(), QStringLiteral("the"));
+    const QString before = fixture.text();
+    QLineEdit& findField = fixture.field("findField");
+    findField.setFocus();
+    ASSERT_TRUE(findField.hasFocus());
+
+    QWidget* reached = nullptr;
+    for (int tab = 0; tab < 12 && reached != &fixture.field("replaceField"); ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached = QApplication::focusWidget();
+        ASSERT_TRUE(fixture.bar().isAncestorOf(reached)) << "Tab " << tab << " left the bar";
+    }
+    EXPECT_EQ(reached, &fixture.field("replaceField"));
+    QTest::keyClick(reached, Qt::Key_Backtab);
+    EXPECT_TRUE(fixture.bar().isAncestorOf(QApplication::focusWidget()));
+
+    QCheckBox& matchCase = fixture.box(QStringLiteral("Match Case"));
+    matchCase.setFocus();
+    QTest::keyClicks(&matchCase, QStringLiteral("xy"));
+    QTest::keyClick(&matchCase, Qt::Key_PageDown);
+    EXPECT_EQ(fixture.text(), before);
+    EXPECT_EQ(fixture.selected(), QStringLiteral("the"));
 }
 
 TEST(FindBar, NotEditableRefusesReplacementAndEscapeHides)
