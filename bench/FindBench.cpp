@@ -87,14 +87,15 @@ struct FindEditor {
 };
 
 // Replace All of "the" in the real editor, from the button to the text changed, restyled and the
-// visible text rebuilt once.
-void BM_ReplaceAll(benchmark::State& state, const char* size)
+// visible text rebuilt once. "THE" keeps every match's length; a shorter word moves the text after
+// each.
+void BM_ReplaceAll(benchmark::State& state, const char* size, const char* replacement)
 {
     FindEditor editor(size);
     MarkdownTextView& view = editor.view.textView();
     view.performFindAction(FindAction::showReplaceInterface);
     FindBar& bar = view.findBar();
-    bar.findChild<QLineEdit*>(QStringLiteral("replaceField"))->setText(QStringLiteral("THE"));
+    bar.findChild<QLineEdit*>(QStringLiteral("replaceField"))->setText(QString::fromLatin1(replacement));
     int changes = 0;
     QObject::connect(&view, &MarkdownTextView::textChanged, [&] { ++changes; });
     double matches = 0;
@@ -112,7 +113,9 @@ void BM_ReplaceAll(benchmark::State& state, const char* size)
     state.counters["matches"] = matches;
     state.counters["changes"] = double(changes);
 }
-BENCHMARK_CAPTURE(BM_ReplaceAll, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ReplaceAll, 1m, "1m", "THE")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ReplaceAll, 1m_shorter, "1m", "ye")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ReplaceAll, 4m_shorter, "4m", "ye")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Find as you type in the real editor: "t", "th", "the" typed into the find field one letter at a
 // time, each letter searched, marked and its first match selected; one letter is one iteration.

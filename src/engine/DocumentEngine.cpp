@@ -101,14 +101,7 @@ EngineUpdate DocumentEngine::apply(const ProposedChange& change, EditKind kind)
     // the old text through what the span held.
     const QString replaced = string().mid(spanBefore->location, spanBefore->length);
     letGoOfText();
-    std::vector<TextChange> made;
-    // From the last replacement back, so that the ranges of the earlier ones still hold.
-    for (auto r = change.replacements.rbegin(); r != change.replacements.rend(); ++r) {
-        if (r->range.isEmpty() && r->replacement.isEmpty())
-            continue;
-        m_text.replaceCharacters(r->range, r->replacement);
-        made.push_back({{r->range.location, r->replacement.size()}, r->range.length, m_text.revision(), true});
-    }
+    std::vector<TextChange> made = m_text.replaceCharacters(change.replacements);
     m_selection = change.selection.clampedTo(m_text.length());
     qsizetype growth = 0;
     for (const TextChange& one : made)

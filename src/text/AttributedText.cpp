@@ -163,8 +163,52 @@ void AttributedText::replaceCharacters(TextRange range, const QString& replaceme
 {
     settleAttributeWrites();
     range = range.clampedTo(length());
+    replaceRuns(range, replacement.size());
+    replaceInString(range, replacement);
+    logCharacterChange(range, replacement.size());
+}
+
+std::vector<TextChange> AttributedText::replaceCharacters(std::span<const TextReplacement> replacements)
+{
+    settleAttributeWrites();
+    const bool inOnePass = movedOneByOne(replacements) > length();
+    std::vector<TextChange> made;
+    // From the last back, the runs and the log see each range where it still stands; written in
+    // one pass, the string keeps its old characters until all are made, and the runs before a
+    // range never read it.
+    for (auto r = replacements.rbegin(); r != replacements.rend(); ++r) {
+        if (r->range.isEmpty() && r->replacement.isEmpty())
+            continue;
+        const TextRange range = r->range.clampedTo(length());
+        replaceRuns(range, r->replacement.size());
+        if (!inOnePass)
+            replaceInString(range, r->replacement);
+        logCharacterChange(range, r->replacement.size());
+        made.push_back({{range.location, r->replacement.size()}, range.length, m_revision, true});
+    }
+    if (inOnePass && !made.empty())
+        m_string = withReplacements(m_string, replacements);
+    return made;
+}
+
+// The characters that making the replacements one by one would move: each moves the shorter side
+// of the text around it, unless it keeps the length.
+qsizetype AttributedText::movedOneByOne(std::span<const TextReplacement> replacements) const
+{
+    qsizetype moved = 0;
+    qsizetype growth = 0;
+    for (auto r = replacements.rbegin(); r != replacements.rend(); ++r) {
+        if (r->replacement.size() != r->range.length)
+            moved += std::min(r->range.location, length() + growth - r->range.max());
+        growth += r->replacement.size() - r->range.length;
+    }
+    return moved;
+}
+
+void AttributedText::replaceRuns(TextRange range, qsizetype replacementLength)
+{
     std::vector<Run> inserted;
-    if (!replacement.isEmpty()) {
+    if (replacementLength > 0) {
         std::shared_ptr<const TextAttributes> attributes;
         if (m_runs.size() > 0) {
             const qsizetype source = range.length > 0 || range.location == 0 ? range.location : range.location - 1;
@@ -174,9 +218,7 @@ void AttributedText::replaceCharacters(TextRange range, const QString& replaceme
         }
         inserted.push_back({range.location, std::move(attributes)});
     }
-    m_runs.replace(range, replacement.size(), inserted);
-    replaceInString(range, replacement);
-    logCharacterChange(range, replacement.size());
+    m_runs.replace(range, replacementLength, inserted);
 }
 
 void AttributedText::replaceCharacters(TextRange range, const AttributedText& replacement)

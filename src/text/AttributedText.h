@@ -1,6 +1,7 @@
 #pragma once
 
 #include "text/AttributeRuns.h"
+#include "text/ProposedChange.h"
 #include "text/TextAttributes.h"
 #include "text/TextChange.h"
 #include "text/TextRange.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace bw {
@@ -58,6 +60,10 @@ public:
     // takes those of the character before it (or after it, at the start).
     void replaceCharacters(TextRange range, const QString& replacement);
     void replaceCharacters(TextRange range, const AttributedText& replacement);
+    // Replacements ascending and apart in the text as it is, made as one by one from the last
+    // back, and logged so; the changes logged are returned in that order. The string is written
+    // once, where one by one would move the text after each (a Replace All of thousands).
+    std::vector<TextChange> replaceCharacters(std::span<const TextReplacement> replacements);
 
     AttributedText attributedSubstring(TextRange range) const;
 
@@ -89,6 +95,9 @@ private:
     void noteAttributeWrite(TextRange range);
     // Logs the parts of the touched stretches whose attributes differ from before the writes.
     void settleAttributeWrites() const;
+    qsizetype movedOneByOne(std::span<const TextReplacement> replacements) const;
+    // The runs of replacing the range with that many characters.
+    void replaceRuns(TextRange range, qsizetype replacementLength);
     void replaceInString(TextRange range, const QString& replacement);
     void replaceMovingHead(TextRange range, const QString& replacement);
     void logCharacterChange(TextRange range, qsizetype replacementLength);

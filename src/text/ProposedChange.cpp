@@ -38,7 +38,7 @@ bool ProposedChange::fits(qsizetype length) const
     return true;
 }
 
-QString ProposedChange::applied(const QString& text) const
+QString withReplacements(const QString& text, std::span<const TextReplacement> replacements)
 {
     // Built front to back: replacing from the back in place moves the tail once per replacement.
     qsizetype size = text.size();
@@ -54,6 +54,11 @@ QString ProposedChange::applied(const QString& text) const
     }
     result.append(QStringView(text).mid(copied));
     return result;
+}
+
+QString ProposedChange::applied(const QString& text) const
+{
+    return withReplacements(text, replacements);
 }
 
 void PrintTo(const ProposedChange& change, std::ostream* out)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <span>
 #include <vector>
 
 namespace bw {
@@ -15,6 +16,9 @@ struct TextReplacement {
 
     friend bool operator==(const TextReplacement&, const TextReplacement&) = default;
 };
+
+// The text with the replacements, ascending and apart, made in one pass.
+QString withReplacements(const QString& text, std::span<const TextReplacement> replacements);
 
 // The one shape of an edit anybody proposes (a command, a key handler, the map of hidden markup,
 // a click on a fold arrow): replacements of ranges of the current text, and the selection once

@@ -154,6 +154,47 @@ TEST(AttributedText, EditsAnywhereKeepEveryCharacterInPlace)
     }
 }
 
+// Many replacements at once (a Replace All) write the string in one pass; a few near an end are
+// made one by one. Either way the text, its runs and its log are those of making them one by one
+// from the last back, whether or not a reader holds the old string.
+TEST(AttributedText, ReplacementsMadeAtOnceMatchThemMadeOneByOne)
+{
+    QString start;
+    for (int i = 0; i < 2000; ++i)
+        start += QChar(char16_t(i % 61 == 0 ? u'\n' : u'a' + i % 26));
+    std::mt19937 random(11);
+    const auto pick = [&](qsizetype below) { return qsizetype(random() % quint32(below)); };
+    const Qt::GlobalColor colours[]{Qt::red, Qt::green, Qt::blue};
+    for (int round = 0; round < 200; ++round) {
+        AttributedText together(start);
+        for (int i = 0; i < 30; ++i)
+            together.addAttributes(colour(colours[pick(3)]), {pick(1990), pick(10) + 1});
+        // Near the end a few change lengths cheaply one by one; spread over the text, many do not.
+        const bool many = round % 2 == 0;
+        std::vector<TextReplacement> replacements;
+        for (qsizetype at = many ? pick(50) : start.size() - 40; at < start.size(); at += pick(many ? 60 : 15) + 1) {
+            const qsizetype length = std::min(pick(4), start.size() - at);
+            QString replacement;
+            for (qsizetype i = pick(4); i > 0; --i)
+                replacement += QChar(char16_t(u'A' + pick(26)));
+            replacements.push_back({{at, length}, replacement});
+            at += length;
+        }
+        AttributedText oneByOne = together;
+        const quint64 before = together.revision();
+        const QString reader = round % 4 < 2 ? together.string() : QString();
+        const std::vector<TextChange> made = together.replaceCharacters(replacements);
+        for (auto r = replacements.rbegin(); r != replacements.rend(); ++r)
+            oneByOne.replaceCharacters(r->range, r->replacement);
+        ASSERT_EQ(together.string(), oneByOne.string()) << "round " << round;
+        ASSERT_EQ(together.string(), withReplacements(start, replacements)) << "round " << round;
+        ASSERT_EQ(runsOf(together), runsOf(oneByOne)) << "round " << round;
+        ASSERT_EQ(together.changesSince(before), oneByOne.changesSince(before)) << "round " << round;
+        ASSERT_EQ(std::optional(made), together.changesSince(before)) << "round " << round;
+        EXPECT_EQ(reader, round % 4 < 2 ? start : QString());
+    }
+}
+
 TEST(AttributedText, EmptyTextGainsCharactersAndSubstringsKeepRuns)
 {
     AttributedText text;
