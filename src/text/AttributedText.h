@@ -62,7 +62,8 @@ public:
     void replaceCharacters(TextRange range, const AttributedText& replacement);
     // Replacements ascending and apart in the text as it is, made as one by one from the last
     // back, and logged so; the changes logged are returned in that order. The string is written
-    // once, where one by one would move the text after each (a Replace All of thousands).
+    // anew in one pass when one by one would move more characters than it holds (a Replace All
+    // of thousands).
     std::vector<TextChange> replaceCharacters(std::span<const TextReplacement> replacements);
 
     AttributedText attributedSubstring(TextRange range) const;
