@@ -173,8 +173,8 @@ std::vector<TextChange> AttributedText::replaceCharacters(std::span<const TextRe
     settleAttributeWrites();
     const bool inOnePass = movedOneByOne(replacements) > length();
     std::vector<TextChange> made;
-    // From the last back, so that each range still stands where it was given. Written in one pass,
-    // the string keeps its old characters until the end; the runs read only those before a range.
+    // From the last back, so that each range still stands where it was given, in the runs and in
+    // the string; written in one pass, the string changes only at the end.
     for (auto r = replacements.rbegin(); r != replacements.rend(); ++r) {
         if (r->range.isEmpty() && r->replacement.isEmpty())
             continue;
