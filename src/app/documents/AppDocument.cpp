@@ -51,6 +51,16 @@ void AppDocument::followEditor(const MarkdownDocument& edited)
     announceEdited(wasEdited);
 }
 
+void AppDocument::lendToEditor(const MarkdownDocument& editors)
+{
+    if (editors.revision() != m_revision) {
+        followEditor(editors);
+        return;
+    }
+    m_file.document = MarkdownDocument();
+    m_edited = &editors;
+}
+
 void AppDocument::leaveEditor()
 {
     if (!m_edited)
@@ -68,7 +78,7 @@ void AppDocument::noteChange(const MarkdownDocument& next)
     if (next.updatedFrom() == m_revision)
         m_unsaved.note(next.textBefore(), next.change(), next.text());
     else
-        m_unsaved = TextDifference::between(m_savedText, next.text());
+        m_unsaved = TextDifference::between(m_savedText.text(), next.text());
     m_revision = next.revision();
     if (m_unsaved.isEmpty())
         m_savedRevision = next.revision();
@@ -76,14 +86,14 @@ void AppDocument::noteChange(const MarkdownDocument& next)
 
 void AppDocument::markSaved()
 {
-    m_savedText = text();
+    m_savedText.keep(text());
     m_savedRevision = m_revision;
     m_unsaved = {};
 }
 
 void AppDocument::setSavedText(const QString& saved)
 {
-    m_savedText = saved;
+    m_savedText.keep(saved);
     m_unsaved = TextDifference::between(saved, text());
     m_savedRevision = m_unsaved.isEmpty() ? m_revision : 0;
 }

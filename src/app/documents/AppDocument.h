@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/documents/FollowedFile.h"
+#include "app/documents/KeptText.h"
 #include "document/files/MarkdownFile.h"
 #include "platform/ContentType.h"
 #include "text/TextDifference.h"
@@ -35,6 +36,9 @@ public:
     // make the editor's next change copy its whole text. Until setDocument(), a reload or
     // leaveEditor().
     void followEditor(const MarkdownDocument& edited);
+    // The editor made its document from this one: it is read there from now on, before any
+    // edit, so that the editor's first change does not copy the whole text either.
+    void lendToEditor(const MarkdownDocument& editors);
     // The editor is going: the document keeps its last text as its own.
     void leaveEditor();
 
@@ -50,16 +54,16 @@ public:
     // untitled document) until it is that text again: every change makes a new revision, and one
     // that undoes the changes since makes its revision the saved one.
     bool isEdited() const { return m_revision != m_savedRevision; }
-    QString savedText() const { return m_savedText; }
+    QString savedText() const { return m_savedText.text(); }
 
     // A brand-new untitled document; not one restored from the drafts or opened from a file.
     bool isDraft() const { return m_isDraft; }
     void setDraft(bool draft) { m_isDraft = draft; }
     // Where an untitled document is autosaved, and the text last written there.
     QString draftPath() const { return m_draftPath; }
-    QString draftText() const { return m_draftText; }
+    QString draftText() const { return m_draftText.text(); }
     void setDraftPath(const QString& path) { m_draftPath = path; }
-    void setDraftText(const QString& text) { m_draftText = text; }
+    void setDraftText(const QString& text) { m_draftText.keep(text); }
 
     // The file's time and size when it was last read or written, to notice another program's
     // change.
@@ -115,13 +119,13 @@ private:
     ContentType m_type;
     QString m_path;
     QString m_untitledName = QStringLiteral("Untitled");
-    QString m_savedText;
+    KeptText m_savedText;
     quint64 m_savedRevision = 0;
     // Where the text differs from the saved text.
     TextDifference m_unsaved;
     bool m_isDraft = false;
     QString m_draftPath;
-    QString m_draftText;
+    KeptText m_draftText;
     DiskStamp m_diskStamp;
     FollowedFile m_followed;
 };

@@ -10,12 +10,14 @@
 #include "app/window/TitlebarStyler.h"
 #include "app/window/WindowScheme.h"
 #include "editor/coordinator/EditorController.h"
+#include "editor/coordinator/EditorCoordinator.h"
 #include "editor/coordinator/WritingHelp.h"
 #include "editor/outline/OutlineMenu.h"
 #include "editor/proofreading/SpellingWorker.h"
 #include "editor/screenplay/ScreenplayEditingCommands.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
+#include "engine/DocumentEngine.h"
 #include "export/DocumentRenderer.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
@@ -87,6 +89,7 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     layout->setContentsMargins(0, 0, 0, 0);
     m_inputs = makeInputs();
     m_editorView = new MarkdownEditorView(m_inputs, services.styling, m_page);
+    m_document.lendToEditor(m_editorView->coordinator().engine().document());
     layout->addWidget(m_editorView);
     m_toolbar->setTextView(&m_editorView->textView());
     setCentralWidget(m_page);

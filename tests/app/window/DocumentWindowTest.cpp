@@ -348,10 +348,13 @@ TEST_F(DocumentWindowTest, TypingLeavesTheEditorsTextUnsharedAndASaveWritesWhatW
 
     MarkdownTextView& view = window->editorView().textView();
     const DocumentEngine& engine = window->editorView().coordinator().engine();
+    // The window's document is the editor's, read where it is, and the saved text becomes a copy
+    // of its own: neither holds the editor's text, so not even the first key copies all of it.
+    EXPECT_EQ(&document.document(), &engine.document());
+    EXPECT_TRUE(test::waitUntil([&] { return !document.savedText().isSharedWith(engine.string()); }));
     const qsizetype middle = text.indexOf(QStringLiteral("Paragraph 200")) + 10;
     view.setSelectedRange({middle, 0});
-    // The first key takes the text the file was read into for the editor's own, the next grows
-    // the string's room.
+    // The first keys grow the string's room.
     for (const char key : {'x', 'y'}) {
         QTest::keyClick(&view, key);
         QApplication::processEvents();
@@ -382,6 +385,9 @@ TEST_F(DocumentWindowTest, TypingLeavesTheEditorsTextUnsharedAndASaveWritesWhatW
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), text);
     EXPECT_FALSE(document.isEdited());
+    // Nor the first key after a save.
+    EXPECT_EQ(document.savedText(), text);
+    EXPECT_TRUE(test::waitUntil([&] { return !document.savedText().isSharedWith(engine.string()); }));
 }
 
 TEST_F(DocumentWindowTest, TheControllersWindowsAreEditorWindowsOnTheirDocuments)
