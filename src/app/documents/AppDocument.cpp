@@ -169,6 +169,7 @@ void AppDocument::noteWritten(const QString& path, const ContentType& type, cons
     keepMembersOf(m_path);
     if (renamed)
         emit nameChanged();
+    emit textWritten();
     announceEdited(wasEdited);
 }
 

@@ -98,6 +98,8 @@ signals:
     // The text changed, by an edit or a reload.
     void documentChanged();
     void editedChanged(bool edited);
+    // The text was written to the document's file.
+    void textWritten();
     // The file's path or name changed.
     void nameChanged();
 

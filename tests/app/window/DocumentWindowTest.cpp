@@ -60,6 +60,43 @@ DocumentSettings settingsWithoutAutosave(const QTemporaryDir& folder)
     return settings;
 }
 
+// A document controller that makes editor windows, with its settings and drafts in the folder and
+// no autosave to race the test's own saves.
+struct EditorWindows {
+    EditorWindows(test::WindowFixture& fixture, const QTemporaryDir& folder)
+        : factory({fixture.stores.context(), fixture.usage})
+        , defaults(folder.filePath(QStringLiteral("settings.json")))
+        , controller(factory, defaults, settingsWithoutAutosave(folder))
+    {
+    }
+
+    // Opens the file and shows its window with the keyboard; nullptr when no window came.
+    DocumentWindow* open(test::WindowFixture& fixture, const QString& path)
+    {
+        controller.openDocuments({QUrl::fromLocalFile(path)});
+        if (!test::waitUntil([&] { return !controller.documents().isEmpty(); }))
+            return nullptr;
+        auto* window = qobject_cast<DocumentWindow*>(controller.windowOf(*controller.documents().front()));
+        if (window) {
+            window->show();
+            fixture.focus(*window);
+        }
+        return window;
+    }
+
+    // Saves the document and waits for the outcome.
+    bool save(AppDocument& document)
+    {
+        std::optional<bool> saved;
+        controller.save(document, [&saved](bool done) { saved = done; });
+        return test::waitUntil([&] { return saved.has_value(); }) && *saved;
+    }
+
+    EditorWindowFactory factory;
+    UserDefaults defaults;
+    AppDocumentController controller;
+};
+
 QMenu* shownPopup()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -332,17 +369,10 @@ TEST_F(DocumentWindowTest, TypingLeavesTheEditorsTextUnsharedAndASaveWritesWhatW
     for (int paragraph = 0; paragraph < 400; ++paragraph)
         text += QStringLiteral("Paragraph %1 has a few words in it.\n\n").arg(paragraph);
     test::writeBytes(path, text.toUtf8());
-    EditorWindowFactory factory({stores.context(), usage});
-    const DocumentSettings settings = settingsWithoutAutosave(folder);
-    UserDefaults controllerDefaults(folder.filePath(QStringLiteral("settings.json")));
-    AppDocumentController controller(factory, controllerDefaults, settings);
-    controller.openDocuments({QUrl::fromLocalFile(path)});
-    ASSERT_TRUE(test::waitUntil([&] { return !controller.documents().isEmpty(); }));
-    AppDocument& document = *controller.documents().front();
-    auto* window = qobject_cast<DocumentWindow*>(controller.windowOf(document));
+    EditorWindows windows(*this, folder);
+    DocumentWindow* window = windows.open(*this, path);
     ASSERT_NE(window, nullptr);
-    window->show();
-    focus(*window);
+    AppDocument& document = *windows.controller.documents().front();
     // The first count holds a snapshot of the text until it arrives.
     ASSERT_TRUE(test::waitUntil([&] { return !window->statusLine().text().isEmpty(); }));
 
@@ -377,10 +407,7 @@ TEST_F(DocumentWindowTest, TypingLeavesTheEditorsTextUnsharedAndASaveWritesWhatW
     EXPECT_EQ(document.text(), text);
     EXPECT_TRUE(document.isEdited());
 
-    std::optional<bool> saved;
-    controller.save(document, [&saved](bool done) { saved = done; });
-    ASSERT_TRUE(test::waitUntil([&] { return saved.has_value(); }));
-    EXPECT_TRUE(*saved);
+    EXPECT_TRUE(windows.save(document));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), text);
@@ -388,6 +415,31 @@ TEST_F(DocumentWindowTest, TypingLeavesTheEditorsTextUnsharedAndASaveWritesWhatW
     // Nor the first key after a save.
     EXPECT_EQ(document.savedText(), text);
     EXPECT_TRUE(test::waitUntil([&] { return !document.savedText().isSharedWith(engine.string()); }));
+}
+
+TEST_F(DocumentWindowTest, UndoAfterASaveComesBackToTheSavedText)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Draft.md"));
+    test::writeBytes(path, "One.");
+    EditorWindows windows(*this, folder);
+    DocumentWindow* window = windows.open(*this, path);
+    ASSERT_NE(window, nullptr);
+    AppDocument& document = *windows.controller.documents().front();
+    MarkdownTextView& view = window->editorView().textView();
+    view.setSelectedRange({4, 0});
+    QTest::keyClicks(&view, QStringLiteral(" Two"));
+
+    ASSERT_TRUE(windows.save(document));
+    QTest::keyClicks(&view, QStringLiteral(" Three"));
+    EXPECT_TRUE(document.isEdited());
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(document.text(), QStringLiteral("One. Two"));
+    EXPECT_FALSE(document.isEdited());
+    QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(document.text(), QStringLiteral("One."));
+    EXPECT_TRUE(document.isEdited());
 }
 
 TEST_F(DocumentWindowTest, TheControllersWindowsAreEditorWindowsOnTheirDocuments)
