@@ -12,6 +12,8 @@
 #include "styling/theme/ColorTheme.h"
 #include "text/StepCounts.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -300,6 +302,39 @@ BENCHMARK_CAPTURE(BM_EditorKeystroke, screenplay120, "120", bench::typingPointPa
 BENCHMARK_CAPTURE(BM_EditorKeystroke, screenplay1000, "1000", bench::typingPointPastMiddle, true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
+
+// The whole 4 MB text pasted at its end in the real editor on the offscreen platform, from Ctrl+V to
+// the end of the paint that follows; the paste is undone, untimed, before the next one.
+void BM_EditorPasteWholeText(benchmark::State& state)
+{
+    const QString text = bench::corpus(QStringLiteral("markdown"), QStringLiteral("4m"));
+    bench::BenchEditor bench(text);
+    MarkdownEditorView& editor = *bench.editor;
+    MarkdownTextView& view = editor.textView();
+    view.setFocus();
+    view.setSelectedRange({text.size(), 0});
+    PaintWatch watch;
+    view.viewport()->installEventFilter(&watch);
+    paintAfter(watch);
+    QGuiApplication::clipboard()->setText(text);
+    std::vector<double> pastes;
+    for (auto _ : state) {
+        watch.painted = false;
+        const auto start = Clock::now();
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+        paintAfter(watch);
+        pastes.push_back(millisecondsSince(start));
+        state.PauseTiming();
+        watch.painted = false;
+        view.undo();
+        paintAfter(watch);
+        state.ResumeTiming();
+    }
+    // The first paste finds the text's and the layout's room as the open left them, as a writer's does.
+    state.counters["first_ms"] = pastes.front();
+    state.counters["median_ms"] = bench::percentile(pastes, 0.5);
+}
+BENCHMARK(BM_EditorPasteWholeText)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A theme change on the 1 MB document in the real editor on the offscreen platform, until the
 // full restyle it starts has ended and the text is laid out again. A 1 ms timer ticks throughout:
