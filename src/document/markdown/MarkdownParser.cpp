@@ -1,6 +1,7 @@
 #include "document/markdown/MarkdownParser.h"
 
 #include "document/markdown/MarkdownTree.h"
+#include "document/markdown/ParseArena.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
@@ -1058,14 +1059,24 @@ private:
 
 namespace {
 
-cmark_parser* newParser()
+cmark_parser* newParser(cmark_mem* mem)
 {
     const Extensions& found = extensions();
-    cmark_parser* parser = cmark_parser_new(CMARK_OPT_SOURCEPOS | CMARK_OPT_SMART);
+    cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_SOURCEPOS | CMARK_OPT_SMART, mem);
     cmark_parser_attach_syntax_extension(parser, found.table);
     cmark_parser_attach_syntax_extension(parser, found.strikethrough);
     cmark_parser_attach_syntax_extension(parser, found.tasklist);
     return parser;
+}
+
+// A parse of a few blocks takes its memory from an arena; a long text's, whose arena would hold
+// every byte the parser ever took at once, from the allocator.
+cmark_mem* memoryFor(const ParserInput& input, std::optional<ParseArena>& arena)
+{
+    constexpr qsizetype arenaBytes = 64 * 1024;
+    if (input.bytes.size() > arenaBytes)
+        return cmark_get_default_mem_allocator();
+    return arena.emplace().mem();
 }
 
 MarkdownNode::Pointer finishTree(const ParserInput& input, cmark_parser* parser, cmark_node* document)
@@ -1232,7 +1243,8 @@ namespace MarkdownParser {
 MarkdownNode::Pointer parse(QStringView text)
 {
     const ParserInput input = parserInput(text);
-    cmark_parser* parser = newParser();
+    std::optional<ParseArena> arena;
+    cmark_parser* parser = newParser(memoryFor(input, arena));
     cmark_parser_feed(parser, input.bytes.constData(), size_t(input.bytes.size()));
     return finishTree(input, parser, cmark_parser_finish(parser));
 }
@@ -1240,7 +1252,8 @@ MarkdownNode::Pointer parse(QStringView text)
 MarkdownNode::Pointer parse(QStringView text, std::span<const LinkDefinition> known, std::vector<LinkDefinition>& found)
 {
     const ParserInput input = parserInput(text);
-    cmark_parser* parser = newParser();
+    std::optional<ParseArena> arena;
+    cmark_parser* parser = newParser(memoryFor(input, arena));
     DefinitionReader reader(text, input.bytes, found);
     reader.addKnown(parser, known);
     return finishTree(input, parser, reader.parse(parser));
