@@ -14,6 +14,8 @@ constexpr size_t alignment = alignof(std::max_align_t);
 constexpr size_t headerSize = alignment;
 constexpr size_t firstBlock = 64 * 1024;
 constexpr size_t largestBlock = 1024 * 1024;
+// Larger requests would overflow once their header and alignment are added.
+constexpr size_t largestRequest = std::numeric_limits<size_t>::max() - 2 * headerSize;
 
 size_t aligned(size_t bytes)
 {
@@ -60,13 +62,12 @@ bool ParseArena::takeBlock(size_t atLeast)
     m_blocks.push_back(block);
     m_used = 0;
     m_capacity = capacity;
-    m_reserved += capacity;
     return true;
 }
 
 void* ParseArena::allocate(size_t bytes)
 {
-    if (bytes > std::numeric_limits<size_t>::max() - 2 * headerSize)
+    if (bytes > largestRequest)
         return nullptr;
     const size_t needed = headerSize + aligned(bytes);
     if (m_used + needed > m_capacity && !takeBlock(needed))
@@ -82,8 +83,10 @@ void* ParseArena::reallocate(void* pointer, size_t bytes)
 {
     if (!pointer)
         return allocate(bytes);
+    if (bytes > largestRequest)
+        return nullptr;
     const size_t old = sizeOf(pointer);
-    if (pointer == m_last && bytes <= std::numeric_limits<size_t>::max() - 2 * headerSize) {
+    if (pointer == m_last) {
         const size_t start = size_t(m_last - m_blocks.back()) - headerSize;
         if (start + headerSize + aligned(bytes) <= m_capacity) {
             m_used = start + headerSize + aligned(bytes);

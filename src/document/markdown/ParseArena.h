@@ -11,6 +11,7 @@ namespace bw {
 // from a few large blocks and go back together when the arena does. In a long document's
 // fragmented heap, taking them one by one from the allocator cost a keystroke more than the
 // parse itself. The parser made with mem() is used and freed on the arena's thread while it lives.
+// The library's own arena is one for the whole process, and parses run side by side on threads.
 class ParseArena {
 public:
     ParseArena();
@@ -19,8 +20,6 @@ public:
     ParseArena& operator=(const ParseArena&) = delete;
 
     cmark_mem* mem();
-    // Bytes of the blocks taken so far.
-    size_t reserved() const { return m_reserved; }
 
 private:
     void* allocate(size_t bytes);
@@ -35,7 +34,6 @@ private:
     std::vector<std::byte*> m_blocks;
     size_t m_used = 0;
     size_t m_capacity = 0;
-    size_t m_reserved = 0;
     // The latest allocation, which alone can grow or be given back in place.
     std::byte* m_last = nullptr;
     ParseArena* m_outer = nullptr;
