@@ -3,6 +3,7 @@
 #include "editor/completion/CompletionList.h"
 #include "editor/find/FindBar.h"
 #include "editor/media/MediaViews.h"
+#include "editor/view/PaintAreas.h"
 #include "editor/view/TextViewAccessible.h"
 #include "editor/view/TextViewClipboard.h"
 #include "editor/view/TextViewCompletions.h"
@@ -1156,7 +1157,6 @@ void MarkdownTextView::paintEvent(QPaintEvent* event)
     m_scrolling->holdBeforePaint(*event);
     QPainter painter(viewport());
     painter.translate(0, -scrollY());
-    const QRectF clip = QRectF(event->rect()).translated(0, scrollY());
     TextCanvas::Overlay overlay;
     const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;
     overlay.selection = selectedRange();
@@ -1170,13 +1170,23 @@ void MarkdownTextView::paintEvent(QPaintEvent* event)
         overlay.caret = m_active;
         overlay.caretColor = m_canvas->theme.caretColor.isValid() ? m_canvas->theme.caretColor : QColor(Qt::black);
     }
-    m_canvas->paint(painter, clip, overlay);
+    bool drewOverCaret = false;
+    for (const QRect& area : PaintAreas::of(event->region())) {
+        const QRectF clip = QRectF(area).translated(0, scrollY());
+        // Clipped to itself: what crosses two areas (a code block's background) must not cover what
+        // the other area drew.
+        painter.save();
+        painter.setClipRect(clip, Qt::IntersectClip);
+        m_canvas->paint(painter, clip, overlay);
+        painter.restore();
+        drewOverCaret = drewOverCaret || (m_drawnCaret && clip.contains(*m_drawnCaret));
+    }
     m_paintedPrompt = m_canvas->isPromptVisible();
     m_scrolling->painted();
     noteShownHeight();
     if (overlay.caret)
         m_drawnCaret = m_canvas->insertionPointRect(*overlay.caret, overlay.selection, overlay.caretWidth);
-    else if (m_drawnCaret && clip.contains(*m_drawnCaret))
+    else if (drewOverCaret)
         m_drawnCaret.reset();
     const QColor caretColor = m_canvas->theme.caretColor.isValid() ? m_canvas->theme.caretColor : QColor(Qt::black);
     if (hasMarkedText() && hasFocus() && m_caretShown)

@@ -2,10 +2,12 @@
 #include "PaintCounter.h"
 
 #include "editor/view/MarkdownTextView.h"
+#include "editor/view/PaintAreas.h"
 #include "engine/DocumentEngine.h"
 #include "layout/TextLayout.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 
@@ -227,6 +229,36 @@ TEST_F(PartialRepaint, AKeyLeavesTheWidgetsBehindTheTextUnpainted)
     shown();
 
     EXPECT_EQ(behind.paints, 0);
+}
+
+// A paint of rectangles far apart draws each alone. What crosses two of them (a code block's
+// background, a line) must still look as a whole paint draws it: the drawing of one rectangle
+// must not cover what the other's put there.
+TEST_F(PartialRepaint, RectanglesFarApartInOnePaintShowWhatAWholePaintShows)
+{
+    resizeEditor(320, 500);
+    MarkdownTextView& view = f.view();
+    const auto lineAt
+        = [&](qsizetype index) { return view.viewportRect(view.canvas().lineRect(index)).toAlignedRect(); };
+    const QRect code = lineAt(after("let code"));
+    const QRect last = lineAt(after("Last paragraph"));
+    const auto corner = [](const QRect& line, int x) { return QRegion(x, line.top(), 24, line.height()); };
+    const QRegion bothEndsOfACodeLine = corner(code, code.left()) + corner(code, code.left() + 120);
+    const QRegion linesFarApart = corner(code, code.left()) + corner(last, last.left());
+
+    QWidget& viewport = *view.viewport();
+    QImage whole(viewport.size(), QImage::Format_ARGB32_Premultiplied);
+    viewport.render(&whole);
+    for (const QRegion& region : {bothEndsOfACodeLine, linesFarApart}) {
+        ASSERT_EQ(PaintAreas::of(region).size(), 2u);
+        QImage apart = whole;
+        QPainter erase(&apart);
+        erase.setClipRegion(region);
+        erase.fillRect(apart.rect(), Qt::magenta);
+        erase.end();
+        viewport.render(&apart, region.boundingRect().topLeft(), region);
+        EXPECT_TRUE(apart == whole);
+    }
 }
 
 TEST_F(ScreenplayRepaint, EachKeyLeavesWhatAWholeRepaintShows)
