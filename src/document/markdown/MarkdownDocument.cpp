@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <optional>
+#include <span>
 
 namespace bw {
 
@@ -42,6 +44,29 @@ BlockRange frontMatterBlock(const QString& text, TextRange range)
         MarkdownNode::makeCodeBlock(QStringLiteral("yaml"), text.mid(range.location, range.length)), 0};
 }
 
+// The blocks of the text's head [0, end): its front matter, when it has one, and the body's blocks
+// after it. None when the front matter reaches past the end.
+std::optional<BlockParser::Parsed> parsedHead(
+    const QString& text, qsizetype end, const LineIndex& index, std::span<const LinkDefinition> known)
+{
+    BlockParser::Parsed head;
+    qsizetype bodyStart = 0;
+    if (const auto frontMatter = FrontMatter::range(text)) {
+        bodyStart = lineStartAfter(index, frontMatter->max(), text.size());
+        if (bodyStart > end)
+            return std::nullopt;
+        head.blocks.push_back(frontMatterBlock(text, *frontMatter));
+    }
+    if (bodyStart < end && index.line(bodyStart)) {
+        BlockParser::Parsed body = BlockParser::parse(text, {bodyStart, end - bodyStart}, index, known);
+        head.blocks.insert(head.blocks.end(), std::make_move_iterator(body.blocks.begin()),
+            std::make_move_iterator(body.blocks.end()));
+        head.definitions = std::move(body.definitions);
+        head.mayRunOn = body.mayRunOn;
+    }
+    return head;
+}
+
 size_t headingsAmong(const std::vector<BlockRange>& blocks)
 {
     return size_t(std::count_if(
@@ -72,20 +97,10 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::reparseFully(const QS
         state->screenplay = Screenplay::parse(text);
         return state;
     }
-    std::vector<BlockRange> blocks;
-    qsizetype bodyStart = 0;
-    if (const auto frontMatter = FrontMatter::range(text)) {
-        blocks.push_back(frontMatterBlock(text, *frontMatter));
-        bodyStart = lineStartAfter(state->lineIndex, frontMatter->max(), text.size());
-    }
-    if (bodyStart < text.size() && state->lineIndex.line(bodyStart)) {
-        BlockParser::Parsed body = BlockParser::parse(text, {bodyStart, text.size() - bodyStart}, state->lineIndex, {});
-        blocks.insert(
-            blocks.end(), std::make_move_iterator(body.blocks.begin()), std::make_move_iterator(body.blocks.end()));
-        state->definitions = std::move(body.definitions);
-    }
-    state->headingCount = headingsAmong(blocks);
-    state->blockRanges = BlockList(clamped(std::move(blocks)));
+    BlockParser::Parsed whole = *parsedHead(text, text.size(), state->lineIndex, {});
+    state->definitions = std::move(whole.definitions);
+    state->headingCount = headingsAmong(whole.blocks);
+    state->blockRanges = BlockList(clamped(std::move(whole.blocks)));
     state->hasReferenceDefinitions = ReferenceDefinition::occursIn(text, {0, text.size()});
     return state;
 }
@@ -193,14 +208,14 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
 
     if (auto state = frontMatterEdited(old, newText, changed, oldText))
         return state;
-    if (!frontMatterKept(old, newText, changed, oldText))
-        return nullptr;
-
-    const qsizetype lead = blocks.front().kind == BlockKind::frontMatter ? 1 : 0;
+    // Front matter that comes, goes or closes elsewhere: the region opens the text and is parsed
+    // as a whole text's head is.
+    const bool keptFrontMatter = frontMatterKept(old, newText, changed, oldText);
+    const qsizetype lead = keptFrontMatter && blocks.front().kind == BlockKind::frontMatter ? 1 : 0;
     // Blocks are apart, so their ends rise with their starts.
     const qsizetype j = firstBlock(blocks, 0, [&](TextRange range) { return range.max() >= start; });
     const qsizetype k = firstBlock(blocks, size_t(j), [&](TextRange range) { return range.location > oldEnd; });
-    qsizetype f = std::max(j - 1, lead);
+    qsizetype f = keptFrontMatter ? std::max(j - 1, lead) : 0;
     if (f >= n)
         return nullptr;
     qsizetype e = std::min(k + 1, n);
@@ -257,7 +272,16 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
             newIndex.emplace(old.lineIndex.updated(newText, changed));
         if (!newIndex->line(newRegion.location))
             return nullptr;
-        BlockParser::Parsed parsed = BlockParser::parse(newText, newRegion, *newIndex, old.definitions);
+        std::optional<BlockParser::Parsed> head = f == 0
+            ? parsedHead(newText, newRegionEnd, *newIndex, old.definitions)
+            : BlockParser::parse(newText, newRegion, *newIndex, old.definitions);
+        if (!head) {
+            if (e == n)
+                return nullptr;
+            ++e;
+            continue;
+        }
+        BlockParser::Parsed& parsed = *head;
         if (!parsed.definitions.empty())
             return nullptr;
         if (region.end != n || region.precedesDefinitions) {

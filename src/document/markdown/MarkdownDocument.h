@@ -99,8 +99,8 @@ private:
     // block is made again, and the body's blocks move. None for any other edit.
     static std::shared_ptr<State> frontMatterEdited(
         const State& old, const QString& newText, const TextChange& change, const TextBeforeChange& oldText);
-    // Whether the front matter is the same in both texts and ends before the change, as the
-    // incremental update needs it.
+    // Whether the front matter is the same in both texts and ends before the change, so that a
+    // region after it may be parsed alone.
     static bool frontMatterKept(
         const State& old, const QString& newText, const TextChange& change, const TextBeforeChange& oldText);
     static bool leavesOutDefinitions(

@@ -213,6 +213,40 @@ TEST(MarkdownDocument, EditsInsideFrontMatterMoveTheBodyWithoutParsingIt)
     }
 }
 
+// A writer's first key in a long document lands before its front matter; the body far below must
+// not be parsed again for it, nor when the front matter comes back or closes elsewhere.
+TEST(MarkdownDocument, FrontMatterComingOrGoingParsesOnlyTheTextsHead)
+{
+    QString body;
+    for (int i = 0; i < 60; ++i)
+        body += QStringLiteral("Paragraph %1 with *some* words.\n\n").arg(i);
+    const QString frontMatter = QStringLiteral("---\ntitle: Letters\ntags: [a]\n---\n\n");
+    const struct {
+        const char* name;
+        QString oldText;
+        QString newText;
+    } cases[] = {
+        {"a letter typed before the opening line", frontMatter + body, QStringLiteral("x") + frontMatter + body},
+        {"the opening line broken", frontMatter + body, frontMatter.mid(1) + body},
+        {"the closing line broken", frontMatter + body,
+            QString(frontMatter).replace(QStringLiteral("\n---\n\n"), QStringLiteral("\n--\n\n")) + body},
+        {"closed earlier", frontMatter + body,
+            QString(frontMatter).replace(QStringLiteral("title: Letters"), QStringLiteral("...")) + body},
+        {"front matter typed at the start", body, frontMatter + body},
+        {"the opening line mended", frontMatter.mid(1) + body, frontMatter + body},
+    };
+    for (const auto& c : cases) {
+        const MarkdownDocument document(c.oldText);
+        const MarkdownDocument updated = updatedTo(document, c.newText);
+        expectSameAsFullParse(updated, c.name);
+        const auto before = markups(document);
+        const auto after = markups(updated);
+        ASSERT_GE(before.size(), 50u) << c.name;
+        ASSERT_GE(after.size(), 50u) << c.name;
+        EXPECT_TRUE(std::equal(before.end() - 50, before.end(), after.end() - 50)) << c.name;
+    }
+}
+
 TEST(MarkdownDocument, EditsClearOfReferenceDefinitionsStayIncremental)
 {
     const QString base = QStringLiteral("Opening words, far from every edit.\n\n"
