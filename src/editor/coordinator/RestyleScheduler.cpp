@@ -92,9 +92,14 @@ void RestyleScheduler::styleSlice(double milliseconds)
     }
     followVisibleRange();
     const EngineUpdate update = m_engine.styleSlice(milliseconds);
+    const bool passEnded = !update.restyled.empty() && m_engine.isFullyStyled();
     // Text restyled off screen shows when it is scrolled to. The paint after the last slice starts
     // the layout of what the pass restyled.
-    m_presenter.showStyling(update.restyled, rangeInSight(), !update.restyled.empty() && m_engine.isFullyStyled());
+    m_presenter.showStyling(update.restyled, rangeInSight(), passEnded);
+    // The pass let go of the map of hidden markup: built again in the next turn, it is out of the
+    // way of the writer's first key, which would otherwise wait for a map of the whole text.
+    if (passEnded)
+        QTimer::singleShot(0, this, [this] { m_engine.hiddenMarkdown(); });
 }
 
 void RestyleScheduler::continuePass()

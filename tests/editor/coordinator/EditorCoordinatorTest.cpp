@@ -486,6 +486,10 @@ TEST(EditorCoordinator, ALongDocumentIsStyledInSlicesWhatIsShownFirst)
         QCoreApplication::processEvents();
     ASSERT_TRUE(engine.isFullyStyled());
     EXPECT_EQ(test::differenceFromFullStyle(engine), QString());
+    // The pass let go of the map of hidden markup; it is made again before the writer's first key
+    // asks for it.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(engine.isMapCurrent());
 }
 
 // Slices that restyle text off screen, and find what is drawn over it there, leave the screen
