@@ -25,6 +25,9 @@ constexpr qint64 kSmallMember = 1 << 20;
     throw FileError(FileError::Code::fileReadCorruptFile, why);
 }
 
+// The room left before and after a text read from its file, as a share of its length.
+constexpr qsizetype typingRoomShare = 64;
+
 // Strict UTF-8: a document in another encoding is refused rather than opened garbled. A byte-order
 // mark is kept as a character so that saving writes the same bytes back.
 QString decodeText(const FileWrapper& file)
@@ -37,9 +40,15 @@ QString decodeText(const FileWrapper& file)
     }
     QStringDecoder decoder(
         QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
+    // The text is typed into where it was decoded: room before and after it spares the first keys
+    // a new allocation of the whole text, written afresh page by page.
+    const qsizetype room = bytes.size() / typingRoomShare;
+    QString text(room + decoder.requiredSpace(bytes.size()) + room, Qt::Uninitialized);
+    const QChar* end = decoder.appendToBuffer(text.data() + room, bytes);
     if (decoder.hasError())
         corrupt(QStringLiteral("The document is not UTF-8 text"));
+    text.truncate(end - text.constData());
+    text.remove(0, room);
     return text;
 }
 

@@ -224,6 +224,26 @@ TEST_F(MarkdownFileTest, ByteOrderMarkAndLineEndingsRoundTrip)
     EXPECT_EQ(readAll(path(QStringLiteral("bom.md"))), bytes);
 }
 
+// A long text is typed into where it was read: it comes with room before and after it, and reads
+// and saves as the short one does.
+TEST_F(MarkdownFileTest, ALongTextComesWithRoomToTypeIntoAtBothEnds)
+{
+    QByteArray bytes = "\xEF\xBB\xBF";
+    for (int i = 0; i < 2000; ++i)
+        bytes += "Caf\xC3\xA9 line \xF0\x9F\x98\x80 with words\r\n";
+    writeFile(path(QStringLiteral("long.md")), bytes);
+    const MarkdownFile file = MarkdownFile::read(path(QStringLiteral("long.md")));
+    QString text = file.document.text();
+    EXPECT_EQ(text, QChar(0xFEFF) + QString::fromUtf8(bytes.mid(3)));
+    EXPECT_GT(text.data_ptr().freeSpaceAtBegin(), 0);
+    EXPECT_GT(text.capacity(), text.size());
+    file.save(path(QStringLiteral("long.md")), MarkdownFileType::writable());
+    EXPECT_EQ(readAll(path(QStringLiteral("long.md"))), bytes);
+
+    writeFile(path(QStringLiteral("long-latin.md")), QByteArray(4000, 'a') + "na\xefve");
+    EXPECT_EQ(readError(path(QStringLiteral("long-latin.md"))), FileError::Code::fileReadCorruptFile);
+}
+
 TEST_F(MarkdownFileTest, AFailedSaveLeavesTheOldBundle)
 {
     const QString bundle = path(QStringLiteral("Safe.textbundle"));
