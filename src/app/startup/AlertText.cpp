@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 
 namespace bw::AlertText {
 
@@ -10,6 +11,14 @@ namespace {
 
 // Without a screen to measure, a line of this many characters is taken as the widest.
 constexpr int charactersWithoutScreen = 80;
+
+// Fonts and screens are the window's thread's alone. Documents named at launch are read on
+// threads of their own while the application is still being made, and a reading that fails
+// words its alert there.
+bool onWindowsThread()
+{
+    return qGuiApp && QThread::currentThread() == qGuiApp->thread();
+}
 
 QString visible(const QString& text)
 {
@@ -34,7 +43,7 @@ QString visible(const QString& text)
 QString shown(const QString& text, int maxWidth)
 {
     const QString line = visible(text);
-    if (!qGuiApp) {
+    if (!onWindowsThread()) {
         if (line.size() <= charactersWithoutScreen)
             return line;
         const qsizetype half = (charactersWithoutScreen - 1) / 2;
@@ -45,7 +54,7 @@ QString shown(const QString& text, int maxWidth)
 
 QString shown(const QString& text)
 {
-    const QScreen* screen = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
+    const QScreen* screen = onWindowsThread() ? QGuiApplication::primaryScreen() : nullptr;
     // An alert is at most about half as wide as the screen.
     const int width = screen ? std::max(320, screen->availableGeometry().width() / 2) : 480;
     return shown(text, width);

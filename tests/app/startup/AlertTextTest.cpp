@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace bw;
 
 namespace {
@@ -16,12 +18,17 @@ TEST(AlertText, ControlCharactersShowAsSymbolsOnOneLine)
     EXPECT_EQ(AlertText::shown(QStringLiteral("Plain name"), 10'000), QStringLiteral("Plain name"));
 }
 
-TEST(AlertText, AVeryLongPathKeepsItsStartAndEndWithinTheWidth)
+QString deepPath()
 {
     QString deep = QStringLiteral("/home/writer");
     for (int level = 0; level < 3000; ++level)
         deep += QStringLiteral("/Nested.textbundle");
-    deep += QStringLiteral("/Last one.md");
+    return deep + QStringLiteral("/Last one.md");
+}
+
+TEST(AlertText, AVeryLongPathKeepsItsStartAndEndWithinTheWidth)
+{
+    const QString deep = deepPath();
     const int width = 400;
 
     const QString shown = AlertText::shown(deep, width);
@@ -31,6 +38,16 @@ TEST(AlertText, AVeryLongPathKeepsItsStartAndEndWithinTheWidth)
     EXPECT_TRUE(shown.contains(QChar(0x2026)));
     // On the screen: no wider than half of it.
     EXPECT_LT(AlertText::shown(deep).size(), deep.size() / 100);
+}
+
+// A document named at launch is read on a thread of its own while the application is being
+// made; when the reading fails there, its alert is worded without fonts or screens.
+TEST(AlertText, OffTheWindowsThreadALongPathIsShortenedByCharacters)
+{
+    const QString deep = deepPath();
+    QString shown;
+    std::thread([&] { shown = AlertText::shown(deep); }).join();
+    EXPECT_EQ(shown, deep.left(39) + QChar(0x2026) + deep.right(39));
 }
 
 } // namespace
