@@ -28,9 +28,18 @@ constexpr qint64 kSmallMember = 1 << 20;
 // The room left before and after a text read from its file, as a share of its length.
 constexpr qsizetype typingRoomShare = 64;
 
-// Strict UTF-8: a document in another encoding is refused rather than opened garbled. A byte-order
-// mark is kept as a character so that saving writes the same bytes back.
-QString decodeText(const FileWrapper& file)
+// The UTF-8 byte-order mark, which some editors write before the text.
+constexpr QByteArrayView byteOrderMarkBytes("\xEF\xBB\xBF");
+
+struct DecodedText {
+    QString text;
+    bool byteOrderMark = false;
+};
+
+// Strict UTF-8: a document in another encoding is refused rather than opened garbled. A leading
+// byte-order mark is no part of the text (a phrase typed at its start must not land before it)
+// and is written back on saving.
+DecodedText decodeText(const FileWrapper& file)
 {
     QByteArray bytes;
     try {
@@ -38,18 +47,21 @@ QString decodeText(const FileWrapper& file)
     } catch (const FileError& error) {
         throw FileError(FileError::Code::fileReadCorruptFile, error.message(), error.systemError(), error.item());
     }
+    const bool byteOrderMark = QByteArrayView(bytes).startsWith(byteOrderMarkBytes);
+    const QByteArrayView body = QByteArrayView(bytes).sliced(byteOrderMark ? byteOrderMarkBytes.size() : 0);
+    // A second mark is text: kept as a character, it is written back as it was.
     QStringDecoder decoder(
         QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     // The text is typed into where it was decoded: room before and after it spares the first keys
     // a new allocation of the whole text, written afresh page by page.
-    const qsizetype room = bytes.size() / typingRoomShare;
-    QString text(room + decoder.requiredSpace(bytes.size()) + room, Qt::Uninitialized);
-    const QChar* end = decoder.appendToBuffer(text.data() + room, bytes);
+    const qsizetype room = body.size() / typingRoomShare;
+    QString text(room + decoder.requiredSpace(body.size()) + room, Qt::Uninitialized);
+    const QChar* end = decoder.appendToBuffer(text.data() + room, body);
     if (decoder.hasError())
         corrupt(QStringLiteral("The document is not UTF-8 text"));
     text.truncate(end - text.constData());
     text.remove(0, room);
-    return text;
+    return {std::move(text), byteOrderMark};
 }
 
 bool isTextMemberName(const QString& name)
@@ -92,7 +104,9 @@ void MarkdownFile::readBundle(const FileWrapper& folder)
     if (textMember == members.end())
         corrupt(QStringLiteral("The bundle holds no text"));
 
-    document = MarkdownDocument(decodeText(textMember->second), false);
+    DecodedText decoded = decodeText(textMember->second);
+    document = MarkdownDocument(std::move(decoded.text), false);
+    byteOrderMark = decoded.byteOrderMark;
     textFileName = textMember->first;
     keepMembersOf(folder);
 }
@@ -122,7 +136,9 @@ void MarkdownFile::readPlainFile(const FileWrapper& file, const ContentType& typ
 {
     const bool screenplay
         = type.conforms(MarkdownFileType::fountain()) || file.fileName().toLower().endsWith(QLatin1String(".fountain"));
-    document = MarkdownDocument(decodeText(file), screenplay);
+    DecodedText decoded = decodeText(file);
+    document = MarkdownDocument(std::move(decoded.text), screenplay);
+    byteOrderMark = decoded.byteOrderMark;
 }
 
 bool MarkdownFile::isTextBundle(const ContentType& type)
@@ -137,7 +153,8 @@ bool MarkdownFile::isTextBundle(const ContentType& type)
 
 FileWrapper MarkdownFile::fileWrapper(const WriteConfiguration& configuration) const
 {
-    const QByteArray text = document.text().toUtf8();
+    const QByteArray text
+        = (byteOrderMark ? byteOrderMarkBytes.toByteArray() : QByteArray()) + document.text().toUtf8();
     if (!isTextBundle(configuration.contentType))
         return FileWrapper::regularFile(text);
 

@@ -28,6 +28,8 @@ struct MarkdownFile {
     MarkdownDocument document;
     FileWrapper::Members bundleContents;
     QString textFileName = QStringLiteral("text.markdown");
+    // The file began with a byte-order mark: saving writes it back before the text.
+    bool byteOrderMark = false;
     std::shared_ptr<BundleAssets> assets = std::make_shared<BundleAssets>();
 
     // The text the next new screenplay starts with, and whether the next new document is one.

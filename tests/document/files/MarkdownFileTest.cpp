@@ -222,6 +222,29 @@ TEST_F(MarkdownFileTest, ByteOrderMarkAndLineEndingsRoundTrip)
     MarkdownFile::read(path(QStringLiteral("bom.md")))
         .save(path(QStringLiteral("bom.md")), MarkdownFileType::writable());
     EXPECT_EQ(readAll(path(QStringLiteral("bom.md"))), bytes);
+    // A second mark is text, and stays where it was.
+    const QByteArray twice = "\xEF\xBB\xBF\xEF\xBB\xBFline";
+    writeFile(path(QStringLiteral("twice.md")), twice);
+    MarkdownFile::read(path(QStringLiteral("twice.md")))
+        .save(path(QStringLiteral("twice.md")), MarkdownFileType::writable());
+    EXPECT_EQ(readAll(path(QStringLiteral("twice.md"))), twice);
+}
+
+// A writer who types at once types at the start of the text: after the mark, which is no part of
+// it, in a plain file and in a bundle.
+TEST_F(MarkdownFileTest, APhraseTypedAtTheStartGoesAfterTheByteOrderMark)
+{
+    const QByteArray bytes = "\xEF\xBB\xBF# Notes\n";
+    writeFile(path(QStringLiteral("bom.md")), bytes);
+    writeFile(path(QStringLiteral("Bom.textbundle/text.md")), bytes);
+    for (const char* name : {"bom.md", "Bom.textbundle"}) {
+        MarkdownFile file = MarkdownFile::read(path(QString::fromLatin1(name)));
+        EXPECT_EQ(file.document.text(), QStringLiteral("# Notes\n")) << name;
+        file.document = MarkdownDocument(QStringLiteral("Hello ") + file.document.text());
+        file.save(path(QString::fromLatin1(name)), MarkdownFile::contentTypeForPath(path(QString::fromLatin1(name))));
+    }
+    EXPECT_EQ(readAll(path(QStringLiteral("bom.md"))), "\xEF\xBB\xBFHello # Notes\n");
+    EXPECT_EQ(readAll(path(QStringLiteral("Bom.textbundle/text.md"))), "\xEF\xBB\xBFHello # Notes\n");
 }
 
 // A long text is typed into where it was read: it comes with room before and after it, and reads
@@ -234,7 +257,7 @@ TEST_F(MarkdownFileTest, ALongTextComesWithRoomToTypeIntoAtBothEnds)
     writeFile(path(QStringLiteral("long.md")), bytes);
     const MarkdownFile file = MarkdownFile::read(path(QStringLiteral("long.md")));
     QString text = file.document.text();
-    EXPECT_EQ(text, QChar(0xFEFF) + QString::fromUtf8(bytes.mid(3)));
+    EXPECT_EQ(text, QString::fromUtf8(bytes.mid(3)));
     EXPECT_GT(text.data_ptr().freeSpaceAtBegin(), 0);
     EXPECT_GT(text.capacity(), text.size());
     file.save(path(QStringLiteral("long.md")), MarkdownFileType::writable());
