@@ -153,8 +153,9 @@ bool MarkdownFile::isTextBundle(const ContentType& type)
 
 FileWrapper MarkdownFile::fileWrapper(const WriteConfiguration& configuration) const
 {
-    const QByteArray text
-        = (byteOrderMark ? byteOrderMarkBytes.toByteArray() : QByteArray()) + document.text().toUtf8();
+    QByteArray text = document.text().toUtf8();
+    if (byteOrderMark)
+        text.prepend(byteOrderMarkBytes);
     if (!isTextBundle(configuration.contentType))
         return FileWrapper::regularFile(text);
 
