@@ -83,9 +83,17 @@ void OutlineButton::paintEvent(QPaintEvent*)
     QColor tint = palette().color(QPalette::WindowText);
     if (!m_hovering)
         tint.setAlphaF(restingAlpha);
-    const QIcon face = ToolbarIcons::icon(QStringLiteral("outline"), QString(), tint);
     const QRect place((width() - faceSize) / 2, (height() - faceSize) / 2, faceSize, faceSize);
-    face.paint(&painter, place);
+    face(tint).paint(&painter, place);
+}
+
+const QIcon& OutlineButton::face(const QColor& tint)
+{
+    if (m_face.isNull() || tint != m_faceTint) {
+        m_face = ToolbarIcons::icon(QStringLiteral("outline"), QString(), tint);
+        m_faceTint = tint;
+    }
+    return m_face;
 }
 
 } // namespace bw

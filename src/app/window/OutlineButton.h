@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
+#include <QIcon>
 #include <QTimer>
 
 #include <chrono>
@@ -34,11 +36,15 @@ protected:
 
 private:
     void setHovering(bool hovering);
+    // Made from its drawing when the tint changes, not at every paint: the drawing is parsed anew.
+    const QIcon& face(const QColor& tint);
     void open();
 
     EditorController& m_editor;
     QTimer m_opening;
     bool m_hovering = false;
+    QIcon m_face;
+    QColor m_faceTint;
 };
 
 } // namespace bw
