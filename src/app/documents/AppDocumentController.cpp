@@ -194,6 +194,8 @@ void AppDocumentController::restoreDraftOfFile(MarkdownFile file, const QString&
     }
     AppDocument* document = addDocument(std::move(file), type, original, draftPath);
     document->noteSavedText(onDisk);
+    // The window opens with the mark, not a moment after.
+    updateTitle(*entryOf(document));
 }
 
 // Documents and windows
@@ -223,6 +225,9 @@ AppDocument* AppDocumentController::addDocument(
     entry.latest->setInterval(m_settings.autosaveLatest);
     connect(entry.pause, &QTimer::timeout, document, [this, document] { autosaveOnTimer(*document, true); });
     connect(entry.latest, &QTimer::timeout, document, [this, document] { autosaveOnTimer(*document, false); });
+    entry.retitling = new QTimer(document);
+    entry.retitling->setSingleShot(true);
+    entry.retitling->setInterval(m_settings.editedMarkDelay);
 
     QWidget* window = m_windowFactory.makeWindow(*document);
     entry.window = window;
@@ -246,7 +251,12 @@ AppDocument* AppDocumentController::addDocument(
         if (const Entry* changed = entryOf(document))
             updateTitle(*changed);
     };
-    connect(document, &AppDocument::editedChanged, this, retitle);
+    QTimer* retitling = added.retitling;
+    connect(retitling, &QTimer::timeout, this, retitle);
+    connect(document, &AppDocument::editedChanged, retitling, [retitling] {
+        if (!retitling->isActive())
+            retitling->start();
+    });
     connect(document, &AppDocument::nameChanged, this, retitle);
     showWindow(added);
     return document;

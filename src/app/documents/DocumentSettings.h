@@ -17,6 +17,10 @@ struct DocumentSettings {
     // long after its first unsaved change while typing goes on.
     std::chrono::milliseconds autosavePause{5000};
     std::chrono::milliseconds autosaveLatest{30000};
+    // The window's edited mark follows the text this long after it changes, at most once in that
+    // time: a new mark retitles the window, which the window manager then redraws, and typing back
+    // and forth over the saved text would do that at every key.
+    std::chrono::milliseconds editedMarkDelay{100};
 };
 
 } // namespace bw

@@ -256,6 +256,20 @@ TEST(AppDocumentController, SavingInPlaceKeepsTheBundlesOwnMembers)
     EXPECT_TRUE(harness.alerts.asked.empty());
 }
 
+// The edited marks a window showed, in order.
+class EditedMarks : public QObject {
+public:
+    std::vector<bool> shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ModifiedChange)
+            shown.push_back(static_cast<QWidget*>(watched)->isWindowModified());
+        return false;
+    }
+};
+
 TEST(AppDocumentController, AutosavingAnOpenedMarkdownFileKeepsItMarkdown)
 {
     using std::chrono::hours;
@@ -272,17 +286,20 @@ TEST(AppDocumentController, AutosavingAnOpenedMarkdownFileKeepsItMarkdown)
         ControllerHarness harness;
         harness.settings.autosavePause = timing.pause;
         harness.settings.autosaveLatest = timing.latest;
+        harness.settings.editedMarkDelay = milliseconds(0);
         AppDocumentController& controller = harness.start();
         writeBytes(harness.docs("Plain.md"), "before");
         AppDocument* document = harness.open(harness.docs("Plain.md"));
+        EditedMarks marks;
+        controller.windowOf(*document)->installEventFilter(&marks);
 
         ControllerHarness::edit(*document, QString::fromLatin1(timing.name));
-        EXPECT_TRUE(controller.windowOf(*document)->isWindowModified());
         EXPECT_TRUE(waitUntil([&] { return !document->isEdited(); })) << timing.name;
 
         EXPECT_TRUE(QFileInfo(harness.docs("Plain.md")).isFile());
         EXPECT_EQ(bytesOf(harness.docs("Plain.md")), timing.name);
-        EXPECT_FALSE(controller.windowOf(*document)->isWindowModified());
+        EXPECT_TRUE(waitUntil([&] { return marks.shown.size() == 2; }));
+        EXPECT_EQ(marks.shown, (std::vector<bool>{true, false}));
         EXPECT_EQ(controller.windowOf(*document)->windowTitle(), "Plain[*]");
     }
 }
@@ -299,6 +316,28 @@ TEST(AppDocumentController, TheEditedMarkFollowsTheText)
     ControllerHarness::edit(*document, QStringLiteral("saved"));
     EXPECT_FALSE(document->isEdited());
     EXPECT_FALSE(harness.controller->windowOf(*document)->isWindowModified());
+}
+
+// Typing a letter and taking it back flips the document between edited and saved at every key;
+// the window is retitled at most once in a short while, not at each of them.
+TEST(AppDocumentController, TheEditedMarkFollowsKeysBackAndForthOnceTheyAreOver)
+{
+    ControllerHarness harness;
+    harness.settings.editedMarkDelay = std::chrono::milliseconds(20);
+    harness.start();
+    writeBytes(harness.docs("Keys.md"), "saved");
+    AppDocument* document = harness.open(harness.docs("Keys.md"));
+    QWidget* window = harness.controller->windowOf(*document);
+    EditedMarks marks;
+    window->installEventFilter(&marks);
+
+    for (int key = 0; key < 20; ++key)
+        ControllerHarness::edit(*document, key % 2 == 0 ? QStringLiteral("saved!") : QStringLiteral("saved"));
+    ControllerHarness::edit(*document, QStringLiteral("saved!"));
+    EXPECT_TRUE(marks.shown.empty());
+    EXPECT_TRUE(waitUntil([&] { return window->isWindowModified(); }));
+    EXPECT_EQ(marks.shown, std::vector<bool>{true});
+    EXPECT_EQ(window->windowTitle(), "Keys[*]");
 }
 
 TEST(AppDocumentController, AFailedSaveKeepsTheDocumentEditedAndTheOldFile)

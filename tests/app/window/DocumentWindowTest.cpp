@@ -458,7 +458,7 @@ TEST_F(DocumentWindowTest, TheControllersWindowsAreEditorWindowsOnTheirDocuments
     focus(*window);
     QTest::keyClicks(&window->editorView().textView(), QStringLiteral("Draft"));
     EXPECT_EQ(document->text(), QStringLiteral("Draft"));
-    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(test::waitUntil([&] { return window->isWindowModified(); }));
     EXPECT_TRUE(window->toolbar().state().fileURL.isEmpty());
 }
 
