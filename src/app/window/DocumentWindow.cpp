@@ -114,6 +114,10 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
     connect(m_statusTimer, &QTimer::timeout, this, &DocumentWindow::updateStatusLine);
 
     connect(&m_editorView->textView(), &MarkdownTextView::writingStarted, m_styler, &TitlebarStyler::handleTyping);
+    connect(m_styler, &TitlebarStyler::hiddenChanged, this, [this](bool hidden) {
+        if (!hidden)
+            updateStatusLine();
+    });
     connect(&m_statusLine->fixButton(), &QPushButton::clicked, &m_editorView->textView(),
         &MarkdownTextView::showGuessPanel);
     for (const auto changed : {&EditorController::selectionStatisticsChanged, &EditorController::proofreadingChanged})
@@ -330,8 +334,9 @@ void DocumentWindow::updateToolbar()
 
 void DocumentWindow::updateStatusLine()
 {
-    // Counting a long document would hold back the first paint.
-    if (!m_hasPainted)
+    // Counting a long document would hold back the first paint. A line faded out while the writer
+    // types is brought up to date when it shows again: each new count repaints the page beneath.
+    if (!m_hasPainted || m_styler->isHidden())
         return;
     QString statistics;
     if (boolOr(m_defaults, statisticsKey, true)) {

@@ -16,7 +16,11 @@
 namespace bw {
 namespace {
 
-class StatusLineTest : public ::testing::Test, public test::WindowFixture {};
+// Typing fades the line out unless the setting keeps it; these tests read it as typing goes on.
+class StatusLineTest : public ::testing::Test, public test::WindowFixture {
+protected:
+    StatusLineTest() { defaults().setBool(false, QStringLiteral("uiFadeoutEnabled")); }
+};
 
 // The window updates its status line on the turn after a change.
 bool statusLineReads(const DocumentWindow& window, const QString& text)
@@ -109,6 +113,27 @@ TEST_F(StatusLineTest, TheCountsChangeWhileTypingGoesOn)
         changedWhileTyping = window.statusLine().text() != opened;
     }
     EXPECT_TRUE(changedWhileTyping);
+}
+
+// Typing fades the line out: it keeps the counts it had until it shows again.
+TEST_F(StatusLineTest, AFadedLineIsBroughtUpToDateWhenItShowsAgain)
+{
+    defaults().setBool(true, QStringLiteral("uiFadeoutEnabled"));
+    DocumentWindow& window = openShown(QStringLiteral("One two"));
+    quietProofreader(window);
+    ASSERT_TRUE(statusLineReads(window, QStringLiteral("7 Characters, 2 Words")));
+    MarkdownTextView& view = window.editorView().textView();
+    view.setSelectedRange({7, 0});
+    QTest::keyClicks(&view, QStringLiteral(" three"));
+    ASSERT_TRUE(window.styler().isHidden());
+    QTest::qWait(300);
+    EXPECT_EQ(window.statusLine().text(), QStringLiteral("7 Characters, 2 Words"));
+
+    QTest::mouseMove(window.windowHandle(), QPoint(301, 301));
+    QTest::mouseMove(window.windowHandle(), QPoint(300, 300));
+    ASSERT_FALSE(window.styler().isHidden());
+    EXPECT_TRUE(statusLineReads(window, QStringLiteral("13 Characters, 3 Words")))
+        << window.statusLine().text().toStdString();
 }
 
 TEST_F(StatusLineTest, JoinsTheCountsAndTheProofreadingSummaryOrShowsNoLine)
