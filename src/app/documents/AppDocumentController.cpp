@@ -225,9 +225,6 @@ AppDocument* AppDocumentController::addDocument(
     entry.latest->setInterval(m_settings.autosaveLatest);
     connect(entry.pause, &QTimer::timeout, document, [this, document] { autosaveOnTimer(*document, true); });
     connect(entry.latest, &QTimer::timeout, document, [this, document] { autosaveOnTimer(*document, false); });
-    entry.retitling = new QTimer(document);
-    entry.retitling->setSingleShot(true);
-    entry.retitling->setInterval(m_settings.editedMarkDelay);
 
     QWidget* window = m_windowFactory.makeWindow(*document);
     entry.window = window;
@@ -251,7 +248,9 @@ AppDocument* AppDocumentController::addDocument(
         if (const Entry* changed = entryOf(document))
             updateTitle(*changed);
     };
-    QTimer* retitling = added.retitling;
+    auto* retitling = new QTimer(document);
+    retitling->setSingleShot(true);
+    retitling->setInterval(m_settings.editedMarkDelay);
     connect(retitling, &QTimer::timeout, this, retitle);
     connect(document, &AppDocument::editedChanged, retitling, [retitling] {
         if (!retitling->isActive())

@@ -108,7 +108,6 @@ private:
         DocumentWriter* writer = nullptr;
         QTimer* pause = nullptr;
         QTimer* latest = nullptr;
-        QTimer* retitling = nullptr;
         QStringList watched;
         // The cause of autosave failure last shown, until an autosave succeeds.
         QString alertedAutosaveFailure;
