@@ -176,5 +176,13 @@ BENCHMARK_CAPTURE(BM_KeystrokeInOneParagraph, 1m, "1m")->Unit(benchmark::kMillis
 BENCHMARK_CAPTURE(BM_KeystrokeInOneParagraph, 4m, "4m")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_Keystroke, screenplay30, "fountain", "30")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_Keystroke, screenplay120, "fountain", "120")->Unit(benchmark::kMillisecond)->Iterations(1000);
+// Beside a boneyard and inside one, where every key once parsed and styled the whole script.
+BENCHMARK_CAPTURE(
+    BM_Keystroke, screenplay120_beside_boneyard, "fountain", "120", false, "Day when come new an about been men")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+BENCHMARK_CAPTURE(BM_Keystroke, screenplay120_in_boneyard, "fountain", "120", false, "great long no know way while")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 } // namespace

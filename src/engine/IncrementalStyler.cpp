@@ -125,10 +125,13 @@ bool IncrementalStyler::sameBoneyards(
         return false;
     for (size_t i = 0; i < before.boneyards.size(); ++i) {
         TextRange moved = before.boneyards[i];
-        if (edit && moved.location >= edit->oldEnd())
+        if (edit && moved.location >= edit->oldEnd()) {
             moved.location += edit->changeInLength();
-        else if (edit && moved.max() > edit->range.location)
-            return false;
+        } else if (edit && moved.max() > edit->range.location) {
+            if (!Screenplay::holdsBetweenMarks(moved, {edit->range.location, edit->oldLength}))
+                return false;
+            moved.length += edit->changeInLength();
+        }
         if (moved != after.boneyards[i])
             return false;
     }
@@ -141,22 +144,24 @@ std::vector<TextRange> IncrementalStyler::groupScopes(
     std::vector<TextRange> scopes;
     if (screenplay.elements.empty())
         return scopes;
-    for (const TextRange range : ranges) {
-        TextRange scope = groupsHolding(screenplay, range, length);
-        // A boneyard is styled whole, with the groups it reaches into.
-        for (bool grown = true; grown;) {
-            grown = false;
-            for (const TextRange boneyard : screenplay.boneyards) {
-                if (!boneyard.intersects(scope) || scope.contains(boneyard))
-                    continue;
-                const TextRange wider = scope.unionWith(boneyard);
-                scope = groupsHolding(screenplay, wider, length);
-                grown = true;
-            }
-        }
-        scopes.push_back(scope);
-    }
+    for (const TextRange range : ranges)
+        scopes.push_back(withWholeBoneyards(screenplay, groupsHolding(screenplay, range, length), length));
     return joined(std::move(scopes));
+}
+
+// A boneyard is styled whole, with the groups it reaches into.
+TextRange IncrementalStyler::withWholeBoneyards(const Screenplay& screenplay, TextRange scope, qsizetype length)
+{
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const TextRange boneyard : screenplay.boneyards) {
+            if (!boneyard.intersects(scope) || scope.contains(boneyard))
+                continue;
+            scope = groupsHolding(screenplay, scope.unionWith(boneyard), length);
+            grown = true;
+        }
+    }
+    return scope;
 }
 
 std::optional<std::vector<TextRange>> IncrementalStyler::screenplayScopes(const Screenplay& screenplay,
@@ -191,10 +196,9 @@ std::optional<std::vector<TextRange>> IncrementalStyler::screenplayScopes(const 
         if (caret)
             dirty.push_back(groupAround(screenplay, screenplay.indexHolding(*caret), length));
 
-    // A boneyard reaches any distance: it is styled with the whole text.
-    if (std::any_of(dirty.begin(), dirty.end(),
-            [&](TextRange range) { return !range.isEmpty() && screenplay.touchesBoneyard(range); }))
-        return std::nullopt;
+    // The boneyards are where they were: one the change reaches into is styled whole.
+    for (TextRange& range : dirty)
+        range = withWholeBoneyards(screenplay, range, length);
     return joined(std::move(dirty));
 }
 

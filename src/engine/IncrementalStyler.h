@@ -90,6 +90,7 @@ private:
     // boneyard it reaches into.
     static std::vector<TextRange> groupScopes(
         const Screenplay& screenplay, const std::vector<TextRange>& ranges, qsizetype length);
+    static TextRange withWholeBoneyards(const Screenplay& screenplay, TextRange scope, qsizetype length);
     // A screenplay's dirty scopes: the groups of lines between empty lines that the edit or the
     // caret touched.
     std::optional<std::vector<TextRange>> screenplayScopes(const Screenplay& screenplay, const std::optional<TextChange>& edit,

@@ -1,5 +1,7 @@
 #include "engine/IncrementalStyler.h"
 
+#include "document/markdown/MarkdownDocument.h"
+
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingStores.h"
 #include "support/StylingHarness.h"
@@ -163,6 +165,55 @@ TEST(IncrementalStyler, FullPassesWhenItCannotTrustWhatItKeeps)
             EXPECT_EQ(editing.incremental.lastRestyledRanges, (std::vector<TextRange>{{4, 4}})) << c.name;
         else
             EXPECT_EQ(editing.incremental.lastRestyledRanges, whole) << c.name;
+    }
+}
+
+// A boneyard in the middle of a long script, between two scenes.
+QString scriptWithABoneyard()
+{
+    QString text;
+    for (int i = 0; i < 30; ++i) {
+        if (i == 15)
+            text += QStringLiteral("/* cut\n\nMARY\nNot this. */\n\n");
+        text += QStringLiteral("INT. ROOM %1 - DAY\n\nRain on the window.\n\nBOB\nWhere were you?\n\n").arg(i);
+    }
+    return text;
+}
+
+TEST(IncrementalStyler, TypingInOrBesideABoneyardRestylesItAndItsNeighboursOnly)
+{
+    const QString text = scriptWithABoneyard();
+    const qsizetype boneyardStart = text.indexOf(QStringLiteral("/* cut"));
+    const TextRange boneyard{boneyardStart, text.indexOf(QStringLiteral("*/")) + 2 - boneyardStart};
+    struct Case {
+        const char* name;
+        qsizetype at;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"action after it", text.indexOf(QStringLiteral("Rain"), boneyard.max()), false},
+        {"action before it", text.lastIndexOf(QStringLiteral("Rain"), boneyardStart), false},
+        {"inside it", boneyardStart + 4, false},
+        {"on its opening mark", boneyardStart + 1, true},
+    };
+    for (const Case& c : cases) {
+        Editing editing(text);
+        editing.document = MarkdownDocument(text, true);
+        editing.restyle(c.at);
+        editing.replace({c.at, 0}, QStringLiteral("x"));
+        editing.restyle(c.at + 1);
+        const std::vector<TextRange>& restyled = editing.incremental.lastRestyledRanges;
+        ASSERT_FALSE(restyled.empty()) << c.name;
+        if (c.whole) {
+            EXPECT_EQ(restyled, (std::vector<TextRange>{{0, editing.storage.length()}})) << c.name;
+            continue;
+        }
+        qsizetype length = 0;
+        for (const TextRange range : restyled) {
+            length += range.length;
+            EXPECT_TRUE(!range.intersects(boneyard) || range.contains(boneyard)) << c.name;
+        }
+        EXPECT_LT(length, editing.storage.length() / 10) << c.name;
     }
 }
 

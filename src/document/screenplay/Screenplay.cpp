@@ -336,6 +336,20 @@ namespace {
 // lines ahead.
 constexpr size_t lookahead = 3;
 
+// Whether the change writes or takes away a boneyard's opening or closing mark, counting the
+// characters on either side of it, which a change can join into one.
+bool changesBoneyardMarks(const QString& newText, const TextChange& change, const QString& replaced)
+{
+    const auto hasMark
+        = [](QStringView text) { return text.contains(QLatin1String("/*")) || text.contains(QLatin1String("*/")); };
+    const qsizetype from = std::max<qsizetype>(change.range.location - 1, 0);
+    const qsizetype to = std::min(change.range.max() + 1, newText.size());
+    const QStringView before = QStringView(newText).mid(from, change.range.location - from);
+    const QStringView after = QStringView(newText).mid(change.range.max(), to - change.range.max());
+    return hasMark(QStringView(newText).mid(from, to - from))
+        || hasMark(before.toString() + replaced + after.toString());
+}
+
 void shift(Screenplay::Element& element, qsizetype delta)
 {
     element.range.location += delta;
@@ -380,23 +394,32 @@ Screenplay Screenplay::updated(const QString& newText, const TextChange& change,
     const size_t contextLine = std::min(after + lookahead, elements.size() - 1);
     const qsizetype contextEnd
         = after < elements.size() ? std::min(elements[contextLine].range.max() + delta, newText.size()) : newText.size();
-    const QString region = newText.mid(regionStart, contextEnd - regionStart);
-    // A boneyard decides the kind of every line it covers, however far: a change that makes,
-    // ends or reaches into one is read whole.
-    if (region.contains(QLatin1String("/*")) || region.contains(QLatin1String("*/"))
-        || touchesBoneyard({regionStart, contextEnd - delta - regionStart}))
+    // A boneyard decides the kind of every line it covers, however far: a change that makes or
+    // ends one, or reaches its marks, is read whole. The others only move, or grow when the change
+    // falls between their marks, and one that stands whole in the region is read with it.
+    if (changesBoneyardMarks(newText, change, replaced))
         return parse(newText);
-
+    Screenplay screenplay;
     Screenplay reread;
+    for (TextRange boneyard : boneyards) {
+        if (boneyard.location >= change.oldEnd()) {
+            boneyard.location += delta;
+        } else if (boneyard.max() >= start) {
+            if (!holdsBetweenMarks(boneyard, {start, change.oldLength}))
+                return parse(newText);
+            boneyard.length += delta;
+        }
+        screenplay.boneyards.push_back(boneyard);
+        if (boneyard.max() <= regionStart || boneyard.location >= contextEnd)
+            continue;
+        if (boneyard.location < regionStart || boneyard.max() > contextEnd)
+            return parse(newText);
+        reread.boneyards.push_back({boneyard.location - regionStart, boneyard.length});
+    }
+    const QString region = newText.mid(regionStart, contextEnd - regionStart);
     const std::vector<Line> lines = cutLines(region);
     LineClassifier(region, lines, reread).appendLines(0);
 
-    Screenplay screenplay;
-    for (TextRange boneyard : boneyards) {
-        if (boneyard.location >= regionStart)
-            boneyard.location += delta;
-        screenplay.boneyards.push_back(boneyard);
-    }
     screenplay.elements.reserve(elements.size() + 8);
     screenplay.elements.assign(elements.begin(), elements.begin() + qsizetype(before) + 1);
     screenplay.outlineElements = outlineElements
@@ -416,11 +439,10 @@ Screenplay Screenplay::updated(const QString& newText, const TextChange& change,
     return screenplay;
 }
 
-bool Screenplay::touchesBoneyard(TextRange range) const
+bool Screenplay::holdsBetweenMarks(TextRange boneyard, TextRange range)
 {
-    const auto after = std::lower_bound(boneyards.begin(), boneyards.end(), range.location,
-        [](TextRange boneyard, qsizetype p) { return boneyard.max() < p; });
-    return after != boneyards.end() && after->location <= range.max();
+    constexpr qsizetype markLength = 2;
+    return boneyard.location + markLength < range.location && range.max() < boneyard.max() - markLength;
 }
 
 std::optional<qsizetype> Screenplay::titleGap(qsizetype length) const

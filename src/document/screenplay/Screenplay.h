@@ -83,11 +83,13 @@ struct Screenplay {
     static Screenplay parse(const QString& text);
     // The screenplay of the changed text, classifying again only the lines whose kind the change
     // can reach: an element's kind depends on the lines around it, so the blank-line-separated
-    // groups around the change are taken, and the whole text when a title page or a boneyard is
-    // involved. replaced: the characters of the old text the change replaced.
+    // groups around the change are taken, and the whole text when a title page is involved or the
+    // change makes, ends or reaches a boneyard's marks. replaced: the characters of the old text
+    // the change replaced.
     Screenplay updated(const QString& newText, const TextChange& change, const QString& replaced) const;
-    // Whether a boneyard meets the range or touches it.
-    bool touchesBoneyard(TextRange range) const;
+    // Whether the boneyard holds the range between its marks, touching neither: a change there
+    // only makes the boneyard longer or shorter.
+    static bool holdsBetweenMarks(TextRange boneyard, TextRange range);
 
     // The end of the title page: the location of the first blank element when the script opens
     // with a title page and that location is before length.

@@ -17,7 +17,8 @@ QString randomScript(QRandomGenerator& random)
         QStringLiteral("(quietly)"), QStringLiteral("Where were you?"), QStringLiteral("CUT TO:"),
         QStringLiteral("> THE END <"), QStringLiteral(".FLASHBACK"), QStringLiteral("[[note]]"),
         QStringLiteral("# Act"), QStringLiteral("= synopsis"), QStringLiteral("==="), QStringLiteral("~la la"),
-        QStringLiteral("  "), QStringLiteral("@McCOY"), QStringLiteral("!SHOUTED ACTION"), QString()};
+        QStringLiteral("  "), QStringLiteral("@McCOY"), QStringLiteral("!SHOUTED ACTION"), QStringLiteral("/* cut */"),
+        QStringLiteral("/* cut"), QStringLiteral("till here */"), QString()};
     QString text = random.bounded(3) == 0 ? QStringLiteral("Title: T\nAuthor: A\n\n") : QString();
     const int count = random.bounded(20, 60);
     for (int i = 0; i < count; ++i)
@@ -25,7 +26,8 @@ QString randomScript(QRandomGenerator& random)
     return text;
 }
 
-// Edits anywhere in random scripts: the updated screenplay equals a whole parse of the new text.
+// Edits anywhere in random scripts, boneyards among their lines: the updated screenplay equals a
+// whole parse of the new text.
 TEST(ScreenplayUpdate, EqualsAWholeParseAfterEveryEdit)
 {
     const QStringList snippets{QStringLiteral("\n"), QStringLiteral("\n\n"), QStringLiteral("A"), QStringLiteral("a"),
