@@ -194,6 +194,8 @@ TEST(IncrementalStyler, TypingInOrBesideABoneyardRestylesItAndItsNeighboursOnly)
         {"action after it", text.indexOf(QStringLiteral("Rain"), boneyard.max()), false},
         {"action before it", text.lastIndexOf(QStringLiteral("Rain"), boneyardStart), false},
         {"inside it", boneyardStart + 4, false},
+        {"just after its opening mark", boneyardStart + 2, false},
+        {"just before its closing mark", boneyard.max() - 2, false},
         {"on its opening mark", boneyardStart + 1, true},
     };
     for (const Case& c : cases) {

@@ -442,7 +442,7 @@ Screenplay Screenplay::updated(const QString& newText, const TextChange& change,
 bool Screenplay::holdsBetweenMarks(TextRange boneyard, TextRange range)
 {
     constexpr qsizetype markLength = 2;
-    return boneyard.location + markLength < range.location && range.max() < boneyard.max() - markLength;
+    return boneyard.location + markLength <= range.location && range.max() <= boneyard.max() - markLength;
 }
 
 std::optional<qsizetype> Screenplay::titleGap(qsizetype length) const
