@@ -124,14 +124,8 @@ bool IncrementalStyler::sameBoneyards(
     if (before.boneyards.size() != after.boneyards.size())
         return false;
     for (size_t i = 0; i < before.boneyards.size(); ++i) {
-        TextRange moved = before.boneyards[i];
-        if (edit && moved.location >= edit->oldEnd()) {
-            moved.location += edit->changeInLength();
-        } else if (edit && moved.max() > edit->range.location) {
-            if (!Screenplay::holdsBetweenMarks(moved, {edit->range.location, edit->oldLength}))
-                return false;
-            moved.length += edit->changeInLength();
-        }
+        const std::optional<TextRange> moved
+            = edit ? Screenplay::carried(before.boneyards[i], *edit) : std::optional(before.boneyards[i]);
         if (moved != after.boneyards[i])
             return false;
     }

@@ -401,14 +401,13 @@ Screenplay Screenplay::updated(const QString& newText, const TextChange& change,
         return parse(newText);
     Screenplay screenplay;
     Screenplay reread;
-    for (TextRange boneyard : boneyards) {
-        if (boneyard.location >= change.oldEnd()) {
-            boneyard.location += delta;
-        } else if (boneyard.max() >= start) {
-            if (!holdsBetweenMarks(boneyard, {start, change.oldLength}))
-                return parse(newText);
-            boneyard.length += delta;
-        }
+    const qsizetype oldSize = newText.size() - delta;
+    for (const TextRange old : boneyards) {
+        const std::optional<TextRange> moved = carried(old, change);
+        // One left unclosed runs to the end of the text, wherever that now is.
+        if (!moved || (old.max() == oldSize && start == oldSize))
+            return parse(newText);
+        const TextRange boneyard = *moved;
         screenplay.boneyards.push_back(boneyard);
         if (boneyard.max() <= regionStart || boneyard.location >= contextEnd)
             continue;
@@ -439,10 +438,16 @@ Screenplay Screenplay::updated(const QString& newText, const TextChange& change,
     return screenplay;
 }
 
-bool Screenplay::holdsBetweenMarks(TextRange boneyard, TextRange range)
+std::optional<TextRange> Screenplay::carried(TextRange boneyard, const TextChange& change)
 {
     constexpr qsizetype markLength = 2;
-    return boneyard.location + markLength <= range.location && range.max() <= boneyard.max() - markLength;
+    if (boneyard.location >= change.oldEnd())
+        return TextRange{boneyard.location + change.changeInLength(), boneyard.length};
+    if (boneyard.max() <= change.range.location)
+        return boneyard;
+    if (boneyard.location + markLength <= change.range.location && change.oldEnd() <= boneyard.max() - markLength)
+        return TextRange{boneyard.location, boneyard.length + change.changeInLength()};
+    return std::nullopt;
 }
 
 std::optional<qsizetype> Screenplay::titleGap(qsizetype length) const

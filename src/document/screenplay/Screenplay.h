@@ -87,9 +87,10 @@ struct Screenplay {
     // change makes, ends or reaches a boneyard's marks. replaced: the characters of the old text
     // the change replaced.
     Screenplay updated(const QString& newText, const TextChange& change, const QString& replaced) const;
-    // Whether the boneyard holds the range between its marks, touching neither: a change there
-    // only makes the boneyard longer or shorter.
-    static bool holdsBetweenMarks(TextRange boneyard, TextRange range);
+    // The boneyard carried across a change that writes or takes away no boneyard mark: moved when
+    // the change is before it, longer or shorter when the change falls between its marks, and
+    // nothing when the change reaches a mark.
+    static std::optional<TextRange> carried(TextRange boneyard, const TextChange& change);
 
     // The end of the title page: the location of the first blank element when the script opens
     // with a title page and that location is before length.
