@@ -252,6 +252,9 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
         Region region{f, e, {regionStart, regionEnd - regionStart}};
         if (!leavesOutDefinitions(old, newText, changed, region))
             return nullptr;
+        // Front matter that comes or goes is read from the text's first line on.
+        if (!keptFrontMatter && region.followsDefinitions)
+            return nullptr;
         if (f != 0 && !(f == 1 && lead == 1) && !region.followsDefinitions) {
             // The block before ended where the old text's next block began, so it is closed. The
             // region starts before the change, where both texts agree.

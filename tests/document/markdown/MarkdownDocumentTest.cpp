@@ -153,6 +153,8 @@ TEST(MarkdownDocument, WhenTheUpdateParsesInFull)
             false},
         {"only front matter", QStringLiteral("---\nk: v\n---\n\n\n"), QStringLiteral("---\nk: v\n---\n\n\nx"), false},
         {"a reference definition typed", body, body + QStringLiteral("\n[r]: http://x\n"), false},
+        {"front matter closed below a definition", QStringLiteral("---\nk: v\n\n[d]: /x\n\nText.\n\nMore.\n"),
+            QStringLiteral("---\nk: v\n\n[d]: /x\n\nText.\n---\n\nMore.\n"), false},
         {"from empty", QString(), body, false},
     };
     for (const auto& c : cases) {
