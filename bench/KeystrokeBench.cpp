@@ -168,6 +168,11 @@ BENCHMARK_CAPTURE(BM_Keystroke, 4m_before_list_and_tables, "markdown", "4m", fal
 BENCHMARK_CAPTURE(BM_Keystroke, 4m_front_matter, "markdown", "4m", false, "title: Benchmark corpus")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);
+// Between the "[" and the "^" of a footnote in words, where every key once parsed and styled the
+// whole document again for what looked like a link reference definition.
+BENCHMARK_CAPTURE(BM_Keystroke, 1m_footnote_label, "markdown", "1m", false, "t.\n\n[^19]: Our *last*")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 BENCHMARK_CAPTURE(BM_Keystroke, 1m_definitions, "markdown", "1m", true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1000);

@@ -1,6 +1,5 @@
 #include "document/Footnotes.h"
 #include "document/markdown/MarkdownDocument.h"
-#include "document/markdown/ReferenceDefinition.h"
 #include "document/screenplay/Screenplay.h"
 #include "settings/TypeKeys.h"
 #include "settings/TypeSettings.h"
@@ -120,18 +119,6 @@ static void BM_LongLineEmphasisScan(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * text.size() * 2);
 }
 BENCHMARK(BM_LongLineEmphasisScan)->Apply(bySize);
-
-// Plain and footnote labels that open and never close.
-static void BM_LongLineReferenceDefinitionScan(benchmark::State& state)
-{
-    const QString text = longLine(QString::fromUtf8(state.range(1) ? "[^" : "["), state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(bw::ReferenceDefinition::occursIn(text, {0, text.size()}));
-    state.SetBytesProcessed(state.iterations() * text.size() * 2);
-}
-BENCHMARK(BM_LongLineReferenceDefinitionScan)
-    ->ArgsProduct({{10 * 1024, 100 * 1024, 1024 * 1024}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
 
 static void BM_LongLineFootnoteScan(benchmark::State& state)
 {

@@ -2,7 +2,6 @@
 
 #include "engine/RangeCarrier.h"
 
-#include "document/markdown/ReferenceDefinition.h"
 #include "styling/MarkdownStyler.h"
 #include "text/AttributedText.h"
 
@@ -318,6 +317,15 @@ std::optional<size_t> IncrementalStyler::blockIndex(qsizetype position, const Bl
     return size_t(holding - blocks.begin() - 1);
 }
 
+bool IncrementalStyler::sameLinkTargets(
+    const std::vector<LinkDefinition>& before, const std::vector<LinkDefinition>& after)
+{
+    return std::equal(
+        before.begin(), before.end(), after.begin(), after.end(), [](const LinkDefinition& a, const LinkDefinition& b) {
+            return a.label == b.label && a.destination == b.destination && a.title == b.title;
+        });
+}
+
 std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const MarkdownDocument& document,
     const std::optional<TextChange>& edit, std::optional<qsizetype> cursor, qsizetype length) const
 {
@@ -327,6 +335,9 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
         return screenplayScopes(*screenplay, edit, cursor, length);
     const BlockList& blocks = document.blockRanges();
     if (blocks.empty() || length == 0 || cursor.has_value() != styledCursor.has_value())
+        return std::nullopt;
+    // A reference anywhere may link elsewhere now.
+    if (!sameLinkTargets(styledDocument->definitions(), document.definitions()))
         return std::nullopt;
 
     const size_t count = blocks.size();
@@ -344,33 +355,7 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
     if (2 * dirty.size() > count)
         return std::nullopt;
 
-    std::vector<TextRange> scopes = blockScopes(document, dirty, length);
-
-    if (edit) {
-        // The old text is read through the new one when the document was updated by the edit
-        // from the one last styled, which may have let go of its text.
-        const bool updatedByEdit = document.updatedFrom() == styledDocument->revision() && document.change() == *edit;
-        const qsizetype oldLength = length - edit->changeInLength();
-        for (const TextRange scope : scopes) {
-            if (ReferenceDefinition::occursIn(document.text(), scope))
-                return std::nullopt;
-            // The scope's counterpart in the old text; an edge inside the edit goes to its edge.
-            const auto back = [&](qsizetype position, qsizetype inside) {
-                if (position <= edit->range.location)
-                    return position;
-                return position < edit->range.max() ? inside : position - edit->changeInLength();
-            };
-            const qsizetype oldStart = back(scope.location, edit->range.location);
-            const qsizetype oldEnd = std::min(back(scope.max(), edit->oldEnd()), oldLength);
-            const TextRange oldScope{oldStart, std::max<qsizetype>(0, oldEnd - oldStart)};
-            const bool defines = updatedByEdit
-                ? ReferenceDefinition::occursIn(document.textBefore().mid(oldScope), {0, oldScope.length})
-                : ReferenceDefinition::occursIn(styledDocument->text(), oldScope);
-            if (defines)
-                return std::nullopt;
-        }
-    }
-    return scopes;
+    return blockScopes(document, dirty, length);
 }
 
 namespace {

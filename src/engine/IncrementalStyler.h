@@ -96,6 +96,9 @@ private:
     std::optional<std::vector<TextRange>> screenplayScopes(const Screenplay& screenplay, const std::optional<TextChange>& edit,
         std::optional<qsizetype> cursor, qsizetype length) const;
     // Whether the boneyards are the same ones, moved with the text.
+    // Whether every reference links where it did: the same definitions in the same order, wherever
+    // they stand.
+    static bool sameLinkTargets(const std::vector<LinkDefinition>& before, const std::vector<LinkDefinition>& after);
     static bool sameBoneyards(const Screenplay& before, const Screenplay& after, const std::optional<TextChange>& edit);
     // The change since the last pass; a document updated since without one forgets the last pass.
     std::optional<TextChange> editSinceLastPass(

@@ -74,6 +74,8 @@ TEST(IncrementalStyler, PartialPassesNeverRestyleMoreThanHalfTheBlocks)
         {"caret moved within its block", 4 * 4 + 1, {}, {}, 4 * 4, {{16, 4}}},
         // Blocks 0 and 4: block 4 is still a paragraph.
         {"one block typed in", 0, {4 * 4, 2}, QStringLiteral("q4"), 0, {{0, 4}, {16, 4}}},
+        // Only text shaped like a reference definition: the paragraph stays one.
+        {"a footnote's label typed in", 0, {4 * 4, 0}, QStringLiteral("[x^1]: a note in "), 0, {{0, 4}, {16, 21}}},
         // Blocks 0 and 3, 4, 5: four of ten.
         {"one block made a heading", 0, {4 * 4, 0}, QStringLiteral("# "), 0, {{0, 4}, {12, 14}}},
         // Blocks 0 and 2 to 6: six of ten.

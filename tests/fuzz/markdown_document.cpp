@@ -82,8 +82,6 @@ void checkSame(const MarkdownDocument& incremental, const MarkdownDocument& full
     }
     if (incremental.definitions() != full.definitions())
         fuzz::fail("incremental and full parse differ in the link reference definitions");
-    if (incremental.hasReferenceDefinitions() != full.hasReferenceDefinitions())
-        fuzz::fail("reference-definition flag differs");
 }
 
 } // namespace

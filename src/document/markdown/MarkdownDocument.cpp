@@ -2,7 +2,6 @@
 
 #include "document/markdown/BlockParser.h"
 #include "document/markdown/FrontMatter.h"
-#include "document/markdown/ReferenceDefinition.h"
 
 #include <algorithm>
 #include <atomic>
@@ -101,7 +100,6 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::reparseFully(const QS
     state->definitions = std::move(whole.definitions);
     state->headingCount = headingsAmong(whole.blocks);
     state->blockRanges = BlockList(clamped(std::move(whole.blocks)));
-    state->hasReferenceDefinitions = ReferenceDefinition::occursIn(text, {0, text.size()});
     return state;
 }
 
@@ -175,9 +173,6 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::frontMatterEdited(
     const auto newRange = FrontMatter::range(newText);
     if (!newRange || newRange->max() != oldRange.max() + delta)
         return nullptr;
-    // A definition's label never spans lines, so the front matter's part in the flag is its own.
-    if (ReferenceDefinition::occursIn(oldText.mid(oldRange), {0, oldRange.length}))
-        return nullptr;
 
     auto state = std::make_shared<State>();
     state->text = newText;
@@ -186,7 +181,6 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::frontMatterEdited(
         = newlineCount(newText, changed.range.location, changed.range.max()) - oldText.replaced().count(u'\n');
     state->blockRanges = blocks.spliced(0, 1, {frontMatterBlock(newText, *newRange)}, delta, int(lineShift));
     state->headingCount = old.headingCount;
-    state->hasReferenceDefinitions = old.hasReferenceDefinitions || ReferenceDefinition::occursIn(newText, *newRange);
     state->definitions = old.definitions;
     for (LinkDefinition& definition : state->definitions)
         definition.range.location += delta;
@@ -268,9 +262,6 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
         if (newRegionEnd < region.range.location)
             return nullptr;
         const TextRange newRegion{region.range.location, newRegionEnd - region.range.location};
-        if (ReferenceDefinition::occursIn(newText, newRegion)
-            || (old.hasReferenceDefinitions && ReferenceDefinition::occursIn(oldText.mid(region.range), {0, region.range.length})))
-            return nullptr;
         if (!newIndex)
             newIndex.emplace(old.lineIndex.updated(newText, changed));
         if (!newIndex->line(newRegion.location))
@@ -285,6 +276,8 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
             continue;
         }
         BlockParser::Parsed& parsed = *head;
+        // A definition the region now holds may change references anywhere. Text that only looks
+        // like one, such as a footnote being written, parses as the paragraph it is.
         if (!parsed.definitions.empty())
             return nullptr;
         if (region.end != n || region.precedesDefinitions) {
@@ -325,9 +318,7 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
         for (size_t i = from; i < size_t(region.end); ++i)
             replacedHeadings += blocks.kind(i) == BlockKind::heading ? 1 : 0;
         state->headingCount = old.headingCount - replacedHeadings + headingsAmong(replacement);
-        state->blockRanges
-            = blocks.spliced(from, size_t(region.end), std::move(replacement), delta, int(lineShift));
-        state->hasReferenceDefinitions = old.hasReferenceDefinitions;
+        state->blockRanges = blocks.spliced(from, size_t(region.end), std::move(replacement), delta, int(lineShift));
         state->definitions = old.definitions;
         for (LinkDefinition& definition : state->definitions) {
             if (definition.range.location >= region.range.max())

@@ -36,7 +36,6 @@ public:
     const QString& text() const { return m_state->text; }
     const BlockList& blockRanges() const { return m_state->blockRanges; }
     const LineIndex& lineIndex() const { return m_state->lineIndex; }
-    bool hasReferenceDefinitions() const { return m_state->hasReferenceDefinitions; }
     // Headings among the top-level blocks, counted without walking them; none for a screenplay.
     size_t headingCount() const { return m_state->headingCount; }
     // The link reference definitions the parser read, in text order; none for a screenplay.
@@ -66,7 +65,6 @@ private:
         QString text;
         BlockList blockRanges;
         LineIndex lineIndex;
-        bool hasReferenceDefinitions = false;
         // Blocks of the heading kind among blockRanges, kept with each update.
         size_t headingCount = 0;
         std::vector<LinkDefinition> definitions;

@@ -54,7 +54,6 @@ void expectSameAsFullParse(const MarkdownDocument& updated, const std::string& c
     EXPECT_EQ(describeBlocks(updated), describeBlocks(full)) << context;
     EXPECT_EQ(describeNodes(updated), describeNodes(full)) << context;
     EXPECT_EQ(describeDefinitions(updated), describeDefinitions(full)) << context;
-    EXPECT_EQ(updated.hasReferenceDefinitions(), full.hasReferenceDefinitions()) << context;
     const auto& blocks = full.blockRanges();
     const auto headings = size_t(std::count_if(
         blocks.begin(), blocks.end(), [](const BlockRange& block) { return block.kind == BlockKind::heading; }));
@@ -87,7 +86,7 @@ TEST(MarkdownDocument, ParsesTopLevelBlocks)
     // The body was parsed from the line after the front matter.
     EXPECT_EQ(document.blockRanges()[1].lineOffset, 3);
     EXPECT_EQ(document.blockRanges()[1].markup->sourceRange()->start.line, 1);
-    EXPECT_FALSE(document.hasReferenceDefinitions());
+    EXPECT_TRUE(document.definitions().empty());
     EXPECT_FALSE(document.screenplay());
     // The paragraph line a table takes in has no position of its own and makes no block.
     EXPECT_EQ(describeBlocks(MarkdownDocument(QStringLiteral("para\n| a |\n|---|\n"))),
@@ -168,11 +167,11 @@ TEST(MarkdownDocument, WhenTheUpdateParsesInFull)
         }
     }
     const MarkdownDocument withDefinition(body + QStringLiteral("\n[r]: http://x\n"));
-    EXPECT_TRUE(withDefinition.hasReferenceDefinitions());
+    EXPECT_EQ(withDefinition.definitions().size(), 1u);
     // A footnote definition followed by words is no reference definition; one followed by an address is.
-    EXPECT_FALSE(MarkdownDocument(QStringLiteral("[^1]: a note here\n")).hasReferenceDefinitions());
-    EXPECT_TRUE(MarkdownDocument(QStringLiteral("[^1]: http://x\n")).hasReferenceDefinitions());
-    EXPECT_TRUE(MarkdownDocument(QStringLiteral("[^1]: http://x \"t\"\n")).hasReferenceDefinitions());
+    EXPECT_TRUE(MarkdownDocument(QStringLiteral("[^1]: a note here\n")).definitions().empty());
+    EXPECT_EQ(MarkdownDocument(QStringLiteral("[^1]: http://x\n")).definitions().size(), 1u);
+    EXPECT_EQ(MarkdownDocument(QStringLiteral("[^1]: http://x \"t\"\n")).definitions().size(), 1u);
     // An update that changes nothing parses to the same blocks.
     const MarkdownDocument same = updatedTo(withDefinition, withDefinition.text());
     EXPECT_EQ(describeBlocks(same), describeBlocks(withDefinition));
@@ -207,9 +206,8 @@ TEST(MarkdownDocument, EditsInsideFrontMatterMoveTheBodyWithoutParsingIt)
             expectSameAsFullParse(updated, c.name);
             const auto kept = markups(document);
             const auto now = markups(updated);
-            // A definition-like line leaving the front matter may have been all the flag stood on.
-            const bool bodyKept = c.bodyKept && before == frontMatter;
-            EXPECT_EQ(kept.size() == now.size() && std::equal(kept.begin() + 1, kept.end(), now.begin() + 1), bodyKept)
+            EXPECT_EQ(
+                kept.size() == now.size() && std::equal(kept.begin() + 1, kept.end(), now.begin() + 1), c.bodyKept)
                 << c.name;
         }
     }
@@ -276,17 +274,20 @@ TEST(MarkdownDocument, EditsClearOfReferenceDefinitionsStayIncremental)
             base + QStringLiteral("\n[1]: /late\n\nz"), true},
         {"a list typed right before trailing definitions", QStringLiteral("Opening.\n\nb\n\n[1]: /x\n"),
             QStringLiteral("Opening.\n\n- b\n\n[1]: /x\n"), false},
-        // The pattern misses a label broken across lines; the definition still counts.
+        // A label broken across lines still defines.
         {"a reference to a label defined across lines, edited",
             QStringLiteral("A.\n\nB.\n\nUses [multi line] here.\n\nMore.\n\n[multi\nline]: /m\n"),
             QStringLiteral("A.\n\nB.\n\nUses [multi line] there.\n\nMore.\n\n[multi\nline]: /m\n"), true},
+        {"a letter typed into the label of a footnote in words", replaced("Ibid.", "See page two."),
+            replaced("[^1]: Ibid.", "[x^1]: See page two."), true},
         {"a definition edited", base, replaced("example.com/study", "example.org"), false},
         {"a definition added", base, replaced("Middle paragraph two.", "[two]: /t"), false},
         {"a definition removed", base, replaced("[other]: /other\n", ""), false},
         {"a label that differs only in case, added before the first", base,
             replaced("Middle paragraph two.", "[OTHER]: /shadow"), false},
+        // A definition cannot interrupt a paragraph: the line is the paragraph's.
         {"a paragraph line turned into a definition", base, replaced("Middle paragraph two.", "Middle\n[two]: /t"),
-            false},
+            true},
         {"a label across lines typed", base, replaced("Middle paragraph two.", "[Middle\ntwo]: /t"), false},
         {"a definition in a quote, edit elsewhere", replaced("Middle paragraph three.", "> [q]: /q"),
             replaced("Middle paragraph three.", "> [q]: /q").replace(QStringLiteral("one."), QStringLiteral("[q].")),
@@ -296,11 +297,11 @@ TEST(MarkdownDocument, EditsClearOfReferenceDefinitionsStayIncremental)
                 .replace(QStringLiteral("one."), QStringLiteral("1.")),
             true},
         {"\"[a]: x\" mid-line, edited", replaced("Middle paragraph two.", "see [a]: x here"),
-            replaced("Middle paragraph two.", "see [a]: y here"), false},
+            replaced("Middle paragraph two.", "see [a]: y here"), true},
         {"\"[a]: x\" in a fence, fence opened", replaced("Middle paragraph two.", "```\n[a]: x\n```"),
             replaced("Middle paragraph two.", "``\n[a]: x\n```"), false},
         {"\"[a]: x\" as a lazy line, quote marker removed", replaced("Middle paragraph two.", "> quote\n[a]: x"),
-            replaced("Middle paragraph two.", "quote\n[a]: x"), false},
+            replaced("Middle paragraph two.", "quote\n[a]: x"), true},
     };
     for (const auto& c : cases) {
         const MarkdownDocument document(c.oldText);
@@ -400,7 +401,7 @@ TEST(MarkdownDocument, ScreenplayHasNoBlocks)
     const MarkdownDocument updated = updatedTo(document, document.text() + QStringLiteral("\n[r]: http://x\n"));
     ASSERT_TRUE(updated.screenplay());
     EXPECT_TRUE(updated.blockRanges().empty());
-    EXPECT_FALSE(updated.hasReferenceDefinitions());
+    EXPECT_TRUE(updated.definitions().empty());
     EXPECT_EQ(updated.screenplay()->elements.size(), Screenplay::parse(updated.text()).elements.size());
 }
 
