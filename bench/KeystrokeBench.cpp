@@ -176,6 +176,10 @@ BENCHMARK_CAPTURE(BM_Keystroke, 1m_footnote_label, "markdown", "1m", false, "t.\
 BENCHMARK_CAPTURE(BM_Keystroke, 1m_definitions, "markdown", "1m", true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1000);
+// In the address of a definition at the end: every key changes where its label links.
+BENCHMARK_CAPTURE(BM_Keystroke, 1m_definition_address, "markdown", "1m", true, "example.com/sources/3")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 BENCHMARK_CAPTURE(BM_KeystrokeInOneParagraph, 100k, "100k")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_KeystrokeInOneParagraph, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_KeystrokeInOneParagraph, 4m, "4m")->Unit(benchmark::kMillisecond)->Iterations(1000);

@@ -2,6 +2,7 @@
 
 #include "engine/RangeCarrier.h"
 
+#include "document/markdown/LinkReferences.h"
 #include "styling/MarkdownStyler.h"
 #include "text/AttributedText.h"
 
@@ -336,16 +337,22 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
     const BlockList& blocks = document.blockRanges();
     if (blocks.empty() || length == 0 || cursor.has_value() != styledCursor.has_value())
         return std::nullopt;
-    // A reference anywhere may link elsewhere now.
-    if (!sameLinkTargets(styledDocument->definitions(), document.definitions()))
-        return std::nullopt;
 
     const size_t count = blocks.size();
     std::vector<size_t> dirty;
+    // A reference whose label links elsewhere now is restyled wherever it stands.
+    if (!sameLinkTargets(styledDocument->definitions(), document.definitions())) {
+        const auto labels = LinkReferences::changedLabels(styledDocument->definitions(), document.definitions());
+        if (!labels)
+            return std::nullopt;
+        dirty = LinkReferences::blocksReferring(document.text(), blocks, *labels);
+    }
     const std::optional<qsizetype> oldCaret = carriedCaret(edit);
 
-    if (edit)
-        dirty = blocksTheEditRestyles(styledDocument->blockRanges(), blocks, *edit);
+    if (edit) {
+        const std::vector<size_t> edited = blocksTheEditRestyles(styledDocument->blockRanges(), blocks, *edit);
+        dirty.insert(dirty.end(), edited.begin(), edited.end());
+    }
     for (const auto caret : {oldCaret, cursor})
         if (caret)
             if (const auto index = blockIndex(*caret, blocks))

@@ -102,7 +102,7 @@ QString randomSnippet(QRandomGenerator& random)
         QStringLiteral("("), QStringLiteral(")"), QStringLiteral("!"), QStringLiteral("$"), QStringLiteral("|"),
         QStringLiteral("---"), QStringLiteral("```"), QStringLiteral("=="), QStringLiteral("~~"), QStringLiteral("\\"),
         QStringLiteral("word"), QStringLiteral("é"), QStringLiteral("[^2]"), QStringLiteral("[x]: http://ref"),
-        QStringLiteral("<!--"), QStringLiteral("-->")};
+        QStringLiteral("[x]"), QStringLiteral("<!--"), QStringLiteral("-->")};
     return snippets.at(random.bounded(snippets.size()));
 }
 

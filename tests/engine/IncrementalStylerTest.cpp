@@ -137,28 +137,9 @@ TEST(IncrementalStyler, FullPassesWhenItCannotTrustWhatItKeeps)
                 e.document = MarkdownDocument(e.storage.string());
             },
             4},
-        {"reference definition typed",
-            [](Editing& e) {
-                e.replace({20, 0}, QStringLiteral("[a]: "));
-            },
-            24},
-        {"reference definition deleted",
-            [](Editing& e) {
-                e.replace({20, 0}, QStringLiteral("[a]: "));
-            },
-            24},
     };
     for (const Case& c : cases) {
         Editing editing(text);
-        if (std::string_view(c.name) == "reference definition deleted") {
-            editing.replace({20, 0}, QStringLiteral("[a]: "));
-            editing.restyle(0);
-            editing.replace({20, 5}, QString());
-            editing.restyle(4);
-            EXPECT_EQ(editing.incremental.lastRestyledRanges, (std::vector<TextRange>{{0, editing.storage.length()}}))
-                << c.name;
-            continue;
-        }
         editing.restyle(4);
         c.change(editing);
         editing.restyle(c.caret);
@@ -168,6 +149,34 @@ TEST(IncrementalStyler, FullPassesWhenItCannotTrustWhatItKeeps)
         else
             EXPECT_EQ(editing.incremental.lastRestyledRanges, whole) << c.name;
     }
+}
+
+// Writing a definition at the end of a long document restyles the blocks whose references now link
+// elsewhere, wherever they stand, and leaves the rest as they were.
+TEST(IncrementalStyler, ADefinitionRestylesTheReferencesToItsLabelOnly)
+{
+    QString text = QStringLiteral("Uses [a] here.\n\n");
+    for (int i = 0; i < 8; ++i)
+        text += QStringLiteral("Plain %1.\n\n").arg(i);
+    text += QStringLiteral("Again [A] there.\n\nLast.");
+    const qsizetype uses = text.indexOf(QStringLiteral("[a]")) + 1;
+    const qsizetype again = text.indexOf(QStringLiteral("[A]")) + 1;
+    const qsizetype plain = text.indexOf(QStringLiteral("Plain 3"));
+    Editing editing(text);
+    editing.restyle(text.size());
+    const auto restyledHolds = [&](qsizetype position) {
+        const auto& ranges = editing.incremental.lastRestyledRanges;
+        return std::any_of(ranges.begin(), ranges.end(), [&](TextRange range) { return range.contains(position); });
+    };
+    for (const QString& typed : {QStringLiteral("\n\n[a]: /x"), QStringLiteral("y")}) {
+        editing.replace({editing.storage.length(), 0}, typed);
+        editing.restyle(editing.storage.length());
+        EXPECT_TRUE(restyledHolds(again)) << typed.toStdString();
+        EXPECT_TRUE(restyledHolds(uses)) << typed.toStdString();
+        EXPECT_FALSE(restyledHolds(plain)) << typed.toStdString();
+    }
+    EXPECT_EQ(editing.storage.attributesAt(again).link, QStringLiteral("/xy"));
+    EXPECT_EQ(editing.storage.attributesAt(uses).link, QStringLiteral("/xy"));
 }
 
 // A boneyard in the middle of a long script, between two scenes.

@@ -2,6 +2,9 @@
 
 #include "document/markdown/BlockParser.h"
 #include "document/markdown/FrontMatter.h"
+#include "document/markdown/LinkReferences.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +38,19 @@ qsizetype firstBlock(const BlockList& blocks, size_t from, Condition condition)
             low = middle + 1;
     }
     return qsizetype(low);
+}
+
+// The definitions, in text order, that meet the range.
+std::pair<std::vector<LinkDefinition>::const_iterator, std::vector<LinkDefinition>::const_iterator> definitionsIn(
+    const std::vector<LinkDefinition>& definitions, TextRange range)
+{
+    const auto first
+        = std::partition_point(definitions.begin(), definitions.end(), [&](const LinkDefinition& definition) {
+              return !definition.range.intersects(range) && definition.range.location < range.location;
+          });
+    const auto last = std::partition_point(
+        first, definitions.end(), [&](const LinkDefinition& definition) { return definition.range.intersects(range); });
+    return {first, last};
 }
 
 BlockRange frontMatterBlock(const QString& text, TextRange range)
@@ -244,11 +260,10 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
             continue;
         }
         Region region{f, e, {regionStart, regionEnd - regionStart}};
-        if (!leavesOutDefinitions(old, newText, changed, region))
-            return nullptr;
-        // Front matter that comes or goes is read from the text's first line on.
-        if (!keptFrontMatter && region.followsDefinitions)
-            return nullptr;
+        // A region that cannot leave the definitions out reads them again, as does one that reads
+        // front matter coming or going from the text's first line on.
+        if (Region clear = region; keptFrontMatter && leavesOutDefinitions(old, newText, changed, clear))
+            region = clear;
         if (f != 0 && !(f == 1 && lead == 1) && !region.followsDefinitions) {
             // The block before ended where the old text's next block began, so it is closed. The
             // region starts before the change, where both texts agree.
@@ -266,9 +281,15 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
             newIndex.emplace(old.lineIndex.updated(newText, changed));
         if (!newIndex->line(newRegion.location))
             return nullptr;
-        std::optional<BlockParser::Parsed> head = f == 0
-            ? parsedHead(newText, newRegionEnd, *newIndex, old.definitions)
-            : BlockParser::parse(newText, newRegion, *newIndex, old.definitions);
+        const auto [held, heldEnd] = definitionsIn(old.definitions, region.range);
+        std::vector<LinkDefinition> outside;
+        if (held != heldEnd) {
+            outside.assign(old.definitions.begin(), held);
+            outside.insert(outside.end(), heldEnd, old.definitions.end());
+        }
+        const std::span<const LinkDefinition> known = held != heldEnd ? outside : old.definitions;
+        std::optional<BlockParser::Parsed> head = f == 0 ? parsedHead(newText, newRegionEnd, *newIndex, known)
+                                                         : BlockParser::parse(newText, newRegion, *newIndex, known);
         if (!head) {
             if (e == n)
                 return nullptr;
@@ -276,10 +297,6 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
             continue;
         }
         BlockParser::Parsed& parsed = *head;
-        // A definition the region now holds may change references anywhere. Text that only looks
-        // like one, such as a footnote being written, parses as the paragraph it is.
-        if (!parsed.definitions.empty())
-            return nullptr;
         if (region.end != n || region.precedesDefinitions) {
             const bool blankEnd = newRegionEnd == 0 || BlockParser::endsWithBlankLine(newText, newRegionEnd);
             if (!blankEnd || parsed.mayRunOn || BlockParser::lineHoldsLoneReturn(newText, newRegionEnd)) {
@@ -319,13 +336,86 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
             replacedHeadings += blocks.kind(i) == BlockKind::heading ? 1 : 0;
         state->headingCount = old.headingCount - replacedHeadings + headingsAmong(replacement);
         state->blockRanges = blocks.spliced(from, size_t(region.end), std::move(replacement), delta, int(lineShift));
-        state->definitions = old.definitions;
-        for (LinkDefinition& definition : state->definitions) {
-            if (definition.range.location >= region.range.max())
-                definition.range.location += delta;
+        if (held == heldEnd && parsed.definitions.empty()) {
+            state->definitions = old.definitions;
+            for (LinkDefinition& definition : state->definitions) {
+                if (definition.range.location >= region.range.max())
+                    definition.range.location += delta;
+            }
+            return state;
         }
+        // Definitions written, edited or taken away in the region change the links of references
+        // anywhere, which are found by their labels.
+        auto definitions = definitionsAfter(old.definitions, region.range, delta, std::move(parsed.definitions));
+        if (!definitions)
+            return nullptr;
+        state->definitions = std::move(*definitions);
+        if (!reresolveReferences(*state, old.definitions, newRegion))
+            return nullptr;
         return state;
     }
+}
+
+std::optional<std::vector<LinkDefinition>> MarkdownDocument::definitionsAfter(
+    const std::vector<LinkDefinition>& old, TextRange region, qsizetype delta, std::vector<LinkDefinition> read)
+{
+    const auto [held, heldEnd] = definitionsIn(old, region);
+    QSet<QString> labels;
+    for (const LinkDefinition& definition : read)
+        labels.insert(definition.label);
+    const auto definedOutside = [&](const LinkDefinition& definition) { return labels.contains(definition.label); };
+    if (std::any_of(old.begin(), held, definedOutside) || std::any_of(heldEnd, old.end(), definedOutside))
+        return std::nullopt;
+    std::vector<LinkDefinition> definitions(old.begin(), held);
+    std::move(read.begin(), read.end(), std::back_inserter(definitions));
+    for (auto after = heldEnd; after != old.end(); ++after) {
+        definitions.push_back(*after);
+        definitions.back().range.location += delta;
+    }
+    return definitions;
+}
+
+bool MarkdownDocument::reresolveReferences(State& state, const std::vector<LinkDefinition>& before, TextRange parsed)
+{
+    const auto labels = LinkReferences::changedLabels(before, state.definitions);
+    if (!labels)
+        return false;
+    const std::vector<size_t> referring = LinkReferences::blocksReferring(state.text, state.blockRanges, *labels);
+    // Past a few blocks in every four, the whole text parsed on all threads is as quick.
+    if (4 * referring.size() > state.blockRanges.size())
+        return false;
+    for (const size_t index : referring) {
+        if (parsed.contains(state.blockRanges.range(index).location))
+            continue;
+        auto block = blockParsedAlone(state, index);
+        if (!block)
+            return false;
+        state.blockRanges = state.blockRanges.spliced(index, index + 1, {std::move(*block)}, 0, 0);
+    }
+    return true;
+}
+
+std::optional<BlockRange> MarkdownDocument::blockParsedAlone(const State& state, size_t index)
+{
+    const BlockList& blocks = state.blockRanges;
+    const TextRange range = blocks.range(index);
+    const qsizetype from = state.lineIndex.startOfLineHolding(range.location);
+    const bool last = index + 1 == blocks.size();
+    const qsizetype to
+        = last ? state.text.size() : state.lineIndex.startOfLineHolding(blocks.range(index + 1).location);
+    // Blocks that share a line are parsed with their neighbours or not at all.
+    if ((index > 0 && blocks.range(index - 1).max() > from) || to < range.max())
+        return std::nullopt;
+    BlockParser::Parsed parsed = BlockParser::parse(state.text, {from, to - from}, state.lineIndex, state.definitions);
+    if (parsed.blocks.size() != 1 || !parsed.definitions.empty())
+        return std::nullopt;
+    BlockRange block = std::move(parsed.blocks.front());
+    if (!last)
+        block.utf16Range.length
+            = std::min(block.utf16Range.length, blocks.range(index + 1).location - block.utf16Range.location);
+    if (block.kind != blocks.kind(index) || block.utf16Range != range)
+        return std::nullopt;
+    return block;
 }
 
 bool MarkdownDocument::leavesOutDefinitions(

@@ -103,6 +103,15 @@ private:
         const State& old, const QString& newText, const TextChange& change, const TextBeforeChange& oldText);
     static bool leavesOutDefinitions(
         const State& old, const QString& newText, const TextChange& change, Region& region);
+    // The definitions after a region that read `read` in place of the old ones it held; none when
+    // a label read there is also defined outside it, which the region's parse could not order.
+    static std::optional<std::vector<LinkDefinition>> definitionsAfter(
+        const std::vector<LinkDefinition>& old, TextRange region, qsizetype delta, std::vector<LinkDefinition> read);
+    // Parses again, with the state's definitions, the blocks outside `parsed` that refer to a label
+    // linking elsewhere than it did with `before`; false when that cannot be done block by block.
+    static bool reresolveReferences(State& state, const std::vector<LinkDefinition>& before, TextRange parsed);
+    // The block parsed alone from its line to the next block's, when that gives it back as it was.
+    static std::optional<BlockRange> blockParsedAlone(const State& state, size_t index);
     // Cuts each block that runs into the next one short at its start.
     static std::vector<BlockRange> clamped(std::vector<BlockRange> blocks);
     static qsizetype newlineCount(const QString& text, qsizetype from, qsizetype to);

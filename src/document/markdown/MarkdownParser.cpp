@@ -12,6 +12,7 @@
 // The parser's map of link reference definitions, which no public call reaches (DefinitionReader).
 #include <cmark-gfm/parser.h>
 #include <cmark-gfm/references.h>
+#include <cmark-gfm/utf8.h>
 
 #include <dlfcn.h>
 
@@ -1257,6 +1258,19 @@ MarkdownNode::Pointer parse(QStringView text, std::span<const LinkDefinition> kn
     DefinitionReader reader(text, input.bytes, found);
     reader.addKnown(parser, known);
     return finishTree(input, parser, reader.parse(parser));
+}
+
+QString referenceLabel(QStringView bracketed)
+{
+    const QByteArray bytes = bracketed.toUtf8();
+    cmark_strbuf label;
+    cmark_strbuf_init(cmark_get_default_mem_allocator(), &label, bufsize_t(bytes.size()));
+    cmark_utf8proc_case_fold(&label, reinterpret_cast<const uint8_t*>(bytes.constData()), bufsize_t(bytes.size()));
+    cmark_strbuf_trim(&label);
+    cmark_strbuf_normalize_whitespace(&label);
+    const QString result = QString::fromUtf8(reinterpret_cast<const char*>(label.ptr), label.size);
+    cmark_strbuf_free(&label);
+    return result;
 }
 
 } // namespace MarkdownParser

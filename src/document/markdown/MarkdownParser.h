@@ -24,5 +24,9 @@ MarkdownNode::Pointer parse(QStringView text);
 MarkdownNode::Pointer parse(
     QStringView text, std::span<const LinkDefinition> known, std::vector<LinkDefinition>& found);
 
+// The label a bracketed text names as the parser matches references to definitions (case-folded,
+// runs of white space made one space, trimmed), as LinkDefinition holds it; empty for none.
+QString referenceLabel(QStringView bracketed);
+
 } // namespace MarkdownParser
 } // namespace bw

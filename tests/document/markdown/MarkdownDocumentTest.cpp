@@ -151,7 +151,9 @@ TEST(MarkdownDocument, WhenTheUpdateParsesInFull)
         {"removing front matter", QStringLiteral("---\nk: v\n---\n") + body, QStringLiteral("--\nk: v\n---\n") + body,
             false},
         {"only front matter", QStringLiteral("---\nk: v\n---\n\n\n"), QStringLiteral("---\nk: v\n---\n\n\nx"), false},
-        {"a reference definition typed", body, body + QStringLiteral("\n[r]: http://x\n"), false},
+        // The region's parse cannot tell which of the two comes first.
+        {"a label defined again", QStringLiteral("[r]: /1\n\n") + body,
+            QStringLiteral("[r]: /1\n\n") + body + QStringLiteral("\n[R]: /2\n"), false},
         {"front matter closed below a definition", QStringLiteral("---\nk: v\n\n[d]: /x\n\nText.\n\nMore.\n"),
             QStringLiteral("---\nk: v\n\n[d]: /x\n\nText.\n---\n\nMore.\n"), false},
         {"from empty", QString(), body, false},
@@ -247,7 +249,7 @@ TEST(MarkdownDocument, FrontMatterComingOrGoingParsesOnlyTheTextsHead)
     }
 }
 
-TEST(MarkdownDocument, EditsClearOfReferenceDefinitionsStayIncremental)
+TEST(MarkdownDocument, EditsAmongReferenceDefinitionsParseTheirRegionAndTheReferencesOnly)
 {
     const QString base = QStringLiteral("Opening words, far from every edit.\n\n"
                                         "Uses [the study][1], [Other] and [^1].\n\n"
@@ -264,7 +266,7 @@ TEST(MarkdownDocument, EditsClearOfReferenceDefinitionsStayIncremental)
         const char* name;
         QString oldText;
         QString newText;
-        // Whether blocks away from the edit keep their nodes.
+        // Whether the first block, away from the edit and referring to nothing it changed, keeps its node.
         bool incremental;
     } cases[] = {
         {"typing in a paragraph", base, replaced("paragraph one", "paragraph xone"), true},
@@ -280,15 +282,15 @@ TEST(MarkdownDocument, EditsClearOfReferenceDefinitionsStayIncremental)
             QStringLiteral("A.\n\nB.\n\nUses [multi line] there.\n\nMore.\n\n[multi\nline]: /m\n"), true},
         {"a letter typed into the label of a footnote in words", replaced("Ibid.", "See page two."),
             replaced("[^1]: Ibid.", "[x^1]: See page two."), true},
-        {"a definition edited", base, replaced("example.com/study", "example.org"), false},
-        {"a definition added", base, replaced("Middle paragraph two.", "[two]: /t"), false},
-        {"a definition removed", base, replaced("[other]: /other\n", ""), false},
+        {"a definition edited", base, replaced("example.com/study", "example.org"), true},
+        {"a definition added", base, replaced("Middle paragraph two.", "[two]: /t"), true},
+        {"a definition removed", base, replaced("[other]: /other\n", ""), true},
         {"a label that differs only in case, added before the first", base,
             replaced("Middle paragraph two.", "[OTHER]: /shadow"), false},
         // A definition cannot interrupt a paragraph: the line is the paragraph's.
         {"a paragraph line turned into a definition", base, replaced("Middle paragraph two.", "Middle\n[two]: /t"),
             true},
-        {"a label across lines typed", base, replaced("Middle paragraph two.", "[Middle\ntwo]: /t"), false},
+        {"a label across lines typed", base, replaced("Middle paragraph two.", "[Middle\ntwo]: /t"), true},
         {"a definition in a quote, edit elsewhere", replaced("Middle paragraph three.", "> [q]: /q"),
             replaced("Middle paragraph three.", "> [q]: /q").replace(QStringLiteral("one."), QStringLiteral("[q].")),
             true},
@@ -310,6 +312,37 @@ TEST(MarkdownDocument, EditsClearOfReferenceDefinitionsStayIncremental)
         expectSameAsFullParse(updated, c.name);
         EXPECT_EQ(updated.blockRanges().front().markup == document.blockRanges().front().markup, c.incremental)
             << c.name;
+    }
+}
+
+// Writing a definition's address in a long document parses the blocks that refer to its label
+// again, with the definition's region, and keeps every other block's node.
+TEST(MarkdownDocument, AnEditedDefinitionParsesTheBlocksReferringToItAgain)
+{
+    const QString before = QStringLiteral("Uses [the study][1].\n\nPlain words.\n\n- Again [ 1 ] here.\n\n"
+                                          "Other [Ü] words.\n\n")
+        + QStringLiteral("More plain words.\n\n").repeated(6) + QStringLiteral("[1]: https://example.com/a\n[ü]: /u\n");
+    const struct {
+        const char* name;
+        const char* from;
+        const char* to;
+        std::vector<bool> kept;
+    } cases[] = {
+        {"a letter typed in the address", "/a\n", "/ab\n", {false, true, false, true}},
+        {"a letter typed in the label", "[1]:", "[12]:", {false, true, false, true}},
+        {"a label folded like another", "[ü]:", "[Ü]:", {true, true, true, true}},
+        {"a label with an address made", "[ü]: /u", "[ü]: /v", {true, true, true, false}},
+    };
+    for (const auto& c : cases) {
+        const QString after = QString(before).replace(QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        const MarkdownDocument document(before);
+        const MarkdownDocument updated = updatedTo(document, after);
+        expectSameAsFullParse(updated, c.name);
+        const auto old = markups(document);
+        const auto now = markups(updated);
+        ASSERT_EQ(now.size(), old.size()) << c.name;
+        for (size_t i = 0; i < c.kept.size(); ++i)
+            EXPECT_EQ(now[i] == old[i], c.kept[i]) << c.name << ", block " << i;
     }
 }
 
