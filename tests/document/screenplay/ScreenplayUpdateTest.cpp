@@ -52,5 +52,22 @@ TEST(ScreenplayUpdate, EqualsAWholeParseAfterEveryEdit)
     }
 }
 
+// A boneyard left open runs to the end of the text, so typing at the very end writes into it.
+TEST(ScreenplayUpdate, TypingAtTheEndOfAnOpenBoneyardGrowsIt)
+{
+    const QString script = QStringLiteral("INT. ROOM - DAY\n\nBOB\nWhere were you?\n\n/* cut\n\nMARY\nNowhere.");
+    for (const QString& text : {script, script + QStringLiteral("\n")}) {
+        for (const QString& typed :
+            {QStringLiteral("x"), QStringLiteral("\n"), QStringLiteral("\n\nINT. HALL - NIGHT")}) {
+            const QString after = text + typed;
+            const MarkdownDocument updated
+                = MarkdownDocument(text, true).updated(after, TextChange{{text.size(), typed.size()}, 0, 0, true});
+            EXPECT_EQ(*updated.screenplay(), Screenplay::parse(after)) << typed.toStdString();
+            ASSERT_FALSE(updated.screenplay()->boneyards.empty());
+            EXPECT_EQ(updated.screenplay()->boneyards.back().max(), after.size()) << typed.toStdString();
+        }
+    }
+}
+
 } // namespace
 } // namespace bw
