@@ -93,12 +93,12 @@ private:
     static TextRange withWholeBoneyards(const Screenplay& screenplay, TextRange scope, qsizetype length);
     // A screenplay's dirty scopes: the groups of lines between empty lines that the edit or the
     // caret touched.
-    std::optional<std::vector<TextRange>> screenplayScopes(const Screenplay& screenplay, const std::optional<TextChange>& edit,
-        std::optional<qsizetype> cursor, qsizetype length) const;
-    // Whether the boneyards are the same ones, moved with the text.
+    std::optional<std::vector<TextRange>> screenplayScopes(const Screenplay& screenplay,
+        const std::optional<TextChange>& edit, std::optional<qsizetype> cursor, qsizetype length) const;
     // Whether every reference links where it did: the same definitions in the same order, wherever
     // they stand.
     static bool sameLinkTargets(const std::vector<LinkDefinition>& before, const std::vector<LinkDefinition>& after);
+    // Whether the boneyards are the same ones, moved with the text.
     static bool sameBoneyards(const Screenplay& before, const Screenplay& after, const std::optional<TextChange>& edit);
     // The change since the last pass; a document updated since without one forgets the last pass.
     std::optional<TextChange> editSinceLastPass(

@@ -336,21 +336,14 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
             replacedHeadings += blocks.kind(i) == BlockKind::heading ? 1 : 0;
         state->headingCount = old.headingCount - replacedHeadings + headingsAmong(replacement);
         state->blockRanges = blocks.spliced(from, size_t(region.end), std::move(replacement), delta, int(lineShift));
-        if (held == heldEnd && parsed.definitions.empty()) {
-            state->definitions = old.definitions;
-            for (LinkDefinition& definition : state->definitions) {
-                if (definition.range.location >= region.range.max())
-                    definition.range.location += delta;
-            }
-            return state;
-        }
-        // Definitions written, edited or taken away in the region change the links of references
-        // anywhere, which are found by their labels.
+        const bool definitionsRead = held != heldEnd || !parsed.definitions.empty();
         auto definitions = definitionsAfter(old.definitions, region.range, delta, std::move(parsed.definitions));
         if (!definitions)
             return nullptr;
         state->definitions = std::move(*definitions);
-        if (!reresolveReferences(*state, old.definitions, newRegion))
+        // Definitions written, edited or taken away in the region change the links of references
+        // anywhere, which are found by their labels.
+        if (definitionsRead && !reresolveReferences(*state, old.definitions, newRegion))
             return nullptr;
         return state;
     }
