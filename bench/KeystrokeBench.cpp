@@ -11,6 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -137,6 +140,22 @@ void BM_KeystrokeInOneParagraph(benchmark::State& state, const char* size)
     typeInto(state, text, false, between + before.size() + paragraph.indexOf(u',') + 2);
 }
 
+// The prose lines of a corpus joined by single line breaks, as a novel pasted from plain text
+// arrives: Markdown reads the whole text as one paragraph. Types between two plain words of a
+// line past its middle, or at the end, where a writer goes on writing.
+void BM_KeystrokeInLinesOfOneParagraph(benchmark::State& state, const char* size, bool atEnd)
+{
+    static const QRegularExpression prose(QStringLiteral("^[A-Z][a-z].*$"), QRegularExpression::MultilineOption);
+    QStringList lines;
+    for (const QRegularExpressionMatch& line :
+        prose.globalMatch(bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size))))
+        lines.push_back(line.captured());
+    const QString text = lines.join(u'\n');
+    static const QRegularExpression plainWords(QStringLiteral("\\n[A-Z][a-z]+ [a-z]+ [a-z]+ "));
+    const qsizetype line = plainWords.match(text, text.size() / 2).capturedStart() + 1;
+    typeInto(state, text, false, atEnd ? text.size() : text.indexOf(u' ', line) + 1);
+}
+
 // The caret jumps between the first and the last paragraph (Ctrl+Home, Ctrl+End): the blocks it
 // left and entered are restyled, one at each end of the document.
 void BM_CaretJump(benchmark::State& state, const char* size)
@@ -183,6 +202,13 @@ BENCHMARK_CAPTURE(BM_Keystroke, 1m_definition_address, "markdown", "1m", true, "
 BENCHMARK_CAPTURE(BM_KeystrokeInOneParagraph, 100k, "100k")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_KeystrokeInOneParagraph, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_KeystrokeInOneParagraph, 4m, "4m")->Unit(benchmark::kMillisecond)->Iterations(1000);
+BENCHMARK_CAPTURE(BM_KeystrokeInLinesOfOneParagraph, 100k, "100k", false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+BENCHMARK_CAPTURE(BM_KeystrokeInLinesOfOneParagraph, 1m, "1m", false)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK_CAPTURE(BM_KeystrokeInLinesOfOneParagraph, 1m_at_end, "1m", true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
 BENCHMARK_CAPTURE(BM_Keystroke, screenplay30, "fountain", "30")->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK_CAPTURE(BM_Keystroke, screenplay120, "fountain", "120")->Unit(benchmark::kMillisecond)->Iterations(1000);
 // Beside a boneyard and inside one, where every key once parsed and styled the whole script.

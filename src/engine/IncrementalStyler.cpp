@@ -327,6 +327,31 @@ bool IncrementalStyler::sameLinkTargets(
         });
 }
 
+bool IncrementalStyler::keepsLook(const MarkdownDocument& document, const TextChange& edit) const
+{
+    if (!document.editedTextRunOnly() || document.updatedFrom() != styledDocument->revision())
+        return false;
+    // In the old text, with the characters on either side.
+    const TextRange around{edit.range.location - 1, edit.oldLength + 2};
+    const auto meets
+        = [&](TextRange range) { return range.location <= around.max() && range.max() >= around.location; };
+    const auto anyMeets = [&](const auto& items, auto rangeOf) {
+        return std::any_of(items.begin(), items.end(), [&](const auto& item) { return meets(rangeOf(item)); });
+    };
+    const auto itself = [](TextRange range) { return range; };
+    const auto placed = [](const auto& item) { return item.range; };
+    const StylingResult& r = result;
+    return !anyMeets(r.hiddenRanges, itself) && !anyMeets(r.inlineElements, FullRangeOf{})
+        && !anyMeets(r.glyphSubstitutions,
+            [](const auto& entry) {
+                return TextRange{entry.first, 1};
+            })
+        && !anyMeets(r.checkboxes, [](const Checkbox& box) { return box.hitRange; })
+        && !anyMeets(r.thematicBreaks, itself) && !anyMeets(r.pageBreaks, itself) && !anyMeets(r.codeRanges, itself)
+        && !anyMeets(r.codeBlockBackgrounds, itself) && !anyMeets(r.images, placed) && !anyMeets(r.tableRules, placed)
+        && !anyMeets(r.callouts, placed) && !anyMeets(r.math, placed);
+}
+
 std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const MarkdownDocument& document,
     const std::optional<TextChange>& edit, std::optional<qsizetype> cursor, qsizetype length) const
 {
@@ -348,13 +373,18 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
         dirty = LinkReferences::blocksReferring(document.text(), blocks, *labels);
     }
     const std::optional<qsizetype> oldCaret = carriedCaret(edit);
+    // A paragraph's look hangs on the caret only through the focus, which stays with a caret that
+    // stays in the paragraph.
+    bool lookKept = edit && keepsLook(document, *edit);
+    for (const auto caret : {oldCaret, cursor})
+        lookKept = lookKept && (!caret || blockIndex(*caret, blocks) == blockIndex(edit->range.location, blocks));
 
-    if (edit) {
+    if (edit && !lookKept) {
         const std::vector<size_t> edited = blocksTheEditRestyles(styledDocument->blockRanges(), blocks, *edit);
         dirty.insert(dirty.end(), edited.begin(), edited.end());
     }
     for (const auto caret : {oldCaret, cursor})
-        if (caret)
+        if (caret && !lookKept)
             if (const auto index = blockIndex(*caret, blocks))
                 dirty.push_back(*index);
 
@@ -480,12 +510,9 @@ StylingResult IncrementalStyler::carriedAcross(StylingResult carried, const std:
             return carriedEntry.first == freshEntry.first;
         });
 
-    if (carried.focusRange && carried.focusRange->max() > carrier.start) {
-        if (carried.focusRange->location < carrier.oldEnd)
-            carried.focusRange.reset();
-        else
-            carried.focusRange->location += carrier.delta;
-    }
+    // Typing inside the focused block keeps its focus.
+    if (carried.focusRange)
+        carried.focusRange = carrier.holdingEdit(*carried.focusRange);
     // Scopes styled without focus highlighting bring no focus of their own, so the one carried
     // from before it was turned off would keep fading whatever lies outside it.
     if (!styler->dimsUnfocusedBlocks)
@@ -585,7 +612,7 @@ const StylingResult& IncrementalStyler::stylePartially(AttributedText& storage, 
     const std::optional<StylingResult> before
         = styledDocument ? std::nullopt : std::optional(placementsOf(result, acrossEdit));
     const std::optional<TextRange> focusBefore
-        = result.focusRange ? acrossEdit.acrossEdit(*result.focusRange) : std::nullopt;
+        = result.focusRange ? acrossEdit.holdingEdit(*result.focusRange) : std::nullopt;
     // Outside the scopes the placements only move with the edit: those the scopes held before
     // and those they hold now tell whether any changed.
     StylingResult scopedBefore;

@@ -95,6 +95,10 @@ private:
     // caret touched.
     std::optional<std::vector<TextRange>> screenplayScopes(const Screenplay& screenplay,
         const std::optional<TextChange>& edit, std::optional<qsizetype> cursor, qsizetype length) const;
+    // Whether the edit only lengthened or shortened a run of a paragraph's plain text that nothing
+    // of the last result starts, ends or lies in: the block then looks as it did, the characters
+    // typed taking their neighbours' attributes.
+    bool keepsLook(const MarkdownDocument& document, const TextChange& edit) const;
     // Whether every reference links where it did: the same definitions in the same order, wherever
     // they stand.
     static bool sameLinkTargets(const std::vector<LinkDefinition>& before, const std::vector<LinkDefinition>& after);

@@ -42,6 +42,15 @@ struct RangeCarrier {
         return range;
     }
 
+    // A range that starts before the edit and reaches its end grows with it, as a block does that
+    // is typed into at its end; any other as acrossEdit().
+    std::optional<TextRange> holdingEdit(TextRange range) const
+    {
+        if (range.location < start && range.max() >= oldEnd)
+            return TextRange{range.location, range.length + delta};
+        return acrossEdit(range);
+    }
+
     bool inScopes(TextRange range) const
     {
         // Scopes are sorted: most entries lie wholly before the first or after the last.

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 namespace bw {
@@ -430,6 +431,75 @@ TEST(DocumentEngine, KeysBeforeAListAndTablesMatchAFullStyleAndStayNearby)
         expectSameAsFullStyle(engine, QStringLiteral("taken back"));
     }
     EXPECT_EQ(engine.string(), text);
+}
+
+// Lines joined by single line breaks make one long paragraph, as a novel pasted from plain text
+// does. Letters and spaces typed and deleted anywhere in it, beside and inside every kind of
+// styled span, give what a full style gives; those typed between plain words restyle nothing.
+TEST(DocumentEngine, KeysInALongParagraphOfLinesMatchAFullStyle)
+{
+    const QStringList lines{QStringLiteral("Plain words run along the line here"),
+        QStringLiteral("Some *emphasis that spans"), QStringLiteral("two lines* and **strong** words"),
+        QStringLiteral("A [link text](https://example.com/a) and `code span` here"),
+        QStringLiteral("Marked ==highlight== and %%a comment%% and $x + y$ math"),
+        QStringLiteral("See [[Wiki Page]] and a note[^1] and ^[inline note] here"),
+        QStringLiteral("Visit www.example.com or https://example.org today"),
+        QStringLiteral("An {==old==}{>>remark<<} and &amp; and an &ap; there"),
+        QStringLiteral("Naïve café words and 😀 faces in them"), QStringLiteral("Trailing spaces break  "),
+        QStringLiteral("A label [rf] and [ref] here"), QStringLiteral("![picture](p.png)"),
+        QStringLiteral("Its caption line under it")};
+    QString paragraph;
+    for (int i = 0; paragraph.size() < 6000; ++i)
+        paragraph += lines.at(i % lines.size()) + QLatin1Char('\n');
+    const QString text = QStringLiteral("# Title\n\n") + paragraph
+        + QStringLiteral("\n[ref]: https://example.com/ref\n\n[^1]: The note.\n");
+    const QStringList typed{QStringLiteral("x"), QStringLiteral(" "), QStringLiteral("é"), QStringLiteral("w"),
+        QStringLiteral("m"), QStringLiteral("e")};
+    for (const bool dims : {false, true}) {
+        StylingStores stores;
+        auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+        styler->dimsUnfocusedBlocks = dims;
+        DocumentEngine engine(text, false, styler, TextRange{0, 0});
+        QRandomGenerator random(dims ? 7 : 3);
+        for (int step = 0; step < 150; ++step) {
+            const qsizetype at = 10 + random.bounded(engine.string().size() - 60);
+            QString what;
+            if (random.bounded(3) == 0) {
+                what = QStringLiteral("delete %1 at %2").arg(engine.string().mid(at, 1)).arg(at);
+                engine.apply(ProposedChange::replacing({at, 1}, QString(), at), EditKind::typing);
+            } else {
+                const QString key = typed.at(random.bounded(typed.size()));
+                what = QStringLiteral("type %1 at %2").arg(key).arg(at);
+                engine.apply(ProposedChange::replacing({at, 0}, key, at + 1), EditKind::typing);
+            }
+            expectSameAsFullStyle(engine, QStringLiteral("dims %1, step %2: %3").arg(dims).arg(step).arg(what));
+            if (::testing::Test::HasFailure())
+                return;
+        }
+        // Words typed at the end of a line and at the paragraph's end, as a writer goes on writing.
+        const auto lineEnd = [&] { return engine.string().indexOf(u'\n', engine.string().indexOf(u"faces in")); };
+        const auto paragraphEnd = [&] { return engine.string().indexOf(QStringLiteral("\n\n[ref]")); };
+        for (const auto& end : {std::function<qsizetype()>(lineEnd), std::function<qsizetype()>(paragraphEnd)}) {
+            for (const QString& key : {QStringLiteral("x"), QStringLiteral(" "), QStringLiteral("y"), QString()}) {
+                const qsizetype at = end();
+                const TextRange range = key.isEmpty() ? TextRange{at - 1, 1} : TextRange{at, 0};
+                engine.apply(ProposedChange::replacing(range, key, range.location + key.size()), EditKind::typing);
+                expectSameAsFullStyle(engine, QStringLiteral("dims %1: \"%2\" at a line's end").arg(dims).arg(key));
+            }
+        }
+        const qsizetype between = engine.string().indexOf(QStringLiteral("run along")) + 5;
+        ASSERT_GT(between, 5);
+        engine.select(TextRange{between, 0});
+        const EngineUpdate update
+            = engine.apply(ProposedChange::replacing({between, 0}, QStringLiteral("q"), between + 1), EditKind::typing);
+        EXPECT_TRUE(update.restyled.empty());
+        EXPECT_FALSE(update.placementsChanged);
+        expectSameAsFullStyle(engine, QStringLiteral("a key between plain words"));
+        // The same kind of key with the caret coming from the heading, which may move the focus.
+        engine.select(TextRange{0, 0});
+        engine.apply(ProposedChange::replacing({between, 0}, QStringLiteral("r"), between + 1), EditKind::command);
+        expectSameAsFullStyle(engine, QStringLiteral("a key with the caret coming from the heading"));
+    }
 }
 
 // Edits at the edges of styled spans, inside hidden markup, across paragraphs and of what a block

@@ -3,6 +3,7 @@
 #include "document/markdown/BlockParser.h"
 #include "document/markdown/FrontMatter.h"
 #include "document/markdown/LinkReferences.h"
+#include "document/markdown/TextRunEdit.h"
 
 #include <QSet>
 
@@ -203,6 +204,40 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::frontMatterEdited(
     return state;
 }
 
+std::shared_ptr<MarkdownDocument::State> MarkdownDocument::textRunEdited(
+    const State& old, const QString& newText, const TextChange& changed, const TextBeforeChange& oldText)
+{
+    const BlockList& blocks = old.blockRanges;
+    const auto index
+        = size_t(firstBlock(blocks, 0, [&](TextRange range) { return range.max() >= changed.range.location; }));
+    if (index == blocks.size() || blocks.kind(index) != BlockKind::paragraph
+        || blocks.range(index).length < TextRunEdit::minimumLength)
+        return nullptr;
+    // Definitions are read from a paragraph's first lines; a change among them may change them.
+    const TextRange paragraph = blocks.range(index);
+    const auto [held, heldEnd]
+        = definitionsIn(old.definitions, {paragraph.location, changed.oldEnd() + 1 - paragraph.location});
+    if (held != heldEnd)
+        return nullptr;
+    LineIndex newIndex = old.lineIndex.updated(newText, changed);
+    auto edited = TextRunEdit::edited(blocks[index], newText, changed, oldText.replaced(), newIndex);
+    if (!edited)
+        return nullptr;
+
+    const qsizetype delta = changed.changeInLength();
+    auto state = std::make_shared<State>();
+    state->text = newText;
+    state->lineIndex = std::move(newIndex);
+    state->blockRanges = blocks.spliced(index, index + 1, {std::move(*edited)}, delta, 0);
+    state->headingCount = old.headingCount;
+    state->definitions = old.definitions;
+    for (LinkDefinition& definition : state->definitions)
+        if (definition.range.location > changed.range.location)
+            definition.range.location += delta;
+    state->editedTextRunOnly = true;
+    return state;
+}
+
 std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
     const State& old, const QString& newText, const TextChange& changed, const TextBeforeChange& oldText)
 {
@@ -217,6 +252,8 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
     const qsizetype delta = changed.changeInLength();
 
     if (auto state = frontMatterEdited(old, newText, changed, oldText))
+        return state;
+    if (auto state = textRunEdited(old, newText, changed, oldText))
         return state;
     // Front matter that comes, goes or closes elsewhere: the region opens the text and is parsed
     // as a whole text's head is.

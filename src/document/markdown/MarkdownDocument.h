@@ -42,6 +42,9 @@ public:
     const std::vector<LinkDefinition>& definitions() const { return m_state->definitions; }
     // Present exactly for a Fountain document.
     const std::optional<Screenplay>& screenplay() const { return m_state->screenplay; }
+    // Whether the change that made this document only lengthened or shortened one run of a
+    // paragraph's plain text: every node stayed what it was, moved with the text.
+    bool editedTextRunOnly() const { return m_state->editedTextRunOnly; }
 
     // The document of the new text, which differs from this one only inside the change; only the
     // changed blank-line-delimited region is parsed again when that is safe.
@@ -74,6 +77,7 @@ private:
         TextChange change;
         // The characters of the old text that the change replaced.
         QString replaced;
+        bool editedTextRunOnly = false;
     };
 
     // The stretch of the old text an incremental update parses again: blocks [first, end) and the
@@ -96,6 +100,10 @@ private:
     // An edit inside the front matter that leaves its closing line standing: only the front matter's
     // block is made again, and the body's blocks move. None for any other edit.
     static std::shared_ptr<State> frontMatterEdited(
+        const State& old, const QString& newText, const TextChange& change, const TextBeforeChange& oldText);
+    // Letters or spaces typed or deleted in a long paragraph's plain text: only that paragraph's
+    // nodes are moved. None for any other edit.
+    static std::shared_ptr<State> textRunEdited(
         const State& old, const QString& newText, const TextChange& change, const TextBeforeChange& oldText);
     // Whether the front matter is the same in both texts and ends before the change, so that a
     // region after it may be parsed alone.

@@ -117,6 +117,7 @@ public:
 
 private:
     friend class MarkdownTreeBuilder;
+    friend struct TextRunEdit;
 
     struct Slice {
         std::int32_t offset = 0;

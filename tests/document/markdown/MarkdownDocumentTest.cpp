@@ -346,6 +346,71 @@ TEST(MarkdownDocument, AnEditedDefinitionParsesTheBlocksReferringToItAgain)
     }
 }
 
+// Lines joined by single line breaks make one long paragraph. Letters and spaces typed or deleted
+// between plain words move its nodes without a parse; beside a mark, inside a bracket, in a word
+// that may become an entity or an address, or in a short paragraph, the paragraph is parsed again.
+// Either way the update equals a full parse.
+TEST(MarkdownDocument, KeysInALongParagraphMoveItsNodesOnlyWhenNothingCanReadThem)
+{
+    const QStringList lines{QStringLiteral("Plain words run along the line here"),
+        QStringLiteral("A lone * star and a star* there"), QStringLiteral("Some *emphasis that spans"),
+        QStringLiteral("two lines* and **strong** words"), QStringLiteral("A label [rf] stands here"),
+        QStringLiteral("An &ap; that is no entity"), QStringLiteral("Visit ww.example.com or htps://example.org"),
+        QStringLiteral("Naïve café words and 😀 faces in them"), QStringLiteral("Trailing spaces break  "),
+        QStringLiteral("One trailing space "), QStringLiteral("Ends with *stress*")};
+    QString paragraph;
+    for (int i = 0; paragraph.size() < 5000; ++i)
+        paragraph += lines.at(i % lines.size()) + QLatin1Char('\n');
+    const QString text = QStringLiteral("# Title\n\nA short paragraph of plain words.\n\n") + paragraph
+        + QStringLiteral("The last line\n\n[ref]: https://example.com/ref\n");
+    const MarkdownDocument document(text);
+    const struct {
+        const char* name;
+        const char* marker;
+        qsizetype offset;
+        qsizetype removing;
+        const char* typed;
+        bool movesNodes;
+    } keys[] = {
+        {"a letter inside a plain word", "words run", 2, 0, "x", true},
+        {"a space between two letters", "words run", 2, 0, " ", true},
+        {"a letter deleted", "words run", 2, 1, "", true},
+        {"a space deleted", "run along", 3, 1, "", true},
+        {"a letter inside strong emphasis", "strong**", 3, 0, "x", true},
+        {"a letter beside a two-byte letter", "café", 3, 0, "x", true},
+        {"a two-byte letter typed", "words run", 2, 0, "é", true},
+        {"a two-byte letter deleted", "café", 3, 1, "", true},
+        {"a letter on a line with a four-byte character", "faces", 2, 0, "x", true},
+        {"a letter at a line's end", "line here\n", 9, 0, "x", true},
+        {"a space at a line's end", "line here\n", 9, 0, " ", true},
+        {"a letter deleted at a line's end", "line here\n", 8, 1, "", true},
+        {"a letter after a line's trailing space", "space \n", 6, 0, "x", true},
+        {"a line's trailing space deleted", "space \n", 5, 1, "", true},
+        {"a letter at the paragraph's end", "last line\n", 9, 0, "x", true},
+        {"a space at the paragraph's end", "last line\n", 9, 0, " ", true},
+        {"a second trailing space, which makes a hard break", "space \n", 6, 0, " ", false},
+        {"a letter after emphasis at a line's end", "*stress*\n", 8, 0, "x", false},
+        {"a space deleted after a lone star", "* star", 1, 1, "", false},
+        {"a letter making a defined label", "[rf]", 2, 0, "e", false},
+        {"a letter making an entity", "&ap;", 2, 0, "m", false},
+        {"a letter making a web address", "ww.example", 1, 0, "w", false},
+        {"a letter making a scheme", "htps:", 1, 0, "t", false},
+        {"a letter between the spaces of a hard break", "break  ", 6, 0, "x", false},
+        {"a letter at a line's start", "Plain words", 0, 0, "x", false},
+        {"a digit", "words run", 2, 0, "7", false},
+        {"a letter in a short paragraph", "short paragraph", 2, 0, "x", false},
+    };
+    for (const auto& key : keys) {
+        const qsizetype found = text.lastIndexOf(QString::fromUtf8(key.marker));
+        ASSERT_GE(found, 0) << key.name;
+        const qsizetype at = found + key.offset;
+        const QString typed = QString::fromUtf8(key.typed);
+        const MarkdownDocument edited = updatedTo(document, QString(text).replace(at, key.removing, typed));
+        EXPECT_EQ(edited.editedTextRunOnly(), key.movesNodes) << key.name;
+        expectSameAsFullParse(edited, key.name);
+    }
+}
+
 TEST(MarkdownDocument, RegionIsWidenedPastContinuingBlocks)
 {
     // Typing right after a list: the reparsed region must take the list in, or "  more" would not

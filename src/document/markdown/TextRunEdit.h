@@ -1,0 +1,58 @@
+#pragma once
+
+#include "document/markdown/BlockRange.h"
+#include "document/markdown/LineIndex.h"
+#include "text/TextChange.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <optional>
+
+namespace bw {
+
+// Letters and spaces typed or taken away inside one run of a long paragraph's plain text, apart
+// from every mark that could read them: each node of the paragraph stays what it was, so the
+// paragraph is updated by moving its nodes instead of being parsed again, which for a text of
+// lines joined by single line breaks would mean parsing most of the document on every key.
+struct TextRunEdit {
+    // Shorter paragraphs are parsed again, which costs little.
+    static constexpr qsizetype minimumLength = 4096;
+
+    // The paragraph as the change leaves it; none when the change might do more than lengthen or
+    // shorten one run of its text. newIndex indexes the new text.
+    static std::optional<BlockRange> edited(const BlockRange& paragraph, const QString& newText,
+        const TextChange& change, const QString& replaced, const LineIndex& newIndex);
+
+private:
+    // Where the text node holding the change lies and how its bytes move.
+    struct Place {
+        const MarkdownNode* text = nullptr;
+        // The change's first byte and the first byte after what it replaced, on the node's line.
+        SourcePosition start;
+        SourcePosition oldEnd;
+        int byteShift = 0;
+        // The column the text node ends at after the change.
+        int newTextEnd = 0;
+    };
+
+    // Letters and spaces only.
+    static bool isPlain(QStringView characters);
+    // Whether the text around the changed characters of the new text leaves them nothing to pair
+    // with or turn into: the line stays a paragraph's line without a hard break, the neighbours are
+    // letters or spaces, and neither the word nor a bracket around them starts an entity, an
+    // address or a label.
+    static bool isApartFromMarks(const QString& text, TextRange paragraph, TextRange line, TextRange changed,
+        const QString& replaced, bool atLineEnd);
+    // A tree of its own for the paragraph, its text node's literal the new one and every position
+    // on the change's line from its old end on moved by the change's bytes.
+    static MarkdownNode::Pointer copied(
+        const MarkdownNode& paragraph, qsizetype length, const Place& place, QStringView literal);
+    // A copy of the nodes under the paragraph as a tree of its own, and the index there of the text
+    // node's copy.
+    static std::shared_ptr<MarkdownTree> subtreeOf(
+        const MarkdownNode& paragraph, const MarkdownNode* text, size_t& textIndex);
+};
+
+} // namespace bw
