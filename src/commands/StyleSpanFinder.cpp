@@ -65,15 +65,26 @@ StyleSpanFinder StyleSpanFinder::overBlocks(const MarkdownDocument& document, co
 
 void StyleSpanFinder::visit(const MarkdownNode& node)
 {
+    walk(node, {lineIndex.lineHolding(selection.location), lineIndex.lineHolding(selection.max())});
+}
+
+// An inline node off the selection's lines cannot hold it: in a long paragraph the walk passes by
+// all but the nodes of a line or two. Blocks are walked whatever their lines, as some are placed
+// short of their content.
+void StyleSpanFinder::walk(const MarkdownNode& node, Lines lines)
+{
+    if (const auto source = node.sourceRange(); source && !node.isBlock()
+        && (source->end.line + lineOffset < lines.first || source->start.line + lineOffset > lines.last))
+        return;
     if (const auto as = styleOf(node.kind())) {
-        enter(node, *as);
+        enter(node, *as, lines);
         return;
     }
     for (const MarkdownNode& child : node.children())
-        visit(child);
+        walk(child, lines);
 }
 
-void StyleSpanFinder::enter(const MarkdownNode& node, InlineStyle as)
+void StyleSpanFinder::enter(const MarkdownNode& node, InlineStyle as, Lines lines)
 {
     const auto r = range(node);
     qsizetype peeled = 0;
@@ -86,7 +97,7 @@ void StyleSpanFinder::enter(const MarkdownNode& node, InlineStyle as)
     const auto m = r ? delimiterLength(as, *r, peeled) : std::nullopt;
     if (!m) {
         for (const MarkdownNode& child : node.children())
-            visit(child);
+            walk(child, lines);
         return;
     }
     const qsizetype open = r->location + peeled;
@@ -97,7 +108,7 @@ void StyleSpanFinder::enter(const MarkdownNode& node, InlineStyle as)
     }
     ancestors.push_back({*r, *m});
     for (const MarkdownNode& child : node.children())
-        visit(child);
+        walk(child, lines);
     ancestors.pop_back();
 }
 

@@ -37,6 +37,7 @@ struct StyleSpanFinder {
     // text's: emphasis never crosses a top-level block, so nothing else needs reading.
     static StyleSpanFinder overBlocks(const MarkdownDocument& document, const QString& text, TextRange selection);
 
+    // Walks the node and what is below it on the selection's lines.
     void visit(const MarkdownNode& node);
     const std::optional<StyleSpan>& foundFor(MarkdownCommands::InlineStyle style) const { return found[size_t(style)]; }
 
@@ -45,7 +46,13 @@ struct StyleSpanFinder {
     std::optional<TextRange> textExtent(const MarkdownNode& node) const;
 
 private:
-    void enter(const MarkdownNode& node, MarkdownCommands::InlineStyle as);
+    // The selection's first and last lines in the text.
+    struct Lines {
+        int first = 0;
+        int last = 0;
+    };
+    void walk(const MarkdownNode& node, Lines lines);
+    void enter(const MarkdownNode& node, MarkdownCommands::InlineStyle as, Lines lines);
     // The length of the delimiter that stands at both open and the matching close.
     std::optional<qsizetype> delimiterLength(MarkdownCommands::InlineStyle as, TextRange range, qsizetype peeled) const;
 };

@@ -9,6 +9,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <limits>
 
 namespace bw::CommentThreads {
 
@@ -68,7 +69,8 @@ struct Delimiters {
     ForwardSearch blankCrLfLines;
 };
 
-// Entries that follow one another from position, with nothing in between.
+// Entries that follow one another from position, with nothing in between; only their extents,
+// which parsedEntry() reads.
 std::vector<Entry> entriesFrom(const QString& text, qsizetype position, qsizetype end, Delimiters& delimiters,
     const std::vector<TextRange>& avoiding)
 {
@@ -80,10 +82,62 @@ std::vector<Entry> entriesFrom(const QString& text, qsizetype position, qsizetyp
         const TextRange full{position, close + entryClose.size() - position};
         if (overlapsAny(avoiding, full) || delimiters.crossesBlankLine(full))
             break;
-        entries.push_back(parsedEntry(text, full));
+        entries.push_back(Entry{full, std::nullopt, std::nullopt, QString(), 0});
         position = full.max();
     }
     return entries;
+}
+
+// The threads in the range, each entry read for its extent alone, up to the first that starts at
+// or past `until`.
+std::vector<Thread> unparsedThreads(
+    const QString& text, TextRange range, const std::vector<TextRange>& avoiding, qsizetype until)
+{
+    std::vector<Thread> found;
+    const TextRange scan = range.clampedTo(text.size());
+    const qsizetype end = scan.max();
+    Delimiters delimiters(text, end);
+    qsizetype position = scan.location;
+    while (position < end) {
+        const qsizetype words = delimiters.wordsOpeners.next(position);
+        const qsizetype bare = delimiters.entryOpeners.next(position);
+        if (words < 0 && bare < 0)
+            break;
+        const bool hasWords = words >= 0 && (bare < 0 || words < bare);
+        const qsizetype start = hasWords ? words : bare;
+        if (start >= until)
+            break;
+        Thread thread;
+        qsizetype entriesStart = start;
+        if (hasWords) {
+            const qsizetype close = delimiters.wordsClosers.next(start + wordsOpen.size());
+            const TextRange marked{start, close + wordsClose.size() - start};
+            if (close < 0 || close == start + wordsOpen.size() || overlapsAny(avoiding, marked)
+                || delimiters.crossesBlankLine(marked)) {
+                position = start + wordsOpen.size();
+                continue;
+            }
+            thread.words = TextRange{start + wordsOpen.size(), close - start - wordsOpen.size()};
+            entriesStart = marked.max();
+        }
+        thread.entries = entriesFrom(text, entriesStart, end, delimiters, avoiding);
+        if (!hasWords && thread.entries.empty()) {
+            position = start + entryOpen.size();
+            continue;
+        }
+        const qsizetype threadEnd = thread.entries.empty() ? entriesStart : thread.entries.back().full.max();
+        thread.full = {start, threadEnd - start};
+        found.push_back(std::move(thread));
+        position = threadEnd;
+    }
+    return found;
+}
+
+Thread withEntriesRead(const QString& text, Thread thread)
+{
+    for (Entry& entry : thread.entries)
+        entry = parsedEntry(text, entry.full);
+    return thread;
 }
 
 // Whether the thread's markup still stands where it was found.
@@ -141,52 +195,56 @@ std::optional<Signature> signature(const QString& text, TextRange content)
 
 std::vector<Thread> threads(const QString& text, TextRange range, const std::vector<TextRange>& avoiding)
 {
-    std::vector<Thread> found;
-    const TextRange scan = range.clampedTo(text.size());
-    const QStringView part = QStringView(text).mid(scan.location, scan.length);
-    if (!part.contains(wordsOpen) && !part.contains(entryOpen))
-        return found;
-    const qsizetype end = scan.max();
-    Delimiters delimiters(text, end);
-    qsizetype position = scan.location;
-    while (position < end) {
-        const qsizetype words = delimiters.wordsOpeners.next(position);
-        const qsizetype bare = delimiters.entryOpeners.next(position);
-        if (words < 0 && bare < 0)
-            break;
-        const bool hasWords = words >= 0 && (bare < 0 || words < bare);
-        const qsizetype start = hasWords ? words : bare;
-        Thread thread;
-        qsizetype entriesStart = start;
-        if (hasWords) {
-            const qsizetype close = delimiters.wordsClosers.next(start + wordsOpen.size());
-            const TextRange marked{start, close + wordsClose.size() - start};
-            if (close < 0 || close == start + wordsOpen.size() || overlapsAny(avoiding, marked)
-                || delimiters.crossesBlankLine(marked)) {
-                position = start + wordsOpen.size();
-                continue;
-            }
-            thread.words = TextRange{start + wordsOpen.size(), close - start - wordsOpen.size()};
-            entriesStart = marked.max();
-        }
-        thread.entries = entriesFrom(text, entriesStart, end, delimiters, avoiding);
-        if (!hasWords && thread.entries.empty()) {
-            position = start + entryOpen.size();
-            continue;
-        }
-        const qsizetype threadEnd = thread.entries.empty() ? entriesStart : thread.entries.back().full.max();
-        thread.full = {start, threadEnd - start};
-        found.push_back(std::move(thread));
-        position = threadEnd;
-    }
+    std::vector<Thread> found = unparsedThreads(text, range, avoiding, std::numeric_limits<qsizetype>::max());
+    for (Thread& thread : found)
+        thread = withEntriesRead(text, std::move(thread));
     return found;
 }
 
+namespace {
+
+bool opensBlankLine(QStringView text, qsizetype feed)
+{
+    return text[feed] == u'\n' && feed + 1 < text.size() && text[feed + 1] == u'\n';
+}
+
+// The last "\n\n" that starts at or before `from`, or -1. The search backward for one character is
+// not vectorised, the search forward is: each stretch before `from` is searched forward.
+qsizetype lastBlankLine(QStringView text, qsizetype from)
+{
+    constexpr qsizetype stretch = 4096;
+    for (qsizetype end = from + 1; end > 0; end -= stretch) {
+        const qsizetype start = std::max<qsizetype>(end - stretch, 0);
+        const QStringView part = text.sliced(start, end - start);
+        qsizetype last = -1;
+        for (qsizetype at = part.indexOf(u'\n'); at >= 0; at = part.indexOf(u'\n', at + 1)) {
+            if (opensBlankLine(text, start + at))
+                last = start + at;
+        }
+        if (last >= 0)
+            return last;
+    }
+    return -1;
+}
+
+// The first "\n\n" that starts at or after `from`, or -1.
+qsizetype nextBlankLine(QStringView text, qsizetype from)
+{
+    qsizetype at = text.indexOf(u'\n', from);
+    while (at >= 0 && !opensBlankLine(text, at))
+        at = text.indexOf(u'\n', at + 1);
+    return at;
+}
+
+} // namespace
+
+// Blank lines are found by their line feeds, one character the vectorised search steps over fast:
+// in a long paragraph of short lines every key reads from the caret to both of its ends.
 TextRange paragraphAround(const QString& text, qsizetype location)
 {
-    const qsizetype before = location > 0 ? text.lastIndexOf(u"\n\n", location - 1) : -1;
+    const qsizetype before = location > 0 ? lastBlankLine(text, location - 1) : -1;
     const qsizetype start = before < 0 ? 0 : before + 2;
-    const qsizetype after = text.indexOf(u"\n\n", location);
+    const qsizetype after = nextBlankLine(text, location);
     const qsizetype end = after < 0 ? text.size() : after + 1;
     return {start, std::max<qsizetype>(end - start, 0)};
 }
@@ -194,9 +252,10 @@ TextRange paragraphAround(const QString& text, qsizetype location)
 std::optional<Thread> thread(qsizetype location, const QString& text, const std::vector<TextRange>& avoiding)
 {
     const qsizetype clamped = std::clamp<qsizetype>(location, 0, text.size());
-    for (Thread& candidate : threads(text, paragraphAround(text, clamped), avoiding)) {
+    // Threads from the location on cannot hold it, and only the one that does is read.
+    for (Thread& candidate : unparsedThreads(text, paragraphAround(text, clamped), avoiding, clamped)) {
         if (candidate.full.location < clamped && clamped <= candidate.full.max())
-            return std::move(candidate);
+            return withEntriesRead(text, std::move(candidate));
     }
     return std::nullopt;
 }

@@ -187,6 +187,32 @@ TEST(CommentThreads, ThreadUnderLocation)
     EXPECT_EQ(thread(1000, text, {}), std::nullopt);
 }
 
+// The stretch between blank lines around each location, and the thread there, fully read, as a
+// search for "\n\n" and a reading of every thread of that stretch find them.
+TEST(CommentThreads, ParagraphAndThreadAroundEveryLocation)
+{
+    const QString texts[] = {
+        QStringLiteral("\n\na\n\n\nb\nc\n\n"),
+        QStringLiteral("one {==marked\nwords==}{>>Ann (2024-01-02 10:00): why<<}{>>Bo: so<<} two\n"
+                       "{>>bare\nnote<<} {==unclosed and {>>x<<}\n\nnext {==a==}{>>b<<}\n"),
+        QStringLiteral("\n"),
+    };
+    for (const QString& text : texts) {
+        for (qsizetype location = 0; location <= text.size(); ++location) {
+            const qsizetype before = location > 0 ? text.lastIndexOf(u"\n\n", location - 1) : -1;
+            const qsizetype after = text.indexOf(u"\n\n", location);
+            const qsizetype start = before < 0 ? 0 : before + 2;
+            const TextRange paragraph{start, std::max<qsizetype>((after < 0 ? text.size() : after + 1) - start, 0)};
+            EXPECT_EQ(paragraphAround(text, location), paragraph) << location;
+            std::optional<Thread> expected;
+            for (const Thread& candidate : threads(text, paragraph, {}))
+                if (candidate.full.location < location && location <= candidate.full.max())
+                    expected = candidate;
+            EXPECT_EQ(thread(location, text, {}), expected) << location;
+        }
+    }
+}
+
 TEST(CommentThreads, WritesEntries)
 {
     const OneHourAhead zone;

@@ -273,6 +273,30 @@ TEST(EditorController, ThePenIsSharedAndKept)
     EXPECT_EQ(later.penColour(), HighlightColour::yellow);
 }
 
+// In a paragraph of many lines only the lines of the selection are read for its styles; emphasis
+// and comment threads that open lines before the caret still hold it.
+TEST(EditorController, StylesAndThreadsAreReadAcrossTheLinesOfALongParagraph)
+{
+    QString lines;
+    for (int i = 0; i < 200; ++i)
+        lines += QStringLiteral("plain words on a line\n");
+    const struct {
+        const char16_t* marked;
+        EditorController::InlineStyles styles;
+        CommentAction action;
+    } cases[] = {
+        {u"*italic\nover\nlines wo‸rds* after", {InlineStyle::italic}, CommentAction::none},
+        {u"**bold\nover lines** and on‸ after", {}, CommentAction::none},
+        {u"{==marked\nwo‸rds==}{>>Ann: x<<}", {}, CommentAction::reply},
+        {u"{==marked\nwords==}{>>Ann: x<<} and‸ after", {}, CommentAction::none},
+    };
+    for (const auto& c : cases) {
+        Window window(lines + QString::fromUtf16(c.marked) + u'\n' + lines);
+        EXPECT_EQ(window.controller.inlineStyles(), c.styles) << QString::fromUtf16(c.marked).toStdString();
+        EXPECT_EQ(window.controller.commentAction(), c.action) << QString::fromUtf16(c.marked).toStdString();
+    }
+}
+
 TEST(EditorController, CommentActionLeavesCodeOut)
 {
     const struct {
