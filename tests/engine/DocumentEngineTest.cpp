@@ -447,7 +447,8 @@ TEST(DocumentEngine, KeysInALongParagraphOfLinesMatchAFullStyle)
         QStringLiteral("An {==old==}{>>remark<<} and &amp; and an &ap; there"),
         QStringLiteral("Naïve café words and 😀 faces in them"), QStringLiteral("Trailing spaces break  "),
         QStringLiteral("A label [rf] and [ref] here"), QStringLiteral("![picture](p.png)"),
-        QStringLiteral("Its caption line under it")};
+        QStringLiteral("Its caption line under it"),
+        QStringLiteral("A broken [link](to some) page and a well-known — dash, said she.")};
     QString paragraph;
     for (int i = 0; paragraph.size() < 6000; ++i)
         paragraph += lines.at(i % lines.size()) + QLatin1Char('\n');

@@ -42,10 +42,18 @@ bool isLetterOrSpace(QChar c)
     return c == u' ' || c.isLetter();
 }
 
-// Entities, the extended autolinks and the addresses the styler links all need one of these.
-bool mayStartEntityOrAddress(QStringView word)
+// Characters beside which letters and spaces change nothing: no mark of the parser or the styler
+// is made of one of them and a letter or a space.
+bool isInertNeighbour(QChar c)
 {
-    return word.contains(u'&') || word.contains(u':') || word.contains(u'@')
+    return c.isLetterOrNumber() || c.unicode() >= 0x80 || QStringView(u" .,;?!'\"").contains(c);
+}
+
+// Entities, links (an address stands right after "]("), raw HTML, escapes, the extended autolinks
+// and the addresses the styler links all need one of these.
+bool mayStartEntityLinkOrAddress(QStringView word)
+{
+    return std::any_of(word.begin(), word.end(), [](QChar c) { return QStringView(u"&:@[]<>\\").contains(c); })
         || word.contains(u"www", Qt::CaseInsensitive);
 }
 
@@ -185,7 +193,7 @@ bool TextRunEdit::isApartFromMarks(const QString& text, TextRange paragraph, Tex
         || characters.contains(u'\t'))
         return false;
     // Emphasis, code and strikethrough marks read the characters right beside them.
-    if (!isLetterOrSpace(text[start - 1]) || (!atLineEnd && !isLetterOrSpace(text[end])))
+    if (!isInertNeighbour(text[start - 1]) || (!atLineEnd && !isInertNeighbour(text[end])))
         return false;
 
     qsizetype wordStart = start;
@@ -196,8 +204,8 @@ bool TextRunEdit::isApartFromMarks(const QString& text, TextRange paragraph, Tex
         ++wordEnd;
     const QStringView before = QStringView(text).sliced(wordStart, start - wordStart);
     const QStringView behind = QStringView(text).sliced(end, wordEnd - end);
-    if (mayStartEntityOrAddress(QStringView(text).sliced(wordStart, wordEnd - wordStart))
-        || mayStartEntityOrAddress(before.toString() + replaced + behind.toString()))
+    if (mayStartEntityLinkOrAddress(QStringView(text).sliced(wordStart, wordEnd - wordStart))
+        || mayStartEntityLinkOrAddress(before.toString() + replaced + behind.toString()))
         return false;
     // Two spaces ending a line make a hard break of it.
     if (atLineEnd) {

@@ -357,7 +357,8 @@ TEST(MarkdownDocument, KeysInALongParagraphMoveItsNodesOnlyWhenNothingCanReadThe
         QStringLiteral("two lines* and **strong** words"), QStringLiteral("A label [rf] stands here"),
         QStringLiteral("An &ap; that is no entity"), QStringLiteral("Visit ww.example.com or htps://example.org"),
         QStringLiteral("Naïve café words and 😀 faces in them"), QStringLiteral("Trailing spaces break  "),
-        QStringLiteral("One trailing space "), QStringLiteral("Ends with *stress*")};
+        QStringLiteral("One trailing space "), QStringLiteral("Ends with *stress*"),
+        QStringLiteral("A broken [link](to some) page and a well-known — dash, said she.")};
     QString paragraph;
     for (int i = 0; paragraph.size() < 5000; ++i)
         paragraph += lines.at(i % lines.size()) + QLatin1Char('\n');
@@ -390,6 +391,11 @@ TEST(MarkdownDocument, KeysInALongParagraphMoveItsNodesOnlyWhenNothingCanReadThe
         {"a space at the paragraph's end", "last line\n", 9, 0, " ", true},
         {"a second trailing space, which makes a hard break", "space \n", 6, 0, " ", false},
         {"a letter after emphasis at a line's end", "*stress*\n", 8, 0, "x", false},
+        {"a space after a full stop at a line's end", "said she.\n", 9, 0, " ", true},
+        {"a letter after a comma", "dash, said", 5, 0, "x", true},
+        {"a letter beside an em dash", "— dash", 1, 0, "x", true},
+        {"a space deleted inside a link's broken address", "to some", 2, 1, "", false},
+        {"a letter beside a hyphen", "well-known", 5, 0, "x", false},
         {"a space deleted after a lone star", "* star", 1, 1, "", false},
         {"a letter making a defined label", "[rf]", 2, 0, "e", false},
         {"a letter making an entity", "&ap;", 2, 0, "m", false},
