@@ -434,8 +434,9 @@ TEST(DocumentEngine, KeysBeforeAListAndTablesMatchAFullStyleAndStayNearby)
 }
 
 // Lines joined by single line breaks make one long paragraph, as a novel pasted from plain text
-// does. Letters and spaces typed and deleted anywhere in it, beside and inside every kind of
-// styled span, give what a full style gives; those typed between plain words restyle nothing.
+// does. Letters, spaces and punctuation typed and deleted anywhere in it, beside and inside every
+// kind of styled span, give what a full style gives; those typed between plain words restyle
+// nothing.
 TEST(DocumentEngine, KeysInALongParagraphOfLinesMatchAFullStyle)
 {
     const QStringList lines{QStringLiteral("Plain words run along the line here"),
@@ -455,7 +456,8 @@ TEST(DocumentEngine, KeysInALongParagraphOfLinesMatchAFullStyle)
     const QString text = QStringLiteral("# Title\n\n") + paragraph
         + QStringLiteral("\n[ref]: https://example.com/ref\n\n[^1]: The note.\n");
     const QStringList typed{QStringLiteral("x"), QStringLiteral(" "), QStringLiteral("é"), QStringLiteral("w"),
-        QStringLiteral("m"), QStringLiteral("e")};
+        QStringLiteral("m"), QStringLiteral("e"), QStringLiteral("."), QStringLiteral(","), QStringLiteral("7"),
+        QStringLiteral("—")};
     for (const bool dims : {false, true}) {
         StylingStores stores;
         auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());

@@ -37,16 +37,14 @@ bool isSpace(QChar c)
     return c == u' ';
 }
 
-bool isLetterOrSpace(QChar c)
+// Characters that make no mark of the parser or the styler together with another of them, and
+// beside which they change none: letters, digits, the space, the common punctuation of prose and
+// every other printed character past ASCII.
+bool isInert(QChar c)
 {
-    return c == u' ' || c.isLetter();
-}
-
-// Characters beside which letters and spaces change nothing: no mark of the parser or the styler
-// is made of one of them and a letter or a space.
-bool isInertNeighbour(QChar c)
-{
-    return c.isLetterOrNumber() || c.unicode() >= 0x80 || QStringView(u" .,;?!'\"").contains(c);
+    if (c.unicode() < 0x80)
+        return c.isLetterOrNumber() || QStringView(u" .,;?!'\"").contains(c);
+    return c.isSurrogate() || (c.isPrint() && !c.isSpace());
 }
 
 // Entities, links (an address stands right after "]("), raw HTML, escapes, the extended autolinks
@@ -175,7 +173,7 @@ std::optional<BlockRange> TextRunEdit::edited(const BlockRange& paragraph, const
 
 bool TextRunEdit::isPlain(QStringView characters)
 {
-    return std::all_of(characters.begin(), characters.end(), isLetterOrSpace);
+    return std::all_of(characters.begin(), characters.end(), isInert);
 }
 
 bool TextRunEdit::isApartFromMarks(const QString& text, TextRange paragraph, TextRange line, TextRange changed,
@@ -193,7 +191,7 @@ bool TextRunEdit::isApartFromMarks(const QString& text, TextRange paragraph, Tex
         || characters.contains(u'\t'))
         return false;
     // Emphasis, code and strikethrough marks read the characters right beside them.
-    if (!isInertNeighbour(text[start - 1]) || (!atLineEnd && !isInertNeighbour(text[end])))
+    if (!isInert(text[start - 1]) || (!atLineEnd && !isInert(text[end])))
         return false;
 
     qsizetype wordStart = start;

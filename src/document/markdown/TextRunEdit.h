@@ -12,8 +12,8 @@
 
 namespace bw {
 
-// Letters and spaces typed or taken away inside one run of a long paragraph's plain text, apart
-// from every mark that could read them: each node of the paragraph stays what it was, so the
+// Words, spaces and the punctuation of prose typed or taken away inside one run of a long
+// paragraph's plain text, apart from every mark that could read them: each node stays what it was, so the
 // paragraph is updated by moving its nodes instead of being parsed again, which for a text of
 // lines joined by single line breaks would mean parsing most of the document on every key.
 struct TextRunEdit {
@@ -37,11 +37,11 @@ private:
         int newTextEnd = 0;
     };
 
-    // Letters and spaces only.
+    // Inert characters only: letters, digits, spaces, the punctuation of prose.
     static bool isPlain(QStringView characters);
     // Whether the text around the changed characters of the new text leaves them nothing to pair
     // with or turn into: the line stays a paragraph's line without a hard break, the neighbours are
-    // letters or spaces, and neither the word nor a bracket around them starts an entity, an
+    // inert too, and neither the word nor a bracket around them starts an entity, an
     // address or a label.
     static bool isApartFromMarks(const QString& text, TextRange paragraph, TextRange line, TextRange changed,
         const QString& replaced, bool atLineEnd);

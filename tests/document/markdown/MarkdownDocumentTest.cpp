@@ -346,9 +346,10 @@ TEST(MarkdownDocument, AnEditedDefinitionParsesTheBlocksReferringToItAgain)
     }
 }
 
-// Lines joined by single line breaks make one long paragraph. Letters and spaces typed or deleted
-// between plain words move its nodes without a parse; beside a mark, inside a bracket, in a word
-// that may become an entity or an address, or in a short paragraph, the paragraph is parsed again.
+// Lines joined by single line breaks make one long paragraph. Letters, spaces and the punctuation
+// of prose typed or deleted between plain words move its nodes without a parse; beside a mark,
+// inside a bracket, in a word that may become an entity or an address, or in a short paragraph,
+// the paragraph is parsed again.
 // Either way the update equals a full parse.
 TEST(MarkdownDocument, KeysInALongParagraphMoveItsNodesOnlyWhenNothingCanReadThem)
 {
@@ -396,6 +397,10 @@ TEST(MarkdownDocument, KeysInALongParagraphMoveItsNodesOnlyWhenNothingCanReadThe
         {"a letter beside an em dash", "— dash", 1, 0, "x", true},
         {"a space deleted inside a link's broken address", "to some", 2, 1, "", false},
         {"a letter beside a hyphen", "well-known", 5, 0, "x", false},
+        {"a full stop at a line's end", "line here\n", 9, 0, ".", true},
+        {"a comma, a digit and an em dash", "words run", 5, 0, ", 7 —", true},
+        {"the start of a web address typed", "ww.example", 0, 0, "www.", false},
+        {"a no-break space", "words run", 5, 0, "\u00a0", false},
         {"a space deleted after a lone star", "* star", 1, 1, "", false},
         {"a letter making a defined label", "[rf]", 2, 0, "e", false},
         {"a letter making an entity", "&ap;", 2, 0, "m", false},
@@ -403,7 +408,6 @@ TEST(MarkdownDocument, KeysInALongParagraphMoveItsNodesOnlyWhenNothingCanReadThe
         {"a letter making a scheme", "htps:", 1, 0, "t", false},
         {"a letter between the spaces of a hard break", "break  ", 6, 0, "x", false},
         {"a letter at a line's start", "Plain words", 0, 0, "x", false},
-        {"a digit", "words run", 2, 0, "7", false},
         {"a letter in a short paragraph", "short paragraph", 2, 0, "x", false},
     };
     for (const auto& key : keys) {
