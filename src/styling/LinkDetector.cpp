@@ -1,5 +1,6 @@
 #include "styling/LinkDetector.h"
 
+#include "text/ForwardSearch.h"
 #include "text/Regex.h"
 
 namespace bw::LinkDetector {
@@ -52,7 +53,7 @@ std::vector<Link> links(const QString& text, TextRange range)
 {
     std::vector<Link> found;
     const QStringView searched = QStringView(text).mid(range.location, range.length);
-    if (!searched.contains(u"://") && !searched.contains(u"www.", Qt::CaseInsensitive))
+    if (ForwardSearch::indexIn(searched, u"://") < 0 && !searched.contains(u"www.", Qt::CaseInsensitive))
         return found;
     candidatePattern().enumerateMatches(text, range, [&](const RegexMatch& match, bool&) {
         const TextRange whole = match.range();

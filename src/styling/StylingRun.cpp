@@ -3,6 +3,7 @@
 #include "document/markdown/MarkdownDocument.h"
 #include "styling/MarkdownStyler.h"
 #include "text/AttributedText.h"
+#include "text/ForwardSearch.h"
 
 #include <algorithm>
 
@@ -42,7 +43,7 @@ std::optional<TextRange> StylingRun::rangeOf(const MarkdownNode& node) const
 
 bool StylingRun::scopeContains(QStringView needle) const
 {
-    return QStringView(text()).mid(scope.location, scope.length).contains(needle);
+    return ForwardSearch::indexIn(QStringView(text()).mid(scope.location, scope.length), needle) >= 0;
 }
 
 std::span<const BlockRange> StylingRun::scopeBlocks() const

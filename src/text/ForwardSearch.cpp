@@ -4,24 +4,6 @@
 
 namespace bw {
 
-namespace {
-
-// A search for a longer needle steps through the text unit by unit; its first character, found by
-// the vectorised search for one character, takes far fewer steps where it is rare.
-qsizetype indexOf(QStringView text, QStringView needle, qsizetype from)
-{
-    if (needle.size() < 2)
-        return text.indexOf(needle, from);
-    for (qsizetype at = text.indexOf(needle.front(), from); at >= 0 && at + needle.size() <= text.size();
-         at = text.indexOf(needle.front(), at + 1)) {
-        if (text.sliced(at, needle.size()) == needle)
-            return at;
-    }
-    return -1;
-}
-
-} // namespace
-
 ForwardSearch::ForwardSearch(const QString& text, QStringView needle, qsizetype end)
     : m_text(QStringView(text).first(std::clamp<qsizetype>(end, 0, text.size())))
     , m_needle(needle)
@@ -36,8 +18,20 @@ qsizetype ForwardSearch::next(qsizetype from)
     if (m_searchedFrom >= 0 && (m_found < 0 || m_found >= from))
         return m_found;
     m_searchedFrom = std::max<qsizetype>(from, 0);
-    m_found = indexOf(m_text, m_needle, m_searchedFrom);
+    m_found = indexIn(m_text, m_needle, m_searchedFrom);
     return m_found;
+}
+
+qsizetype ForwardSearch::indexIn(QStringView text, QStringView needle, qsizetype from)
+{
+    if (needle.size() < 2)
+        return text.indexOf(needle, from);
+    for (qsizetype at = text.indexOf(needle.front(), from); at >= 0 && at + needle.size() <= text.size();
+         at = text.indexOf(needle.front(), at + 1)) {
+        if (text.sliced(at, needle.size()) == needle)
+            return at;
+    }
+    return -1;
 }
 
 bool ForwardSearch::occursIn(TextRange range)

@@ -20,6 +20,11 @@ public:
     // Whether an occurrence lies wholly inside the range.
     bool occursIn(TextRange range);
 
+    // What QStringView::indexOf answers, found faster: a longer needle is searched for unit by
+    // unit, its first character by the vectorised search for one character, which steps over
+    // long stretches where that character is rare.
+    static qsizetype indexIn(QStringView text, QStringView needle, qsizetype from = 0);
+
 private:
     QStringView m_text;
     QStringView m_needle;

@@ -29,3 +29,13 @@ TEST(ForwardSearch, OccurrenceInsideARange)
     ForwardSearch shortened(text, u"\n\n", 5);
     EXPECT_FALSE(shortened.occursIn({3, 4}));
 }
+
+TEST(ForwardSearch, IndexInAnswersAsIndexOf)
+{
+    const QString text = QStringLiteral("{{=={==x==}\n\n\n{>");
+    for (const QStringView needle : {u"{==", u"==}", u"\n\n", u"{>", u"{>>", u"{", u"", u"x==}\n\n\n{>>"}) {
+        for (qsizetype from = 0; from <= text.size() + 1; ++from)
+            EXPECT_EQ(ForwardSearch::indexIn(text, needle, from), QStringView(text).indexOf(needle, from))
+                << needle.toString().toStdString() << " from " << from;
+    }
+}
