@@ -340,12 +340,10 @@ bool IncrementalStyler::keepsLook(const MarkdownDocument& document, const TextCh
     };
     const auto itself = [](TextRange range) { return range; };
     const auto placed = [](const auto& item) { return item.range; };
+    const auto unit = [](const GlyphSubstitutions::Entry& entry) { return TextRange{entry.first, 1}; };
     const StylingResult& r = result;
     return !anyMeets(r.hiddenRanges, itself) && !anyMeets(r.inlineElements, FullRangeOf{})
-        && !anyMeets(r.glyphSubstitutions,
-            [](const auto& entry) {
-                return TextRange{entry.first, 1};
-            })
+        && !anyMeets(r.glyphSubstitutions, unit)
         && !anyMeets(r.checkboxes, [](const Checkbox& box) { return box.hitRange; })
         && !anyMeets(r.thematicBreaks, itself) && !anyMeets(r.pageBreaks, itself) && !anyMeets(r.codeRanges, itself)
         && !anyMeets(r.codeBlockBackgrounds, itself) && !anyMeets(r.images, placed) && !anyMeets(r.tableRules, placed)
