@@ -47,15 +47,53 @@ bool hasBody(const QString& text, qsizetype bodyStart, qsizetype end, bool web)
     return bodyStart < end && (!web || text[bodyStart].isLetterOrNumber());
 }
 
-} // namespace
-
-std::vector<Link> links(const QString& text, TextRange range)
+// The white space of the pattern's \s, which no candidate holds.
+bool isPatternSpace(QChar c)
 {
-    std::vector<Link> found;
+    switch (c.category()) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
+    }
+}
+
+// The words of the range, between white space, that hold "://" or "www.", in order: a candidate
+// holds one of these and no white space, so it lies inside one of these words. A line with a
+// link in it is then searched around the link alone.
+std::vector<TextRange> wordsWithAddressMarks(const QString& text, TextRange range)
+{
     const QStringView searched = QStringView(text).mid(range.location, range.length);
-    if (ForwardSearch::indexIn(searched, u"://") < 0 && !searched.contains(u"www.", Qt::CaseInsensitive))
-        return found;
-    candidatePattern().enumerateMatches(text, range, [&](const RegexMatch& match, bool&) {
+    std::vector<qsizetype> marks;
+    for (qsizetype at = ForwardSearch::indexIn(searched, u"://"); at >= 0;
+         at = ForwardSearch::indexIn(searched, u"://", at + 1))
+        marks.push_back(at);
+    for (qsizetype at = searched.indexOf(u"www.", 0, Qt::CaseInsensitive); at >= 0;
+         at = searched.indexOf(u"www.", at + 1, Qt::CaseInsensitive))
+        marks.push_back(at);
+    std::sort(marks.begin(), marks.end());
+    std::vector<TextRange> words;
+    qsizetype wordEnd = -1;
+    for (const qsizetype mark : marks) {
+        if (mark < wordEnd)
+            continue;
+        qsizetype start = mark;
+        while (start > 0 && !isPatternSpace(searched[start - 1]))
+            --start;
+        wordEnd = mark;
+        while (wordEnd < searched.size() && !isPatternSpace(searched[wordEnd]))
+            ++wordEnd;
+        words.push_back({range.location + start, wordEnd - start});
+    }
+    return words;
+}
+
+// The links the pattern finds in the word.
+void addLinks(const QString& text, TextRange word, std::vector<Link>& found)
+{
+    candidatePattern().enumerateMatches(text, word, [&](const RegexMatch& match, bool&) {
         const TextRange whole = match.range();
         const TextRange prefix = match.range(1).isFound() ? match.range(1) : match.range(2);
         const bool web = !match.range(1).isFound();
@@ -68,6 +106,15 @@ std::vector<Link> links(const QString& text, TextRange range)
         if (url.isValid())
             found.push_back({linkRange, url});
     });
+}
+
+} // namespace
+
+std::vector<Link> links(const QString& text, TextRange range)
+{
+    std::vector<Link> found;
+    for (const TextRange word : wordsWithAddressMarks(text, range))
+        addLinks(text, word, found);
     return found;
 }
 

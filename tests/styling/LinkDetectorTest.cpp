@@ -48,6 +48,9 @@ TEST(LinkDetector, FindsSchemeAndWwwAddressesWithoutTheirTrailingPunctuation)
         {"awww.example.com", {}},
         {"www. and www.", {}},
         {"http:// alone", {}},
+        // Only the words around "://" and "www." are searched: white space of every kind ends one.
+        {"see\u00a0http://a.org\u2028and www.b.org\tthen",
+            {{"http://a.org", "http://a.org"}, {"www.b.org", "http://www.b.org"}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(detect(QString::fromUtf8(c.text)), c.expected) << c.text;
