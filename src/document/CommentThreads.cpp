@@ -203,37 +203,23 @@ std::vector<Thread> threads(const QString& text, TextRange range, const std::vec
 
 namespace {
 
-bool opensBlankLine(QStringView text, qsizetype feed)
-{
-    return text[feed] == u'\n' && feed + 1 < text.size() && text[feed + 1] == u'\n';
-}
-
-// The last "\n\n" that starts at or before `from`, or -1. The search backward for one character is
-// not vectorised, the search forward is: each stretch before `from` is searched forward.
+// The last "\n\n" that starts at or before `from`, or -1. The search backward is not vectorised,
+// the search forward is: each stretch before `from` is searched forward.
 qsizetype lastBlankLine(QStringView text, qsizetype from)
 {
     constexpr qsizetype stretch = 4096;
     for (qsizetype end = from + 1; end > 0; end -= stretch) {
         const qsizetype start = std::max<qsizetype>(end - stretch, 0);
-        const QStringView part = text.sliced(start, end - start);
+        // One unit more, for a blank line that starts at the stretch's last unit.
+        const QStringView part = text.sliced(start, std::min(end + 1, text.size()) - start);
         qsizetype last = -1;
-        for (qsizetype at = part.indexOf(u'\n'); at >= 0; at = part.indexOf(u'\n', at + 1)) {
-            if (opensBlankLine(text, start + at))
-                last = start + at;
-        }
+        for (qsizetype at = ForwardSearch::indexIn(part, u"\n\n"); at >= 0 && at < end - start;
+             at = ForwardSearch::indexIn(part, u"\n\n", at + 1))
+            last = at;
         if (last >= 0)
-            return last;
+            return start + last;
     }
     return -1;
-}
-
-// The first "\n\n" that starts at or after `from`, or -1.
-qsizetype nextBlankLine(QStringView text, qsizetype from)
-{
-    qsizetype at = text.indexOf(u'\n', from);
-    while (at >= 0 && !opensBlankLine(text, at))
-        at = text.indexOf(u'\n', at + 1);
-    return at;
 }
 
 } // namespace
@@ -244,7 +230,7 @@ TextRange paragraphAround(const QString& text, qsizetype location)
 {
     const qsizetype before = location > 0 ? lastBlankLine(text, location - 1) : -1;
     const qsizetype start = before < 0 ? 0 : before + 2;
-    const qsizetype after = nextBlankLine(text, location);
+    const qsizetype after = ForwardSearch::indexIn(text, u"\n\n", location);
     const qsizetype end = after < 0 ? text.size() : after + 1;
     return {start, std::max<qsizetype>(end - start, 0)};
 }

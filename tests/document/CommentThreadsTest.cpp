@@ -196,6 +196,8 @@ TEST(CommentThreads, ParagraphAndThreadAroundEveryLocation)
         QStringLiteral("one {==marked\nwords==}{>>Ann (2024-01-02 10:00): why<<}{>>Bo: so<<} two\n"
                        "{>>bare\nnote<<} {==unclosed and {>>x<<}\n\nnext {==a==}{>>b<<}\n"),
         QStringLiteral("\n"),
+        // Longer than the stretches searched backward, with blank lines across their edges.
+        QString(QStringLiteral("words\n")).repeated(1600).replace(4095, 1, QStringLiteral("\n\n")),
     };
     for (const QString& text : texts) {
         for (qsizetype location = 0; location <= text.size(); ++location) {

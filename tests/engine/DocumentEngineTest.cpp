@@ -450,9 +450,7 @@ TEST(DocumentEngine, KeysInALongParagraphOfLinesMatchAFullStyle)
         QStringLiteral("A label [rf] and [ref] here"), QStringLiteral("![picture](p.png)"),
         QStringLiteral("Its caption line under it"),
         QStringLiteral("A broken [link](to some) page and a well-known — dash, said she.")};
-    QString paragraph;
-    for (int i = 0; paragraph.size() < 6000; ++i)
-        paragraph += lines.at(i % lines.size()) + QLatin1Char('\n');
+    const QString paragraph = test::paragraphOfLines(lines, 6000);
     const QString text = QStringLiteral("# Title\n\n") + paragraph
         + QStringLiteral("\n[ref]: https://example.com/ref\n\n[^1]: The note.\n");
     const QStringList typed{QStringLiteral("x"), QStringLiteral(" "), QStringLiteral("é"), QStringLiteral("w"),

@@ -9,6 +9,16 @@
 
 namespace bw::test {
 
+// The lines joined by single line breaks, over and over until the text holds `length` characters:
+// one Markdown paragraph, as a text pasted with a line per paragraph makes.
+inline QString paragraphOfLines(const QStringList& lines, qsizetype length)
+{
+    QString paragraph;
+    for (qsizetype i = 0; paragraph.size() < length; ++i)
+        paragraph += lines.at(i % lines.size()) + QLatin1Char('\n');
+    return paragraph;
+}
+
 // A document with one of every construct the styler knows, repeated with variations.
 inline QString realLookingDocument(QRandomGenerator& random)
 {

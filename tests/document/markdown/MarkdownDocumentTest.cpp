@@ -360,9 +360,7 @@ TEST(MarkdownDocument, KeysInALongParagraphMoveItsNodesOnlyWhenNothingCanReadThe
         QStringLiteral("Naïve café words and 😀 faces in them"), QStringLiteral("Trailing spaces break  "),
         QStringLiteral("One trailing space "), QStringLiteral("Ends with *stress*"),
         QStringLiteral("A broken [link](to some) page and a well-known — dash, said she.")};
-    QString paragraph;
-    for (int i = 0; paragraph.size() < 5000; ++i)
-        paragraph += lines.at(i % lines.size()) + QLatin1Char('\n');
+    const QString paragraph = test::paragraphOfLines(lines, 5000);
     const QString text = QStringLiteral("# Title\n\nA short paragraph of plain words.\n\n") + paragraph
         + QStringLiteral("The last line\n\n[ref]: https://example.com/ref\n");
     const MarkdownDocument document(text);
