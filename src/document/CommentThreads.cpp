@@ -222,24 +222,49 @@ qsizetype lastBlankLine(QStringView text, qsizetype from)
     return -1;
 }
 
+// From after the blank line starting at `before` to the first line feed of the one at `after`.
+TextRange betweenBlankLines(const QString& text, qsizetype before, qsizetype after)
+{
+    const qsizetype start = before < 0 ? 0 : before + 2;
+    const qsizetype end = after < 0 ? text.size() : after + 1;
+    return {start, std::max<qsizetype>(end - start, 0)};
+}
+
 } // namespace
 
 // Blank lines are found by their line feeds, one character the vectorised search steps over fast:
 // in a long paragraph of short lines every key reads from the caret to both of its ends.
 TextRange paragraphAround(const QString& text, qsizetype location)
 {
-    const qsizetype before = location > 0 ? lastBlankLine(text, location - 1) : -1;
-    const qsizetype start = before < 0 ? 0 : before + 2;
-    const qsizetype after = ForwardSearch::indexIn(text, u"\n\n", location);
-    const qsizetype end = after < 0 ? text.size() : after + 1;
-    return {start, std::max<qsizetype>(end - start, 0)};
+    return betweenBlankLines(
+        text, location > 0 ? lastBlankLine(text, location - 1) : -1, ForwardSearch::indexIn(text, u"\n\n", location));
+}
+
+TextRange paragraphAround(const QString& text, qsizetype location, TextRange withoutBlankLine)
+{
+    const TextRange clear = withoutBlankLine;
+    if (clear.isEmpty() || location < clear.location || location > clear.max() || clear.max() > text.size())
+        return paragraphAround(text, location);
+    const qsizetype lastUnit = clear.max() - 1;
+    qsizetype before = -1;
+    if (location > lastUnit && holdsAt(text, lastUnit, u"\n\n"))
+        before = lastUnit;
+    else if (clear.location > 0)
+        before = lastBlankLine(text, clear.location - 1);
+    return betweenBlankLines(text, before, ForwardSearch::indexIn(text, u"\n\n", std::max(location, lastUnit)));
 }
 
 std::optional<Thread> thread(qsizetype location, const QString& text, const std::vector<TextRange>& avoiding)
 {
+    return thread(location, text, avoiding, paragraphAround(text, std::clamp<qsizetype>(location, 0, text.size())));
+}
+
+std::optional<Thread> thread(
+    qsizetype location, const QString& text, const std::vector<TextRange>& avoiding, TextRange paragraph)
+{
     const qsizetype clamped = std::clamp<qsizetype>(location, 0, text.size());
     // Threads from the location on cannot hold it, and only the one that does is read.
-    for (Thread& candidate : unparsedThreads(text, paragraphAround(text, clamped), avoiding, clamped)) {
+    for (Thread& candidate : unparsedThreads(text, paragraph, avoiding, clamped)) {
         if (candidate.full.location < clamped && clamped <= candidate.full.max())
             return withEntriesRead(text, std::move(candidate));
     }

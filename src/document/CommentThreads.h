@@ -65,11 +65,17 @@ std::optional<Signature> signature(const QString& text, TextRange content);
 // The paragraph threads are looked for in: from just after the last blank line before the
 // location to the first newline of the next blank line at or after it.
 TextRange paragraphAround(const QString& text, qsizetype location);
+// The same, given a stretch around the location in which no blank line starts but perhaps at its
+// last unit (a Markdown paragraph's): the search passes over it.
+TextRange paragraphAround(const QString& text, qsizetype location, TextRange withoutBlankLine);
 
 std::vector<Thread> threads(const QString& text, TextRange range, const std::vector<TextRange>& avoiding);
 // The thread under a caret or click: just after its closing "}" is inside, just before its "{"
 // is not.
 std::optional<Thread> thread(qsizetype location, const QString& text, const std::vector<TextRange>& avoiding);
+// The same, in the paragraph around the location when the caller has found it already.
+std::optional<Thread> thread(
+    qsizetype location, const QString& text, const std::vector<TextRange>& avoiding, TextRange paragraph);
 
 // One entry ready to insert, signed with the author and the date when the author is not empty;
 // stamped in the zone given, else the current one.

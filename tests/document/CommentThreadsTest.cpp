@@ -1,6 +1,7 @@
 #include "document/CommentThreads.h"
 
 #include "PatternOracle.h"
+#include "document/markdown/MarkdownDocument.h"
 #include "text/Regex.h"
 
 #include <QStringList>
@@ -198,14 +199,33 @@ TEST(CommentThreads, ParagraphAndThreadAroundEveryLocation)
         QStringLiteral("\n"),
         // Longer than the stretches searched backward, with blank lines across their edges.
         QString(QStringLiteral("words\n")).repeated(1600).replace(4095, 1, QStringLiteral("\n\n")),
+        // Markdown paragraphs ended by white space lines, carriage returns, the text's end, other
+        // blocks, a setext underline, a table.
+        QStringLiteral("a\nb  \n  \nc\r\n\r\nd\n\n\n\ne\n- f\n\ng\n===\nh\n> i\nj\n\n| k |\n|---|\n\nl {>>m<<}"),
+        QStringLiteral("a\n\n\n"),
     };
     for (const QString& text : texts) {
+        const MarkdownDocument document(text);
         for (qsizetype location = 0; location <= text.size(); ++location) {
             const qsizetype before = location > 0 ? text.lastIndexOf(u"\n\n", location - 1) : -1;
             const qsizetype after = text.indexOf(u"\n\n", location);
             const qsizetype start = before < 0 ? 0 : before + 2;
             const TextRange paragraph{start, std::max<qsizetype>((after < 0 ? text.size() : after + 1) - start, 0)};
             EXPECT_EQ(paragraphAround(text, location), paragraph) << location;
+            // A stretch without a blank line around the location is passed over: a Markdown
+            // paragraph, the paragraph itself (a blank line at its last unit), the one before it.
+            std::vector<TextRange> clear{paragraph};
+            if (location > 0)
+                clear.push_back(paragraphAround(text, location - 1));
+            for (const BlockRange& block : document.blockRanges()) {
+                if (block.kind == BlockKind::paragraph)
+                    clear.push_back(block.utf16Range);
+            }
+            for (const TextRange stretch : clear) {
+                if (stretch.location <= location && location <= stretch.max()) {
+                    EXPECT_EQ(paragraphAround(text, location, stretch), paragraph) << location;
+                }
+            }
             std::optional<Thread> expected;
             for (const Thread& candidate : threads(text, paragraph, {}))
                 if (candidate.full.location < location && location <= candidate.full.max())

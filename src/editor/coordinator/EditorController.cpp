@@ -52,12 +52,37 @@ const MarkdownDocument* parsedMarkdown(const MarkdownDocument& document, const Q
     return isCurrent(document, text) && !document.screenplay() ? &document : nullptr;
 }
 
-// The comment command looks at the selection and the threads of its paragraph only, and so at the
-// code there alone.
-TextRange threadsStretch(const QString& text, TextRange selection)
+// The top-level Markdown paragraph that holds the location, if one does.
+TextRange markdownParagraphAt(const MarkdownDocument& document, qsizetype location)
+{
+    const BlockList& blocks = document.blockRanges();
+    const auto block = std::lower_bound(blocks.begin(), blocks.end(), location,
+        [](const BlockRange& b, qsizetype at) { return b.utf16Range.max() < at; });
+    if (block == blocks.end() || block->kind != BlockKind::paragraph || block->utf16Range.location > location)
+        return {};
+    return block->utf16Range;
+}
+
+// A Markdown paragraph holds no blank line, so the search for those around the selection passes
+// over the one that holds it: in a paragraph of thousands of lines, over all but a few units.
+TextRange paragraphAtStart(const QString& text, TextRange selection, const MarkdownDocument* parsed = nullptr)
 {
     const qsizetype at = std::clamp<qsizetype>(selection.location, 0, text.size());
-    return CommentThreads::paragraphAround(text, at).unionWith(selection);
+    return CommentThreads::paragraphAround(text, at, parsed ? markdownParagraphAt(*parsed, at) : TextRange{});
+}
+
+// Without a brace there is no thread to reply to, and a caret wraps nothing. The paragraph is
+// found once a refresh: in a paragraph of thousands of lines every search of it costs a key.
+EditorController::CommentAction commentActionIn(
+    const QString& text, TextRange selection, const std::vector<TextRange>& code, TextRange paragraph)
+{
+    using CommentAction = EditorController::CommentAction;
+    if (selection.isEmpty() && !QStringView(text).mid(paragraph.location, paragraph.length).contains(u'{'))
+        return CommentAction::none;
+    const auto thread = CommentThreads::thread(selection.location, text, code, paragraph);
+    if (thread && !thread->entries.empty())
+        return CommentAction::reply;
+    return CommentThreads::addRange(text, selection, code) ? CommentAction::add : CommentAction::none;
 }
 
 } // namespace
@@ -157,11 +182,8 @@ void EditorController::refresh()
         &EditorController::highlightColourChanged);
     assign(m_isInTable, TableInputHandler::table(reading.text, reading.selection.location).has_value(),
         &EditorController::isInTableChanged);
-    const CommentAction action = m_isScreenplay
-        ? CommentAction::none
-        : commentAction(reading.text, reading.selection,
-            host()->codeRanges().around(threadsStretch(reading.text, reading.selection)));
-    assign(m_commentAction, action, &EditorController::commentActionChanged);
+    assign(m_commentAction, m_isScreenplay ? CommentAction::none : commentActionAt(reading),
+        &EditorController::commentActionChanged);
     assign(m_hasHeadings, host()->hasHeadings(), &EditorController::hasHeadingsChanged);
     const auto statistics = reading.selection.isEmpty()
         ? std::nullopt
@@ -390,18 +412,20 @@ void EditorController::insertMedia()
         host()->insertMedia();
 }
 
-// Without a brace there is no thread to reply to, and a caret wraps nothing.
 EditorController::CommentAction EditorController::commentAction(
     const QString& text, TextRange selection, const std::vector<TextRange>& code)
 {
+    return commentActionIn(text, selection, code, paragraphAtStart(text, selection));
+}
+
+// The command looks at the selection and the threads of its paragraph only, and so at the code
+// there alone.
+EditorController::CommentAction EditorController::commentActionAt(const Reading& reading) const
+{
     const TextRange paragraph
-        = CommentThreads::paragraphAround(text, std::clamp<qsizetype>(selection.location, 0, text.size()));
-    if (selection.isEmpty() && !QStringView(text).mid(paragraph.location, paragraph.length).contains(u'{'))
-        return CommentAction::none;
-    const auto thread = CommentThreads::thread(selection.location, text, code);
-    if (thread && !thread->entries.empty())
-        return CommentAction::reply;
-    return CommentThreads::addRange(text, selection, code) ? CommentAction::add : CommentAction::none;
+        = paragraphAtStart(reading.text, reading.selection, parsedMarkdown(host()->document(), reading.text));
+    return commentActionIn(reading.text, reading.selection,
+        host()->codeRanges().around(paragraph.unionWith(reading.selection)), paragraph);
 }
 
 std::optional<QString> EditorController::summary(const std::optional<Proofreading>& proofreading)

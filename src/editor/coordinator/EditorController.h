@@ -153,6 +153,7 @@ private:
     static ProposedChange caretAfterHighlight(ProposedChange edit, const QString& text);
     void refreshScreenplay(const Reading& reading, const MarkdownDocument& document);
     InlineStyles inlineStylesAt(const Reading& reading, const MarkdownDocument& document) const;
+    CommentAction commentActionAt(const Reading& reading) const;
     template <typename T> void assign(T& field, const T& value, void (EditorController::*changed)());
 
     UsageCounter m_count;
