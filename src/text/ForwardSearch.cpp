@@ -14,11 +14,33 @@ qsizetype ForwardSearch::next(qsizetype from)
 {
     Q_ASSERT(from >= m_searchedFrom);
     // Nothing lies between the last start and its answer, so that answer holds for any start up
-    // to it; none found then means none now.
-    if (m_searchedFrom >= 0 && (m_found < 0 || m_found >= from))
+    // to it; none found to the end then means none now.
+    if (m_searchedFrom >= 0 && (m_found >= from || (m_found < 0 && m_searchedTo == m_text.size())))
         return m_found;
-    m_searchedFrom = std::max<qsizetype>(from, 0);
-    m_found = indexIn(m_text, m_needle, m_searchedFrom);
+    return searched(from, m_text.size());
+}
+
+bool ForwardSearch::occursIn(TextRange range)
+{
+    Q_ASSERT(range.location >= m_searchedFrom);
+    const qsizetype to = std::min(range.max(), m_text.size());
+    if (m_searchedFrom >= 0 && m_found >= range.location)
+        return m_found + m_needle.size() <= to;
+    if (m_searchedFrom >= 0 && m_found < 0 && to <= m_searchedTo)
+        return false;
+    return searched(range.location, to) >= 0;
+}
+
+qsizetype ForwardSearch::searched(qsizetype from, qsizetype to)
+{
+    from = std::max<qsizetype>(from, 0);
+    // An occurrence may start before the end of a stretch searched in vain and end past it.
+    const qsizetype resume = m_searchedFrom >= 0 && m_found < 0 && from <= m_searchedTo
+        ? std::max(from, m_searchedTo - m_needle.size() + 1)
+        : from;
+    m_searchedFrom = from;
+    m_searchedTo = std::min(std::max(to, from), m_text.size());
+    m_found = indexIn(m_text.first(m_searchedTo), m_needle, resume);
     return m_found;
 }
 
@@ -32,12 +54,6 @@ qsizetype ForwardSearch::indexIn(QStringView text, QStringView needle, qsizetype
             return at;
     }
     return -1;
-}
-
-bool ForwardSearch::occursIn(TextRange range)
-{
-    const qsizetype found = next(range.location);
-    return found >= 0 && found + m_needle.size() <= range.max();
 }
 
 } // namespace bw

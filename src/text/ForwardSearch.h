@@ -17,7 +17,8 @@ public:
 
     // The first occurrence at or after from that ends by the end; -1 when there is none.
     qsizetype next(qsizetype from);
-    // Whether an occurrence lies wholly inside the range.
+    // Whether an occurrence lies wholly inside the range. Only the range is searched, not the
+    // text after it, and a later range takes up the search where this one left it.
     bool occursIn(TextRange range);
 
     // What QStringView::indexOf answers, found faster: a longer needle is searched for unit by
@@ -26,10 +27,16 @@ public:
     static qsizetype indexIn(QStringView text, QStringView needle, qsizetype from = 0);
 
 private:
+    // Searches from `from` (or from where the last search left off, when it found nothing and
+    // `from` lies within what it searched) to `to`.
+    qsizetype searched(qsizetype from, qsizetype to);
+
     QStringView m_text;
     QStringView m_needle;
-    // Where the last search started (-1 before the first) and what it found.
+    // What is known: the first occurrence lying wholly in [m_searchedFrom, m_searchedTo), -1 for
+    // none; m_searchedFrom is -1 before the first search.
     qsizetype m_searchedFrom = -1;
+    qsizetype m_searchedTo = -1;
     qsizetype m_found = -1;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace bw;
 
 TEST(ForwardSearch, AnswersEachPositionAsAFreshSearchWould)
@@ -28,6 +30,36 @@ TEST(ForwardSearch, OccurrenceInsideARange)
     // Nothing past the end counts.
     ForwardSearch shortened(text, u"\n\n", 5);
     EXPECT_FALSE(shortened.occursIn({3, 4}));
+}
+
+// Ranges and positions asked for in order, as a scan asks, some reaching past where an earlier
+// range stopped searching and an occurrence straddling that point.
+TEST(ForwardSearch, RangesAndPositionsInOrderAnswerAsFreshSearches)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 400; ++round) {
+        QString text;
+        const int length = int(random() % 40);
+        for (int i = 0; i < length; ++i)
+            text += QChar(u"ab\n\n\r"[random() % 5]);
+        const qsizetype end = qsizetype(random() % (text.size() + 1));
+        const QStringView within = QStringView(text).first(end);
+        for (const QStringView needle : {QStringView(u"\n\n"), QStringView(u"\n\r\n"), QStringView(u"a")}) {
+            ForwardSearch search(text, needle, end);
+            qsizetype at = 0;
+            for (int ask = 0; ask < 12 && at <= text.size(); ++ask) {
+                if (random() % 3 == 0) {
+                    EXPECT_EQ(search.next(at), within.indexOf(needle, at)) << text.toStdString() << " at " << at;
+                } else {
+                    const TextRange range{at, qsizetype(random() % 12)};
+                    const qsizetype found = within.indexOf(needle, at);
+                    EXPECT_EQ(search.occursIn(range), found >= 0 && found + needle.size() <= range.max())
+                        << text.toStdString() << " in " << range.location << "+" << range.length;
+                }
+                at += qsizetype(random() % 4);
+            }
+        }
+    }
 }
 
 TEST(ForwardSearch, IndexInAnswersAsIndexOf)
