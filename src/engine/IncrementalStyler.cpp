@@ -338,14 +338,17 @@ bool IncrementalStyler::keepsLook(const MarkdownDocument& document, const TextCh
     const auto anyMeets = [&](const auto& items, auto rangeOf) {
         return std::any_of(items.begin(), items.end(), [&](const auto& item) { return meets(rangeOf(item)); });
     };
+    // The carried lists are in order by location: only the entries around the key are read.
+    const auto anyInOrderMeets = [&](const auto& list, auto rangeOf) { return anyMeets(list.around(around), rangeOf); };
     const auto itself = [](TextRange range) { return range; };
     const auto placed = [](const auto& item) { return item.range; };
-    const auto unit = [](const GlyphSubstitutions::Entry& entry) { return TextRange{entry.first, 1}; };
     const StylingResult& r = result;
-    return !anyMeets(r.hiddenRanges, itself) && !anyMeets(r.inlineElements, FullRangeOf{})
-        && !anyMeets(r.glyphSubstitutions, unit)
+    const auto substitution = r.glyphSubstitutions.lower_bound(around.location - 1);
+    return !anyInOrderMeets(r.hiddenRanges, itself) && !anyInOrderMeets(r.inlineElements, FullRangeOf{})
+        && !anyInOrderMeets(r.codeRanges, itself)
+        && (substitution == r.glyphSubstitutions.end() || substitution->first > around.max())
         && !anyMeets(r.checkboxes, [](const Checkbox& box) { return box.hitRange; })
-        && !anyMeets(r.thematicBreaks, itself) && !anyMeets(r.pageBreaks, itself) && !anyMeets(r.codeRanges, itself)
+        && !anyMeets(r.thematicBreaks, itself) && !anyMeets(r.pageBreaks, itself)
         && !anyMeets(r.codeBlockBackgrounds, itself) && !anyMeets(r.images, placed) && !anyMeets(r.tableRules, placed)
         && !anyMeets(r.callouts, placed) && !anyMeets(r.math, placed);
 }
