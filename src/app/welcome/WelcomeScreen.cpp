@@ -74,7 +74,12 @@ void WelcomeScreen::show(const Environment& environment)
         ask(environment, nullptr);
         return;
     }
-    if (QWidget* front = windows->windows().value(0); front && front->isVisible()) {
+    // The helper's status may come seconds after the window: keys typed into an alert that opens
+    // meanwhile would be lost, a space would press its button. The offer waits for a later launch.
+    const QList<QWidget*> open = windows->windows();
+    if (std::any_of(open.begin(), open.end(), [](const QWidget* window) { return window->isWindowModified(); }))
+        return;
+    if (QWidget* front = open.value(0); front && front->isVisible()) {
         ask(environment, front);
         return;
     }

@@ -127,6 +127,21 @@ TEST(WelcomeScreenTest, TheOfferIsTheAlertOfTheFrontDocumentWindowAndWaitsForOne
     }
 }
 
+// A writer who typed into the document before the helper's status came is not interrupted; the
+// offer comes at a later launch.
+TEST(WelcomeScreenTest, TheOfferWaitsForALaterLaunchWhenTheWriterIsAlreadyTyping)
+{
+    OfflineRig rig;
+    rig.setStatus("disabled\n");
+    FakeShell shell;
+    shell.openWindow(QUrl());
+    shell.openWindow(QUrl())->setWindowModified(true);
+    WelcomeScreen::showIfFirstLaunch(environmentOf(rig, {}, &shell));
+    ASSERT_TRUE(waitForToolsOf(rig.registration));
+    EXPECT_TRUE(rig.alerts.shown.empty());
+    EXPECT_FALSE(rig.defaults.hasKey(hasSeenWelcome));
+}
+
 TEST(WelcomeScreenTest, InformativeTextSpeaksOfThisSystem)
 {
     const QStringList paragraphs = WelcomeScreen::informativeText().split(QStringLiteral("\n\n"));
