@@ -2,6 +2,7 @@
 
 #include "text/ForwardSearch.h"
 #include "text/Regex.h"
+#include "text/RegexClasses.h"
 
 namespace bw::LinkDetector {
 
@@ -47,22 +48,9 @@ bool hasBody(const QString& text, qsizetype bodyStart, qsizetype end, bool web)
     return bodyStart < end && (!web || text[bodyStart].isLetterOrNumber());
 }
 
-// The white space of the pattern's \s, which no candidate holds.
-bool isPatternSpace(QChar c)
-{
-    switch (c.category()) {
-    case QChar::Separator_Space:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
-    }
-}
-
-// The words of the range, between white space, that hold "://" or "www.", in order: a candidate
-// holds one of these and no white space, so it lies inside one of these words. A line with a
-// link in it is then searched around the link alone.
+// The words of the range, between the white space of the pattern's \s, that hold "://" or "www.",
+// in order: a candidate holds one of these and no white space, so it lies inside one of these
+// words. A line with a link in it is then searched around the link alone.
 std::vector<TextRange> wordsWithAddressMarks(const QString& text, TextRange range)
 {
     const QStringView searched = QStringView(text).mid(range.location, range.length);
@@ -80,10 +68,10 @@ std::vector<TextRange> wordsWithAddressMarks(const QString& text, TextRange rang
         if (mark < wordEnd)
             continue;
         qsizetype start = mark;
-        while (start > 0 && !isPatternSpace(searched[start - 1]))
+        while (start > 0 && !RegexClasses::isSpace(searched[start - 1].unicode()))
             --start;
         wordEnd = mark;
-        while (wordEnd < searched.size() && !isPatternSpace(searched[wordEnd]))
+        while (wordEnd < searched.size() && !RegexClasses::isSpace(searched[wordEnd].unicode()))
             ++wordEnd;
         words.push_back({range.location + start, wordEnd - start});
     }
