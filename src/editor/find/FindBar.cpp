@@ -53,6 +53,7 @@ FindBar::FindBar(MarkdownTextView& view)
     m_searchField->setPlaceholderText(tr("Find"));
     m_searchField->setClearButtonEnabled(true);
     m_count = new QLabel;
+    m_count->setObjectName(QStringLiteral("matchCount"));
     m_count->setForegroundRole(QPalette::PlaceholderText);
     m_previous = new QToolButton;
     m_previous->setArrowType(Qt::LeftArrow);
@@ -339,6 +340,12 @@ void FindBar::textDidChange()
     m_stale = true;
     m_current.reset();
     if (isVisible())
+        m_researchSoon.start();
+}
+
+void FindBar::stylingDidAdvance()
+{
+    if (isVisible() && m_client.isOutdated())
         m_researchSoon.start();
 }
 

@@ -42,6 +42,9 @@ public:
 
     // The view's text changed: what was cached is stale, and the highlights are found again soon.
     void textDidChange();
+    // The styling moved on: matches found in the raw text while it was still being styled are
+    // found again over what is shown once it has been.
+    void stylingDidAdvance();
 
 signals:
     // Shown or hidden, or the replace row was.

@@ -213,6 +213,8 @@ void MarkdownTextView::present(const Presentation& presentation)
     }
     if (presentation.selection)
         emit selectionChanged();
+    if (m_findBar)
+        m_findBar->stylingDidAdvance();
 }
 
 void MarkdownTextView::repaintStep(const Presentation& presentation, TextRange oldSelection)

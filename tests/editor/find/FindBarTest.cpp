@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -94,7 +95,7 @@ TEST(FindBar, ReplaceAllAcrossHiddenMarkupIsOneUndoStep)
     fixture.view().undo();
     EXPECT_EQ(fixture.text(), before);
     // The highlights are found again in the restored text.
-    QTRY_COMPARE(fixture.bar().highlights().size(), size_t(3));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.bar().highlights().size() == 3; }));
 }
 
 // A long text opens styled on screen first and the rest in slices: what was found before the
@@ -123,6 +124,27 @@ TEST(FindBar, MatchesFoundWhileALongTextIsStyledStayTrueAfterwards)
     fixture.replaceAllWith(QStringLiteral("lines"));
     EXPECT_EQ(fixture.text(),
         QString(original).replace(QStringLiteral("words"), QStringLiteral("lines")) + QStringLiteral("\n\nThe end."));
+}
+
+// Counted while a long text was still being styled, the matches include those inside markup that
+// is hidden once it has been: the count is taken again then, without the writer asking.
+TEST(FindBar, TheCountFollowsTheStylingOfALongText)
+{
+    QString original;
+    for (int i = 0; i < 4000; ++i)
+        original += QStringLiteral("Paragraph %1 has [a link](https://example.com/words) and words.\n\n").arg(i);
+    FindFixture fixture(original);
+    fixture.coordinator().restyling().setSliceInterval(24 * 3600 * 1000);
+    const DocumentEngine& engine = fixture.coordinator().engine();
+    ASSERT_FALSE(engine.isFullyStyled());
+    fixture.search(QStringLiteral("words"));
+    const QLabel& count = *fixture.bar().findChild<QLabel*>(QStringLiteral("matchCount"));
+    EXPECT_EQ(count.text(), QStringLiteral("8000 matches"));
+
+    while (!engine.isFullyStyled())
+        fixture.coordinator().restyling().styleSlice(1000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count.text() == QStringLiteral("4000 matches"); }))
+        << count.text().toStdString();
 }
 
 // The cells of a table are drawn apart: a word that would run from one into the next is no
