@@ -294,7 +294,7 @@ TEST_F(AppDelegateTest, SigtermClosesEverythingWithoutQuestionsSavesUsageAndExit
     usageEnvironment.defaults.removeObjectForKey(UsageKeys::days);
 
     ::raise(SIGTERM);
-    QTRY_VERIFY_WITH_TIMEOUT(exitStatus.has_value(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exitStatus.has_value(); }, 10000));
     EXPECT_EQ(exitStatus, 0);
     EXPECT_EQ(shell.closedWithoutQuestions, 1);
     EXPECT_TRUE(shell.windows().isEmpty());

@@ -58,7 +58,7 @@ TEST_F(MediaPlayerViewTest, AVideoShowsItsFirstFrameBeforePlayingAndItsPositionA
     view.setGeometry(0, 0, 192, 180);
     view.show();
     ASSERT_TRUE(view.hasSource());
-    QTRY_VERIFY_WITH_TIMEOUT(!view.currentFrame().isNull(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.currentFrame().isNull(); }, 10000));
     EXPECT_FALSE(view.isPlaying());
 
     auto* picture = view.findChild<VideoFrameView*>();
@@ -68,7 +68,7 @@ TEST_F(MediaPlayerViewTest, AVideoShowsItsFirstFrameBeforePlayingAndItsPositionA
     EXPECT_TRUE(isNear(centre, colour)) << centre.name().toStdString();
 
     view.play();
-    QTRY_VERIFY_WITH_TIMEOUT(view.position() > 0, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.position() > 0; }, 10000));
     view.pause();
     EXPECT_FALSE(view.isPlaying());
 }

@@ -80,7 +80,7 @@ TEST_F(ScrollPassThroughTest, TheWheelScrollsTheDocumentUntilAPdfIsClickedAndACl
     ASSERT_TRUE(written);
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(pdfView, nullptr);
-    QTRY_VERIFY(pdfView->document() && pdfView->verticalScrollBar()->maximum() > 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pdfView->document() && pdfView->verticalScrollBar()->maximum() > 0; }));
 
     scrollDown(picture);
     const int afterVideo = documentScroll();

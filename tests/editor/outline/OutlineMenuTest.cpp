@@ -105,13 +105,13 @@ TEST(HeadingScroll, CapTopComesToRestBelowTheVisibleTop)
     const qsizetype heading = fixture.text().indexOf(QStringLiteral("## Section 6"));
     fixture.coordinator().commands().goToHeading(heading);
     EXPECT_EQ(view.selectedRange(), (TextRange{heading + 12, 0}));
-    QTRY_VERIFY(view.findChild<QVariantAnimation*>() == nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<QVariantAnimation*>() == nullptr; }));
     EXPECT_NEAR(capTopBelowVisibleTop(view, heading, heading + 3), HeadingScroll::gapAboveHeading, 1.0);
 
     // The last heading cannot come up that far: the scroll stops at the document's end.
     const qsizetype last = fixture.text().indexOf(QStringLiteral("## Last"));
     fixture.coordinator().commands().goToHeading(last);
-    QTRY_VERIFY(view.findChild<QVariantAnimation*>() == nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findChild<QVariantAnimation*>() == nullptr; }));
     EXPECT_NEAR(view.verticalScrollBar()->value(), view.verticalScrollBar()->maximum(), 1);
     EXPECT_GT(capTopBelowVisibleTop(view, last, last + 3), HeadingScroll::gapAboveHeading + 10);
 }

@@ -69,7 +69,7 @@ TEST(SpellingWorker, ANewerRequestStopsTheRunningCheckAtTheNextParagraph)
     worker.check(2, QStringLiteral("xyzzy"), [&](auto found) { otherDocument = found; });
     checker.open();
 
-    QTRY_VERIFY(second && otherDocument);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second && otherDocument; }));
     QCoreApplication::processEvents();
     EXPECT_FALSE(first);
     EXPECT_EQ(*second, (std::vector<TextRange>{{4, 5}}));
