@@ -235,4 +235,24 @@ void BM_AttributedTextRestyleBlock(benchmark::State& state)
 }
 BENCHMARK(BM_AttributedTextRestyleBlock)->Unit(benchmark::kMicrosecond);
 
+// One paragraph of marks and spaces with its only letter at the end, as deeply nested quotes
+// leave: thousands of lines, each ending in a space. Its time must grow linearly with its length.
+void BM_TextLayoutLinesOfMarksBeforeTheFirstLetter(benchmark::State& state)
+{
+    const AttributedText text(QStringLiteral("> ").repeated(state.range(0)) + u'x');
+    for (auto _ : state) {
+        TextLayout layout(&text);
+        layout.setContainerWidth(kColumn);
+        layout.setDefaultFont(Font::system(16));
+        benchmark::DoNotOptimize(layout.height());
+    }
+    state.SetComplexityN(text.length());
+}
+BENCHMARK(BM_TextLayoutLinesOfMarksBeforeTheFirstLetter)
+    ->Arg(10'000)
+    ->Arg(20'000)
+    ->Arg(40'000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -40,6 +40,16 @@ Qt::Alignment qtAlignment(TextAlignment alignment)
     return Qt::AlignLeft;
 }
 
+// The direction Qt finds for a paragraph, from its first character that has one. Left to Qt, the
+// search starts again at the paragraph's start for every line that ends in spaces: thousands of
+// lines behind a long stretch of marks and spaces took minutes.
+Qt::LayoutDirection directionOf(const QString& shaped)
+{
+    if (shaped.isEmpty())
+        return Qt::LayoutDirectionAuto;
+    return shaped.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 // Hidden markup is set at a size that rounds to no pixel. For such a font Qt tries every installed
 // font that could stand for the family before it settles on an empty box, which costs tens of
 // milliseconds on the window's first layout and hundreds in a fresh process (the thumbnailer).
@@ -521,9 +531,11 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
     const QFont terminatorFont = fontOf(m_text->attributesAt(hasTerminator ? content.max() : paragraphStart - 1));
 
     auto layout = std::make_unique<QTextLayout>(display, content.isEmpty() ? terminatorFont : fontOf(first));
+    Qt::LayoutDirection direction = directionOf(display);
     if (const auto preedit = preeditIn(paragraph)) {
         const auto [offset, length] = *preedit;
         layout->setPreeditArea(int(offset), m_preedit->text);
+        direction = directionOf(QString(display).insert(offset, m_preedit->text));
         QList<QTextLayout::FormatRange> shifted;
         for (const QTextLayout::FormatRange& range : formats) {
             const int end = range.start + range.length;
@@ -550,6 +562,7 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setAlignment(qtAlignment(style.alignment));
     option.setTabStopDistance(kTabInterval);
+    option.setTextDirection(direction);
     layout->setTextOption(option);
     // Without the cache Qt drops the shaped glyphs at endLayout() and shapes the paragraph again
     // for the measuring below and for every paint.

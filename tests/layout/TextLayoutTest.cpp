@@ -280,6 +280,41 @@ TEST(TextLayout, AlignmentPlacesLinesInTheColumn)
     }
 }
 
+// A paragraph runs in the direction of its first letter that has one, however many lines of marks
+// and spaces stand before it, and a composition counts where it stands: of two words in different
+// scripts, the one that comes first stands left of the other only in a paragraph running left to
+// right.
+TEST(TextLayout, AParagraphRunsInTheDirectionOfItsFirstLetter)
+{
+    const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+    const QString marks = QStringLiteral("> ").repeated(400);
+    struct Case {
+        QString text;
+        std::optional<std::pair<qsizetype, QString>> preedit;
+        bool rightToLeft;
+    };
+    const Case cases[] = {
+        {QStringLiteral("> > 12 -- hello ") + hebrew, std::nullopt, false},
+        {QStringLiteral("> > 12 -- ") + hebrew + QStringLiteral(" hello"), std::nullopt, true},
+        {marks + hebrew + QStringLiteral(" hello"), std::nullopt, true},
+        {marks + QStringLiteral("hello ") + hebrew, std::nullopt, false},
+        {QStringLiteral("12 hello ") + hebrew, std::pair{qsizetype(3), hebrew}, true},
+        {QStringLiteral("12 ") + hebrew + QStringLiteral(" hello"), std::pair{qsizetype(3), QStringLiteral("hi ")},
+            false},
+    };
+    for (const Case& c : cases) {
+        AttributedText text(c.text, body());
+        TextLayout layout(&text);
+        layout.setContainerWidth(300);
+        if (c.preedit)
+            layout.setPreedit(c.preedit->first, c.preedit->second, {});
+        const qsizetype first = std::min(c.text.indexOf(hebrew), c.text.indexOf(QStringLiteral("hello")));
+        const qsizetype second = std::max(c.text.indexOf(hebrew), c.text.indexOf(QStringLiteral("hello")));
+        EXPECT_EQ(layout.glyphRect(first).x() > layout.glyphRect(second).x(), c.rightToLeft)
+            << c.text.right(20).toStdString();
+    }
+}
+
 TEST(TextLayout, PositionsFollowTheStringAcrossEveryLineBreak)
 {
     const QString string = QStringLiteral("ab\r\ncd\ref") + QChar(0x2028) + QStringLiteral("gh") + QChar(0x2029)
