@@ -235,11 +235,10 @@ void BM_AttributedTextRestyleBlock(benchmark::State& state)
 }
 BENCHMARK(BM_AttributedTextRestyleBlock)->Unit(benchmark::kMicrosecond);
 
-// One paragraph of marks and spaces with its only letter at the end, as deeply nested quotes
-// leave: thousands of lines, each ending in a space. Its time must grow linearly with its length.
-void BM_TextLayoutLinesOfMarksBeforeTheFirstLetter(benchmark::State& state)
+// Lays out one hostile paragraph from scratch, whose time must grow linearly with its length.
+void layOutOneParagraph(benchmark::State& state, const QString& paragraph)
 {
-    const AttributedText text(QStringLiteral("> ").repeated(state.range(0)) + u'x');
+    const AttributedText text(paragraph);
     for (auto _ : state) {
         TextLayout layout(&text);
         layout.setContainerWidth(kColumn);
@@ -248,10 +247,29 @@ void BM_TextLayoutLinesOfMarksBeforeTheFirstLetter(benchmark::State& state)
     }
     state.SetComplexityN(text.length());
 }
+
+// Marks and spaces with the only letter at the end, as deeply nested quotes leave: thousands of
+// lines, each ending in a space.
+void BM_TextLayoutLinesOfMarksBeforeTheFirstLetter(benchmark::State& state)
+{
+    layOutOneParagraph(state, QStringLiteral("> ").repeated(state.range(0)) + u'x');
+}
 BENCHMARK(BM_TextLayoutLinesOfMarksBeforeTheFirstLetter)
     ->Arg(10'000)
     ->Arg(20'000)
     ->Arg(40'000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+// One letter repeated, with no break anywhere.
+void BM_TextLayoutUnbreakableParagraph(benchmark::State& state)
+{
+    layOutOneParagraph(state, QString(state.range(0), u'x'));
+}
+BENCHMARK(BM_TextLayoutUnbreakableParagraph)
+    ->Arg(50'000)
+    ->Arg(100'000)
+    ->Arg(200'000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -48,6 +49,38 @@ Qt::LayoutDirection directionOf(const QString& shaped)
     if (shaped.isEmpty())
         return Qt::LayoutDirectionAuto;
     return shaped.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+// Qt wraps a stretch with no break opportunity by measuring on to its end from each line's start: a
+// stretch of megabytes took minutes. One longer than any line could hold wraps anywhere instead.
+constexpr qsizetype kLongestUnbroken = 10'000;
+
+bool breaksFartherApartThanAnyLine(QStringView stretch)
+{
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, stretch.data(), stretch.size());
+    qsizetype last = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at != -1; at = breaks.toNextBoundary()) {
+        if (at - last > kLongestUnbroken)
+            return true;
+        last = at;
+    }
+    return false;
+}
+
+// Only stretches without white space can go that long without a break; most text has none.
+bool hasUnbreakableStretch(const QString& shaped)
+{
+    if (shaped.size() <= kLongestUnbroken)
+        return false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= shaped.size(); ++i) {
+        if (i < shaped.size() && !shaped[i].isSpace())
+            continue;
+        if (i - start > kLongestUnbroken && breaksFartherApartThanAnyLine(QStringView(shaped).mid(start, i - start)))
+            return true;
+        start = i + 1;
+    }
+    return false;
 }
 
 // Hidden markup is set at a size that rounds to no pixel. For such a font Qt tries every installed
@@ -559,7 +592,8 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
     }
     layout->setFormats(formats);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(
+        hasUnbreakableStretch(display) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setAlignment(qtAlignment(style.alignment));
     option.setTabStopDistance(kTabInterval);
     option.setTextDirection(direction);
@@ -620,7 +654,9 @@ std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
         info.baseline = info.usedTop + info.lineHeight - metrics.descent;
         info.height = before + info.lineHeight + style.lineSpacing + after;
         line.setPosition({line.x(), info.baseline - line.ascent()});
-        info.usedX = line.cursorToX(line.textStart()) - m_padding;
+        // Not the x of the line's first character: Qt shapes the line to find it, and in a paragraph
+        // of one unbroken run the shaping reads on to the run's end from every line.
+        info.usedX = line.naturalTextRect().x() - m_padding;
         info.usedWidth = line.naturalTextWidth() + 2 * m_padding;
         y += info.height;
         lines.push_back(info);

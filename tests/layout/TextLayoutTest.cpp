@@ -315,6 +315,37 @@ TEST(TextLayout, AParagraphRunsInTheDirectionOfItsFirstLetter)
     }
 }
 
+// Lines break between words, and in text without spaces where its script allows; only a stretch
+// with no break for longer than any line could hold breaks anywhere, every line in the column.
+TEST(TextLayout, LinesBreakWhereTheTextAllowsAndAnUnbreakableStretchAnywhere)
+{
+    const qreal width = 300;
+    const QString words = QStringLiteral("short words that wrap over lines in this column ").repeated(300);
+    const QString han = QStringLiteral("\u4E2D\u6587\u5B57\u8BCD\u53E5\u6BB5\u3002").repeated(2000);
+    const QString run = QStringLiteral("word ").repeated(20) + QString(20'000, u'x') + QStringLiteral(" tail");
+    struct Case {
+        QString text;
+        std::function<bool(const QString& text, TextRange line)> breaksWell;
+    };
+    const Case cases[] = {
+        {words,
+            [](const QString& text, TextRange line) { return line.location == 0 || text[line.location - 1] == u' '; }},
+        {han, [](const QString& text, TextRange line) { return text[line.location] != u'\u3002'; }},
+        {run, [](const QString&, TextRange) { return true; }},
+    };
+    for (const Case& c : cases) {
+        AttributedText text(c.text, body());
+        TextLayout layout(&text);
+        layout.setContainerWidth(width);
+        const auto lines = lineRanges(layout, c.text.size());
+        ASSERT_GT(lines.size(), 20u) << c.text.left(10).toStdString();
+        for (const TextRange line : lines) {
+            ASSERT_TRUE(c.breaksWell(c.text, line)) << c.text.mid(line.location, 10).toStdString();
+            ASSERT_LE(layout.lineFragment(line.location).usedRect.right(), width + 0.5);
+        }
+    }
+}
+
 TEST(TextLayout, PositionsFollowTheStringAcrossEveryLineBreak)
 {
     const QString string = QStringLiteral("ab\r\ncd\ref") + QChar(0x2028) + QStringLiteral("gh") + QChar(0x2029)
