@@ -50,6 +50,9 @@ QMenu* make(const std::vector<DocumentOutline::Heading>& entries, QWidget* paren
 {
     auto* menu = new QMenu(parent);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // A long document's thousands of headings would otherwise spread over columns past the
+    // screen's edge: one column scrolls, as the platform's long menus do.
+    menu->setStyleSheet(QStringLiteral("QMenu { menu-scrollable: 1; }"));
     if (entries.empty())
         return menu;
     const int smallest = smallestLevel(entries);

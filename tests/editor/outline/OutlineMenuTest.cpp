@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QVariantAnimation>
@@ -96,6 +97,21 @@ TEST(OutlineMenu, IndentsStopAtFifteen)
     std::unique_ptr<QMenu> menu(OutlineMenu::make(entries, nullptr));
     EXPECT_EQ(menu->actions()[0]->property("indentLevel").toInt(), 0);
     EXPECT_EQ(menu->actions()[1]->property("indentLevel").toInt(), OutlineMenu::deepestIndent);
+}
+
+// A long document's thousands of headings stay in one column on the screen, which scrolls, rather
+// than spreading over columns past the screen's edge out of the pointer's reach.
+TEST(OutlineMenu, ThousandsOfHeadingsScrollInOneColumnOnTheScreen)
+{
+    std::vector<DocumentOutline::Heading> entries;
+    for (int i = 0; i < 3000; ++i)
+        entries.push_back({DocumentOutline::Heading::Kind::heading, 2, QStringLiteral("Heading %1").arg(i), {i, 1}});
+    std::unique_ptr<QMenu> menu(OutlineMenu::make(entries, nullptr));
+    menu->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+    const QRect screen = menu->screen()->availableGeometry();
+    EXPECT_LE(menu->height(), screen.height());
+    EXPECT_LT(menu->width(), screen.width() / 2);
 }
 
 TEST(HeadingScroll, CapTopComesToRestBelowTheVisibleTop)
