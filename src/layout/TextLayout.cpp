@@ -43,7 +43,7 @@ Qt::Alignment qtAlignment(TextAlignment alignment)
 
 // The direction Qt finds for a paragraph, from its first character that has one. Left to Qt, the
 // search starts again at the paragraph's start for every line that ends in spaces: thousands of
-// lines behind a long stretch of marks and spaces took minutes.
+// lines behind a long stretch of marks and spaces took more than a minute.
 Qt::LayoutDirection directionOf(const QString& shaped)
 {
     if (shaped.isEmpty())
@@ -52,33 +52,20 @@ Qt::LayoutDirection directionOf(const QString& shaped)
 }
 
 // Qt wraps a stretch with no break opportunity by measuring on to its end from each line's start: a
-// stretch of megabytes took minutes. One longer than any line could hold wraps anywhere instead.
+// stretch of two megabytes took more than a minute. A paragraph with a stretch longer than any line
+// could hold wraps anywhere instead.
 constexpr qsizetype kLongestUnbroken = 10'000;
 
-bool breaksFartherApartThanAnyLine(QStringView stretch)
+bool hasUnbreakableStretch(const QString& shaped)
 {
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, stretch.data(), stretch.size());
+    if (shaped.size() <= kLongestUnbroken)
+        return false;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, shaped);
     qsizetype last = 0;
     for (qsizetype at = breaks.toNextBoundary(); at != -1; at = breaks.toNextBoundary()) {
         if (at - last > kLongestUnbroken)
             return true;
         last = at;
-    }
-    return false;
-}
-
-// Only stretches without white space can go that long without a break; most text has none.
-bool hasUnbreakableStretch(const QString& shaped)
-{
-    if (shaped.size() <= kLongestUnbroken)
-        return false;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= shaped.size(); ++i) {
-        if (i < shaped.size() && !shaped[i].isSpace())
-            continue;
-        if (i - start > kLongestUnbroken && breaksFartherApartThanAnyLine(QStringView(shaped).mid(start, i - start)))
-            return true;
-        start = i + 1;
     }
     return false;
 }
