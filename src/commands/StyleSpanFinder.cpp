@@ -52,9 +52,8 @@ StyleSpanFinder StyleSpanFinder::overBlocks(const MarkdownDocument& document, co
 {
     StyleSpanFinder finder{selection, document.lineIndex(), text, 0, {}, {}};
     const BlockList& blocks = document.blockRanges();
-    auto block = std::lower_bound(blocks.begin(), blocks.end(), selection.location,
-        [](const BlockRange& b, qsizetype location) { return b.utf16Range.max() < location; });
-    for (; block != blocks.end() && block->utf16Range.location <= selection.max(); ++block) {
+    for (auto block = blocks.firstReaching(selection.location);
+         block != blocks.end() && block->utf16Range.location <= selection.max(); ++block) {
         if (!block->markup)
             continue;
         finder.lineOffset = block->lineOffset;

@@ -215,9 +215,7 @@ std::vector<size_t> IncrementalStyler::changedBlocks(
     };
     const size_t oldCount = before.size();
     const size_t count = after.size();
-    const auto beforeEdit = size_t(std::partition_point(after.begin(), after.end(), [&](const BlockRange& block) {
-        return block.utf16Range.max() < edit.range.location;
-    }) - after.begin());
+    const auto beforeEdit = size_t(after.firstReaching(edit.range.location) - after.begin());
     const auto afterEdit = size_t(std::partition_point(after.begin(), after.end(), [&](const BlockRange& block) {
         return block.utf16Range.location <= edit.range.max();
     }) - after.begin());
@@ -307,10 +305,7 @@ std::optional<size_t> IncrementalStyler::blockIndex(qsizetype position, const Bl
 {
     if (blocks.empty())
         return std::nullopt;
-    // Blocks are sorted and apart, so their ends rise: the first block ending at or after the
-    // position is the only one that can hold it.
-    const auto holding = std::lower_bound(blocks.begin(), blocks.end(), position,
-        [](const BlockRange& block, qsizetype p) { return block.utf16Range.max() < p; });
+    const auto holding = blocks.firstReaching(position);
     if (holding != blocks.end() && holding->utf16Range.location <= position)
         return size_t(holding - blocks.begin());
     if (holding == blocks.begin())

@@ -1,5 +1,7 @@
 #include "document/markdown/BlockList.h"
 
+#include <algorithm>
+
 namespace bw {
 
 TextRange BlockList::range(size_t index) const
@@ -13,6 +15,12 @@ BlockKind BlockList::kind(size_t index) const
 {
     const Blocks::Chunk& chunk = m_blocks.chunkOf(index);
     return (*chunk.items)[index - chunk.first].kind;
+}
+
+BlockList::Iterator BlockList::firstReaching(qsizetype position) const
+{
+    return std::lower_bound(
+        begin(), end(), position, [](const BlockRange& block, qsizetype p) { return block.utf16Range.max() < p; });
 }
 
 BlockList BlockList::spliced(

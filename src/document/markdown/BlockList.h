@@ -58,6 +58,9 @@ public:
     Iterator end() const { return m_blocks.end(); }
     const_reverse_iterator rbegin() const { return m_blocks.rbegin(); }
     const_reverse_iterator rend() const { return m_blocks.rend(); }
+    // The first block that ends at or after the position: blocks are apart and in order, so it is
+    // the only one that can hold it.
+    Iterator firstReaching(qsizetype position) const;
 
     // The list with blocks [from, to) replaced by the given ones, whose positions are in the text
     // after the change, and the blocks after them moved by offsetShift units and lineShift lines.

@@ -56,8 +56,7 @@ const MarkdownDocument* parsedMarkdown(const MarkdownDocument& document, const Q
 TextRange markdownParagraphAt(const MarkdownDocument& document, qsizetype location)
 {
     const BlockList& blocks = document.blockRanges();
-    const auto block = std::lower_bound(blocks.begin(), blocks.end(), location,
-        [](const BlockRange& b, qsizetype at) { return b.utf16Range.max() < at; });
+    const auto block = blocks.firstReaching(location);
     if (block == blocks.end() || block->kind != BlockKind::paragraph || block->utf16Range.location > location)
         return {};
     return block->utf16Range;
