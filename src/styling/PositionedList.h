@@ -78,9 +78,9 @@ public:
     // looked for in [from, to).
     size_t firstAfter(qsizetype position, size_t from, size_t to) const
     {
-        return size_t(std::upper_bound(begin() + std::ptrdiff_t(from), begin() + std::ptrdiff_t(to), position,
-                          [](qsizetype p, const T& item) { return p < RangeOf{}(item).location; })
-            - begin());
+        // Moving an entry moves its range's start by as much.
+        return m_items.partitionPoint(from, to,
+            [position](const T& item, qsizetype shift) { return RangeOf{}(item).location + shift <= position; });
     }
     size_t firstAfter(qsizetype position) const { return firstAfter(position, 0, size()); }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace bw {
@@ -54,6 +55,46 @@ TEST(PositionedList, ReadsAsAVectorAfterManySplices)
         }
         if (!expected.empty()) {
             ASSERT_EQ(*list.rbegin(), expected.back()) << "step " << step;
+        }
+    }
+}
+
+// A list kept in order through splices that move the chunks after them finds the first entry past
+// a position, in any stretch of it, where a binary search of the same entries in a vector does.
+TEST(PositionedList, FindsTheFirstEntryAfterAPositionAsASearchOfAVectorDoes)
+{
+    std::mt19937 random(11);
+    std::vector<TextRange> expected = numbered(37);
+    SmallChunks list(expected);
+    const auto draw
+        = [&](auto low, auto high) { return std::uniform_int_distribution<decltype(low)>(low, high)(random); };
+    for (int step = 0; step < 300; ++step) {
+        const size_t from = draw(size_t(0), expected.size());
+        const size_t to = draw(from, std::min(expected.size(), from + 9));
+        const qsizetype low = from > 0 ? expected[from - 1].location : 0;
+        const qsizetype next = to < expected.size() ? expected[to].location : low + 20;
+        const qsizetype shift = std::max(draw(qsizetype(-3), qsizetype(3)), low - next);
+        std::vector<qsizetype> locations(draw(0, 5));
+        for (qsizetype& location : locations)
+            location = draw(low, next + shift);
+        std::sort(locations.begin(), locations.end());
+        std::vector<TextRange> replacement;
+        for (const qsizetype location : locations)
+            replacement.push_back({location, 1});
+        splice(expected, from, to, replacement, shift);
+        list.splice(from, to, replacement, shift);
+
+        const size_t start = draw(size_t(0), expected.size());
+        const size_t end = draw(start, expected.size());
+        for (qsizetype position = -1; position <= (expected.empty() ? 0 : expected.back().location) + 1; ++position) {
+            const auto after = [&](size_t a, size_t b) {
+                return size_t(
+                    std::upper_bound(expected.begin() + std::ptrdiff_t(a), expected.begin() + std::ptrdiff_t(b),
+                        position, [](qsizetype p, TextRange r) { return p < r.location; })
+                    - expected.begin());
+            };
+            ASSERT_EQ(list.firstAfter(position), after(0, expected.size())) << "step " << step << ", " << position;
+            ASSERT_EQ(list.firstAfter(position, start, end), after(start, end)) << "step " << step << ", " << position;
         }
     }
 }

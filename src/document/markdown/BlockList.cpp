@@ -19,8 +19,10 @@ BlockKind BlockList::kind(size_t index) const
 
 BlockList::Iterator BlockList::firstReaching(qsizetype position) const
 {
-    return std::lower_bound(
-        begin(), end(), position, [](const BlockRange& block, qsizetype p) { return block.utf16Range.max() < p; });
+    return begin()
+        + std::ptrdiff_t(m_blocks.partitionPoint(0, size(), [position](const BlockRange& block, Shift shift) {
+              return block.utf16Range.max() + shift.offset < position;
+          }));
 }
 
 BlockList BlockList::spliced(

@@ -77,6 +77,25 @@ public:
         return size_t(after - m_chunks.begin()) - 1;
     }
 
+    // The index of the first item in [from, to) that isBefore(item, its chunk's shift) rejects,
+    // where it accepts every item before that one and none after: a binary search over the chunk
+    // table and then inside one chunk, reading items where they are stored.
+    template <typename IsBefore> size_t partitionPoint(size_t from, size_t to, IsBefore isBefore) const
+    {
+        if (from >= to)
+            return from;
+        const auto chunkFrom = m_chunks.begin() + std::ptrdiff_t(chunkHolding(from));
+        const auto chunkTo = m_chunks.begin() + std::ptrdiff_t(chunkHolding(to - 1) + 1);
+        const Chunk& chunk = *(std::partition_point(chunkFrom + 1, chunkTo, [&](const Chunk& c) {
+            return isBefore(c.items->front(), c.shift);
+        }) - 1);
+        const auto stored = chunk.items->begin() - std::ptrdiff_t(chunk.first);
+        const auto point = std::partition_point(stored + std::ptrdiff_t(std::max(from, chunk.first)),
+            stored + std::ptrdiff_t(std::min(to, chunk.end())),
+            [&](const Item& item) { return isBefore(item, chunk.shift); });
+        return size_t(point - stored);
+    }
+
     // The list with items [from, to) replaced by the given ones, which stand where they are meant
     // to, and the items after them moved by `after`.
     ChunkedList spliced(size_t from, size_t to, std::vector<Item> replacement, const Shift& after) const
