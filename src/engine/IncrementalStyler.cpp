@@ -313,6 +313,21 @@ std::optional<size_t> IncrementalStyler::blockIndex(qsizetype position, const Bl
     return size_t(holding - blocks.begin() - 1);
 }
 
+std::vector<size_t> IncrementalStyler::caretBlocks(qsizetype position, const BlockList& blocks, const QString& text)
+{
+    const std::optional<size_t> index = blockIndex(position, blocks);
+    if (!index)
+        return {};
+    std::vector<size_t> found{*index};
+    const size_t next = *index + 1;
+    if (next < blocks.size()) {
+        const qsizetype start = blocks.range(next).location;
+        if (position < start && !QStringView(text).sliced(position, start - position).contains(u'\n'))
+            found.push_back(next);
+    }
+    return found;
+}
+
 bool IncrementalStyler::sameLinkTargets(
     const std::vector<LinkDefinition>& before, const std::vector<LinkDefinition>& after)
 {
@@ -373,7 +388,10 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
     // stays in the paragraph.
     bool lookKept = edit && keepsLook(document, *edit);
     for (const auto caret : {oldCaret, cursor})
-        lookKept = lookKept && (!caret || blockIndex(*caret, blocks) == blockIndex(edit->range.location, blocks));
+        lookKept = lookKept
+            && (!caret
+                || caretBlocks(*caret, blocks, document.text())
+                    == std::vector<size_t>{*blockIndex(edit->range.location, blocks)});
 
     if (edit && !lookKept) {
         const std::vector<size_t> edited = blocksTheEditRestyles(styledDocument->blockRanges(), blocks, *edit);
@@ -381,8 +399,8 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
     }
     for (const auto caret : {oldCaret, cursor})
         if (caret && !lookKept)
-            if (const auto index = blockIndex(*caret, blocks))
-                dirty.push_back(*index);
+            for (const size_t index : caretBlocks(*caret, blocks, document.text()))
+                dirty.push_back(index);
 
     sortUnique(dirty);
     if (2 * dirty.size() > count)

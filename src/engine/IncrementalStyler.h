@@ -119,6 +119,9 @@ private:
         const std::vector<TextRange>& scopes, StylingResult fresh, StylingResult* scopedPlacements = nullptr);
     std::vector<size_t> columnFittedBlocks(const MarkdownDocument& document) const;
     static std::optional<size_t> blockIndex(qsizetype position, const BlockList& blocks);
+    // The blocks whose look may follow a caret at the position: the one blockIndex() gives and,
+    // when the caret stands in the indent of a block's first line, that block as well.
+    static std::vector<size_t> caretBlocks(qsizetype position, const BlockList& blocks, const QString& text);
 };
 
 } // namespace bw

@@ -433,6 +433,38 @@ TEST(DocumentEngine, KeysBeforeAListAndTablesMatchAFullStyleAndStayNearby)
     EXPECT_EQ(engine.string(), text);
 }
 
+// A caret at the start of a line whose block begins after a few spaces stands before the block's
+// first character, yet on its line: the block's look follows it there, and when the caret leaves,
+// by a key elsewhere or by a move, the block looks as it does without it.
+TEST(DocumentEngine, ACaretInTheIndentOfABlocksFirstLineRestylesThatBlockWhenItLeaves)
+{
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"a fenced code block", QStringLiteral("Intro words\n\n ```swift\nlet a = 1\n```\n\nOutro\n")},
+        {"a fence after a list", QStringLiteral("- first\n- second\n ``` - x\ncode\n")},
+        {"a heading", QStringLiteral("Intro words\n\n  ## A *heading*\n\nOutro\n")},
+        {"a quote", QStringLiteral("Intro words\n\n > A **quote**\n\nOutro\n")},
+    };
+    for (const auto& c : cases) {
+        for (const bool byKey : {true, false}) {
+            StylingStores stores;
+            auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+            const qsizetype lineStart = c.text.indexOf(QStringLiteral("\n ")) + 1;
+            DocumentEngine engine(c.text, false, styler, TextRange{lineStart, 0});
+            const QString step
+                = QStringLiteral("%1, left by %2").arg(QLatin1String(c.name), byKey ? "a key" : "a move");
+            expectSameAsFullStyle(engine, step + QStringLiteral(", caret in the indent"));
+            if (byKey)
+                engine.apply(ProposedChange::replacing({0, 0}, QStringLiteral("x"), 1), EditKind::typing);
+            else
+                engine.select(TextRange{1, 0});
+            expectSameAsFullStyle(engine, step);
+        }
+    }
+}
+
 // Lines joined by single line breaks make one long paragraph, as a novel pasted from plain text
 // does. Letters, spaces and punctuation typed and deleted anywhere in it, beside and inside every
 // kind of styled span, give what a full style gives; those typed between plain words restyle
