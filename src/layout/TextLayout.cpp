@@ -457,6 +457,9 @@ void TextLayout::markStale(TextRange range) const
             break;
         markStale(i);
     }
+    // The empty paragraph after a final line break is laid out in the last character's attributes.
+    if (range.max() >= m_text->length())
+        markStale(heldCount() - 1);
 }
 
 void TextLayout::rescaleEstimates(qreal oldLineWidth) const

@@ -948,6 +948,26 @@ TEST(TextLayout, ARestyleLaysOutOnlyTheParagraphsWhoseAttributesChanged)
     EXPECT_EQ(layout.lineFragment(starts[7]).usedRect.height(), 40);
 }
 
+// The empty line after a text's last line break has no character of its own and takes the look of
+// the last one: restyling that line break restyles the empty line too, as a fresh layout shows it.
+TEST(TextLayout, TheEmptyLineAfterTheLastBreakFollowsTheLastCharactersStyle)
+{
+    for (const QString& end : {QStringLiteral("\n"), QStringLiteral("\r\n"), QString(QChar(0x2029))}) {
+        AttributedText text(QStringLiteral("first paragraph\nlast one") + end, body());
+        TextLayout layout(&text);
+        layout.setContainerWidth(300);
+        layout.ensureLayout();
+        text.addAttributes(styled(fixedLines(40)), {text.length() - 1, 1});
+        layout.ensureLayout();
+
+        AttributedText copy = text;
+        TextLayout fresh(&copy);
+        fresh.setContainerWidth(300);
+        expectSameGeometry(layout, fresh, "ending in " + end.toUtf8().toPercentEncoding().toStdString());
+        EXPECT_EQ(layout.caretRect(text.length()), fresh.caretRect(text.length()));
+    }
+}
+
 // Shaping runs the line-room callback once per line: a paragraph changed once is shaped once,
 // however many queries and paints follow.
 TEST(TextLayout, AChangedParagraphIsShapedOnce)
