@@ -498,12 +498,17 @@ bool samePlacements(const StylingResult& a, const StylingResult& b)
 } // namespace
 
 StylingResult IncrementalStyler::carriedAcross(StylingResult carried, const std::optional<TextChange>& edit,
-    const std::vector<TextRange>& scopes, StylingResult fresh, StylingResult* scopedPlacements)
+    const std::vector<TextRange>& scopes, qsizetype length, StylingResult fresh, StylingResult* scopedPlacements)
 {
     replacedSubstitutions.clear();
     if (!styledDocument)
         return fresh;
-    const RangeCarrier carrier = RangeCarrier::across(edit, scopes);
+    // An empty entry at a scope's end belongs to the block after it, but at the text's end no
+    // block follows: there the last scope takes it.
+    std::vector<TextRange> carriedScopes = scopes;
+    if (!carriedScopes.empty() && carriedScopes.back().max() == length)
+        ++carriedScopes.back().length;
+    const RangeCarrier carrier = RangeCarrier::across(edit, carriedScopes);
 
     carrier.carryMerging(carried.hiddenRanges, fresh.hiddenRanges.toVector());
     carrier.carryMerging(carried.inlineElements, fresh.inlineElements.toVector());
@@ -639,7 +644,7 @@ const StylingResult& IncrementalStyler::stylePartially(AttributedText& storage, 
     }
     // The carried result is in order, as every pass leaves it, and the scopes' entries go in where
     // they fall.
-    result = carriedAcross(std::move(result), edit, scopes, std::move(fresh), &scopedBefore);
+    result = carriedAcross(std::move(result), edit, scopes, storage.length(), std::move(fresh), &scopedBefore);
     placementsChanged = before ? !samePlacements(*before, result)
                                : focusBefore != result.focusRange || !samePlacements(scopedBefore, scopedNow);
     lastRestyledRanges = scopes;

@@ -116,7 +116,8 @@ private:
     // fresh result of the scopes (in order by location); the replaced placements go to
     // scopedPlacements when it is given, moved across the edit.
     StylingResult carriedAcross(StylingResult previous, const std::optional<TextChange>& edit,
-        const std::vector<TextRange>& scopes, StylingResult fresh, StylingResult* scopedPlacements = nullptr);
+        const std::vector<TextRange>& scopes, qsizetype length, StylingResult fresh,
+        StylingResult* scopedPlacements = nullptr);
     std::vector<size_t> columnFittedBlocks(const MarkdownDocument& document) const;
     static std::optional<size_t> blockIndex(qsizetype position, const BlockList& blocks);
     // The blocks whose look may follow a caret at the position: the one blockIndex() gives and,

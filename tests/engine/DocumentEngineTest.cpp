@@ -465,6 +465,30 @@ TEST(DocumentEngine, ACaretInTheIndentOfABlocksFirstLineRestylesThatBlockWhenItL
     }
 }
 
+// An escaped mark at the very end of the text leaves an empty hidden range at the end; once the
+// escape is gone, so is the range, as no block after it could hold it.
+TEST(DocumentEngine, AnEscapeUndoneAtTheEndOfTheTextLeavesNoHiddenRangeBehind)
+{
+    const struct {
+        const char* name;
+        QString text;
+        TextRange range;
+        QString typed;
+    } cases[] = {
+        {"a space between the backslash and the star", QStringLiteral("Intro\n\n- =*\\*"), {12, 0},
+            QStringLiteral(" ")},
+        {"the escaped bracket deleted", QStringLiteral("Intro\n\nSome words \\]"), {19, 1}, QString()},
+        {"the backslash deleted", QStringLiteral("Intro\n\nSome words \\*"), {18, 1}, QString()},
+    };
+    for (const auto& c : cases) {
+        StylingStores stores;
+        auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+        DocumentEngine engine(c.text, false, styler, TextRange{c.text.size(), 0});
+        engine.apply(ProposedChange::replacing(c.range, c.typed, c.range.location + c.typed.size()), EditKind::typing);
+        expectSameAsFullStyle(engine, QString::fromLatin1(c.name));
+    }
+}
+
 // Lines joined by single line breaks make one long paragraph, as a novel pasted from plain text
 // does. Letters, spaces and punctuation typed and deleted anywhere in it, beside and inside every
 // kind of styled span, give what a full style gives; those typed between plain words restyle
