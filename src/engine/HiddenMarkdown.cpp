@@ -256,11 +256,9 @@ template <typename List, typename RangeOf>
 void splice(List& items, std::vector<typename List::value_type> inside, qsizetype start, qsizetype oldEnd,
     qsizetype shift, RangeOf rangeOf)
 {
-    using Item = typename List::value_type;
-    const auto byLocation = [&](const Item& item, qsizetype position) { return rangeOf(item).location < position; };
-    const auto before = std::lower_bound(items.begin(), items.end(), start, byLocation);
-    const auto after = std::lower_bound(before, items.end(), oldEnd, byLocation);
-    items.splice(size_t(before - items.begin()), size_t(after - items.begin()), std::move(inside), shift);
+    const size_t before = items.partitionPoint([&](const auto& item) { return rangeOf(item).location < start; });
+    const size_t after = items.partitionPoint([&](const auto& item) { return rangeOf(item).location < oldEnd; });
+    items.splice(before, std::max(before, after), std::move(inside), shift);
 }
 
 void appendJoining(std::vector<TextRange>& runs, TextRange run)
@@ -277,12 +275,8 @@ void appendJoining(std::vector<TextRange>& runs, TextRange run)
 void spliceRuns(HiddenMarkdown::Ranges& runs, const std::vector<TextRange>& inside, qsizetype start, qsizetype oldEnd,
     qsizetype shift)
 {
-    const auto before = size_t(std::lower_bound(runs.begin(), runs.end(), start, [](TextRange run, qsizetype position) {
-        return run.location < position;
-    }) - runs.begin());
-    const auto after = size_t(std::upper_bound(runs.begin(), runs.end(), oldEnd, [](qsizetype position, TextRange run) {
-        return position < run.max();
-    }) - runs.begin());
+    const size_t before = runs.partitionPoint([start](TextRange run) { return run.location < start; });
+    const size_t after = runs.partitionPoint([oldEnd](TextRange run) { return run.max() <= oldEnd; });
     std::vector<TextRange> joined;
     size_t from = before;
     if (from > 0) {
@@ -326,27 +320,24 @@ HiddenMarkdown HiddenMarkdown::updated(const StylingResult& result, const QStrin
 
 std::optional<TextRange> HiddenMarkdown::run(qsizetype touching) const
 {
-    const auto at = std::lower_bound(
-        runs.begin(), runs.end(), touching, [](TextRange run, qsizetype p) { return run.max() < p; });
-    if (at != runs.end() && at->location <= touching)
-        return *at;
+    const size_t at = runs.partitionPoint([touching](TextRange run) { return run.max() < touching; });
+    if (at < runs.size() && runs[at].location <= touching)
+        return runs[at];
     return std::nullopt;
 }
 
 std::optional<TextRange> HiddenMarkdown::runContaining(qsizetype position) const
 {
-    const auto at = std::upper_bound(
-        runs.begin(), runs.end(), position, [](qsizetype p, TextRange run) { return p < run.max(); });
-    if (at != runs.end() && at->location <= position)
-        return *at;
+    const size_t at = runs.partitionPoint([position](TextRange run) { return run.max() <= position; });
+    if (at < runs.size() && runs[at].location <= position)
+        return runs[at];
     return std::nullopt;
 }
 
 qsizetype HiddenMarkdown::visibleCount(qsizetype from, qsizetype to) const
 {
     qsizetype count = to - from;
-    auto at
-        = std::upper_bound(runs.begin(), runs.end(), from, [](qsizetype p, TextRange run) { return p < run.max(); });
+    auto at = runs.begin() + std::ptrdiff_t(runs.partitionPoint([from](TextRange run) { return run.max() <= from; }));
     for (; at != runs.end() && at->location < to; ++at)
         count -= at->intersection({from, to - from}).length;
     return count;

@@ -115,18 +115,18 @@ private:
     // The first entry of a list sorted by start that starts at or after the position.
     template <typename List> static typename List::const_iterator from(const List& list, qsizetype position)
     {
-        return std::lower_bound(list.begin(), list.end(), position,
-            [](const typename List::value_type& item, qsizetype p) { return startOf(item) < p; });
+        return list.begin()
+            + std::ptrdiff_t(list.partitionPoint([position](const auto& item) { return startOf(item) < position; }));
     }
     // The entries that may meet or touch the range, in order: none of a list is longer than
     // `longest`, so only those that start from that far before the range up to its end can.
     template <typename List>
     static Entries<typename List::const_iterator> near(const List& list, TextRange range, qsizetype longest)
     {
-        const auto first = from(list, range.location - longest);
-        return {first,
-            std::upper_bound(first, list.end(), range.max(),
-                [](qsizetype p, const typename List::value_type& item) { return p < startOf(item); })};
+        const qsizetype end = range.max();
+        return {from(list, range.location - longest),
+            list.begin()
+                + std::ptrdiff_t(list.partitionPoint([end](const auto& item) { return startOf(item) <= end; }))};
     }
 
     std::optional<TextRange> runContaining(qsizetype position) const;

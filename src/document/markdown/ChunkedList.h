@@ -95,6 +95,15 @@ public:
             [&](const Item& item) { return isBefore(item, chunk.shift); });
         return size_t(point - stored);
     }
+    // partitionPoint() over the whole list, the items read as they stand, shift added.
+    template <typename IsBefore> size_t partitionPoint(IsBefore isBefore) const
+    {
+        return partitionPoint(0, m_count, [&](const Item& stored, const Shift& shift) {
+            Item item = stored;
+            ShiftItem{}(item, shift);
+            return isBefore(item);
+        });
+    }
 
     // The list with items [from, to) replaced by the given ones, which stand where they are meant
     // to, and the items after them moved by `after`.
