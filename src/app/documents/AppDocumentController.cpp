@@ -22,6 +22,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+#include <utility>
+
 namespace bw {
 
 namespace {
@@ -248,13 +251,25 @@ AppDocument* AppDocumentController::addDocument(
         if (const Entry* changed = entryOf(document))
             updateTitle(*changed);
     };
+    // The first change marks the window at once: the first-launch offer holds back for a writer
+    // whose window shows a change. Changes within the delay after a mark wait for its end.
     auto* retitling = new QTimer(document);
     retitling->setSingleShot(true);
     retitling->setInterval(m_settings.editedMarkDelay);
-    connect(retitling, &QTimer::timeout, this, retitle);
-    connect(document, &AppDocument::editedChanged, retitling, [retitling] {
-        if (!retitling->isActive())
-            retitling->start();
+    auto waiting = std::make_shared<bool>(false);
+    const auto markNow = [retitle, retitling] {
+        retitle();
+        retitling->start();
+    };
+    connect(retitling, &QTimer::timeout, this, [markNow, waiting] {
+        if (std::exchange(*waiting, false))
+            markNow();
+    });
+    connect(document, &AppDocument::editedChanged, retitling, [markNow, retitling, waiting] {
+        if (retitling->isActive())
+            *waiting = true;
+        else
+            markNow();
     });
     connect(document, &AppDocument::nameChanged, this, retitle);
     showWindow(added);
@@ -272,8 +287,13 @@ void AppDocumentController::updateTitle(const Entry& entry)
 {
     if (!entry.window)
         return;
-    entry.window->setWindowTitle(entry.document->displayName() + QStringLiteral("[*]"));
-    entry.window->setWindowModified(entry.document->isEdited());
+    const QString title = entry.document->displayName() + QStringLiteral("[*]");
+    const bool edited = entry.document->isEdited();
+    // Each mark set, even an unchanged one, retitles the window on the screen.
+    if (entry.window->windowTitle() == title && entry.window->isWindowModified() == edited)
+        return;
+    entry.window->setWindowTitle(title);
+    entry.window->setWindowModified(edited);
 }
 
 QString AppDocumentController::nextUntitledName() const

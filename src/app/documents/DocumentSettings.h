@@ -17,9 +17,9 @@ struct DocumentSettings {
     // long after its first unsaved change while typing goes on.
     std::chrono::milliseconds autosavePause{5000};
     std::chrono::milliseconds autosaveLatest{30000};
-    // The window's edited mark follows the text this long after it changes, at most once in that
-    // time: a new mark retitles the window, which the window manager then redraws, and typing back
-    // and forth over the saved text would do that at every key.
+    // The window's edited mark shows the first change at once and then follows the text at most
+    // once in this time: a new mark retitles the window, which the window manager then redraws,
+    // and typing back and forth over the saved text would do that at every key.
     std::chrono::milliseconds editedMarkDelay{100};
 };
 

@@ -315,29 +315,42 @@ TEST(AppDocumentController, TheEditedMarkFollowsTheText)
     EXPECT_TRUE(document->isEdited());
     ControllerHarness::edit(*document, QStringLiteral("saved"));
     EXPECT_FALSE(document->isEdited());
-    EXPECT_FALSE(harness.controller->windowOf(*document)->isWindowModified());
+    EXPECT_TRUE(waitUntil([&] { return !harness.controller->windowOf(*document)->isWindowModified(); }));
 }
 
-// Typing a letter and taking it back flips the document between edited and saved at every key;
-// the window is retitled at most once in a short while, not at each of them.
+// Typing a letter and taking it back flips the document between edited and saved at every key:
+// the first change marks the window at once (the first-launch offer holds back for a writer whose
+// window shows a change), and the window follows the keys after it once a short while has passed,
+// not at each of them.
 TEST(AppDocumentController, TheEditedMarkFollowsKeysBackAndForthOnceTheyAreOver)
 {
-    ControllerHarness harness;
-    harness.settings.editedMarkDelay = std::chrono::milliseconds(20);
-    harness.start();
-    writeBytes(harness.docs("Keys.md"), "saved");
-    AppDocument* document = harness.open(harness.docs("Keys.md"));
-    QWidget* window = harness.controller->windowOf(*document);
-    EditedMarks marks;
-    window->installEventFilter(&marks);
+    const struct {
+        const char* name;
+        int keys;
+        std::vector<bool> marks;
+    } cases[] = {
+        {"ending saved", 20, {true, false}},
+        // An unchanged mark is not set again: each setting retitles the window on the screen.
+        {"ending edited", 21, {true}},
+    };
+    for (const auto& c : cases) {
+        ControllerHarness harness;
+        harness.settings.editedMarkDelay = std::chrono::milliseconds(20);
+        harness.start();
+        writeBytes(harness.docs("Keys.md"), "saved");
+        AppDocument* document = harness.open(harness.docs("Keys.md"));
+        QWidget* window = harness.controller->windowOf(*document);
+        EditedMarks marks;
+        window->installEventFilter(&marks);
 
-    for (int key = 0; key < 20; ++key)
-        ControllerHarness::edit(*document, key % 2 == 0 ? QStringLiteral("saved!") : QStringLiteral("saved"));
-    ControllerHarness::edit(*document, QStringLiteral("saved!"));
-    EXPECT_TRUE(marks.shown.empty());
-    EXPECT_TRUE(waitUntil([&] { return window->isWindowModified(); }));
-    EXPECT_EQ(marks.shown, std::vector<bool>{true});
-    EXPECT_EQ(window->windowTitle(), "Keys[*]");
+        for (int key = 0; key < c.keys; ++key)
+            ControllerHarness::edit(*document, key % 2 == 0 ? QStringLiteral("saved!") : QStringLiteral("saved"));
+        EXPECT_EQ(marks.shown, std::vector<bool>{true}) << c.name;
+        QTest::qWait(100);
+        EXPECT_EQ(marks.shown, c.marks) << c.name;
+        EXPECT_EQ(window->isWindowModified(), document->isEdited()) << c.name;
+        EXPECT_EQ(window->windowTitle(), "Keys[*]") << c.name;
+    }
 }
 
 TEST(AppDocumentController, AFailedSaveKeepsTheDocumentEditedAndTheOldFile)
