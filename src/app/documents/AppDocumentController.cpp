@@ -254,6 +254,7 @@ AppDocument* AppDocumentController::addDocument(
     // The first change marks the window at once: the first-launch offer holds back for a writer
     // whose window shows a change. Changes within the delay after a mark wait for its end.
     auto* retitling = new QTimer(document);
+    retitling->setObjectName(QStringLiteral("editedMark"));
     retitling->setSingleShot(true);
     retitling->setInterval(m_settings.editedMarkDelay);
     auto waiting = std::make_shared<bool>(false);

@@ -9,6 +9,7 @@
 
 #include <QFileSystemModel>
 #include <QListView>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -346,7 +347,9 @@ TEST(AppDocumentController, TheEditedMarkFollowsKeysBackAndForthOnceTheyAreOver)
         for (int key = 0; key < c.keys; ++key)
             ControllerHarness::edit(*document, key % 2 == 0 ? QStringLiteral("saved!") : QStringLiteral("saved"));
         EXPECT_EQ(marks.shown, std::vector<bool>{true}) << c.name;
-        QTest::qWait(100);
+        const auto* marking = document->findChild<QTimer*>(QStringLiteral("editedMark"));
+        ASSERT_TRUE(marking);
+        EXPECT_TRUE(waitUntil([&] { return !marking->isActive(); })) << c.name;
         EXPECT_EQ(marks.shown, c.marks) << c.name;
         EXPECT_EQ(window->isWindowModified(), document->isEdited()) << c.name;
         EXPECT_EQ(window->windowTitle(), "Keys[*]") << c.name;
