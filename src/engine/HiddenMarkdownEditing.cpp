@@ -168,10 +168,9 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(TextRange asked, const QSt
     if (kept.empty() && range == asked) {
         const auto meets = [&](TextRange other) { return other.intersects(asked); };
         // Runs are apart: only the first that ends past the asked range's start can meet it.
-        const auto run = std::upper_bound(
-            runs.begin(), runs.end(), asked.location, [](qsizetype p, TextRange run) { return p < run.max(); });
+        const size_t run = runs.partitionPoint([&](TextRange r) { return r.max() <= asked.location; });
         const auto nearAtoms = near(atoms, asked, longestAtom);
-        if ((run == runs.end() || !meets(*run)) && std::none_of(nearAtoms.begin(), nearAtoms.end(), meets))
+        if ((run == runs.size() || !meets(runs[run])) && std::none_of(nearAtoms.begin(), nearAtoms.end(), meets))
             return std::nullopt;
     }
 
