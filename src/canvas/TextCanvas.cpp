@@ -387,12 +387,12 @@ void TextCanvas::drawCodeBlockContainers(QPainter& painter, TextRange characters
 void TextCanvas::takePlacements(const StylingResult& result)
 {
     checkboxHitRanges = hitRanges(result.checkboxes);
-    thematicBreakRanges = result.thematicBreaks;
-    codeBlockRanges = result.codeBlockBackgrounds;
-    calloutBoxes = result.callouts;
-    tableRules = result.tableRules;
-    imagePlacements = result.images;
-    mathPlacements = result.math;
+    thematicBreakRanges = result.thematicBreaks.toVector();
+    codeBlockRanges = result.codeBlockBackgrounds.toVector();
+    calloutBoxes = result.callouts.toVector();
+    tableRules = result.tableRules.toVector();
+    imagePlacements = result.images.toVector();
+    mathPlacements = result.math.toVector();
 }
 
 void TextCanvas::draw(QPainter& painter, const QRectF& rect, const Overlay& overlay, TextRange characters) const

@@ -55,13 +55,11 @@ Sources sourcesOf(const StylingResult& result)
 }
 
 // The entries of a list sorted by location that start inside the stretch.
-template <typename List, typename RangeOf>
-ItemsOf<List> startingIn(const List& list, TextRange stretch, RangeOf rangeOf)
+template <typename List> ItemsOf<List> startingIn(const List& list, TextRange stretch)
 {
-    using Item = typename List::value_type;
-    const auto byLocation = [&](const Item& item, qsizetype position) { return rangeOf(item).location < position; };
-    const auto first = std::lower_bound(list.begin(), list.end(), stretch.location, byLocation);
-    return {first, std::lower_bound(first, list.end(), stretch.max(), byLocation)};
+    const size_t first = list.firstAfter(stretch.location - 1);
+    const size_t end = list.firstAfter(stretch.max() - 1, first, list.size());
+    return {list.begin() + std::ptrdiff_t(first), list.begin() + std::ptrdiff_t(end)};
 }
 
 constexpr RangeOfItself itself;
@@ -70,11 +68,9 @@ constexpr FullRangeOf fullRangeOf;
 // What the result holds inside the stretch.
 Sources sourcesWithin(const StylingResult& result, TextRange stretch)
 {
-    Sources within{startingIn(result.hiddenRanges, stretch, itself),
-        startingIn(result.inlineElements, stretch, fullRangeOf), startingIn(result.thematicBreaks, stretch, itself),
-        startingIn(result.codeRanges, stretch, itself),
-        startingIn(result.images, stretch, [](const ImagePlacement& image) { return image.range; }),
-        startingIn(result.math, stretch, [](const MathPlacement& formula) { return formula.range; }), {}};
+    Sources within{startingIn(result.hiddenRanges, stretch), startingIn(result.inlineElements, stretch),
+        startingIn(result.thematicBreaks, stretch), startingIn(result.codeRanges, stretch),
+        startingIn(result.images, stretch), startingIn(result.math, stretch), {}};
     // Page breaks keep the order they were found in.
     for (const TextRange page : result.pageBreaks)
         if (page.location >= stretch.location && page.location < stretch.max())

@@ -351,16 +351,15 @@ bool IncrementalStyler::keepsLook(const MarkdownDocument& document, const TextCh
     // The carried lists are in order by location: only the entries around the key are read.
     const auto anyInOrderMeets = [&](const auto& list, auto rangeOf) { return anyMeets(list.around(around), rangeOf); };
     const auto itself = [](TextRange range) { return range; };
-    const auto placed = [](const auto& item) { return item.range; };
     const StylingResult& r = result;
     const auto substitution = r.glyphSubstitutions.lower_bound(around.location - 1);
     return !anyInOrderMeets(r.hiddenRanges, itself) && !anyInOrderMeets(r.inlineElements, FullRangeOf{})
         && !anyInOrderMeets(r.codeRanges, itself)
         && (substitution == r.glyphSubstitutions.end() || substitution->first > around.max())
-        && !anyMeets(r.checkboxes, [](const Checkbox& box) { return box.hitRange; })
-        && !anyMeets(r.thematicBreaks, itself) && !anyMeets(r.pageBreaks, itself)
-        && !anyMeets(r.codeBlockBackgrounds, itself) && !anyMeets(r.images, placed) && !anyMeets(r.tableRules, placed)
-        && !anyMeets(r.callouts, placed) && !anyMeets(r.math, placed);
+        && !anyInOrderMeets(r.checkboxes, HitRangeOf{}) && !anyInOrderMeets(r.thematicBreaks, itself)
+        && !anyMeets(r.pageBreaks, itself) && !anyInOrderMeets(r.codeBlockBackgrounds, itself)
+        && !anyInOrderMeets(r.images, RangeField{}) && !anyInOrderMeets(r.tableRules, RangeField{})
+        && !anyInOrderMeets(r.callouts, RangeField{}) && !anyInOrderMeets(r.math, RangeField{});
 }
 
 std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const MarkdownDocument& document,
@@ -421,38 +420,26 @@ constexpr MoveRange moveRange;
 
 // Carries one list of the result across the edit and merges the list of the fresh result in;
 // the entries a scope touched go to the same list of scoped when it is given.
-template <typename T, typename RangeOf, typename MoveBy>
-void carryList(std::vector<T> StylingResult::*list, StylingResult& result, StylingResult& fresh,
-    const RangeCarrier& carrier, RangeOf rangeOf, MoveBy moveBy, StylingResult* scoped)
-{
-    carrier.carryMerging(result.*list, std::move(fresh.*list), rangeOf, moveBy, scoped ? &(scoped->*list) : nullptr);
-}
-
-// A placement moves with its range.
-template <typename T>
-void carryPlacement(std::vector<T> StylingResult::*list, StylingResult& result, StylingResult& fresh,
+template <typename List>
+void carryList(List StylingResult::*list, StylingResult& result, const StylingResult& fresh,
     const RangeCarrier& carrier, StylingResult* scoped)
 {
-    const auto rangeOf = [](const auto& item) { return item.range; };
-    const auto moveBy = [](auto& item, qsizetype by) { item.range.location += by; };
-    carryList(list, result, fresh, carrier, rangeOf, moveBy, scoped);
+    carrier.carryMerging(result.*list, (fresh.*list).toVector(), scoped ? &(scoped->*list) : nullptr);
 }
 
 // What is drawn over the text, moved across the edit with the fresh placements merged in; an
 // entry the edit or a scope touched is dropped, and those a scope touched go to scoped when it
 // is given.
 void carryPlacements(
-    StylingResult& result, StylingResult& fresh, const RangeCarrier& carrier, StylingResult* scoped = nullptr)
+    StylingResult& result, const StylingResult& fresh, const RangeCarrier& carrier, StylingResult* scoped = nullptr)
 {
-    carryList(
-        &StylingResult::checkboxes, result, fresh, carrier, [](const Checkbox& box) { return box.hitRange; },
-        [](Checkbox& box, qsizetype by) { box.hitRange.location += by; }, scoped);
-    carryList(&StylingResult::thematicBreaks, result, fresh, carrier, rangeOfItself, moveRange, scoped);
-    carryList(&StylingResult::codeBlockBackgrounds, result, fresh, carrier, rangeOfItself, moveRange, scoped);
-    carryPlacement(&StylingResult::images, result, fresh, carrier, scoped);
-    carryPlacement(&StylingResult::tableRules, result, fresh, carrier, scoped);
-    carryPlacement(&StylingResult::callouts, result, fresh, carrier, scoped);
-    carryPlacement(&StylingResult::math, result, fresh, carrier, scoped);
+    carryList(&StylingResult::checkboxes, result, fresh, carrier, scoped);
+    carryList(&StylingResult::thematicBreaks, result, fresh, carrier, scoped);
+    carryList(&StylingResult::codeBlockBackgrounds, result, fresh, carrier, scoped);
+    carryList(&StylingResult::images, result, fresh, carrier, scoped);
+    carryList(&StylingResult::tableRules, result, fresh, carrier, scoped);
+    carryList(&StylingResult::callouts, result, fresh, carrier, scoped);
+    carryList(&StylingResult::math, result, fresh, carrier, scoped);
 }
 
 // The placements of a result alone, to compare.

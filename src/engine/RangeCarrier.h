@@ -189,7 +189,8 @@ struct RangeCarrier {
     // the chunks after it take the edit's change in length as their shift, so the cost follows the
     // stretch and not the entries after it.
     template <typename T, typename RangeOf, typename MoveBy, size_t n>
-    void carryMerging(PositionedList<T, RangeOf, MoveBy, n>& items, std::vector<T> fresh) const
+    void carryMerging(PositionedList<T, RangeOf, MoveBy, n>& items, std::vector<T> fresh,
+        PositionedList<T, RangeOf, MoveBy, n>* scoped = nullptr) const
     {
         const RangeOf rangeOf;
         const size_t zone = items.firstReaching(untouchedBefore());
@@ -202,10 +203,16 @@ struct RangeCarrier {
             T item = *read;
             const TextRange range = rangeOf(item);
             const auto moved = acrossEdit(range);
-            if (!moved || inScopes(*moved))
+            if (!moved)
+                continue;
+            const bool rescoped = inScopes(*moved);
+            if (rescoped && !scoped)
                 continue;
             MoveBy{}(item, moved->location - range.location);
-            kept.push_back(std::move(item));
+            if (rescoped)
+                scoped->push_back(std::move(item));
+            else
+                kept.push_back(std::move(item));
         }
         const auto nextLocation = [&]() -> std::optional<qsizetype> {
             if (tail != rest)

@@ -16,6 +16,13 @@ struct Checkbox {
 };
 
 // The hit ranges of the boxes, in their order.
-std::vector<TextRange> hitRanges(const std::vector<Checkbox>& boxes);
+template <typename Boxes> std::vector<TextRange> hitRanges(const Boxes& boxes)
+{
+    std::vector<TextRange> ranges;
+    ranges.reserve(boxes.size());
+    for (const Checkbox& box : boxes)
+        ranges.push_back(box.hitRange);
+    return ranges;
+}
 
 } // namespace bw

@@ -105,6 +105,23 @@ public:
         return slice(from, std::max(from, firstAfter(stretch.max(), from, size())));
     }
 
+    // Whether an entry satisfies the predicate, and the entries that do. Entries of chunks that
+    // no edit has moved are read where they are stored: a scan copies only what it keeps.
+    template <typename Pred> bool anyOf(Pred pred) const
+    {
+        return visit([&](const T& item) { return pred(item); });
+    }
+    template <typename Pred> std::vector<T> where(Pred pred) const
+    {
+        std::vector<T> found;
+        visit([&](const T& item) {
+            if (pred(item))
+                found.push_back(item);
+            return false;
+        });
+        return found;
+    }
+
     friend bool operator==(const PositionedList& a, const PositionedList& b)
     {
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
@@ -121,6 +138,19 @@ private:
         for (const T& item : items)
             longest = std::max(longest, RangeOf{}(item).length);
         return longest;
+    }
+
+    // Shows each entry to visit, in order, until it answers true; whether one did.
+    template <typename Visit> bool visit(Visit visit) const
+    {
+        for (const auto& chunk : m_items.chunks()) {
+            const auto stored = chunk.items->begin();
+            for (auto item = stored; item != stored + std::ptrdiff_t(chunk.count); ++item) {
+                if (chunk.shift == 0 ? visit(*item) : visit(chunk.read(chunk.first + size_t(item - stored))))
+                    return true;
+            }
+        }
+        return false;
     }
 
     // Never shrinks: an entry dropped leaves the bound loose, never wrong.

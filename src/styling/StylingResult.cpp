@@ -27,20 +27,6 @@ void append(PositionedList<T, R, M, n>& to, const PositionedList<T, R, M, n>& fr
         to.push_back(item);
 }
 
-template <typename T, typename RangeOf> void sortBy(std::vector<T>& items, RangeOf rangeOf)
-{
-    // A merged result is mostly a sorted carried part followed by a few restyled entries: sort
-    // those and merge them in, which keeps the order of equal locations like a stable sort.
-    const auto before = [&](const T& a, const T& b) { return rangeOf(a).location < rangeOf(b).location; };
-    const auto sortedEnd = std::is_sorted_until(items.begin(), items.end(), before);
-    if (sortedEnd == items.end())
-        return;
-    std::stable_sort(sortedEnd, items.end(), before);
-    // The carried entries before the first restyled one stay where they are.
-    const auto from = std::upper_bound(items.begin(), sortedEnd, *sortedEnd, before);
-    std::inplace_merge(from, sortedEnd, items.end(), before);
-}
-
 template <typename T, typename R, typename M, size_t n> void sortBy(PositionedList<T, R, M, n>& items, R rangeOf)
 {
     const auto before = [&](const T& a, const T& b) { return rangeOf(a).location < rangeOf(b).location; };
@@ -57,31 +43,6 @@ template <typename T, typename R, typename M, size_t n> void sortBy(PositionedLi
     std::move(restyled.begin(), restyled.end(), std::back_inserter(stretch));
     std::inplace_merge(stretch.begin(), stretch.begin() + middle, stretch.end(), before);
     items.splice(from, items.size(), std::move(stretch), 0);
-}
-
-constexpr auto itself = [](const TextRange& range) { return range; };
-
-// Merges the piece into items, which are in order by location, as appending it and sorting the
-// whole stably would: only the stretch of items where the piece falls is looked at and moved.
-template <typename T, typename RangeOf> void mergeInOrder(std::vector<T>& items, std::vector<T> piece, RangeOf rangeOf)
-{
-    if (piece.empty())
-        return;
-    const auto before = [&](const T& a, const T& b) { return rangeOf(a).location < rangeOf(b).location; };
-    std::stable_sort(piece.begin(), piece.end(), before);
-    // Of equal locations, the entries already there stay first.
-    const auto from = std::upper_bound(items.begin(), items.end(), piece.front(), before);
-    const auto to = std::upper_bound(from, items.end(), piece.back(), before);
-    if (from == to) {
-        items.insert(from, std::make_move_iterator(piece.begin()), std::make_move_iterator(piece.end()));
-        return;
-    }
-    std::vector<T> merged;
-    merged.reserve(size_t(to - from) + piece.size());
-    std::merge(std::make_move_iterator(from), std::make_move_iterator(to), std::make_move_iterator(piece.begin()),
-        std::make_move_iterator(piece.end()), std::back_inserter(merged), before);
-    const auto at = items.erase(from, to);
-    items.insert(at, std::make_move_iterator(merged.begin()), std::make_move_iterator(merged.end()));
 }
 
 template <typename T, typename R, typename M, size_t n>
@@ -110,17 +71,17 @@ void StylingResult::mergeInOrder(StylingResult other)
     bw::mergeInOrder(inlineElements, other.inlineElements, FullRangeOf{});
     for (const auto& [index, glyph] : other.glyphSubstitutions)
         glyphSubstitutions.insert_or_assign(index, glyph);
-    bw::mergeInOrder(checkboxes, std::move(other.checkboxes), [](const Checkbox& box) { return box.hitRange; });
+    bw::mergeInOrder(checkboxes, other.checkboxes, HitRangeOf{});
     if (other.focusRange)
         focusRange = other.focusRange;
-    bw::mergeInOrder(thematicBreaks, std::move(other.thematicBreaks), itself);
+    bw::mergeInOrder(thematicBreaks, other.thematicBreaks, RangeOfItself{});
     append(pageBreaks, other.pageBreaks);
     bw::mergeInOrder(codeRanges, other.codeRanges, RangeOfItself{});
-    bw::mergeInOrder(codeBlockBackgrounds, std::move(other.codeBlockBackgrounds), itself);
-    bw::mergeInOrder(images, std::move(other.images), [](const ImagePlacement& placement) { return placement.range; });
-    bw::mergeInOrder(tableRules, std::move(other.tableRules), [](const TableRule& rule) { return rule.range; });
-    bw::mergeInOrder(callouts, std::move(other.callouts), [](const CalloutBox& box) { return box.range; });
-    bw::mergeInOrder(math, std::move(other.math), [](const MathPlacement& placement) { return placement.range; });
+    bw::mergeInOrder(codeBlockBackgrounds, other.codeBlockBackgrounds, RangeOfItself{});
+    bw::mergeInOrder(images, other.images, RangeField{});
+    bw::mergeInOrder(tableRules, other.tableRules, RangeField{});
+    bw::mergeInOrder(callouts, other.callouts, RangeField{});
+    bw::mergeInOrder(math, other.math, RangeField{});
 }
 
 void StylingResult::merge(const StylingResult& other)
@@ -146,14 +107,14 @@ void StylingResult::sortByLocation()
 {
     sortBy(hiddenRanges, RangeOfItself{});
     sortBy(inlineElements, FullRangeOf{});
-    sortBy(checkboxes, [](const Checkbox& box) { return box.hitRange; });
-    sortBy(thematicBreaks, itself);
+    sortBy(checkboxes, HitRangeOf{});
+    sortBy(thematicBreaks, RangeOfItself{});
     sortBy(codeRanges, RangeOfItself{});
-    sortBy(codeBlockBackgrounds, itself);
-    sortBy(images, [](const ImagePlacement& placement) { return placement.range; });
-    sortBy(tableRules, [](const TableRule& rule) { return rule.range; });
-    sortBy(callouts, [](const CalloutBox& box) { return box.range; });
-    sortBy(math, [](const MathPlacement& placement) { return placement.range; });
+    sortBy(codeBlockBackgrounds, RangeOfItself{});
+    sortBy(images, RangeField{});
+    sortBy(tableRules, RangeField{});
+    sortBy(callouts, RangeField{});
+    sortBy(math, RangeField{});
 }
 
 void StylingResult::sortCodeRanges()
@@ -172,7 +133,7 @@ bool StylingResult::overlapsCode(TextRange range) const
 
 bool StylingResult::isPlacedFormula(TextRange block) const
 {
-    return std::any_of(images.begin(), images.end(), [&](const ImagePlacement& image) {
+    return images.anyOf([&](const ImagePlacement& image) {
         return image.range == block && image.url.scheme() == QLatin1String("brellonwick-math");
     });
 }

@@ -18,6 +18,29 @@ namespace bw {
 
 using InlineElements = PositionedList<InlineElement, FullRangeOf, MoveInlineElement>;
 
+// The place of a placement that stands at its range field, and its move.
+struct RangeField {
+    template <typename T> TextRange operator()(const T& item) const { return item.range; }
+};
+struct MoveRangeField {
+    template <typename T> void operator()(T& item, qsizetype by) const { item.range.location += by; }
+};
+struct HitRangeOf {
+    TextRange operator()(const Checkbox& box) const { return box.hitRange; }
+};
+struct MoveHitRange {
+    void operator()(Checkbox& box, qsizetype by) const { box.hitRange.location += by; }
+};
+// A document holds far fewer placements than hidden ranges, and an edit rebuilds the chunk it
+// falls in: small chunks keep that copy short.
+constexpr size_t placementChunk = 32;
+using PlacedRanges = PositionedList<TextRange, RangeOfItself, MoveRange, placementChunk>;
+using Checkboxes = PositionedList<Checkbox, HitRangeOf, MoveHitRange, placementChunk>;
+using ImagePlacements = PositionedList<ImagePlacement, RangeField, MoveRangeField, placementChunk>;
+using TableRules = PositionedList<TableRule, RangeField, MoveRangeField, placementChunk>;
+using CalloutBoxes = PositionedList<CalloutBox, RangeField, MoveRangeField, placementChunk>;
+using MathPlacements = PositionedList<MathPlacement, RangeField, MoveRangeField, placementChunk>;
+
 // What one styling run found: the markup it hid and everything the text view draws over the text.
 struct StylingResult {
     // Markup drawn invisible; the caret steps over it.
@@ -26,19 +49,19 @@ struct StylingResult {
     InlineElements inlineElements;
     // Character index → the UTF-16 unit drawn in its place.
     GlyphSubstitutions glyphSubstitutions;
-    std::vector<Checkbox> checkboxes;
+    Checkboxes checkboxes;
     // The block that holds the caret, only while focus highlighting is on.
     std::optional<TextRange> focusRange;
     // Hidden thematic-break lines drawn as rules.
-    std::vector<TextRange> thematicBreaks;
+    PlacedRanges thematicBreaks;
     std::vector<TextRange> pageBreaks;
     // Code blocks and inline code, which later passes leave alone.
     PositionedRanges codeRanges;
-    std::vector<TextRange> codeBlockBackgrounds;
-    std::vector<ImagePlacement> images;
-    std::vector<TableRule> tableRules;
-    std::vector<CalloutBox> callouts;
-    std::vector<MathPlacement> math;
+    PlacedRanges codeBlockBackgrounds;
+    ImagePlacements images;
+    TableRules tableRules;
+    CalloutBoxes callouts;
+    MathPlacements math;
 
     // Appends an inline element together with its two delimiter entries in hiddenRanges, the
     // opening one first; an empty closing delimiter gives an empty entry.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 
 namespace bw {
@@ -31,7 +32,7 @@ void splice(
 
 // Splices of every width at every place, one after another on the same list, so that the shifts
 // of later chunks add up and stretches span chunk boundaries; the list reads as the vector does
-// after each, by index, by iterator and from the back.
+// after each, by index, by iterator, from the back and through a scan that picks entries.
 TEST(PositionedList, ReadsAsAVectorAfterManySplices)
 {
     std::mt19937 random(7);
@@ -56,6 +57,11 @@ TEST(PositionedList, ReadsAsAVectorAfterManySplices)
         if (!expected.empty()) {
             ASSERT_EQ(*list.rbegin(), expected.back()) << "step " << step;
         }
+        const auto onThirds = [](TextRange range) { return range.location % 3 == 0; };
+        std::vector<TextRange> thirds;
+        std::copy_if(expected.begin(), expected.end(), std::back_inserter(thirds), onThirds);
+        ASSERT_EQ(list.where(onThirds), thirds) << "step " << step;
+        ASSERT_EQ(list.anyOf(onThirds), !thirds.empty()) << "step " << step;
     }
 }
 

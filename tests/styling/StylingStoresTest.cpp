@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace bw {
@@ -22,12 +24,12 @@ QByteArray pngBytes()
     return bytes;
 }
 
-const ImagePlacement* placementWithScheme(const StylingResult& result, const QString& scheme)
+std::optional<ImagePlacement> placementWithScheme(const StylingResult& result, const QString& scheme)
 {
     for (const ImagePlacement& placement : result.images)
         if (placement.url.scheme() == scheme)
-            return &placement;
-    return nullptr;
+            return placement;
+    return std::nullopt;
 }
 
 // A picture registered with one set of stores, a display formula and a table too wide for the
@@ -50,8 +52,8 @@ TEST(StylingStores, AStylerReadsAndFillsOnlyItsOwnStores)
 
     const StylingResult firstResult = test::style(firstStyler, text).result;
     ASSERT_TRUE(placementWithScheme(firstResult, QStringLiteral("file")));
-    const ImagePlacement* formula = placementWithScheme(firstResult, QStringLiteral("brellonwick-math"));
-    const ImagePlacement* table = placementWithScheme(firstResult, QStringLiteral("brellonwick-table"));
+    const std::optional<ImagePlacement> formula = placementWithScheme(firstResult, QStringLiteral("brellonwick-math"));
+    const std::optional<ImagePlacement> table = placementWithScheme(firstResult, QStringLiteral("brellonwick-table"));
     ASSERT_TRUE(formula && table);
     EXPECT_TRUE(first.pictures.image(formula->url));
     EXPECT_TRUE(first.pictures.image(table->url));
@@ -63,7 +65,8 @@ TEST(StylingStores, AStylerReadsAndFillsOnlyItsOwnStores)
 
     const StylingResult secondResult = test::style(secondStyler, text).result;
     EXPECT_FALSE(placementWithScheme(secondResult, QStringLiteral("file"))) << "the picture is only in the first";
-    const ImagePlacement* ownTable = placementWithScheme(secondResult, QStringLiteral("brellonwick-table"));
+    const std::optional<ImagePlacement> ownTable
+        = placementWithScheme(secondResult, QStringLiteral("brellonwick-table"));
     ASSERT_TRUE(ownTable);
     EXPECT_TRUE(second.tables.image(ownTable->url));
     EXPECT_TRUE(second.pictures.image(ownTable->url));

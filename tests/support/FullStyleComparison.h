@@ -37,15 +37,15 @@ inline StylingResult normalised(StylingResult result)
     const auto itself = [](const TextRange& range) { return range; };
     normalise(result.hiddenRanges, RangeOfItself{});
     normalise(result.inlineElements, FullRangeOf{});
-    normalise(result.checkboxes, [](const Checkbox& box) { return box.hitRange; });
-    normalise(result.thematicBreaks, itself);
+    normalise(result.checkboxes, HitRangeOf{});
+    normalise(result.thematicBreaks, RangeOfItself{});
     normalise(result.pageBreaks, itself);
     normalise(result.codeRanges, RangeOfItself{});
-    normalise(result.codeBlockBackgrounds, itself);
-    normalise(result.images, [](const ImagePlacement& p) { return p.range; });
-    normalise(result.tableRules, [](const TableRule& rule) { return rule.range; });
-    normalise(result.callouts, [](const CalloutBox& box) { return box.range; });
-    normalise(result.math, [](const MathPlacement& p) { return p.range; });
+    normalise(result.codeBlockBackgrounds, RangeOfItself{});
+    normalise(result.images, RangeField{});
+    normalise(result.tableRules, RangeField{});
+    normalise(result.callouts, RangeField{});
+    normalise(result.math, RangeField{});
     return result;
 }
 

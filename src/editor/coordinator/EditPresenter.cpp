@@ -26,8 +26,8 @@ namespace {
 
 // Makes a canvas list the value and adds to changed the ranges of the entries that differ, between
 // the entries both lists start and end with.
-template <typename T, typename RangeOf>
-void assign(std::vector<T>& field, const std::vector<T>& value, std::vector<TextRange>& changed, RangeOf rangeOf)
+template <typename T, typename Values, typename RangeOf>
+void assign(std::vector<T>& field, const Values& value, std::vector<TextRange>& changed, RangeOf rangeOf)
 {
     auto [fieldFirst, valueFirst] = std::mismatch(field.begin(), field.end(), value.begin(), value.end());
     if (fieldFirst == field.end() && valueFirst == value.end())
@@ -279,19 +279,22 @@ void EditPresenter::copyPlacements(std::vector<TextRange>& changed)
     TextCanvas& canvas = *m_canvas;
     const StylingResult& result = m_engine.result();
     m_placementsShown = true;
-    assign(canvas.checkboxHitRanges, hitRanges(result.checkboxes), changed, itself);
-    assign(canvas.thematicBreakRanges, result.thematicBreaks, changed, itself);
-    assign(canvas.codeBlockRanges, result.codeBlockBackgrounds, changed, itself);
-    assign(canvas.imagePlacements, result.images, changed, rangeField);
-    assign(canvas.tableRules, result.tableRules, changed, rangeField);
-    assign(canvas.calloutBoxes, result.callouts, changed, rangeField);
+    assign(canvas.checkboxHitRanges, hitRanges(result.checkboxes), changed, RangeOfItself{});
+    assign(canvas.thematicBreakRanges, result.thematicBreaks, changed, RangeOfItself{});
+    assign(canvas.codeBlockRanges, result.codeBlockBackgrounds, changed, RangeOfItself{});
+    assign(canvas.imagePlacements, result.images, changed, RangeField{});
+    assign(canvas.tableRules, result.tableRules, changed, RangeField{});
+    assign(canvas.calloutBoxes, result.callouts, changed, RangeField{});
     if (canvas.mathPlacements != result.math) {
         // Lines holding table images take their room from these placements.
-        for (const std::vector<MathPlacement>* list : {&std::as_const(canvas.mathPlacements), &result.math})
-            for (const MathPlacement& placement : *list)
+        const auto invalidateTableLines = [this](const auto& placements) {
+            for (const MathPlacement& placement : placements)
                 if (!isFormula(placement))
                     m_engine.layout().invalidate(placement.range);
-        assign(canvas.mathPlacements, result.math, changed, rangeField);
+        };
+        invalidateTableLines(canvas.mathPlacements);
+        invalidateTableLines(result.math);
+        assign(canvas.mathPlacements, result.math, changed, RangeField{});
     }
     canvas.focusRange = result.focusRange;
 }

@@ -19,10 +19,9 @@ bool isBlank(QStringView line)
     return std::all_of(line.begin(), line.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
 }
 
-bool holdsPicture(const std::vector<ImagePlacement>& images, TextRange range)
+bool holdsPicture(const ImagePlacements& images, TextRange range)
 {
-    return std::any_of(images.begin(), images.end(),
-        [&](const ImagePlacement& image) { return range.contains(image.range.location); });
+    return images.anyOf([&](const ImagePlacement& image) { return range.contains(image.range.location); });
 }
 
 std::optional<TextRange> captionUnder(const StylingRun& run, const ImagePlacement& picture, TextRange paragraph)
@@ -70,10 +69,8 @@ void mute(StylingRun& run, TextRange caption)
 
 void apply(StylingRun& run, TextRange paragraph)
 {
-    std::vector<ImagePlacement> pictures;
-    for (const ImagePlacement& image : run.result.images)
-        if (paragraph.contains(image.range.location))
-            pictures.push_back(image);
+    const std::vector<ImagePlacement> pictures = run.result.images.where(
+        [&](const ImagePlacement& image) { return paragraph.contains(image.range.location); });
     for (const ImagePlacement& picture : pictures) {
         const std::optional<TextRange> caption = captionUnder(run, picture, paragraph);
         if (!caption)
