@@ -87,8 +87,10 @@ def start_harness(command, **popen_options):
 
 
 def stop_harness(harness):
+    # Generous: on a loaded machine the media backends of a harness that played a video take
+    # seconds to wind down.
     harness.terminate()
-    harness.wait(5)
+    harness.wait(60)
 
 
 def type_keys(*steps):
