@@ -415,9 +415,6 @@ using Order = RangeCarrier::Order;
 // An object rather than a function, so that the carry's loops inline it.
 constexpr auto itself = [](TextRange& range) -> TextRange& { return range; };
 
-constexpr RangeOfItself rangeOfItself;
-constexpr MoveRange moveRange;
-
 // Carries one list of the result across the edit and merges the list of the fresh result in;
 // the entries a scope touched go to the same list of scoped when it is given.
 template <typename List>
