@@ -267,32 +267,46 @@ std::optional<QString> displayFormula(const QString& block)
     return inner;
 }
 
-// Display formulas (a whole blank-line-separated block) are numbered before inline ones, each
-// kind in text order, on from the formulas already lifted.
-ProposedChange formulas(CodeTrackedText& coded, PreparedExport& prepared)
+// Markdown reads a backslash before any ASCII punctuation character as that character alone.
+QString withPunctuationEscaped(QStringView text)
+{
+    static constexpr QStringView escapable = u"!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+    QString escaped;
+    escaped.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        if (escapable.contains(c))
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+struct FoundFormula {
+    TextRange range;
+    QString latex;
+    bool display = false;
+};
+
+// Display formulas (a whole blank-line-separated block) come before inline ones, each kind in text
+// order.
+std::vector<FoundFormula> findFormulas(CodeTrackedText& coded)
 {
     const QString& text = coded.text();
     if (!text.contains(u'$'))
         return {};
     const SortedRanges code(coded.code());
-    std::vector<TextReplacement> replacements;
-    const auto addFormula = [&](TextRange range, const QString& latex, bool display) {
-        const int formula = int(prepared.formulas.size()) + 1;
-        prepared.formulas[formula] = {latex, display};
-        replacements.push_back({range, formulaPlaceholder(formula)});
-    };
-
+    std::vector<FoundFormula> found;
     Ranges displayBlocks;
     for (qsizetype start = 0;;) {
-        const qsizetype found = text.indexOf(QStringLiteral("\n\n"), start);
-        const qsizetype end = found < 0 ? text.size() : found;
+        const qsizetype blankLine = text.indexOf(QStringLiteral("\n\n"), start);
+        const qsizetype end = blankLine < 0 ? text.size() : blankLine;
         const TextRange block{start, end - start};
         if (!code.meets(block))
             if (const std::optional<QString> latex = displayFormula(text.mid(block.location, block.length))) {
                 displayBlocks.push_back(block);
-                addFormula(block, *latex, true);
+                found.push_back({block, *latex, true});
             }
-        if (found < 0)
+        if (blankLine < 0)
             break;
         start = end + 2;
     }
@@ -301,11 +315,32 @@ ProposedChange formulas(CodeTrackedText& coded, PreparedExport& prepared)
     inlineMath().enumerateMatches(text, [&](const RegexMatch& match, bool&) {
         const TextRange range = match.range();
         if (!code.meets(range) && !display.meets(range))
-            addFormula(range, match.captured(text, 1), false);
+            found.push_back({range, match.captured(text, 1), false});
     });
-    std::sort(replacements.begin(), replacements.end(),
-        [](const TextReplacement& a, const TextReplacement& b) { return a.range.location < b.range.location; });
-    return ProposedChange{std::move(replacements), {}};
+    return found;
+}
+
+// Numbered on from the formulas already lifted.
+ProposedChange formulas(CodeTrackedText& coded, PreparedExport& prepared)
+{
+    std::vector<TextReplacement> replacements;
+    for (FoundFormula& formula : findFormulas(coded)) {
+        const int number = int(prepared.formulas.size()) + 1;
+        prepared.formulas[number] = {std::move(formula.latex), formula.display};
+        replacements.push_back({formula.range, formulaPlaceholder(number)});
+    }
+    return sorted(std::move(replacements));
+}
+
+// Plain text shows a formula as written. Unescaped, the parser would read its LaTeX as Markdown:
+// "\," would lose its backslash and "*x*" its stars.
+ProposedChange formulasAsWritten(CodeTrackedText& coded)
+{
+    std::vector<TextReplacement> replacements;
+    for (const FoundFormula& formula : findFormulas(coded))
+        replacements.push_back({formula.range,
+            withPunctuationEscaped(QStringView(coded.text()).mid(formula.range.location, formula.range.length))});
+    return sorted(std::move(replacements));
 }
 
 ProposedChange highlights(CodeTrackedText& coded)
@@ -315,13 +350,15 @@ ProposedChange highlights(CodeTrackedText& coded)
     return DocumentExport::highlightMarking(coded.text(), coded.code());
 }
 
-// Callouts, captions, wiki links, formulas (not for plain text) and highlights.
+// Callouts, captions, wiki links, formulas (kept as written in plain text) and highlights.
 void inlineSteps(CodeTrackedText& coded, ExportTarget target, PreparedExport& prepared)
 {
     coded.applyWithinLines(plainCallouts(coded, target));
     coded.applyWithinLines(captions(coded, target));
     coded.applyWithinLines(markdownLinks(coded));
-    if (target != ExportTarget::plainText)
+    if (target == ExportTarget::plainText)
+        coded.apply(formulasAsWritten(coded));
+    else
         coded.applyWithinLines(formulas(coded, prepared));
     coded.applyWithinLines(highlights(coded));
 }

@@ -26,9 +26,8 @@ TEST_P(PlainText, WritesReadingText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlainText,
-    testing::Values(
-        PlainTextCase{"TitleAndLink", u"# Title\n\nText *with* `code` and [a link](notes.md)."_qs,
-            u"Title\n\nText with code and a link (notes.md).\n"_qs},
+    testing::Values(PlainTextCase{"TitleAndLink", u"# Title\n\nText *with* `code` and [a link](notes.md)."_qs,
+                        u"Title\n\nText with code and a link (notes.md).\n"_qs},
         PlainTextCase{"NestedList", u"- a\n    - b\n- c"_qs, u"• a\n    • b\n• c\n"_qs},
         PlainTextCase{"NumbersFromOne", u"3. x\n4. y"_qs, u"1. x\n2. y\n"_qs},
         PlainTextCase{"TaskBoxes", u"- [x] done\n- [ ] open"_qs, u"☑ done\n□ open\n"_qs},
@@ -44,8 +43,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlainText,
         PlainTextCase{"LeadingCodeKeepsIndentation", u"```\n  indented\n    more\n```\n\nafter"_qs,
             u"  indented\n    more\n\nafter\n"_qs},
         PlainTextCase{"CodeInItemKeepsIndentation", u"- ```\n    x = 1\n  ```"_qs, u"•   x = 1\n"_qs},
-        PlainTextCase{"Table", u"| a | b |\n|---|---|\n| 1 | *2* |\n| 3 | 4 |\n\nafter"_qs,
-            u"a\tb\n1\t2\n3\t4\n\nafter\n"_qs},
+        PlainTextCase{
+            "Table", u"| a | b |\n|---|---|\n| 1 | *2* |\n| 3 | 4 |\n\nafter"_qs, u"a\tb\n1\t2\n3\t4\n\nafter\n"_qs},
+        PlainTextCase{"FormulasAsWritten",
+            u"Let $\\{a\\}*b*$ cost $5 and $6.\n\n$$\n\\int x \\, dx \\\\\n- 1 <y>\n$$"_qs,
+            u"Let $\\{a\\}*b*$ cost $5 and $6.\n\n$$\n\\int x \\, dx \\\\\n- 1 <y>\n$$\n"_qs},
         PlainTextCase{"HighlightsAndFootnotes", u"A ==marked== word[^n].\n\n[^n]: The note."_qs,
             u"A marked word[1].\n\n1. The note.\n"_qs}),
     [](const testing::TestParamInfo<PlainTextCase>& info) { return std::string(info.param.name); });
