@@ -51,6 +51,13 @@ constexpr int kFlashDuration = 600;
 // What a view without a client takes: every default.
 TextViewClient unattached;
 
+QColor mixed(const QColor& base, const QColor& ink, qreal amount)
+{
+    const auto channel = [amount](qreal from, qreal to) { return from + (to - from) * amount; };
+    return QColor::fromRgbF(
+        channel(base.redF(), ink.redF()), channel(base.greenF(), ink.greenF()), channel(base.blueF(), ink.blueF()));
+}
+
 } // namespace
 
 MarkdownTextView::MarkdownTextView(DocumentEngine& engine, QWidget* parent)
@@ -1152,6 +1159,18 @@ void MarkdownTextView::insertCompletion(const QString& word)
 
 // Painting
 
+// Selected text keeps its own colours, links and all, so the selection is a light wash of the
+// accent over the page (grey in a window in the background), as the system draws text selections:
+// the accent itself would hide the links and dim the text.
+QColor MarkdownTextView::selectionColor() const
+{
+    const MarkdownTheme& theme = m_canvas->theme;
+    if (!isActiveWindow())
+        return mixed(theme.backgroundColor, theme.textColor, 0.15);
+    const bool dark = theme.backgroundColor.lightnessF() < 0.5;
+    return mixed(theme.backgroundColor, palette().color(QPalette::Active, QPalette::Highlight), dark ? 0.4 : 0.3);
+}
+
 void MarkdownTextView::paintEvent(QPaintEvent* event)
 {
     // A question about a far line (the caret's, an input method's) may have laid out lines above
@@ -1160,9 +1179,8 @@ void MarkdownTextView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     painter.translate(0, -scrollY());
     TextCanvas::Overlay overlay;
-    const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;
     overlay.selection = selectedRange();
-    overlay.selectionColor = palette().color(group, QPalette::Highlight);
+    overlay.selectionColor = selectionColor();
     overlay.spellingMarks = &m_engine->spellingMarks().ranges();
     if (m_findBar && m_findBar->isVisible()) {
         overlay.findMatches = &m_findBar->highlights();

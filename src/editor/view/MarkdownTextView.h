@@ -287,6 +287,7 @@ private:
     QRegion redrawnRegion(const std::vector<TextRange>& stretches, bool placementsChanged = false,
         std::optional<EditedLines::Span> changedLines = std::nullopt);
     QRegion selectionRepaintRegion(TextRange oldSelection) const;
+    QColor selectionColor() const;
     // Lays out the lines in sight and answers whether the text's height differs from the one last
     // shown: then lines below a change moved.
     bool heightChangedSinceShown();

@@ -5,6 +5,7 @@
 #include "layout/TextLayout.h"
 #include "layout/TextNavigation.h"
 #include "support/StandaloneEngine.h"
+#include "support/TestOutput.h"
 
 #include <QAccessible>
 #include <QScrollBar>
@@ -12,6 +13,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
 
 namespace bw {
 namespace {
@@ -261,6 +265,39 @@ TEST_F(MarkdownTextViewTest, MovingAwayFromAPictureRepaintsTheTallCaret)
     const QRectF now = view.canvas().insertionPointRect({2, false}, {2, 0}, 1);
     EXPECT_DOUBLE_EQ(now.width(), 4);
     EXPECT_TRUE(repaint.contains(view.viewportRect(now).toAlignedRect()));
+}
+
+// Lightness apart, 0 to 255.
+int lightnessApart(const QColor& a, const QColor& b)
+{
+    return std::abs(a.lightness() - b.lightness());
+}
+
+// Selected text keeps its own colours: the selection under it stays light enough for the text and
+// the links to be read on it.
+TEST_F(MarkdownTextViewTest, SelectedTextAndLinksStayReadable)
+{
+    ASSERT_TRUE(focused);
+    load("Plain words and a [link](https://example.com) to read.");
+    view.setSelectedRange({0, view.text().size()});
+    const QImage picture = view.viewport()->grab().toImage();
+    picture.save(test::outputPath("selected-text.png"));
+    const QRect line = view.viewportRect(view.canvas().layout().selectionRects({0, 5}).front().translated(
+                                             view.canvas().textContainerOrigin()))
+                           .toAlignedRect()
+                           .intersected(picture.rect());
+    ASSERT_FALSE(line.isEmpty());
+    std::map<QRgb, int> counts;
+    for (int y = line.top(); y <= line.bottom(); ++y)
+        for (int x = line.left(); x <= line.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    const QColor selection = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+        return a.second < b.second;
+    })->first;
+    const MarkdownTheme& theme = view.canvas().theme;
+    EXPECT_NE(selection, theme.backgroundColor);
+    EXPECT_GT(lightnessApart(theme.textColor, selection), 150);
+    EXPECT_GT(lightnessApart(theme.linkColor, selection), 60);
 }
 
 TEST_F(MarkdownTextViewTest, ScrollLockIgnoresTheWheelAndHidesTheScrollBar)
