@@ -77,6 +77,12 @@ untitled=$(timeout 30 xdotool search --sync --name "^Untitled" | head -n1) || fa
 type_into "$untitled" "Words for the untitled one"
 # Typed last, so that the kill comes well before an autosave.
 type_into "$titled" " and words for the titled one"
+# Keys are handled in order, so a new window shows that every key before it reached its document:
+# the kill tests the text the windows hold, not keys still queued on a loaded machine.
+untitled_windows() { [ "$(xdotool search --name "^Untitled" 2>/dev/null | wc -l)" -gt "$1" ]; }
+before=$(xdotool search --name "^Untitled" | wc -l)
+xdotool key ctrl+n
+until_true 60 untitled_windows "$before" || fail "no second Untitled window"
 
 kill "$BW_XVFB_PID"
 status=0
