@@ -1,8 +1,8 @@
 #pragma once
 
-#include "document/markdown/ChunkedList.h"
 #include "styling/InlineElement.h"
-#include "styling/PositionedList.h"
+#include "text/ChunkedList.h"
+#include "text/PositionedList.h"
 #include "text/ProposedChange.h"
 #include "text/TextRange.h"
 

@@ -5,9 +5,9 @@
 #include "styling/ImagePlacement.h"
 #include "styling/InlineElement.h"
 #include "styling/MathPlacement.h"
-#include "styling/PositionedList.h"
 #include "styling/TableRule.h"
 #include "text/GlyphSubstitutions.h"
+#include "text/PositionedList.h"
 #include "text/TextRange.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "document/markdown/BlockRange.h"
-#include "document/markdown/ChunkedList.h"
+#include "text/ChunkedList.h"
 
 #include <cstddef>
 #include <iterator>

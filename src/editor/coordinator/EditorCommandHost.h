@@ -1,6 +1,6 @@
 #pragma once
 
-#include "styling/PositionedList.h"
+#include "text/PositionedList.h"
 #include "text/ProposedChange.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/input/EditCommand.h"
-#include "styling/PositionedList.h"
+#include "text/PositionedList.h"
 #include "text/ProposedChange.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/markdown/ChunkedList.h"
+#include "text/ChunkedList.h"
 #include "text/TextRange.h"
 
 #include <algorithm>

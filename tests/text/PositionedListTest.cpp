@@ -1,4 +1,4 @@
-#include "styling/PositionedList.h"
+#include "text/PositionedList.h"
 
 #include <gtest/gtest.h>
 
