@@ -58,7 +58,7 @@ StyledCorpus styledCorpus()
             if (space > 0)
                 styled.text.addAttributes(hidden(*heading.font), {line.start, space + 1});
         } else if (content.startsWith(u"- ")) {
-            styled.substitutions[line.start] = u'\u2022';
+            styled.substitutions.insert_or_assign(line.start, u'\u2022');
         }
         for (qsizetype open = content.indexOf(u"**"); open >= 0;) {
             const qsizetype close = content.indexOf(u"**", open + 2);
@@ -178,7 +178,7 @@ void BM_TextLayoutOneCharacterEdit(benchmark::State& state)
         else
             text.replaceCharacters({middle, 0}, QStringLiteral("x"));
         inserted = !inserted;
-        substitutions.swap(moved);
+        std::swap(substitutions, moved);
         benchmark::DoNotOptimize(layout.caretRect(middle + 1));
         benchmark::DoNotOptimize(layout.estimatedHeight());
         keystrokes.push_back(millisecondsOf(timer));

@@ -502,14 +502,9 @@ StylingResult IncrementalStyler::carriedAcross(StylingResult carried, const std:
     carrier.carryMerging(carried.codeRanges, fresh.codeRanges.toVector());
 
     // A substitution is a one-unit range; those the scopes styled afresh are kept aside, moved.
-    using Substitution = GlyphSubstitutions::Entry;
-    carrier.carryMerging(
-        carried.glyphSubstitutions.entries(), std::move(fresh.glyphSubstitutions.entries()),
-        [](const Substitution& entry) {
-            return TextRange{entry.first, 1};
-        },
-        [](Substitution& entry, qsizetype by) { entry.first += by; }, &replacedSubstitutions,
-        [](const Substitution& carriedEntry, const Substitution& freshEntry) {
+    carrier.carryMerging(carried.glyphSubstitutions.entries(), fresh.glyphSubstitutions.entries().toVector(),
+        &replacedSubstitutions,
+        [](const GlyphSubstitutions::Entry& carriedEntry, const GlyphSubstitutions::Entry& freshEntry) {
             return carriedEntry.first == freshEntry.first;
         });
 

@@ -40,7 +40,7 @@ public:
     bool placementsChanged = false;
     // The glyph substitutions of the last result that a partial pass styled afresh, at their
     // positions in the new text, in order: with the new ones they tell where drawing changed.
-    std::vector<std::pair<qsizetype, char16_t>> replacedSubstitutions;
+    GlyphSubstitutions::List replacedSubstitutions;
 
     // Restyles a storage whose string is the document's text and answers the result for the
     // whole text (result itself). change is the change of the text since the last pass; without

@@ -128,69 +128,14 @@ struct RangeCarrier {
 
     static constexpr auto neverReplaces = [](const auto&, const auto&) { return false; };
 
-    // carry() followed by merging the fresh entries in, as StylingResult::mergeInOrder would, in
-    // one pass over what lies past the edit: the stretch the edit and the scopes touch is rebuilt
-    // apart and the entries after it are moved into place and shifted together. rangeOf reads an
-    // item's range, moveBy moves all of it; the fresh entries come in order by location, and a
-    // fresh entry takes the place of a carried one at its location when replaces says so.
-    template <typename T, typename RangeOf, typename MoveBy, typename Replaces = decltype(neverReplaces)>
-    void carryMerging(std::vector<T>& items, std::vector<T> fresh, RangeOf rangeOf, MoveBy moveBy,
-        std::vector<T>* scoped = nullptr, Replaces replaces = {}) const
-    {
-        const auto after = [&](qsizetype position, const T& item) { return position < rangeOf(item).location; };
-        const qsizetype untouched = untouchedBefore();
-        const auto zone
-            = std::find_if(items.begin(), items.end(), [&](const T& item) { return rangeOf(item).max() >= untouched; });
-        const auto rest = std::upper_bound(zone, items.end(), untouchedAfter(), after);
-        const auto tail = std::upper_bound(zone, rest, movedOnlyAfter(), after);
-
-        std::vector<T> kept;
-        for (auto item = zone; item != tail; ++item) {
-            const TextRange range = rangeOf(*item);
-            const auto moved = acrossEdit(range);
-            if (!moved)
-                continue;
-            const bool rescoped = inScopes(*moved);
-            if (rescoped && !scoped)
-                continue;
-            moveBy(*item, moved->location - range.location);
-            (rescoped ? *scoped : kept).push_back(std::move(*item));
-        }
-        // The fresh entries lie in the scopes, so they nearly always fall between what comes
-        // before the zone and what follows it; any other is put in on its own afterwards.
-        const auto nextLocation = [&]() -> std::optional<qsizetype> {
-            if (tail != rest)
-                return rangeOf(*tail).location + delta;
-            if (rest != items.end())
-                return rangeOf(*rest).location;
-            return std::nullopt;
-        }();
-        const bool fits = fresh.empty()
-            || ((zone == items.begin()
-                    || (rangeOf(*(zone - 1)).location <= rangeOf(fresh.front()).location
-                        && !replaces(*(zone - 1), fresh.front())))
-                && (!nextLocation || rangeOf(fresh.back()).location < *nextLocation));
-        if (fits)
-            kept = merged(std::move(kept), std::move(fresh), rangeOf, replaces);
-        replaceMoving(items, size_t(zone - items.begin()), size_t(tail - items.begin()), size_t(rest - items.begin()),
-            std::move(kept), delta, moveBy);
-        if (fits)
-            return;
-        for (T& entry : fresh) {
-            const auto at = std::upper_bound(items.begin(), items.end(), rangeOf(entry).location, after);
-            if (at != items.begin() && replaces(*(at - 1), entry))
-                *(at - 1) = std::move(entry);
-            else
-                items.insert(at, std::move(entry));
-        }
-    }
-
-    // carryMerging() on a chunked list: the stretch the edit and the scopes touch is rebuilt and
-    // the chunks after it take the edit's change in length as their shift, so the cost follows the
-    // stretch and not the entries after it.
-    template <typename T, typename RangeOf, typename MoveBy, size_t n>
+    // carry() followed by merging the fresh entries in, as StylingResult::mergeInOrder would, on a
+    // chunked list: the stretch the edit and the scopes touch is rebuilt apart and the chunks after
+    // it take the edit's change in length as their shift, so the cost follows the stretch and not
+    // the entries after it. The fresh entries come in order by location, and a fresh entry takes
+    // the place of a carried one at its location when replaces says so.
+    template <typename T, typename RangeOf, typename MoveBy, size_t n, typename Replaces = decltype(neverReplaces)>
     void carryMerging(PositionedList<T, RangeOf, MoveBy, n>& items, std::vector<T> fresh,
-        PositionedList<T, RangeOf, MoveBy, n>* scoped = nullptr) const
+        PositionedList<T, RangeOf, MoveBy, n>* scoped = nullptr, Replaces replaces = {}) const
     {
         const RangeOf rangeOf;
         const size_t zone = items.firstReaching(untouchedBefore());
@@ -222,51 +167,21 @@ struct RangeCarrier {
             return std::nullopt;
         }();
         const bool fits = fresh.empty()
-            || ((zone == 0 || rangeOf(items[zone - 1]).location <= rangeOf(fresh.front()).location)
+            || ((zone == 0
+                    || (rangeOf(items[zone - 1]).location <= rangeOf(fresh.front()).location
+                        && !replaces(items[zone - 1], fresh.front())))
                 && (!nextLocation || rangeOf(fresh.back()).location < *nextLocation));
         if (fits)
-            kept = merged(std::move(kept), std::move(fresh), rangeOf, neverReplaces);
+            kept = merged(std::move(kept), std::move(fresh), rangeOf, replaces);
         // Past rest nothing moves, and then the edit moves nothing either: delta is 0.
         items.splice(zone, tail, std::move(kept), delta);
         if (fits)
             return;
         for (T& entry : fresh) {
             const size_t at = items.firstAfter(rangeOf(entry).location);
-            items.splice(at, at, {std::move(entry)}, 0);
+            const bool replacing = at != 0 && replaces(items[at - 1], entry);
+            items.splice(replacing ? at - 1 : at, at, {std::move(entry)}, 0);
         }
-    }
-
-    // Puts the replacement where items[from, to) were and moves items[to, moveEnd) by the shift,
-    // moving each entry past the stretch at most once.
-    template <typename T, typename MoveBy>
-    static void replaceMoving(std::vector<T>& items, size_t from, size_t to, size_t moveEnd, std::vector<T> replacement,
-        qsizetype shift, MoveBy moveBy)
-    {
-        const size_t count = items.size();
-        const size_t end = from + replacement.size();
-        if (end == to) {
-            // Typing mostly leaves as many entries as it found: the tail only shifts.
-            if (shift != 0)
-                for (size_t i = to; i < moveEnd; ++i)
-                    moveBy(items[i], shift);
-        } else if (end < to) {
-            size_t into = end;
-            for (size_t i = to; i < moveEnd; ++i, ++into) {
-                moveBy(items[i], shift);
-                items[into] = std::move(items[i]);
-            }
-            items.erase(std::move(items.begin() + qsizetype(moveEnd), items.end(), items.begin() + qsizetype(into)),
-                items.end());
-        } else {
-            const size_t growth = end - to;
-            items.resize(count + growth);
-            std::move_backward(items.begin() + qsizetype(moveEnd), items.begin() + qsizetype(count), items.end());
-            for (size_t i = moveEnd; i-- > to;) {
-                moveBy(items[i], shift);
-                items[i + growth] = std::move(items[i]);
-            }
-        }
-        std::move(replacement.begin(), replacement.end(), items.begin() + qsizetype(from));
     }
 
 private:

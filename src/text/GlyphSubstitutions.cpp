@@ -1,17 +1,8 @@
 #include "text/GlyphSubstitutions.h"
 
-#include <algorithm>
+#include <vector>
 
 namespace bw {
-
-namespace {
-
-bool indexBefore(const GlyphSubstitutions::Entry& entry, qsizetype index)
-{
-    return entry.first < index;
-}
-
-} // namespace
 
 GlyphSubstitutions::GlyphSubstitutions(std::initializer_list<Entry> entries)
 {
@@ -21,7 +12,7 @@ GlyphSubstitutions::GlyphSubstitutions(std::initializer_list<Entry> entries)
 
 GlyphSubstitutions::const_iterator GlyphSubstitutions::lower_bound(qsizetype index) const
 {
-    return std::lower_bound(m_entries.begin(), m_entries.end(), index, indexBefore);
+    return begin() + std::ptrdiff_t(indexOf(index));
 }
 
 GlyphSubstitutions::const_iterator GlyphSubstitutions::find(qsizetype index) const
@@ -30,39 +21,45 @@ GlyphSubstitutions::const_iterator GlyphSubstitutions::find(qsizetype index) con
     return at != end() && at->first == index ? at : end();
 }
 
-char16_t& GlyphSubstitutions::operator[](qsizetype index)
+void GlyphSubstitutions::insert_or_assign(qsizetype index, char16_t unit)
 {
     // The passes mostly find their glyphs in text order.
-    if (m_entries.empty() || m_entries.back().first < index)
-        return m_entries.emplace_back(index, char16_t(0)).second;
-    const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), index, indexBefore);
-    if (at != m_entries.end() && at->first == index)
-        return at->second;
-    return m_entries.insert(at, {index, char16_t(0)})->second;
+    if (m_entries.empty() || m_entries.back().first < index) {
+        m_entries.push_back({index, unit});
+        return;
+    }
+    const size_t at = indexOf(index);
+    const bool present = at < m_entries.size() && m_entries[at].first == index;
+    m_entries.splice(at, present ? at + 1 : at, {{index, unit}}, 0);
 }
 
 void GlyphSubstitutions::assign(const GlyphSubstitutions& other)
 {
     if (other.empty())
         return;
+    if (empty() || m_entries.back().first < other.m_entries.front().first) {
+        for (const Entry& entry : other)
+            m_entries.push_back(entry);
+        return;
+    }
     std::vector<Entry> merged;
-    merged.reserve(m_entries.size() + other.size());
-    auto mine = m_entries.begin();
-    for (const Entry& entry : other.m_entries) {
-        for (; mine != m_entries.end() && mine->first < entry.first; ++mine)
+    merged.reserve(size() + other.size());
+    auto mine = begin();
+    for (const Entry& entry : other) {
+        for (; mine != end() && mine->first < entry.first; ++mine)
             merged.push_back(*mine);
-        if (mine != m_entries.end() && mine->first == entry.first)
+        if (mine != end() && mine->first == entry.first)
             ++mine;
         merged.push_back(entry);
     }
-    merged.insert(merged.end(), mine, m_entries.end());
-    m_entries = std::move(merged);
+    merged.insert(merged.end(), mine, end());
+    m_entries = List(std::move(merged));
 }
 
 void GlyphSubstitutions::emplace(qsizetype index, char16_t unit)
 {
     if (!contains(index))
-        (*this)[index] = unit;
+        insert_or_assign(index, unit);
 }
 
 } // namespace bw

@@ -78,10 +78,20 @@ std::vector<TextRange> freshEntries(
     return fresh;
 }
 
+using Chunked = PositionedList<TextRange, RangeOfItself, MoveRange, 4>;
+
+// Entries that replace one another are keyed by location, one to a location.
+std::vector<TextRange> uniqueByLocation(std::vector<TextRange> ranges)
+{
+    ranges.erase(std::unique(ranges.begin(), ranges.end(), sameLocation), ranges.end());
+    return ranges;
+}
+
 // Random lists, edits, scopes and fresh entries, with fresh entries mostly inside the scopes as a
 // restyle gives them and now and then anywhere: every way the stretch past the edit can grow,
 // shrink or keep its size, entries at the edges of the edit and the scopes, and fresh entries that
-// fall outside the stretch the carry rebuilds.
+// fall outside the stretch the carry rebuilds. Chunks of four entries put the stretch's ends at
+// chunk boundaries and inside chunks.
 TEST(RangeCarrier, CarryMergingEqualsACarryFollowedByAMerge)
 {
     std::mt19937 random(68);
@@ -101,41 +111,38 @@ TEST(RangeCarrier, CarryMergingEqualsACarryFollowedByAMerge)
 
         for (const bool replacing : {false, true}) {
             std::vector<TextRange> expectedScoped;
-            std::vector<TextRange> scoped;
-            std::vector<TextRange> carried = items;
+            Chunked scoped;
             std::optional<std::vector<TextRange>> expected;
+            Chunked carried;
             if (replacing) {
-                // Entries that replace one another are keyed by location, one to a location.
-                const auto unique = [](std::vector<TextRange> ranges) {
-                    ranges.erase(std::unique(ranges.begin(), ranges.end(), sameLocation), ranges.end());
-                    return ranges;
-                };
-                carried = unique(items);
-                expected = carriedThenMerged(carrier, carried, unique(fresh), expectedScoped, sameLocation);
-                carrier.carryMerging(carried, unique(fresh), rangeOf, moveBy, &scoped, sameLocation);
+                carried = Chunked(uniqueByLocation(items));
+                expected = carriedThenMerged(
+                    carrier, uniqueByLocation(items), uniqueByLocation(fresh), expectedScoped, sameLocation);
+                carrier.carryMerging(carried, uniqueByLocation(fresh), &scoped, sameLocation);
             } else {
+                carried = Chunked(items);
                 expected = carriedThenMerged(carrier, items, fresh, expectedScoped, RangeCarrier::neverReplaces);
-                carrier.carryMerging(carried, fresh, rangeOf, moveBy, &scoped);
+                carrier.carryMerging(carried, fresh, &scoped);
             }
             if (!expected)
                 continue;
-            ASSERT_EQ(carried, *expected) << "trial " << trial << (replacing ? ", replacing" : "");
-            ASSERT_EQ(scoped, expectedScoped) << "trial " << trial;
+            ASSERT_EQ(carried.toVector(), *expected) << "trial " << trial << (replacing ? ", replacing" : "");
+            ASSERT_EQ(scoped.toVector(), expectedScoped) << "trial " << trial;
         }
     }
 }
 
-// The carry on a chunked list against the carry on a vector, shown above to equal a carry followed
-// by a merge: successive edits on the same list, with chunks of four entries, so that the zone the
-// carry rebuilds starts and ends at chunk boundaries and inside chunks, and the shifts of later
-// chunks add up over the edits.
-TEST(RangeCarrier, ChunkedCarryMergingMatchesTheVectorOne)
+// Successive edits on the same chunked list, so that the shifts of later chunks add up over the
+// edits; every other run lets a fresh entry replace a carried one at its location.
+TEST(RangeCarrier, SuccessiveCarriesOfAChunkedListEachEqualACarryFollowedByAMerge)
 {
-    using Chunked = PositionedList<TextRange, RangeOfItself, MoveRange, 4>;
     std::mt19937 random(681);
     for (int run = 0; run < 60; ++run) {
+        const bool replacing = run % 2;
         qsizetype length = 300;
         std::vector<TextRange> items = sortedRanges(random, 40 + run % 30, length, run % 2 == 0 ? 4 : 40);
+        if (replacing)
+            items = uniqueByLocation(items);
         Chunked chunked;
         for (const TextRange item : items)
             chunked.push_back(item);
@@ -145,18 +152,30 @@ TEST(RangeCarrier, ChunkedCarryMergingMatchesTheVectorOne)
             const qsizetype inserted = std::uniform_int_distribution<qsizetype>(0, 6)(random);
             const TextChange edit{{replaced.location, inserted}, replaced.length, 0, true};
             length += edit.changeInLength();
-            const std::vector<TextRange> fresh = freshEntries(random, scopes, length, step);
+            std::vector<TextRange> fresh = freshEntries(random, scopes, length, step);
+            if (replacing)
+                fresh = uniqueByLocation(fresh);
             const RangeCarrier carrier = RangeCarrier::across(edit, scopes);
 
-            carrier.carryMerging(items, fresh, rangeOf, moveBy);
-            carrier.carryMerging(chunked, fresh);
-            ASSERT_EQ(chunked.toVector(), items) << "run " << run << ", step " << step;
+            std::vector<TextRange> expectedScoped;
+            Chunked scoped;
+            const auto expected = replacing
+                ? carriedThenMerged(carrier, chunked.toVector(), fresh, expectedScoped, sameLocation)
+                : carriedThenMerged(carrier, chunked.toVector(), fresh, expectedScoped, RangeCarrier::neverReplaces);
+            if (replacing)
+                carrier.carryMerging(chunked, fresh, &scoped, sameLocation);
+            else
+                carrier.carryMerging(chunked, fresh, &scoped);
             // Where an empty range at the edit's end has passed one inside it, the order the carry
             // relies on is gone: start again from a list in order.
-            if (!std::is_sorted(items.begin(), items.end(), byLocation)) {
-                std::stable_sort(items.begin(), items.end(), byLocation);
-                chunked = Chunked(items);
+            if (!expected) {
+                std::vector<TextRange> sorted = chunked.toVector();
+                std::stable_sort(sorted.begin(), sorted.end(), byLocation);
+                chunked = Chunked(replacing ? uniqueByLocation(sorted) : sorted);
+                continue;
             }
+            ASSERT_EQ(chunked.toVector(), *expected) << "run " << run << ", step " << step;
+            ASSERT_EQ(scoped.toVector(), expectedScoped) << "run " << run << ", step " << step;
         }
     }
 }

@@ -406,7 +406,7 @@ TEST(TextLayout, SubstitutionsAreReadFromTheCallersMap)
             for (auto change = changes->begin(); index && change != changes->end(); ++change)
                 index = change->movedCharacter(*index);
             if (index)
-                moved[*index] = unit;
+                moved.insert_or_assign(*index, unit);
         }
         substitutions = moved;
     };
@@ -417,7 +417,7 @@ TEST(TextLayout, SubstitutionsAreReadFromTheCallersMap)
     text.replaceCharacters({4, 1}, QStringLiteral("new\n-")); // the second marker is replaced
     text.replaceCharacters({0, 0}, QStringLiteral("xy"));
     followText();
-    substitutions[14] = u'\u2022'; // the third marker, in a paragraph the edits did not touch
+    substitutions.insert_or_assign(14, u'\u2022'); // the third marker, in a paragraph the edits did not touch
     layout.invalidate({14, 1});
     EXPECT_EQ(substitutions, (GlyphSubstitutions{{2, u'\u2022'}, {14, u'\u2022'}}));
 
@@ -528,7 +528,7 @@ struct Sample {
             if (piece.markup)
                 part.addAttributes(hidden(piece.attributes.font.value_or(Font::system(16))), {0, part.length()});
             if (piece.substitute)
-                substitutions[text.length()] = piece.substitute;
+                substitutions.insert_or_assign(text.length(), piece.substitute);
             text.replaceCharacters({text.length(), 0}, part);
         }
         return {text, substitutions};

@@ -37,7 +37,7 @@ TEST(StylingResult, MergingInOrderEqualsAppendingAndSorting)
             piece.hiddenRanges = randomRanges(random, from, from + 10, int(random.bounded(8)));
             piece.thematicBreaks = randomRanges(random, from, from + 10, int(random.bounded(3)));
             piece.pageBreaks = randomRanges(random, from, from + 10, int(random.bounded(3)));
-            piece.glyphSubstitutions[from] = char16_t(u'a' + pieces);
+            piece.glyphSubstitutions.insert_or_assign(from, char16_t(u'a' + pieces));
             appended.merge(piece);
             merged.mergeInOrder(piece);
         }

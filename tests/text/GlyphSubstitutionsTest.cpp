@@ -9,40 +9,34 @@
 namespace bw {
 namespace {
 
-// Writes in and out of order, overwrites and kept entries: the flat list reads like a map given
-// the same writes.
+// Writes in and out of order, overwrites and kept entries, across many chunks: the list reads like
+// a map given the same writes.
 TEST(GlyphSubstitutions, ReadsLikeAMapGivenTheSameWrites)
 {
     std::mt19937 random(68);
-    GlyphSubstitutions flat;
+    GlyphSubstitutions list;
     std::map<qsizetype, char16_t> model;
     for (int step = 0; step < 2000; ++step) {
         const qsizetype index = std::uniform_int_distribution<qsizetype>(0, step < 1000 ? 2 * step : 200)(random);
         const auto unit = char16_t(u'a' + step % 26);
-        switch (step % 3) {
-        case 0:
-            flat[index] = unit;
-            model[index] = unit;
-            break;
-        case 1:
-            flat.emplace(index, unit);
+        if (step % 2) {
+            list.emplace(index, unit);
             model.emplace(index, unit);
-            break;
-        default:
-            flat.insert_or_assign(index, unit);
+        } else {
+            list.insert_or_assign(index, unit);
             model.insert_or_assign(index, unit);
         }
         const qsizetype probe = std::uniform_int_distribution<qsizetype>(0, 2001)(random);
-        const auto at = flat.lower_bound(probe);
+        const auto at = list.lower_bound(probe);
         const auto expected = model.lower_bound(probe);
-        ASSERT_EQ(at == flat.end(), expected == model.end()) << step;
-        if (at != flat.end()) {
+        ASSERT_EQ(at == list.end(), expected == model.end()) << step;
+        if (at != list.end()) {
             ASSERT_EQ(at->first, expected->first) << step;
             ASSERT_EQ(at->second, expected->second) << step;
         }
-        ASSERT_EQ(flat.contains(probe), model.contains(probe)) << step;
+        ASSERT_EQ(list.contains(probe), model.contains(probe)) << step;
     }
-    EXPECT_TRUE(std::equal(flat.begin(), flat.end(), model.begin(), model.end(),
+    EXPECT_TRUE(std::equal(list.begin(), list.end(), model.begin(), model.end(),
         [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; }));
     EXPECT_EQ((GlyphSubstitutions{{4, u'x'}, {1, u'y'}, {4, u'z'}}), (GlyphSubstitutions{{1, u'y'}, {4, u'x'}}));
 }
@@ -51,13 +45,13 @@ TEST(GlyphSubstitutions, ReadsLikeAMapGivenTheSameWrites)
 // after the existing ones, and equal indices overwritten.
 TEST(GlyphSubstitutions, AssigningAnotherListSetsEachOfItsEntries)
 {
-    GlyphSubstitutions flat{{2, u'a'}, {5, u'b'}, {9, u'c'}};
+    GlyphSubstitutions list{{2, u'a'}, {5, u'b'}, {9, u'c'}};
     std::map<qsizetype, char16_t> model{{2, u'a'}, {5, u'b'}, {9, u'c'}};
     const GlyphSubstitutions other{{0, u'x'}, {5, u'y'}, {6, u'z'}, {12, u'w'}};
-    flat.assign(other);
+    list.assign(other);
     for (const auto& [index, unit] : other)
         model.insert_or_assign(index, unit);
-    EXPECT_TRUE(std::equal(flat.begin(), flat.end(), model.begin(), model.end(),
+    EXPECT_TRUE(std::equal(list.begin(), list.end(), model.begin(), model.end(),
         [](const auto& a, const auto& b) { return a.first == b.first && a.second == b.second; }));
 }
 

@@ -33,7 +33,7 @@ void styleMatch(StylingRun& run, TextRange match, GlyphSubstitutions& found)
     const auto character = CharacterReferences::character(text.mid(match.location, match.length));
     if (!character || character->size() != 1)
         return;
-    found[match.location] = character->front().unicode();
+    found.insert_or_assign(match.location, character->front().unicode());
     run.result.hiddenRanges.push_back({match.location + 1, match.length - 1});
 }
 

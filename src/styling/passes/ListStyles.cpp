@@ -117,7 +117,7 @@ void applyListMarker(StylingRun& run, const ListMarker& marker, int depth)
         const bool checked = *marker.checked;
         result.hiddenRanges.push_back(marker.markerRange);
         const char16_t glyph = checked ? theme.checkboxChecked : theme.checkboxUnchecked;
-        result.glyphSubstitutions[marker.boxStart] = glyph;
+        result.glyphSubstitutions.insert_or_assign(marker.boxStart, glyph);
         setMarkerFont(run, glyph, marker.boxStart);
         result.hiddenRanges.push_back(marker.boxTail);
         result.checkboxes.push_back({{marker.boxStart, marker.boxTail.max() - marker.boxStart}, checked});
@@ -132,7 +132,7 @@ void applyListMarker(StylingRun& run, const ListMarker& marker, int depth)
         }
     } else if (marker.kind == ListMarker::Kind::bullet) {
         const char16_t glyph = bullet(theme, depth);
-        result.glyphSubstitutions[marker.markerStart] = glyph;
+        result.glyphSubstitutions.insert_or_assign(marker.markerStart, glyph);
         setMarkerFont(run, glyph, marker.markerStart);
     }
 }

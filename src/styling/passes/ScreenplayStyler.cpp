@@ -231,7 +231,7 @@ private:
         for (qsizetype i = range.location; i < range.max(); ++i) {
             const char16_t c = m_text[i].unicode();
             if (c >= u'a' && c <= u'z')
-                m_result.glyphSubstitutions[i] = char16_t(c - 32);
+                m_result.glyphSubstitutions.insert_or_assign(i, char16_t(c - 32));
         }
     }
 

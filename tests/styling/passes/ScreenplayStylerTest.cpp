@@ -73,7 +73,7 @@ TEST(ScreenplayStyler, SceneHeadingsAreBoldCapitalsWithALineAboveAllButTheFirst)
     GlyphSubstitutions capitals;
     for (const auto& [start, word] : {std::pair{18, u"int"}, {23, u"house"}, {31, u"day"}, {50, u"yard"}})
         for (qsizetype i = 0; word[i]; ++i)
-            capitals[start + i] = char16_t(word[i] - 32);
+            capitals.insert_or_assign(start + i, char16_t(word[i] - 32));
     EXPECT_EQ(styled.result.glyphSubstitutions, capitals);
     EXPECT_EQ(styled.storage.string(), QStringLiteral("Title: My Script\n\nint. house - day\n\nAction.\n\nEXT. yard"));
 }
