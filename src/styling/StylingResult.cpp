@@ -69,8 +69,7 @@ void StylingResult::mergeInOrder(StylingResult other)
 {
     bw::mergeInOrder(hiddenRanges, other.hiddenRanges, RangeOfItself{});
     bw::mergeInOrder(inlineElements, other.inlineElements, FullRangeOf{});
-    for (const auto& [index, glyph] : other.glyphSubstitutions)
-        glyphSubstitutions.insert_or_assign(index, glyph);
+    glyphSubstitutions.assign(other.glyphSubstitutions);
     bw::mergeInOrder(checkboxes, other.checkboxes, HitRangeOf{});
     if (other.focusRange)
         focusRange = other.focusRange;
@@ -88,8 +87,7 @@ void StylingResult::merge(const StylingResult& other)
 {
     append(hiddenRanges, other.hiddenRanges);
     append(inlineElements, other.inlineElements);
-    for (const auto& [index, glyph] : other.glyphSubstitutions)
-        glyphSubstitutions.insert_or_assign(index, glyph);
+    glyphSubstitutions.assign(other.glyphSubstitutions);
     append(checkboxes, other.checkboxes);
     if (other.focusRange)
         focusRange = other.focusRange;
