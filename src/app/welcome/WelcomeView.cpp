@@ -47,6 +47,9 @@ WelcomeView::WelcomeView(const ShellCommands& commands, QWidget* parent)
     divider->setFrameShadow(QFrame::Sunken);
     row->addWidget(divider);
     row->addWidget(makeRecentsColumn());
+    // Return opens the highlighted recent document as soon as the window shows.
+    if (m_list)
+        m_list->setFocus();
     addShortcuts();
 }
 

@@ -3,6 +3,7 @@
 #include "FakeShell.h"
 #include "app/welcome/WelcomeView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -88,9 +89,11 @@ TEST_F(WelcomeWindowTest, ReturnOpensTheSelectedDocumentAndARemovedOneGivesAnErr
     ASSERT_EQ(titles.size(), 2);
     EXPECT_EQ(titles[0]->toolTip(), QStringLiteral("First"));
 
-    QTest::keyClick(list(), Qt::Key_Down);
+    // The keys go where the window sends them, as a writer's do.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(welcome.view()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QFile::remove(second.toLocalFile());
-    QTest::keyClick(list(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(shell.opened.isEmpty());
     ASSERT_EQ(shell.presented.size(), 1u);
     EXPECT_TRUE(shell.presented[0].message().contains(QStringLiteral("Second.textbundle")));
@@ -98,7 +101,8 @@ TEST_F(WelcomeWindowTest, ReturnOpensTheSelectedDocumentAndARemovedOneGivesAnErr
     welcome.view()->close();
     welcome.show();
     EXPECT_EQ(welcome.view()->recents(), QList<QUrl>{first});
-    QTest::keyClick(list(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(welcome.view()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(shell.opened, QList<QUrl>{first});
 }
 
