@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -124,6 +125,18 @@ void TimerPopover::showEvent(QShowEvent* event)
         if (QWidget* focused = focusWidget())
             focused->clearFocus();
     });
+}
+
+void TimerPopover::keyPressEvent(QKeyEvent* event)
+{
+    const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!returnKey || event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (m_main->isEnabled())
+        m_main->click();
+    event->accept();
 }
 
 void TimerPopover::refresh()

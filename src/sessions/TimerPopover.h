@@ -31,6 +31,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Return and Enter press the main button, as in a dialog, wherever the focus is.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();

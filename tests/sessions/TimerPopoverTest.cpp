@@ -82,6 +82,33 @@ TEST_F(TimerPopoverTest, PresetThenStartRunsTheCountdownAndCloses)
     EXPECT_FALSE(popover.isVisible());
 }
 
+// Return goes where the popover's focus is, as a writer's key does: on a preset just clicked, in a
+// field just typed into, or nowhere.
+TEST_F(TimerPopoverTest, ReturnPressesTheMainButtonWhereverTheFocusIs)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&popover));
+    const auto pressReturn = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    pressReturn();
+    EXPECT_EQ(rig.timer.state(), State::idle);
+    EXPECT_TRUE(popover.isVisible());
+
+    click(popover.presetButton(25));
+    pressReturn();
+    EXPECT_EQ(rig.timer.state(), State::running);
+    EXPECT_EQ(rig.timer.duration(), 1500);
+    EXPECT_FALSE(popover.isVisible());
+
+    rig.timer.cancel();
+    popover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&popover));
+    popover.minutesField()->setFocus();
+    popover.minutesField()->selectAll();
+    QTest::keyClicks(popover.minutesField(), QStringLiteral("45"));
+    QTest::keyClick(popover.minutesField(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(rig.timer.state(), State::running);
+    EXPECT_EQ(rig.timer.duration(), 2700);
+}
+
 TEST_F(TimerPopoverTest, TypingFollowsTheTypedTextRule)
 {
     struct Case {
