@@ -15,6 +15,14 @@ QWidget* parentFor(WindowToken window)
     return QApplication::activeWindow();
 }
 
+// Escape (and closing the alert) answers Cancel wherever it stands, so that it never takes the
+// button beside it that throws the writer's words away; without one, the last button.
+int escapeIndex(const QStringList& titles)
+{
+    const qsizetype cancel = titles.indexOf(QStringLiteral("Cancel"));
+    return static_cast<int>(cancel >= 0 ? cancel : titles.size() - 1);
+}
+
 // The box deletes itself once answered; the completion gets the index of the button chosen.
 QMessageBox* makeBox(const QString& message, const QString& informative, const QStringList& buttons, WindowToken window,
     std::function<void(QMessageBox& box, int button)> completion)
@@ -33,21 +41,22 @@ QMessageBox* makeBox(const QString& message, const QString& informative, const Q
     for (const QString& title : titles)
         added.append(box->addButton(title, QMessageBox::AcceptRole));
     box->setDefaultButton(added.first());
-    box->setEscapeButton(added.last());
-    QObject::connect(box, &QMessageBox::finished, box, [box, added, completion] {
+    QPushButton* escape = added.at(escapeIndex(titles));
+    box->setEscapeButton(escape);
+    QObject::connect(box, &QMessageBox::finished, box, [box, added, escape, completion] {
         // Without a window manager nothing hands the keyboard back to the window; what the
         // completion opens comes forward after it.
         if (QWidget* owner = box->parentWidget(); owner && owner->isVisible())
             owner->activateWindow();
-        const int chosen = static_cast<int>(added.indexOf(qobject_cast<QPushButton*>(box->clickedButton())));
+        QPushButton* clicked = qobject_cast<QPushButton*>(box->clickedButton());
         if (completion)
-            completion(*box, chosen < 0 ? static_cast<int>(added.size()) - 1 : chosen);
+            completion(*box, static_cast<int>(added.indexOf(clicked ? clicked : escape)));
     });
     return box;
 }
 
 // A writer typing when an alert comes up presses none of its buttons with a space: the alert itself
-// takes the keys; Return answers with the default button, Escape with the last.
+// takes the keys; Return answers with the default button, Escape with Cancel or the last.
 void open(QMessageBox* box)
 {
     box->setFocusPolicy(Qt::StrongFocus);

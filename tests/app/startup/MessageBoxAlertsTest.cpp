@@ -38,6 +38,38 @@ TEST(MessageBoxAlerts, AnAlertOfNoWindowIsTitledByItsMessageAndAnswersWithTheBut
     EXPECT_EQ(*answer, 1);
 }
 
+// Escape and closing the alert answer Cancel wherever it stands: "Close Anyway" after it throws the
+// words away. Without a Cancel button they answer the last.
+TEST(MessageBoxAlerts, EscapeAndClosingAnswerCancelWhereverItStandsElseTheLastButton)
+{
+    struct Case {
+        QStringList buttons;
+        int answer;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("Cancel"), QStringLiteral("Close Anyway")}, 0},
+        {{QStringLiteral("Save…"), QStringLiteral("Delete"), QStringLiteral("Cancel")}, 2},
+        {{QStringLiteral("Try Again"), QStringLiteral("Later")}, 1},
+    };
+    MessageBoxAlerts alerts;
+    for (const Case& c : cases) {
+        for (const bool byEscape : {true, false}) {
+            std::optional<int> answer;
+            alerts.ask(QStringLiteral("Question"), QString(), c.buttons, WindowToken{},
+                [&answer](int button) { answer = button; });
+            QMessageBox* box = openBox();
+            ASSERT_NE(box, nullptr);
+            if (byEscape)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->close();
+            ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }));
+            EXPECT_EQ(*answer, c.answer) << c.buttons.join(u',').toStdString() << (byEscape ? " by Escape" : " closed");
+            ASSERT_TRUE(QTest::qWaitFor([] { return !openBox(); }));
+        }
+    }
+}
+
 TEST(MessageBoxAlerts, AnAlertOfADocumentWindowKeepsTheApplicationsName)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Brellonwick"));
