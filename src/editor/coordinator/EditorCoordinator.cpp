@@ -33,6 +33,7 @@
 #include "settings/CommentAuthor.h"
 #include "shell/WikiLinkOpener.h"
 #include "styling/MarkdownStyler.h"
+#include "text/TextDifference.h"
 
 #include <QAction>
 #include <QApplication>
@@ -376,15 +377,34 @@ void EditorCoordinator::replaceFromDocument()
     // reverted or reloaded document at the next keystroke. The undo history of the old text
     // goes with it.
     const std::optional<TextRange> title = hooks.titleSelection ? hooks.titleSelection(bound.text()) : std::nullopt;
-    const ProposedChange reload
-        = ProposedChange::replacing({0, m_engine->string().size()}, bound.text(), title.value_or(TextRange{}));
+    const TextRange selection
+        = title.value_or(selectionKeptThrough(TextDifference::changeBetween(m_view->text(), bound.text())));
+    const ProposedChange reload = ProposedChange::replacing({0, m_engine->string().size()}, bound.text(), selection);
     EditSession::Step step = session().make({}, {DecidedChange{reload, EditKind::reload}, false, true});
     m_typing = TypingPast{};
     m_presenter->showStep(step, false);
     if (hooks.checkProofreadingSoon)
         hooks.checkProofreadingSoon(0.5);
     m_restyling->restyle(true);
-    m_view->scrollToTopOfText();
+    if (selection.location == 0)
+        m_view->scrollToTopOfText();
+    else
+        m_view->scrollRangeToVisible(selection);
+}
+
+// Where the writer was, in a text another program changed: a file synced or appended to while it
+// is open goes on where the writer was typing, not at the top. A place inside what changed goes to
+// the start of the change.
+TextRange EditorCoordinator::selectionKeptThrough(const TextChange& change) const
+{
+    const auto kept = [&change](qsizetype position) {
+        if (position <= change.range.location)
+            return position;
+        return position >= change.oldEnd() ? position + change.changeInLength() : change.range.location;
+    };
+    const TextRange old = m_view->selectedRange();
+    const qsizetype start = kept(old.location);
+    return {start, std::max<qsizetype>(kept(old.max()) - start, 0)};
 }
 
 // What the view reports

@@ -149,6 +149,7 @@ signals:
     void beeped();
 
 private:
+    TextRange selectionKeptThrough(const TextChange& change) const;
     void installEditors();
     EditSession session();
     // What the view shows, as the session decides over it.

@@ -188,6 +188,35 @@ TEST(EditorCoordinator, AnOutsideReplacementStartsTheFloorAfreshAtTheTop)
     EXPECT_EQ(f.view().editingFloor(), 0);
 }
 
+// Another program changed the open file (a sync, an append): the writer's next words go where
+// the writer was, not at the top.
+TEST(EditorCoordinator, AnOutsideReplacementKeepsTheWritersPlace)
+{
+    const QString text = QStringLiteral("# Chapter\n\nFirst.\n\nSecond where I am writing\n");
+    const qsizetype writing = text.indexOf(QStringLiteral("writing")) + 7;
+    struct Case {
+        const char* name;
+        QString replacement;
+        QString typed;
+    };
+    const Case cases[] = {
+        {"appended after", text + QStringLiteral("Appended by sync.\n"),
+            QStringLiteral("# Chapter\n\nFirst.\n\nSecond where I am writing on\nAppended by sync.\n")},
+        {"inserted before", QStringLiteral("Above.\n\n") + text,
+            QStringLiteral("Above.\n\n# Chapter\n\nFirst.\n\nSecond where I am writing on\n")},
+        {"the writer's line rewritten", QStringLiteral("# Chapter\n\nFirst.\n\nSecond, done elsewhere\n"),
+            QStringLiteral("# Chapter\n\nFirst.\n\nSecond, done elsewhere on\n")},
+        {"all of it replaced", QStringLiteral("Other"), QStringLiteral(" onOther")},
+    };
+    for (const Case& c : cases) {
+        EditorFixture f(text);
+        f.select(writing);
+        f.replaceFromOutside(c.replacement);
+        f.type(QStringLiteral(" on"));
+        EXPECT_EQ(f.text(), c.typed) << c.name;
+    }
+}
+
 TEST(EditorCoordinator, EditsThatNoLongerFitTheTextAreRefused)
 {
     EditorFixture f(QStringLiteral("a \U0001F600 b"));
