@@ -44,6 +44,8 @@ QString FileError::cause() const
         const bool writing = m_code == Code::fileWriteUnknown || m_code == Code::fileWriteInvalidFileName;
         if (writing && !m_item.isEmpty() && allowed(folder, X_OK) && !allowed(folder, W_OK))
             return QStringLiteral("The folder is read-only.");
+        if (writing && QFileInfo::exists(m_item) && !allowed(m_item, W_OK))
+            return QStringLiteral("The file is read-only.");
         return QStringLiteral("Permission denied.");
     }
     case ENAMETOOLONG:

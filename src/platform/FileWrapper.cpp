@@ -180,6 +180,16 @@ QString followedPath(const QString& path)
     return info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : path;
 }
 
+// A file the writer may not write is theirs to unlock, not ours to replace: the new item moves in
+// by a rename, which only the folder's permission governs, and would swap it for a writable one.
+void refuseReadOnly(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (struct stat status{}; ::lstat(name.constData(), &status) == 0 && !S_ISLNK(status.st_mode)
+        && ::access(name.constData(), W_OK) != 0 && errno == EACCES)
+        failWrite(QStringLiteral("The item is read-only"), path);
+}
+
 void removeTree(const QString& path)
 {
     const QFileInfo info(path);
@@ -392,10 +402,12 @@ void FileWrapper::write(const QString& path, Access access) const
     if (!allNamesValid(*this))
         throw FileError(FileError::Code::fileWriteInvalidFileName, QStringLiteral("Invalid member name in ") + path);
     StagingNames::removeAbandonedOnce(QFileInfo(path).absolutePath());
+    const QString target = isSymbolicLink() ? path : followedPath(path);
+    refuseReadOnly(target);
     if (isDirectory())
-        writeFolderAtomically(followedPath(path), access);
+        writeFolderAtomically(target, access);
     else
-        writeItemAtomically(isSymbolicLink() ? path : followedPath(path), access);
+        writeItemAtomically(target, access);
 }
 
 void FileWrapper::writeFolderAtomically(const QString& path, Access access) const

@@ -119,6 +119,40 @@ TEST_F(FileErrorText, AFailedWriteNamesTheDocumentItsFolderAndTheCause)
     EXPECT_TRUE(QDir(path("open")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
+// A document the writer may not write is refused and left as it is, even where its folder would
+// let a save move a new one in by renaming.
+TEST_F(FileErrorText, AReadOnlyDocumentInAWritableFolderIsRefusedAndKept)
+{
+    struct Case {
+        const char* name;
+        ContentType type;
+    };
+    for (const Case& c :
+        {Case{"Locked.md", ContentType::markdown}, Case{"Locked.textbundle", ContentType::textBundle}}) {
+        SCOPED_TRACE(c.name);
+        const QString target = path(QStringLiteral("open/") + QLatin1String(c.name));
+        const QString text = failureText(1 << 30, [&] {
+            // Made by the writer who then meets it: root would pass the permission check.
+            const QString kept = c.type == ContentType::markdown ? target : target + QStringLiteral("/text.markdown");
+            if (c.type == ContentType::textBundle && !QDir().mkdir(target))
+                return QStringLiteral("no bundle");
+            QFile file(kept);
+            if (!file.open(QIODevice::WriteOnly) || file.write("Kept.\n") != 6)
+                return QStringLiteral("no file");
+            file.close();
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+            MarkdownFile replacement(MarkdownDocument(QStringLiteral("New words."), false));
+            const auto error = DocumentWriter::perform({replacement, target, c.type, true, {}, {}});
+            QFile after(kept);
+            if (!after.open(QIODevice::ReadOnly) || after.readAll() != "Kept.\n")
+                return QStringLiteral("replaced");
+            return error ? bw::FileErrorText::notWritten(*error, target) : QStringLiteral("written");
+        });
+        EXPECT_TRUE(text.contains(QLatin1String("The file is read-only."))) << text.toStdString();
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
 TEST_F(FileErrorText, AFailedOpenNamesTheDocumentItsFolderAndTheCause)
 {
     QFile unreadable(path("open/Secret.md"));
