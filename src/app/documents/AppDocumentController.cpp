@@ -434,6 +434,7 @@ void AppDocumentController::autosaveOnTimer(AppDocument& document, bool writerPa
     if (document.hasFile() && document.isEdited() && changedOnDisk(document)) {
         entry->pause->stop();
         entry->latest->stop();
+        keepInDraft(*entry);
         return;
     }
     QPointer<AppDocument> guard(&document);
@@ -445,6 +446,8 @@ void AppDocumentController::autosaveOnTimer(AppDocument& document, bool writerPa
             done->alertedAutosaveFailure.clear();
             return;
         }
+        if (guard->hasFile())
+            keepInDraft(*done);
         // One alert per cause, not one every few seconds while it lasts.
         const QString cause = failureCause(*error);
         if (cause == done->alertedAutosaveFailure)
@@ -489,6 +492,16 @@ void AppDocumentController::autosaveEntry(Entry& entry, WriteCompletion completi
         writeInPlace(entry, SaveOperation::autosaveInPlace, std::move(completion));
 }
 
+// Words a titled document's file cannot take yet (it failed, or another program changed it) wait in
+// a draft, which a crash leaves to the next start; the next write in place removes it.
+void AppDocumentController::keepInDraft(Entry& entry)
+{
+    writeDraft(entry, [](const std::optional<FileError>& error) {
+        if (error)
+            qWarning().noquote() << error->message();
+    });
+}
+
 void AppDocumentController::writeDraft(Entry& entry, WriteCompletion completion)
 {
     AppDocument& document = *entry.document;
@@ -512,6 +525,8 @@ void AppDocumentController::writeDraft(Entry& entry, WriteCompletion completion)
             if (guard && !error) {
                 guard->setDraftText(text);
                 guard->keepMembersOf(path);
+                if (guard->hasFile())
+                    DraftDocuments::rememberOriginal(path, guard->filePath(), guard->fileType());
             }
             completion(error);
         },

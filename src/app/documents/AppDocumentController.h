@@ -130,6 +130,7 @@ private:
     void autosaveOnTimer(AppDocument& document, bool writerPaused);
     void autosaveEntry(Entry& entry, WriteCompletion completion);
     void writeDraft(Entry& entry, WriteCompletion completion);
+    void keepInDraft(Entry& entry);
     bool writeInPlaceNow(AppDocument& document);
     void writeDraftNow(Entry& entry);
     // Where the entry's draft of the type goes: its draft, or a new one in place of a draft of

@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "app/documents/DocumentOpenDialog.h"
 #include "app/documents/DocumentSaveDialog.h"
+#include "app/documents/DraftDocuments.h"
 #include "app/startup/AlertText.h"
 #include "document/files/MarkdownFileType.h"
 #include "support/ScopedUmask.h"
@@ -469,6 +470,39 @@ TEST(AppDocumentController, AnEditedDocumentAsksBeforeWritingOverAnotherPrograms
     harness.alerts.answer(1);
     EXPECT_EQ(document->text(), "theirs again!");
     EXPECT_FALSE(document->isEdited());
+}
+
+// While the file cannot take the writer's words, the timed autosave keeps them in a draft that
+// outlives a crash; once the file takes them, the draft goes.
+TEST(AppDocumentController, WordsTheFileCannotTakeWaitInADraftThatOutlivesACrash)
+{
+    ControllerHarness harness;
+    harness.settings.autosavePause = std::chrono::milliseconds(1);
+    harness.start();
+    const QString path = harness.docs("Shared.md");
+    writeBytes(path, "shared");
+    AppDocument* document = harness.open(path);
+    replaceLater(path, "theirs");
+    ControllerHarness::edit(*document, QStringLiteral("our words"));
+    const auto kept = [&] {
+        const QStringList drafts = DraftDocuments::draftPaths(harness.drafts());
+        return drafts.size() == 1 && DraftDocuments::originalPath(drafts[0]) == QFileInfo(path).canonicalFilePath();
+    };
+    ASSERT_TRUE(waitUntil(kept)) << harness.draftFiles().join(", ").toStdString();
+    EXPECT_EQ(bytesOf(path), "theirs");
+    // As at a crash: no quit, no closing of windows.
+    harness.controller.reset();
+
+    AppDocumentController& next = harness.start();
+    next.restoreDrafts();
+    ASSERT_EQ(next.documents().size(), 1);
+    AppDocument* restored = next.documents()[0];
+    EXPECT_EQ(restored->text(), "our words");
+    EXPECT_EQ(restored->filePath(), QFileInfo(path).canonicalFilePath());
+    EXPECT_TRUE(restored->isEdited());
+    EXPECT_TRUE(ControllerHarness::finished([&](auto done) { next.save(*restored, done); }));
+    EXPECT_EQ(bytesOf(path), "our words");
+    EXPECT_TRUE(harness.draftFiles().isEmpty()) << harness.draftFiles().join(", ").toStdString();
 }
 
 TEST(AppDocumentController, DraftsAreTheWritersAlone)
