@@ -472,39 +472,6 @@ TEST(AppDocumentController, AnEditedDocumentAsksBeforeWritingOverAnotherPrograms
     EXPECT_FALSE(document->isEdited());
 }
 
-// While the file cannot take the writer's words, the timed autosave keeps them in a draft that
-// outlives a crash; once the file takes them, the draft goes.
-TEST(AppDocumentController, WordsTheFileCannotTakeWaitInADraftThatOutlivesACrash)
-{
-    ControllerHarness harness;
-    harness.settings.autosavePause = std::chrono::milliseconds(1);
-    harness.start();
-    const QString path = harness.docs("Shared.md");
-    writeBytes(path, "shared");
-    AppDocument* document = harness.open(path);
-    replaceLater(path, "theirs");
-    ControllerHarness::edit(*document, QStringLiteral("our words"));
-    const auto kept = [&] {
-        const QStringList drafts = DraftDocuments::draftPaths(harness.drafts());
-        return drafts.size() == 1 && DraftDocuments::originalPath(drafts[0]) == QFileInfo(path).canonicalFilePath();
-    };
-    ASSERT_TRUE(waitUntil(kept)) << harness.draftFiles().join(", ").toStdString();
-    EXPECT_EQ(bytesOf(path), "theirs");
-    // As at a crash: no quit, no closing of windows.
-    harness.controller.reset();
-
-    AppDocumentController& next = harness.start();
-    next.restoreDrafts();
-    ASSERT_EQ(next.documents().size(), 1);
-    AppDocument* restored = next.documents()[0];
-    EXPECT_EQ(restored->text(), "our words");
-    EXPECT_EQ(restored->filePath(), QFileInfo(path).canonicalFilePath());
-    EXPECT_TRUE(restored->isEdited());
-    EXPECT_TRUE(ControllerHarness::finished([&](auto done) { next.save(*restored, done); }));
-    EXPECT_EQ(bytesOf(path), "our words");
-    EXPECT_TRUE(harness.draftFiles().isEmpty()) << harness.draftFiles().join(", ").toStdString();
-}
-
 TEST(AppDocumentController, DraftsAreTheWritersAlone)
 {
     const test::ScopedUmask umask(022);
@@ -662,27 +629,42 @@ TEST(AppDocumentController, AtTheSessionsEndEveryEditIsWrittenBeforeReturning)
     EXPECT_TRUE(harness.alerts.asked.empty());
 }
 
-TEST(AppDocumentController, ATitledDocumentsDraftFromTheSessionsEndReopensAsThatDocument)
+// Words the file could not take (another program changed it) wait in a draft, written at the
+// session's end or, before a crash, by the timed autosave.
+TEST(AppDocumentController, ATitledDocumentsDraftFromTheSessionsEndOrBeforeACrashReopensAsThatDocument)
 {
     const struct {
         const char* name;
         const char* textMember;
         ContentType type;
+        bool crash;
     } cases[] = {
-        {"Shared.md", "", ContentType::markdown},
-        {"Shared.textbundle", "/text.markdown", ContentType::textBundle},
+        {"Shared.md", "", ContentType::markdown, false},
+        {"Shared.textbundle", "/text.markdown", ContentType::textBundle, false},
+        {"Shared.md", "", ContentType::markdown, true},
+        {"Shared.textbundle", "/text.markdown", ContentType::textBundle, true},
     };
     for (const auto& testCase : cases) {
-        SCOPED_TRACE(testCase.name);
+        SCOPED_TRACE(std::string(testCase.name) + (testCase.crash ? ", a crash" : ", the session's end"));
         ControllerHarness harness;
+        if (testCase.crash)
+            harness.settings.autosavePause = std::chrono::milliseconds(1);
         AppDocumentController& controller = harness.start();
         const QString path = harness.docs(testCase.name);
         const QString textFile = path + testCase.textMember;
         writeBytes(textFile, "shared");
-        ControllerHarness::edit(*harness.open(path), QStringLiteral("our version"));
+        AppDocument* document = harness.open(path);
         // Another program's change keeps ours out of the file.
         replaceLater(textFile, "theirs");
-        controller.saveEverythingNow();
+        ControllerHarness::edit(*document, QStringLiteral("our version"));
+        if (testCase.crash) {
+            ASSERT_TRUE(waitUntil([&] {
+                const QStringList drafts = DraftDocuments::draftPaths(harness.drafts());
+                return drafts.size() == 1 && document->draftText() == document->text();
+            }));
+        } else {
+            controller.saveEverythingNow();
+        }
         harness.controller.reset();
 
         AppDocumentController& next = harness.start();
