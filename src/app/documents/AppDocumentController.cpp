@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 
@@ -429,7 +430,15 @@ void AppDocumentController::autosaveOnTimer(AppDocument& document, bool writerPa
     Entry* entry = entryOf(&document);
     if (!entry)
         return;
-    followFile(*entry, Telling::tell);
+    followFile(*entry, Telling::tellAfterTyping);
+    if (writerPaused)
+        tellHeldBack(*entry);
+    // Alerts held back come after the writer's next pause, which the autosave's stopping of the
+    // timers must not cancel.
+    const auto holdBack = qScopeGuard([entry] {
+        if (!entry->toldAfterTyping.isEmpty())
+            entry->pause->start();
+    });
     // A file changed by another program waits for the writer's next save, which asks.
     if (document.hasFile() && document.isEdited() && changedOnDisk(document)) {
         entry->pause->stop();
@@ -676,12 +685,28 @@ bool AppDocumentController::followFile(Entry& entry, Telling telling)
     const bool present = document.followFile();
     if (document.filePath() != before)
         watch(entry);
-    if (!present && telling == Telling::tell) {
-        Questions::tell(QStringLiteral("The file of %1 was deleted by another application.").arg(quoted(document)),
-            QStringLiteral("Its text stays open here. Save it to keep it as a new file."),
-            WindowToken{windowOf(document)});
+    if (!present) {
+        tell(entry, telling, QStringLiteral("The file of %1 was deleted by another application.").arg(quoted(document)),
+            QStringLiteral("Its text stays open here. Save it to keep it as a new file."));
     }
     return present;
+}
+
+void AppDocumentController::tell(Entry& entry, Telling telling, const QString& message, const QString& informative)
+{
+    if (telling == Telling::keepQuiet)
+        return;
+    if (telling == Telling::tellAfterTyping && entry.pause->isActive()) {
+        entry.toldAfterTyping.append({message, informative});
+        return;
+    }
+    Questions::tell(message, informative, WindowToken{windowOf(*entry.document)});
+}
+
+void AppDocumentController::tellHeldBack(Entry& entry)
+{
+    for (const auto& [message, informative] : std::exchange(entry.toldAfterTyping, {}))
+        Questions::tell(message, informative, WindowToken{windowOf(*entry.document)});
 }
 
 void AppDocumentController::presentSaveFailure(const AppDocument& document, const FileError& error, const QString& path)
@@ -798,7 +823,7 @@ void AppDocumentController::externalChange(AppDocument& document)
     Entry* entry = entryOf(&document);
     if (!entry)
         return;
-    if (!followFile(*entry, Telling::tell))
+    if (!followFile(*entry, Telling::tellAfterTyping))
         return;
     // A replaced file is a new one to watch; our own writes are noted when they end.
     watch(*entry);

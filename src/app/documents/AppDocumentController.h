@@ -111,6 +111,8 @@ private:
         QStringList watched;
         // The cause of autosave failure last shown, until an autosave succeeds.
         QString alertedAutosaveFailure;
+        // Alerts about the file held back while the writer types: message and informative text.
+        QList<std::pair<QString, QString>> toldAfterTyping;
     };
     using WriteCompletion = std::function<void(const std::optional<FileError>& error)>;
 
@@ -147,8 +149,12 @@ private:
     void warnLeftOut(const AppDocument& document, const QStringList& paths);
     // Catches up with another program's rename, move or deletion of the entry's file; answers
     // false when it was deleted, which the window is told unless nobody is left to read it.
-    enum class Telling { tell, keepQuiet };
+    // What the writer did not ask for waits for a pause in the typing (tellAfterTyping): an alert
+    // takes the keyboard, and the keys typed into it are lost.
+    enum class Telling { tell, tellAfterTyping, keepQuiet };
     bool followFile(Entry& entry, Telling telling);
+    void tell(Entry& entry, Telling telling, const QString& message, const QString& informative);
+    void tellHeldBack(Entry& entry);
     // Another program changed the file since it was last read or written.
     bool changedOnDisk(AppDocument& document);
     // Asks whose version wins; the completion learns whether to go on writing ours.

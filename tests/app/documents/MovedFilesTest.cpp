@@ -4,6 +4,8 @@
 #include "app/documents/AppDocument.h"
 #include "app/documents/DocumentSaveDialog.h"
 
+#include <QTimer>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -183,6 +185,29 @@ TEST(MovedFiles, AFileRenamedIsFollowedAndOneDeletedIsNeverWrittenAgainUnasked)
     // Until the writer saves it, the text lives on as a draft.
     ASSERT_EQ(harness.draftFiles().size(), 1);
     EXPECT_EQ(MarkdownFile::read(harness.drafts() + "/" + harness.draftFiles()[0]).document.text(), "typed again");
+}
+
+// An alert takes the keyboard: one the writer did not ask for waits until the typing pauses, or
+// the keys typed meanwhile go into it and are lost.
+TEST(MovedFiles, ADeletionWhileTheWriterTypesIsToldOnceTheTypingPauses)
+{
+    ControllerHarness harness;
+    harness.start();
+    writeBytes(harness.docs("Notes.md"), "old");
+    AppDocument* document = harness.open(harness.docs("Notes.md"));
+    ControllerHarness::edit(*document, QStringLiteral("typing on"));
+    auto* pause = document->findChild<QTimer*>(AppDocumentController::autosavePauseTimerName);
+    ASSERT_TRUE(pause && pause->isActive());
+
+    QFile::remove(harness.docs("Notes.md"));
+    ASSERT_TRUE(waitUntil([&] { return !document->hasFile(); }));
+    EXPECT_TRUE(harness.alerts.said.empty());
+
+    pause->setInterval(0);
+    pause->start();
+    ASSERT_TRUE(waitUntil([&] { return !harness.alerts.said.empty(); }));
+    EXPECT_EQ(messages(harness.alerts.said), QStringList{"The file of “Notes” was deleted by another application."});
+    EXPECT_EQ(document->text(), "typing on");
 }
 
 TEST(MovedFiles, AtTheSessionsEndTheTypedTextOfMovedAndDeletedFilesIsOnDisk)
