@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace bw {
@@ -76,12 +77,19 @@ QRect WindowFrameMemory::fitted(const QRect& r, const QRect& area, QSize decorat
 QRect WindowFrameMemory::nextPlacement(
     const std::optional<QRect>& remembered, const QList<QRect>& windows, const QRect& area, QSize decoration)
 {
+    const auto onAWindow = [&windows](QPoint origin) {
+        return std::any_of(windows.begin(), windows.end(), [origin](const QRect& w) { return w.topLeft() == origin; });
+    };
     QRect frame = fitted(startingFrame(remembered, area), area, decoration);
-    frame.moveTopLeft(cascaded(frame.topLeft(), windows));
-    const QRect placed = fitted(frame, area, decoration);
-    if (placed == frame)
-        return placed;
-    // Fitting would put it back on a window already there.
+    // A tall window fitted back up the screen goes on cascading beside the others from where it
+    // fits, not into the corner.
+    for (qsizetype step = 0; step <= windows.size(); ++step) {
+        frame.moveTopLeft(cascaded(frame.topLeft(), windows));
+        frame = fitted(frame, area, decoration);
+        if (!onAWindow(frame.topLeft()))
+            return frame;
+    }
+    // The cascade found no free spot on the screen.
     frame.moveTopLeft(cascaded(area.topLeft(), windows));
     return fitted(frame, area, decoration);
 }

@@ -98,6 +98,18 @@ TEST(WindowFrameMemory, FramesOfFiveSessionsInARowStayOnTheScreenWithTheirDecora
     }
 }
 
+// The default window is nearly as tall as a 900-point screen: the next one cascades beside it
+// and fits back up, rather than jumping to the screen's corner.
+TEST(WindowFrameMemory, ATallWindowsNextOnesCascadeBesideIt)
+{
+    const QRect screen(0, 0, 1440, 900);
+    const QSize decoration(2, 32);
+    QList<QRect> open;
+    for (int window = 0; window < 3; ++window)
+        open << WindowFrameMemory::nextPlacement(QRect(270, 40, 900, 820), open, screen, decoration);
+    EXPECT_EQ(open, (QList<QRect>{QRect(270, 40, 900, 820), QRect(294, 48, 900, 820), QRect(318, 48, 900, 820)}));
+}
+
 TEST(WindowFrameMemory, MovesAStackedOrMisfittedWindowOnly)
 {
     const QRect remembered(100, 100, 800, 600);
