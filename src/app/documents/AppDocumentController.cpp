@@ -282,7 +282,12 @@ void AppDocumentController::showWindow(Entry& entry)
 {
     entry.window->show();
     entry.window->raise();
-    entry.window->activateWindow();
+    // An alert open over the application keeps the keyboard: the window it blocks would take the
+    // writer's keys and drop them, and Return and Escape would no longer answer it.
+    QWidget* alert = QApplication::activeModalWidget();
+    QWidget* active = alert && alert != entry.window ? alert : entry.window.data();
+    active->raise();
+    active->activateWindow();
 }
 
 void AppDocumentController::updateTitle(const Entry& entry)

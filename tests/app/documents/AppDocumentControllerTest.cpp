@@ -10,6 +10,8 @@
 
 #include <QFileSystemModel>
 #include <QListView>
+#include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <csignal>
@@ -304,6 +306,25 @@ TEST(AppDocumentController, AutosavingAnOpenedMarkdownFileKeepsItMarkdown)
         EXPECT_EQ(marks.shown, (std::vector<bool>{true, false}));
         EXPECT_EQ(controller.windowOf(*document)->windowTitle(), "Plain[*]");
     }
+}
+
+// The first-launch alert is up when the launch opens its untitled window: the alert keeps the
+// keyboard, or the writer's keys go to a window it blocks and are lost.
+TEST(AppDocumentController, AWindowOpeningBehindAnAlertLeavesItTheKeyboard)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    QMessageBox alert;
+    alert.setWindowModality(Qt::ApplicationModal);
+    alert.open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&alert));
+
+    AppDocument* document = controller.newDocument();
+    QWidget* window = controller.windowOf(*document);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &alert);
+    alert.close();
 }
 
 TEST(AppDocumentController, TheEditedMarkFollowsTheText)
