@@ -22,6 +22,20 @@ bool hasLetter(QStringView token)
     return false;
 }
 
+// The word rules join an underscore to the letters beside it, so "_word_" (emphasis) is one
+// segment, and not one the boundary finder calls a word: the word is what stands between the
+// underscores.
+TextRange withoutOuterUnderscores(const QString& text, TextRange segment)
+{
+    qsizetype start = segment.location;
+    qsizetype end = segment.max();
+    while (start < end && text[start] == u'_')
+        ++start;
+    while (end > start && text[end - 1] == u'_')
+        --end;
+    return {start, end - start};
+}
+
 // False when the visitor stopped.
 bool visitParagraph(
     const QString& text, TextRange paragraph, TextRange range, const std::function<bool(TextRange word)>& visit)
@@ -30,21 +44,17 @@ bool visitParagraph(
         return true;
     QTextBoundaryFinder finder(
         QTextBoundaryFinder::Word, text.constData() + paragraph.location, paragraph.length, nullptr, 0);
-    qsizetype start = (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem) ? 0 : -1;
+    qsizetype start = 0;
     while (finder.toNextBoundary() != -1) {
-        const auto reasons = finder.boundaryReasons();
         const qsizetype at = finder.position();
-        if (start >= 0 && (reasons & QTextBoundaryFinder::EndOfItem)) {
-            const TextRange word{paragraph.location + start, at - start};
-            if (word.location >= range.max())
-                return false;
-            if (word.location >= range.location && hasLetter(QStringView(text).mid(word.location, word.length))
-                && !visit(word))
-                return false;
-            start = -1;
-        }
-        if (reasons & QTextBoundaryFinder::StartOfItem)
-            start = at;
+        const TextRange segment{paragraph.location + start, at - start};
+        start = at;
+        if (segment.location >= range.max())
+            return false;
+        const TextRange word = withoutOuterUnderscores(text, segment);
+        if (segment.location >= range.location && hasLetter(QStringView(text).mid(word.location, word.length))
+            && !visit(word))
+            return false;
     }
     return true;
 }

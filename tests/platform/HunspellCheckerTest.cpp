@@ -49,6 +49,17 @@ TEST_F(Checker, AcceptsCurlyApostrophesAndSkipsTokensWithoutLetters)
     EXPECT_TRUE(checker.misspelledRanges(text, {0, text.size()}, document).empty());
 }
 
+// The Unicode word rules join underscores to the letters beside them: a word in underscore
+// emphasis is still the word.
+TEST_F(Checker, MarksAWordInUnderscoreEmphasisWithoutItsUnderscores)
+{
+    const QString text = QStringLiteral("_teh_ and __xyzzy__ and *teh* and the_dog _the_");
+    const auto ranges = checker.misspelledRanges(text, {0, text.size()}, document);
+    EXPECT_EQ(words(text, ranges), (QStringList{"teh", "xyzzy", "teh", "the_dog"}));
+    ASSERT_FALSE(ranges.empty());
+    EXPECT_EQ(ranges[0], (TextRange{1, 3}));
+}
+
 TEST_F(Checker, ARangeStartingInsideAWordLeavesThatWordOut)
 {
     const QString text = QStringLiteral("xyzzy plugh");
