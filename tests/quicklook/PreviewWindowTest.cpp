@@ -224,5 +224,22 @@ TEST_F(PreviewTest, PngModeRendersAt820UnlessGivenAWidthAndALongFileToTheHeightL
     EXPECT_FALSE(QFile::exists(out));
 }
 
+// A file manager's user asks for the help in a terminal that may have no display.
+TEST_F(PreviewTest, HelpPrintsWithoutADisplay)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(BW_PREVIEW), {QStringLiteral("--help")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(process.readAll());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("--png"))) << output.toStdString();
+}
+
 } // namespace
 } // namespace bw

@@ -23,10 +23,13 @@ int failWith(const QString& message, bool quiet)
 // "brellonwick-preview FILE" shows a read-only preview; with "--png OUT" it renders one to a PNG.
 int main(int argc, char** argv)
 {
-    // Rendering to a file needs no display.
-    for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--png") == 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    // Rendering to a file, or printing the help, needs no display.
+    for (int i = 1; i < argc; ++i) {
+        const bool noWindow
+            = qstrcmp(argv[i], "--png") == 0 || qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0;
+        if (noWindow && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brellonwick-preview"));
     bw::BundledFonts::registerAll();
