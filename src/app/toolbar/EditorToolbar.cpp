@@ -139,7 +139,8 @@ void EditorToolbar::addTimer()
 {
     m_timerButton = new QToolButton(this);
     m_timerButton->setAutoRaise(true);
-    m_timerLabel = new TimerToolbarLabel(*m_timerButton, *m_timer);
+    // Parented to the button, whose icon it keeps.
+    new TimerToolbarLabel(*m_timerButton, *m_timer);
     connect(m_timerButton, &QToolButton::clicked, this, &EditorToolbar::toggleTimer);
     addWidget(m_timerButton);
 }
@@ -335,8 +336,6 @@ void EditorToolbar::changeEvent(QEvent* event)
         return;
     for (const Icon& icon : m_icons)
         icon.button->setIcon(ToolbarIcons::icon(icon.name, icon.themeName, palette().color(QPalette::ButtonText)));
-    if (m_timerLabel)
-        m_timerLabel->refresh();
 }
 
 } // namespace bw

@@ -19,7 +19,6 @@ class OfflineToggle;
 class ShareMenu;
 class TextFormatPopover;
 class TimerPopover;
-class TimerToolbarLabel;
 class UsageData;
 class WritingTimer;
 
@@ -114,7 +113,6 @@ private:
     QPointer<QWidget> m_textView;
     WritingTimer* m_timer;
     QToolButton* m_timerButton = nullptr;
-    TimerToolbarLabel* m_timerLabel = nullptr;
     TimerPopover* m_timerPopover = nullptr;
     OfflineToggle* m_offlineToggle;
     QToolButton* m_offline = nullptr;

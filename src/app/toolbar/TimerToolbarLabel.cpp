@@ -3,6 +3,7 @@
 #include "app/toolbar/CountdownIcon.h"
 #include "sessions/WritingTimer.h"
 
+#include <QEvent>
 #include <QToolButton>
 
 namespace bw {
@@ -15,7 +16,15 @@ TimerToolbarLabel::TimerToolbarLabel(QToolButton& button, WritingTimer& timer)
     m_button.setText(tr("Timer"));
     m_button.setAccessibleName(tr("Timer"));
     connect(&m_timer, &WritingTimer::changed, this, &TimerToolbarLabel::refresh);
+    m_button.installEventFilter(this);
     refresh();
+}
+
+bool TimerToolbarLabel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_button && event->type() == QEvent::PaletteChange)
+        refresh();
+    return QObject::eventFilter(watched, event);
 }
 
 void TimerToolbarLabel::refresh()

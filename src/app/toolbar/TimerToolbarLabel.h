@@ -18,6 +18,10 @@ public:
 
     void refresh();
 
+protected:
+    // The icon is drawn in the button's text colour: a new palette redraws it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QToolButton& m_button;
     WritingTimer& m_timer;

@@ -2,6 +2,7 @@
 
 #include "app/window/GlassCapsule.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -32,15 +33,9 @@ StatusLine::StatusLine(QWidget* parent)
     layout->addWidget(m_fix);
     QFont font = m_label->font();
     font.setPointSizeF(kFontSize);
-    QPalette palette = m_label->palette();
-    QColor secondary = palette.color(QPalette::WindowText);
-    secondary.setAlphaF(kSecondaryAlpha);
-    palette.setColor(QPalette::WindowText, secondary);
-    palette.setColor(QPalette::ButtonText, secondary);
-    for (QWidget* part : {static_cast<QWidget*>(m_label), static_cast<QWidget*>(m_fix)}) {
-        part->setFont(font);
-        part->setPalette(palette);
-    }
+    m_label->setFont(font);
+    m_fix->setFont(font);
+    applySecondaryText();
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_fix->setFlat(true);
     // The click must leave the focus in the text view.
@@ -93,6 +88,26 @@ QString StatusLine::text() const
     if (!m_fix->isHidden())
         parts << m_fix->text();
     return parts.join(u' ');
+}
+
+void StatusLine::applySecondaryText()
+{
+    QColor secondary = palette().color(QPalette::WindowText);
+    secondary.setAlphaF(kSecondaryAlpha);
+    for (QWidget* part : {static_cast<QWidget*>(m_label), static_cast<QWidget*>(m_fix)}) {
+        QPalette partPalette = palette();
+        partPalette.setColor(QPalette::WindowText, secondary);
+        partPalette.setColor(QPalette::ButtonText, secondary);
+        part->setPalette(partPalette);
+    }
+}
+
+// A theme chosen while the window is open gives the line a new palette: the parts follow it.
+void StatusLine::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        applySecondaryText();
 }
 
 void StatusLine::paintEvent(QPaintEvent*)

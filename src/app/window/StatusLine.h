@@ -36,8 +36,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The label and the button in the window text at reduced strength, from the line's palette.
+    void applySecondaryText();
+
     QLabel* m_label;
     QPushButton* m_fix;
 };

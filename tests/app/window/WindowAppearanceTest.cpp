@@ -1,9 +1,14 @@
 #include "AppTestSupport.h"
 #include "WindowTestSupport.h"
+#include "app/toolbar/EditorToolbar.h"
+#include "app/window/StatusLine.h"
 #include "platform/SystemAppearance.h"
 #include "support/FakePortal.h"
 #include "support/RequiredTools.h"
+#include "support/TimerRig.h"
 
+#include <QLabel>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace bw {
@@ -91,6 +96,43 @@ TEST_F(WindowAppearanceTest, WithoutAPortalThePaletteDecides)
     QGuiApplication::setPalette(original);
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.isDarkScheme());
+}
+
+// The writer picks another theme with a window open: what the toolbar and the status line draw in
+// the text's colour follows at once, or it stays dark on dark.
+TEST_F(WindowAppearanceTest, AThemeChangeRecoloursTheTimerIconAndTheStatusLine)
+{
+    defaults().setString(QStringLiteral("light"), QStringLiteral("appTheme"));
+    test::TimerRig rig;
+    documents.push_back(std::make_unique<AppDocument>(
+        MarkdownFile(MarkdownDocument(QStringLiteral("Some words."), false)), ContentType::markdown, QString()));
+    DocumentWindow window(
+        *documents.back(), DocumentWindow::Services{stores.context(), usage, nullptr, &rig.timer, counter});
+    QToolButton* timer = item(window.toolbar(), QStringLiteral("Timer"));
+    ASSERT_TRUE(timer);
+    auto* statistics = window.statusLine().findChild<QLabel*>();
+    ASSERT_TRUE(statistics);
+    // The lightness of what an icon draws, over its opaque pixels.
+    const auto inkOf = [](const QIcon& icon) {
+        const QImage image = icon.pixmap(24).toImage();
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.alpha() > 200) {
+                    sum += c.lightnessF();
+                    ++count;
+                }
+        return count ? sum / count : -1.0;
+    };
+    EXPECT_LT(inkOf(timer->icon()), 0.5);
+    EXPECT_LT(statistics->palette().color(QPalette::WindowText).lightnessF(), 0.5);
+
+    defaults().setString(QStringLiteral("dark"), QStringLiteral("appTheme"));
+    ASSERT_TRUE(test::waitUntil([&] { return window.isDarkScheme(); }));
+    QCoreApplication::processEvents();
+    EXPECT_GT(inkOf(timer->icon()), 0.5);
+    EXPECT_GT(statistics->palette().color(QPalette::WindowText).lightnessF(), 0.5);
 }
 
 } // namespace
