@@ -66,11 +66,25 @@ ProposedChange splittingRun(const QString& text, const StyleSpan& span, qsizetyp
         TextRange{span.open + left.size() + b2.size(), selection.length});
 }
 
+// White space at either end of a selection stays outside the markers: a word picked with
+// Ctrl+Shift+Right takes the space after it, and "**word **" is no emphasis. A selection of white
+// space alone is kept as it is.
+TextRange withoutOuterSpace(const QString& text, TextRange selection)
+{
+    qsizetype start = selection.location;
+    qsizetype end = selection.max();
+    while (start < end && text[start].isSpace())
+        ++start;
+    while (end > start && text[end - 1].isSpace())
+        --end;
+    return start == end ? selection : TextRange{start, end - start};
+}
+
 } // namespace
 
 ProposedChange toggleInline(InlineStyle style, const QString& text, TextRange selection, const MarkdownDocument* parsed)
 {
-    selection = CommandText::snapped(text, selection);
+    selection = withoutOuterSpace(text, CommandText::snapped(text, selection));
     const QString m = marker(style);
     const QStringView selected = CommandText::slice(text, selection);
     if (selectionHoldsMarkers(style, selected)) {

@@ -64,6 +64,19 @@ TEST(ToggleInline, WrapsUnwrapsAndSplitsRuns)
     });
 }
 
+// A word picked with Ctrl+Shift+Right takes the space after it: the space stays outside the
+// markers, where "**Plain **" would be no emphasis at all.
+TEST(ToggleInline, SpaceAtTheSelectionsEndsStaysOutsideTheMarkers)
+{
+    expectToggles({
+        {InlineStyle::bold, u"⟦Plain ⟧line one", u"**⟦Plain⟧** line one"},
+        {InlineStyle::italic, u"Plain⟦ line⟧ one", u"Plain *⟦line⟧* one"},
+        {InlineStyle::highlight, u"⟦ Plain\t⟧line", u" ==⟦Plain⟧==\tline"},
+        {InlineStyle::bold, u"⟦**Plain** ⟧line", u"⟦Plain⟧ line"},
+        {InlineStyle::bold, u"a⟦  ⟧b", u"a**⟦  ⟧**b"},
+    });
+}
+
 TEST(ToggleInline, HighlightsFollowTheDrawnRuns)
 {
     expectToggles({
