@@ -77,20 +77,26 @@ QRect WindowFrameMemory::fitted(const QRect& r, const QRect& area, QSize decorat
 QRect WindowFrameMemory::nextPlacement(
     const std::optional<QRect>& remembered, const QList<QRect>& windows, const QRect& area, QSize decoration)
 {
-    const auto onAWindow = [&windows](QPoint origin) {
-        return std::any_of(windows.begin(), windows.end(), [origin](const QRect& w) { return w.topLeft() == origin; });
+    // Windows are compared where they fit: one the writer left partly off the screen stands where
+    // a new window fitted from its frame would come, a few points away.
+    QList<QRect> standing;
+    for (const QRect& window : windows)
+        standing << fitted(window, area, decoration);
+    const auto onAWindow = [&standing](QPoint origin) {
+        return std::any_of(
+            standing.begin(), standing.end(), [origin](const QRect& w) { return w.topLeft() == origin; });
     };
     QRect frame = fitted(startingFrame(remembered, area), area, decoration);
     // A tall window fitted back up the screen goes on cascading beside the others from where it
     // fits, not into the corner.
-    for (qsizetype step = 0; step <= windows.size(); ++step) {
-        frame.moveTopLeft(cascaded(frame.topLeft(), windows));
+    for (qsizetype step = 0; step <= standing.size(); ++step) {
+        frame.moveTopLeft(cascaded(frame.topLeft(), standing));
         frame = fitted(frame, area, decoration);
         if (!onAWindow(frame.topLeft()))
             return frame;
     }
     // The cascade found no free spot on the screen.
-    frame.moveTopLeft(cascaded(area.topLeft(), windows));
+    frame.moveTopLeft(cascaded(area.topLeft(), standing));
     return fitted(frame, area, decoration);
 }
 

@@ -108,6 +108,12 @@ TEST(WindowFrameMemory, ATallWindowsNextOnesCascadeBesideIt)
     for (int window = 0; window < 3; ++window)
         open << WindowFrameMemory::nextPlacement(QRect(270, 40, 900, 820), open, screen, decoration);
     EXPECT_EQ(open, (QList<QRect>{QRect(270, 40, 900, 820), QRect(294, 48, 900, 820), QRect(318, 48, 900, 820)}));
+
+    // A window the writer moved partly off the screen, its frame remembered as it stands: the next
+    // one does not come to rest a few points from it.
+    EXPECT_EQ(
+        WindowFrameMemory::nextPlacement(QRect(300, 60, 900, 820), {QRect(300, 60, 900, 820)}, screen, decoration),
+        QRect(324, 48, 900, 820));
 }
 
 TEST(WindowFrameMemory, MovesAStackedOrMisfittedWindowOnly)
