@@ -42,6 +42,10 @@ void PdfLiveView::open(const QString& path, const std::function<void()>& failed)
             failed();
         return;
     }
+    // A bar shown only as needed flips for ever on a page about as tall as the view is wide: it
+    // narrows the page until it is not needed, and the wider page needs it again. A single page
+    // is as tall as its placement and scrolls with the wheel alone.
+    setVerticalScrollBarPolicy(m_document->pageCount() > 1 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setDocument(m_document);
 }
 
