@@ -22,6 +22,7 @@ struct SettingsRig {
     bool systemIsDark = false;
     std::vector<UsageFeature> counted;
     std::vector<bool> shareUsageChanges;
+    int quits = 0;
     Updater updater{[this] {
         Updater::Settings settings;
         settings.builtInFeed = QStringLiteral("https://example.org/feed.json");
@@ -42,6 +43,7 @@ struct SettingsRig {
         services.systemIsDark = [this] { return systemIsDark; };
         services.fullUserName = QStringLiteral("Ada Lovelace");
         services.files = {xdgMime.path(), std::chrono::milliseconds(3000)};
+        services.quit = [this] { ++quits; };
         return std::make_unique<SettingsWindow>(services);
     }
 };

@@ -41,9 +41,10 @@ constexpr int pageMargin = 20;
 
 } // namespace
 
-SettingsWindow::Services SettingsWindow::sharedServices()
+SettingsWindow::Services SettingsWindow::sharedServices(std::function<void()> quit)
 {
     Services services;
+    services.quit = std::move(quit);
     services.defaults = &UserDefaults::standard();
     services.updater = &Updater::shared();
     services.offline = &OfflineController::shared();
@@ -60,11 +61,11 @@ SettingsWindow::Services SettingsWindow::sharedServices()
     return services;
 }
 
-SettingsWindow& SettingsWindow::present(const std::optional<QString>& page)
+SettingsWindow& SettingsWindow::present(std::function<void()> quit, const std::optional<QString>& page)
 {
     static QPointer<SettingsWindow> window;
     if (!window) {
-        window = new SettingsWindow(sharedServices());
+        window = new SettingsWindow(sharedServices(std::move(quit)));
         window->setAttribute(Qt::WA_DeleteOnClose);
     }
     if (page)
@@ -108,6 +109,8 @@ SettingsWindow::SettingsWindow(Services services, QWidget* parent)
 
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+    if (m_services.quit)
+        connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this, m_services.quit);
 
     SettingsBinding::follow(this, defaults, {InterfaceKeys::appTheme}, [this] { applyLook(); });
     connect(&SystemAppearance::Watcher::shared(), &SystemAppearance::Watcher::isDarkChanged, this,

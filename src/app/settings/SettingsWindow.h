@@ -37,13 +37,15 @@ public:
         std::function<bool()> systemIsDark;
         QString fullUserName;
         FilesSettingsSection::Settings files;
+        // The application's Quit, for Ctrl+Q as in every other window; none leaves the key alone.
+        std::function<void()> quit;
     };
 
-    // The shared stores, updater, offline controller and usage recorder.
-    static Services sharedServices();
+    // The shared stores, updater, offline controller and usage recorder, and the quit given.
+    static Services sharedServices(std::function<void()> quit);
 
     // Shows the one settings window, made on first use, with `page` (a tab title) in front.
-    static SettingsWindow& present(const std::optional<QString>& page = std::nullopt);
+    static SettingsWindow& present(std::function<void()> quit, const std::optional<QString>& page = std::nullopt);
 
     explicit SettingsWindow(Services services, QWidget* parent = nullptr);
 

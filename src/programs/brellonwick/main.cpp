@@ -158,7 +158,7 @@ int main(int argc, char** argv)
         .newScreenplay = [] { bw::NewScreenplay::open(); },
         .openDocument = [&controllerReached] { controllerReached->showOpenDialog(); },
         .openQuickly = [&openQuickly] { openQuickly->show(); },
-        .showSettings = [] { bw::SettingsWindow::present(); },
+        .showSettings = [&delegate] { bw::SettingsWindow::present([&delegate] { delegate->quit(); }); },
         .quit = [&delegate] { delegate->quit(); },
         .updater = &bw::Updater::shared(),
     };

@@ -153,7 +153,7 @@ TEST_F(SettingsWindowTest, ThemeChoiceSetsTheSchemeAndAnUnknownNameShowsAuto)
     EXPECT_TRUE(window->isDarkScheme());
 }
 
-TEST_F(SettingsWindowTest, EscapeAndCtrlWCloseTheWindow)
+TEST_F(SettingsWindowTest, EscapeAndCtrlWCloseTheWindowAndCtrlQQuits)
 {
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
         window->show();
@@ -162,6 +162,11 @@ TEST_F(SettingsWindowTest, EscapeAndCtrlWCloseTheWindow)
         QTest::keySequence(window.get(), keys);
         EXPECT_FALSE(window->isVisible()) << keys.toString().toStdString();
     }
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keySequence(window.get(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(rig.quits, 1);
 }
 
 // Lightness apart, 0 to 255.
