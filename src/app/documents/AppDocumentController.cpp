@@ -711,7 +711,7 @@ void AppDocumentController::tell(Entry& entry, Telling telling, const QString& m
 void AppDocumentController::tellHeldBack(Entry& entry)
 {
     for (const auto& [message, informative] : std::exchange(entry.toldAfterTyping, {}))
-        Questions::tell(message, informative, WindowToken{windowOf(*entry.document)});
+        tell(entry, Telling::tell, message, informative);
 }
 
 void AppDocumentController::presentSaveFailure(const AppDocument& document, const FileError& error, const QString& path)
