@@ -89,6 +89,8 @@ TypeSettingsSection::TypeSettingsSection(const TypeKeys& keys, UserDefaults& def
     });
     connect(m_typeface, &QComboBox::activated, this,
         [this](int index) { m_defaults.setString(m_typeface->itemData(index).toString(), m_keys.fontFamily); });
+    // A wide typeface's sample is cut at the page's edge rather than widening the page past its values.
+    m_sample->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     form->addRow(QString(), m_sample);
 
     for (int i = 0; i < int(sliders().size()); ++i)

@@ -224,15 +224,21 @@ TEST_F(SettingsWindowTest, ValuesShowWholeAtThisResolution)
     rig.defaults.setDouble(TypeSettings::maximumMeasure, TypeKeys::screen().measure);
     rig.defaults.setDouble(TypeSettings::maximumMeasure, TypeKeys::printing().measure);
     rig.defaults.setInteger(SprintKeys::longestMinutes, SprintKeys::minutes);
+    // The widest sample of the typefaces.
+    rig.defaults.setString(QStringLiteral("IBM Plex Mono"), TypeKeys::screen().fontFamily);
+    rig.defaults.setString(QStringLiteral("IBM Plex Mono"), TypeKeys::printing().fontFamily);
     window->show();
+    int checkedValues = 0;
     for (int i = 0; i < window->tabs()->count(); ++i) {
         window->tabs()->setCurrentIndex(i);
+        QCoreApplication::processEvents();
         auto* page = qobject_cast<QScrollArea*>(window->tabs()->widget(i));
         ASSERT_TRUE(page);
         const QRect shown = page->viewport()->rect();
         for (QLabel* value : page->findChildren<QLabel*>()) {
-            if (!value->isVisible() || value->font().fixedPitch() != true || value->text().isEmpty())
+            if (!value->isVisible() || !QFontInfo(value->font()).fixedPitch() || value->text().isEmpty())
                 continue;
+            ++checkedValues;
             // Whole inside every widget that holds it, up to the page's visible part.
             for (QWidget* holder = value->parentWidget(); holder != page; holder = holder->parentWidget()) {
                 const QRect place(value->mapTo(holder, QPoint(0, 0)), value->size());
@@ -241,14 +247,19 @@ TEST_F(SettingsWindowTest, ValuesShowWholeAtThisResolution)
                     << value->text().toStdString() << " in " << holder->metaObject()->className() << " on "
                     << page->objectName().toStdString();
             }
-            EXPECT_GE(value->contentsRect().width(), value->fontMetrics().horizontalAdvance(value->text()))
-                << value->text().toStdString();
+            // The typeface's sample may be cut at the page's edge.
+            if (value->text() != QStringLiteral("Pack my box with five dozen liquor jugs")) {
+                EXPECT_GE(value->contentsRect().width(), value->fontMetrics().horizontalAdvance(value->text()))
+                    << value->text().toStdString();
+            }
         }
         window->grab().save(
             test::outputPath(QStringLiteral("settings-values-%1-%2dpi.png")
                                  .arg(page->objectName())
                                  .arg(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()))));
     }
+    // At least the four readouts of the screen's and the printing's type.
+    EXPECT_GE(checkedValues, 8);
 }
 
 TEST(SettingsWindowScale, ValuesShowWholeAt100And200Percent)
