@@ -248,14 +248,20 @@ void MarkdownStyler::styleParagraph(StylingRun& run, const BlockRange& block, co
 
 void MarkdownStyler::styleThematicBreak(StylingRun& run, const BlockRange& block)
 {
+    // The parser's block runs on over the blank line after the rule; the rule is its own line and
+    // its line break, and what is typed on the line after it is the writer's text.
+    TextRange line = block.utf16Range;
+    const qsizetype lineEnd = run.text().indexOf(u'\n', line.location);
+    if (lineEnd >= 0 && lineEnd + 1 < line.max())
+        line.length = lineEnd + 1 - line.location;
     ParagraphStyle style;
     style.paragraphSpacingBefore = theme.paragraphSpacing;
     style.minimumLineHeight = style.maximumLineHeight = Font::lineHeight(theme.bodyFont);
     TextAttributes attributes;
     attributes.paragraphStyle = style;
-    run.storage.addAttributes(attributes, block.utf16Range);
-    run.result.hiddenRanges.push_back(block.utf16Range);
-    run.result.thematicBreaks.push_back(block.utf16Range);
+    run.storage.addAttributes(attributes, line);
+    run.result.hiddenRanges.push_back(line);
+    run.result.thematicBreaks.push_back(line);
 }
 
 void MarkdownStyler::finish(StylingRun& run)

@@ -128,6 +128,24 @@ TEST(MarkdownStyler, ASetextHeadingRightAboveAParagraphLeavesThatParagraphInTheB
         styled.result.hiddenRanges.end());
 }
 
+// A rule is its own line and its line break: what follows, even a line of spaces, is shown.
+TEST(MarkdownStyler, AThematicBreakHidesAndDrawsOnlyItsOwnLine)
+{
+    StylingStores stores;
+    MarkdownStyler styler(test::stylingTheme(), stores.context());
+    const struct {
+        QString after;
+        qsizetype ruleLength;
+    } cases[] = {{QString(), 3}, {QStringLiteral("\n"), 4}, {QStringLiteral(" "), 4}, {QStringLiteral("  \n"), 4},
+        {QStringLiteral("\n \n"), 4}};
+    for (const auto& c : cases) {
+        const test::Styled styled = style(styler, QStringLiteral("Text\n\n***\n") + c.after);
+        const std::vector<TextRange> rule{{6, c.ruleLength}};
+        EXPECT_EQ(styled.result.thematicBreaks, rule) << c.after.toStdString();
+        EXPECT_EQ(styled.result.hiddenRanges, rule) << c.after.toStdString();
+    }
+}
+
 TEST(MarkdownStyler, ADestinationThatIsNoUrlKeepsColourAndHiddenDelimiters)
 {
     StylingStores stores;

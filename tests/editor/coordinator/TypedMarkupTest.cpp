@@ -85,6 +85,8 @@ TEST(TypedMarkup, ClosingMarkersStayWhereTheyWereTyped)
         {"an HTML comment", {}, {}, "Before <!-- note --> after", "Before <!-- note --> after"},
         {"a checked task", {}, {}, "- [x] done", "- [x] done"},
         {"a boneyard in a screenplay", {}, {}, "He waits /* cut */ and goes.", "He waits /* cut */ and goes.", true},
+        {"an indented line below a rule", "Text\n\n***\n", {}, " Zq", "Text\n\n***\n Zq"},
+        {"an indented line below a dashed rule", "Text\n\n---\n", {}, "  Zq", "Text\n\n---\n  Zq"},
     };
     for (const TypedCase& c : cases)
         expectTyped(c);
