@@ -2,7 +2,6 @@
 
 #include "platform/Font.h"
 
-
 #include <vector>
 
 namespace bw {
@@ -21,6 +20,12 @@ TimeField::TimeField(int limit, std::function<void(int)> store, QWidget* parent)
     setPalette(plain);
     setFixedWidth(fixedWidth);
     connect(this, &QLineEdit::textEdited, this, &TimeField::readTyped);
+    // Typed digits come in at the right, as on a clock, wherever a click left the caret: the rule
+    // keeps the last two digits of the text, which are the ones just typed only at its end.
+    connect(this, &QLineEdit::cursorPositionChanged, this, [this](int, int position) {
+        if (!hasSelectedText() && position != text().size())
+            end(false);
+    });
 }
 
 const QFont& TimeField::clockFont()

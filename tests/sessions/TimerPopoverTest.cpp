@@ -148,6 +148,31 @@ TEST_F(TimerPopoverTest, TypingFollowsTheTypedTextRule)
     EXPECT_EQ(hours(), QStringLiteral("30"));
 }
 
+// Wherever a click leaves the caret in the digits, typed digits come in at the right, as on a clock.
+TEST_F(TimerPopoverTest, DigitsTypedAfterAClickAnywhereInTheFieldComeInAtTheRight)
+{
+    TimeField* field = popover.minutesField();
+    const QFontMetrics metrics(field->font());
+    const int digitsLeft = (field->width() - metrics.horizontalAdvance(QStringLiteral("00"))) / 2;
+    const struct {
+        int x;
+        QString typed;
+        int minutes;
+    } cases[] = {
+        {digitsLeft + 1, QStringLiteral("25"), 25},
+        {field->width() / 2, QStringLiteral("45"), 45},
+        {field->width() / 2, QStringLiteral("1"), 1},
+    };
+    for (const auto& c : cases) {
+        rig.timer.cancel();
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(c.x, field->height() / 2));
+        ASSERT_TRUE(field->hasFocus());
+        QTest::keyClicks(field, c.typed);
+        EXPECT_EQ(rig.timer.enteredMinutes(), c.minutes) << c.x << " " << c.typed.toStdString();
+        EXPECT_EQ(minutes(), QString::asprintf("%02d", c.minutes)) << c.x;
+    }
+}
+
 TEST_F(TimerPopoverTest, RunningShowsTheCountdownAndPauseKeepsThePopoverOpen)
 {
     rig.timer.set(25);
