@@ -82,6 +82,15 @@ void BM_MathTypesetCorpus(benchmark::State& state)
 }
 BENCHMARK(BM_MathTypesetCorpus)->Unit(benchmark::kMillisecond);
 
+// A display formula of many terms, as a document may hold one pasted from elsewhere: the time per
+// term should not grow with the formula.
+void BM_MathTypesetLongFormula(benchmark::State& state)
+{
+    typeset(state, {bw::math::MathStyle::display, QStringLiteral("x^2+").repeated(state.range(0)) + u'1'});
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_MathTypesetLongFormula)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
 // Typesetting and drawing at three pixels per point, as the renderer's bitmaps are made.
 void BM_MathTypesetAndRasterise(benchmark::State& state)
 {

@@ -57,7 +57,6 @@ QImage MathBox::toImage(qreal scale) const
 void MathBox::place(const MathBox& other, qreal x, qreal rise)
 {
     const QPointF offset(x, -rise);
-    glyphs.reserve(glyphs.size() + other.glyphs.size());
     for (Glyph glyph : other.glyphs) {
         glyph.origin += offset;
         glyphs.push_back(glyph);
