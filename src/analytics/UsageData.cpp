@@ -199,7 +199,7 @@ void UsageData::noteStyling(double seconds, qint64 documentLength)
     day.largestDocument = std::max(day.largestDocument, documentLength);
 }
 
-void UsageData::noteEdit(QObject* in, std::function<qint64()> words)
+void UsageData::noteEdit(QObject* in, std::function<qint64()> words, std::optional<qint64> wordsBefore)
 {
     if (!m_isRecording)
         return;
@@ -219,7 +219,7 @@ void UsageData::noteEdit(QObject* in, std::function<qint64()> words)
         }
     }
     const qint64 count = words();
-    m_session->documents.push_back(SessionDocument{in, std::move(words), count, count, moment});
+    m_session->documents.push_back(SessionDocument{in, std::move(words), wordsBefore.value_or(count), count, moment});
 }
 
 void UsageData::closeStaleSession()

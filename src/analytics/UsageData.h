@@ -78,8 +78,9 @@ public:
     // One text change and its restyle, measured from the change to the end of the restyle.
     void noteStyling(double seconds, qint64 documentLength);
     // An edit in the editor identified by `in` (only a weak reference is kept); `words` counts
-    // that document's words and may be called later, as long as `in` lives.
-    void noteEdit(QObject* in, std::function<qint64()> words);
+    // that document's words and may be called later, as long as `in` lives. `wordsBefore`, when
+    // known, is the count before the edit, which a session starts from.
+    void noteEdit(QObject* in, std::function<qint64()> words, std::optional<qint64> wordsBefore = std::nullopt);
     void closeSession();
     void save();
 

@@ -195,6 +195,10 @@ const MarkdownDocument& DocumentWindow::document() const
 void DocumentWindow::write(const MarkdownDocument& document)
 {
     m_writtenRevision = document.revision();
+    // A writing session starts from the words there were before its first key, or a word that key
+    // begins would not count as added.
+    const std::optional<DocumentStatistics> before
+        = m_statistics.follows(document.updatedFrom()) ? m_statistics.latest() : std::nullopt;
     followStatistics(document);
     // The editor's document goes with it.
     if (m_editorGoing)
@@ -202,19 +206,22 @@ void DocumentWindow::write(const MarkdownDocument& document)
     else
         m_document.followEditor(document);
     if (documentStatistics())
-        noteEditForUsage();
+        noteEditForUsage(before ? std::optional(before->words) : std::nullopt);
     else
         m_editAwaitingCount = true;
 }
 
-void DocumentWindow::noteEditForUsage()
+void DocumentWindow::noteEditForUsage(std::optional<qint64> wordsBefore)
 {
     m_editAwaitingCount = false;
     // Later samples take the latest counts rather than count on the window's thread.
-    m_services.usage.noteEdit(this, [this] {
-        const std::optional<DocumentStatistics> counts = m_statistics.latest();
-        return counts ? counts->words : 0;
-    });
+    m_services.usage.noteEdit(
+        this,
+        [this] {
+            const std::optional<DocumentStatistics> counts = m_statistics.latest();
+            return counts ? counts->words : 0;
+        },
+        wordsBefore);
 }
 
 void DocumentWindow::followStatistics(const MarkdownDocument& after)

@@ -93,7 +93,7 @@ private:
     std::optional<DocumentStatistics> documentStatistics();
     void followStatistics(const MarkdownDocument& after);
     void statisticsArrived();
-    void noteEditForUsage();
+    void noteEditForUsage(std::optional<qint64> wordsBefore = std::nullopt);
     void placeOverlays();
     EditorInputs makeInputs() const;
     void noteAppeared();

@@ -231,6 +231,21 @@ struct HeldCount {
     std::function<void(RunningStatistics)> done;
 };
 
+// A session starts from the words there were before its first key, so a word begun by that key
+// counts as added.
+TEST_F(StatusLineTest, UsageCountsAsAddedTheWordTheFirstKeyBegins)
+{
+    DocumentWindow& window = openShown(QStringLiteral("One two\n\n"));
+    quietProofreader(window);
+    ASSERT_TRUE(test::waitUntil([&] { return window.statusLine().text().endsWith(QStringLiteral("2 Words")); }));
+    MarkdownTextView& view = window.editorView().textView();
+    view.setSelectedRange({view.text().size(), 0});
+    QTest::keyClicks(&view, QStringLiteral("three four"));
+    ASSERT_TRUE(test::waitUntil([&] { return window.statusLine().text().endsWith(QStringLiteral("4 Words")); }));
+    usage.closeSession();
+    EXPECT_EQ(usage.days().value(usage.dayKey(usageEnvironment.clock)).wordsAdded, 2);
+}
+
 // The window's thread never counts a whole text: the counter does, and the edits made while it
 // counts are carried into its counts when they arrive; until then the line shows the previous
 // counts, or none.
