@@ -6,6 +6,8 @@
 #include "editor/coordinator/EditorController.h"
 #include "editor/outline/OutlineMenu.h"
 
+#include <QCursor>
+#include <QEnterEvent>
 #include <QPainter>
 
 namespace bw {
@@ -43,7 +45,10 @@ void OutlineButton::enterEvent(QEnterEvent* event)
 {
     QAbstractButton::enterEvent(event);
     setHovering(true);
-    m_opening.start();
+    // The outline closing under a pointer that still rests here enters the button again: opening
+    // it once more would take the keys the writer types next.
+    if (event->globalPosition().toPoint() != m_openedAt)
+        m_opening.start();
 }
 
 void OutlineButton::leaveEvent(QEvent* event)
@@ -64,6 +69,7 @@ void OutlineButton::setHovering(bool hovering)
 void OutlineButton::open()
 {
     m_opening.stop();
+    m_openedAt = QCursor::pos();
     if (EditorCommandHost* host = m_editor.host())
         host->showOutline();
     setHovering(false);

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 
 namespace bw {
 
@@ -42,6 +43,8 @@ private:
 
     EditorController& m_editor;
     QTimer m_opening;
+    // Where the pointer stood when the outline last opened.
+    std::optional<QPoint> m_openedAt;
     bool m_hovering = false;
     QIcon m_face;
     QColor m_faceTint;

@@ -22,6 +22,7 @@
 #include "settings/TypeSettings.h"
 #include "styling/theme/ColorTheme.h"
 
+#include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -619,10 +620,22 @@ TEST_F(DocumentWindowTest, RestingOnTheOutlineButtonOpensTheOutlineOnceAndPassin
     QCoreApplication::processEvents();
     EXPECT_EQ(shownPopup(), nullptr);
 
+    QCursor::setPos(enter.globalPosition().toPoint());
     QApplication::sendEvent(&button, &enter);
     ASSERT_TRUE(QTest::qWaitFor([] { return shownPopup() != nullptr; }, 10000));
     EXPECT_FALSE(button.isHovering());
     EXPECT_EQ(shownPopup()->actions().size(), 2);
+    shownPopup()->close();
+
+    // Closed with the pointer still resting there, the outline stays closed, though the button
+    // is entered again: the pointer must come back to open it.
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_FALSE(button.isAboutToOpen());
+    QApplication::sendEvent(&button, &leave);
+    QEnterEvent back(QPointF(20, 16), QPointF(20, 16), button.mapToGlobal(QPointF(20, 16)));
+    QApplication::sendEvent(&button, &back);
+    EXPECT_TRUE(button.isAboutToOpen());
+    ASSERT_TRUE(QTest::qWaitFor([] { return shownPopup() != nullptr; }, 10000));
     shownPopup()->close();
 }
 
