@@ -33,6 +33,15 @@ bool isSwitchable(const QString& type, const QString& state)
         && !state.startsWith(QStringLiteral("connected (externally)"));
 }
 
+// A device of a kind that reaches other computers, which NetworkManager leaves to another program.
+bool isOutOfReach(const QString& type, const QString& state)
+{
+    static const QStringList carriers{
+        QStringLiteral("ethernet"), QStringLiteral("wifi"), QStringLiteral("gsm"), QStringLiteral("cdma")};
+    return carriers.contains(type)
+        && (state == QStringLiteral("unmanaged") || state.startsWith(QStringLiteral("connected (externally)")));
+}
+
 // nmcli's exit status for a connection or device that does not exist.
 constexpr int nmcliNotFound = 10;
 
@@ -80,9 +89,9 @@ NetworkServiceCut::Listing NetworkServiceCut::devices() const
         {QStringLiteral("-t"), QStringLiteral("-e"), QStringLiteral("yes"), QStringLiteral("-f"),
             QStringLiteral("DEVICE,TYPE,STATE"), QStringLiteral("device")});
     if (listed.failure)
-        return {listed.failure, {}};
+        return {listed.failure, {}, {}};
     if (listed.status != 0)
-        return {OfflineError::nmcli(QStringLiteral("listing services: ") + listed.output.trimmed()), {}};
+        return {OfflineError::nmcli(QStringLiteral("listing services: ") + listed.output.trimmed()), {}, {}};
     Listing listing;
     for (const QString& line : listed.output.split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList fields = terseFields(line.trimmed());
@@ -94,6 +103,8 @@ NetworkServiceCut::Listing NetworkServiceCut::devices() const
         }
         if (isSwitchable(fields[1], fields[2]))
             listing.devices.append({fields[0], fields[1], fields[2]});
+        else if (isOutOfReach(fields[1], fields[2]))
+            listing.outOfReach << fields[0];
     }
     return listing;
 }
@@ -135,6 +146,10 @@ std::optional<OfflineError> NetworkServiceCut::apply()
     const Listing listing = devices();
     if (listing.failure)
         return listing.failure;
+    // Switching off the others would leave these connected and call it offline.
+    if (!listing.outOfReach.isEmpty())
+        return OfflineError::nmcli(
+            QStringLiteral("NetworkManager does not control %1").arg(listing.outOfReach.join(QStringLiteral(", "))));
     const QStringList names = liveFirst(enabledServices(listing.devices));
     if (auto failure = OfflineState::makeDirectory(m_stateDirectory))
         return failure;
@@ -199,13 +214,23 @@ bool NetworkServiceCut::switchOn(const QString& device) const
 
 QString NetworkServiceCut::describe() const
 {
-    const QList<Device> all = devices().devices;
-    const QStringList enabled = enabledServices(all);
+    const Listing listing = devices();
+    if (listing.failure)
+        return QStringLiteral("Could not list the network services: ") + listing.failure->localizedDescription();
+    const QStringList enabled = enabledServices(listing.devices);
     QStringList lines{QStringLiteral("Network services on this computer:")};
-    for (const Device& device : all)
+    for (const Device& device : listing.devices)
         lines << QStringLiteral("  %1 %2").arg(
             enabled.contains(device.name) ? QStringLiteral("on ") : QStringLiteral("off"), device.name);
+    for (const QString& name : listing.outOfReach)
+        lines << QStringLiteral("  not NetworkManager's %1").arg(name);
     lines << QString();
+    if (!listing.outOfReach.isEmpty()) {
+        lines << QStringLiteral("Going offline would leave this to the packet filter: NetworkManager does not "
+                                "control ")
+                + listing.outOfReach.join(QStringLiteral(", "));
+        return lines.join(u'\n');
+    }
     lines << QStringLiteral("Going offline would switch off: ")
             + (enabled.isEmpty() ? QStringLiteral("(nothing — already offline)") : enabled.join(QStringLiteral(", ")));
     lines << QStringLiteral("Restore order (live first): ") + liveFirst(enabled).join(QStringLiteral(", "));

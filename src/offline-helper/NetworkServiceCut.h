@@ -11,7 +11,9 @@ namespace bw {
 // The preferred cut: every network device that NetworkManager has connected is disconnected through
 // nmcli, the names are recorded in "disabled-services" first, and exactly those are connected again.
 // Devices that carry an address come first, so they are the first to come back. The record keeps
-// whatever failed to come back, so a later remove() tries those again.
+// whatever failed to come back, so a later remove() tries those again. A wired, wireless or mobile
+// device that NetworkManager does not control (set up elsewhere) cannot be cut this way: the cut
+// then fails, and the packet filter's cut is left to go offline.
 class NetworkServiceCut : public NetworkCut {
 public:
     static constexpr const char* recordName = "disabled-services";
@@ -38,6 +40,8 @@ private:
     struct Listing {
         std::optional<OfflineError> failure;
         QList<Device> devices;
+        // Devices that may carry the network and that NetworkManager cannot switch.
+        QStringList outOfReach;
     };
 
     Listing devices() const;

@@ -94,6 +94,31 @@ TEST_F(NetworkServiceCutTest, WithEverythingOffRecordsNothingAndSucceeds)
     EXPECT_FALSE(idle.isApplied());
 }
 
+// A wired or wireless device set up outside NetworkManager stays connected whatever nmcli
+// switches off: the cut fails, touching nothing, so that the packet filter's cut goes offline.
+TEST_F(NetworkServiceCutTest, ADeviceNetworkManagerDoesNotControlLeavesTheCutToThePacketFilter)
+{
+    int run = 0;
+    for (const char* listed : {"eth0:ethernet:unmanaged\nlo:loopback:connected (externally)\n",
+             "eth0:ethernet:connected\nwlan0:wifi:connected (externally)\n"}) {
+        FakeTool elsewhere(folder.path(), QStringLiteral("elsewhere-nmcli-%1").arg(++run));
+        elsewhere.answer(listing, listed);
+        NetworkServiceCut other(elsewhere.path(), state());
+        const std::optional<OfflineError> failure = other.apply();
+        ASSERT_TRUE(failure) << listed;
+        EXPECT_TRUE(failure->localizedDescription().contains(QStringLiteral("NetworkManager does not control")))
+            << failure->localizedDescription().toStdString();
+        EXPECT_FALSE(other.isApplied()) << listed;
+        EXPECT_EQ(elsewhere.calls(), QList<QStringList>{listing}) << listed;
+        const QString device = QString::fromLatin1(listed).contains(QStringLiteral("unmanaged"))
+            ? QStringLiteral("eth0")
+            : QStringLiteral("wlan0");
+        EXPECT_TRUE(other.describe().endsWith(
+            QStringLiteral("leave this to the packet filter: NetworkManager does not control ") + device))
+            << other.describe().toStdString();
+    }
+}
+
 TEST_F(NetworkServiceCutTest, ADeviceThatWillNotSwitchOffRollsTheCutBack)
 {
     nmcli.answer(device("disconnect", QStringLiteral("eth0")), "Error: Device 'eth0' not ready.\n", 4);
@@ -207,6 +232,11 @@ TEST_F(NetworkServiceCutTest, DescribesTheDevicesAndWhatACutWouldDo)
                        "Going offline would switch off: eth0, wlan0\n"
                        "Restore order (live first): wlan0, eth0"));
     EXPECT_FALSE(QDir(state()).exists());
+
+    // Without nmcli there is no telling what is on: never "already offline".
+    NetworkServiceCut without(folder.filePath(QStringLiteral("no-such-nmcli")), state());
+    EXPECT_TRUE(without.describe().startsWith(QStringLiteral("Could not list the network services: ")))
+        << without.describe().toStdString();
 }
 
 } // namespace
