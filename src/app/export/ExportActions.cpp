@@ -237,7 +237,8 @@ void ExportActions::afterAutosave(std::function<void()> next)
             return;
         // Without the autosave, media added since the last save would be missing from the export.
         if (error)
-            guard->showError(*error);
+            guard->say(QStringLiteral("“%1” was not exported.").arg(guard->documentName()),
+                error->message() + QStringLiteral("\n\nExporting saves the document first."));
         else
             next();
     });

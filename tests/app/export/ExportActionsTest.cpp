@@ -226,7 +226,10 @@ TEST_F(ExportActionsTest, AFailedAutosaveStopsTheExportAndSaysWhy)
     actions->exportAsZip();
 
     ASSERT_EQ(alerts.said.size(), 2u);
-    EXPECT_EQ(alerts.said[0].message, "The disk is full.");
+    for (const auto& said : alerts.said) {
+        EXPECT_EQ(said.message, "“Trip” was not exported.");
+        EXPECT_TRUE(said.informative.startsWith("The disk is full.")) << said.informative.toStdString();
+    }
     EXPECT_TRUE(membersOf(path("out")).isEmpty());
 }
 
