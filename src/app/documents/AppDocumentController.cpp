@@ -617,6 +617,8 @@ void AppDocumentController::showSaveDialog(AppDocument& document, SaveOperation 
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<AppDocument> guard(&document);
     connect(dialog, &QDialog::finished, this, [this, dialog, guard, operation, completion](int result) {
+        if (guard)
+            giveBackTheKeyboard(*guard);
         if (result != QDialog::Accepted || !guard) {
             completion(false);
             return;
@@ -624,6 +626,14 @@ void AppDocumentController::showSaveDialog(AppDocument& document, SaveOperation 
         saveToPath(*guard, dialog->chosenPath(), dialog->chosenType(), operation, completion);
     });
     dialog->open();
+}
+
+// The dialog closing right after its replace question, some window managers leave the keyboard
+// with the question, which is gone: the writer's next keys would reach no window.
+void AppDocumentController::giveBackTheKeyboard(const AppDocument& document) const
+{
+    if (QWidget* window = windowOf(document))
+        window->activateWindow();
 }
 
 void AppDocumentController::saveToPath(AppDocument& document, const QString& chosen, const ContentType& type,

@@ -96,6 +96,7 @@ public:
 
     QList<AppDocument*> documents() const;
     QWidget* windowOf(const AppDocument& document) const;
+    void giveBackTheKeyboard(const AppDocument& document) const;
     AppDocument* documentOf(const QObject* window) const;
 
 protected:

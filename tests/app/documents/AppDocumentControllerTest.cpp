@@ -229,8 +229,14 @@ TEST(AppDocumentController, SaveAsOverAnotherBundleReplacesItWhole)
     dialog->selectFile(QStringLiteral("Other"));
     dialog->accept();
     ASSERT_EQ(messages(harness.alerts.asked), QStringList{"“Other.textbundle” already exists. Do you want to replace it?"});
+    // The question keeps the keyboard as the dialog closes, as some window managers leave it there.
+    QWidget question;
+    question.show();
+    QApplication::setActiveWindow(&question);
     harness.alerts.answer(0);
     ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
+    question.close();
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == controller.windowOf(*document); }));
 
     EXPECT_TRUE(*saved);
     const QString bundle = harness.docs("Other.textbundle");
