@@ -3,8 +3,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
-#include <algorithm>
-
 namespace bw::KeyText {
 
 namespace {
@@ -18,10 +16,30 @@ bool isKeysOwnCharacter(const QKeyEvent& event)
     return text.size() == 1 && int(text.front().toUpper().unicode()) == event.key();
 }
 
+// Read whole characters, not UTF-16 units: an emoji's two halves are no characters of their own.
+// The invisible format characters (joiners, direction marks, the soft hyphen) are typed on purpose
+// by writers of the scripts that need them; control characters never are.
+bool isTypable(char32_t c)
+{
+    const QChar::Category category = QChar::category(c);
+    return c == U'\t' || QChar::isPrint(c) || category == QChar::Other_Format || category == QChar::Other_PrivateUse;
+}
+
 bool isPrintable(const QString& text)
 {
-    return !text.isEmpty() && text != QStringLiteral("\t")
-        && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c == u'\t'; });
+    if (text.isEmpty() || text == QStringLiteral("\t"))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        // A lone half of a pair reads as a surrogate, which is no character.
+        if (!isTypable(c))
+            return false;
+    }
+    return true;
 }
 
 } // namespace

@@ -233,6 +233,35 @@ TEST_F(TextViewInputTest, ScreenReaderEditsTakeTheChangePath)
     EXPECT_EQ(view->text(), "abc");
 }
 
+// A key types what it carries: a character beyond the first 65,536 (two UTF-16 units) and the
+// invisible characters of right-to-left and joining scripts, but no control character.
+TEST_F(TextViewInputTest, KeysTypeEmojiAndFormatCharactersButNoControls)
+{
+    ASSERT_TRUE(focused);
+    const struct {
+        const char* name;
+        QString keyText;
+        QString typed;
+    } keys[] = {
+        {"an emoji", QStringLiteral("😀"), QStringLiteral("😀")},
+        {"an ideograph of the second plane", QString::fromUcs4(U"\U00020000"), QString::fromUcs4(U"\U00020000")},
+        {"a zero width non-joiner", QStringLiteral("\u200C"), QStringLiteral("\u200C")},
+        {"a zero width joiner", QStringLiteral("\u200D"), QStringLiteral("\u200D")},
+        {"a right-to-left mark", QStringLiteral("\u200F"), QStringLiteral("\u200F")},
+        {"a soft hyphen", QStringLiteral("\u00AD"), QStringLiteral("\u00AD")},
+        {"a private use character", QStringLiteral("\uE000"), QStringLiteral("\uE000")},
+        {"a delete control", QStringLiteral("\u007F"), QString()},
+        {"an escape control", QStringLiteral("\u001B"), QString()},
+        {"a lone surrogate", QString(QChar(0xD83D)), QString()},
+    };
+    for (const auto& key : keys) {
+        view->replaceAllText(QStringLiteral("ab"));
+        view->setSelectedRange({1, 0});
+        QTest::sendKeyEvent(QTest::Click, view, Qt::Key_unknown, key.keyText, Qt::NoModifier);
+        EXPECT_EQ(view->text(), QStringLiteral("a") + key.typed + QStringLiteral("b")) << key.name;
+    }
+}
+
 // Events reach handlers only where the platform has accessibility switched on: only the X run of
 // this suite (ctest's editor.AccessibilityOnX) runs it, with a bus and an accessibility bridge.
 TEST_F(TextViewInputTest, TypingPostsTextEvents)
