@@ -339,6 +339,20 @@ qsizetype HiddenMarkdown::visibleCount(qsizetype from, qsizetype to) const
     return count;
 }
 
+bool HiddenMarkdown::isMarkupBetweenWords(TextRange range) const
+{
+    bool hidden = false;
+    for (qsizetype i = range.location; i < range.max() && i < text.size(); ++i) {
+        if (const std::optional<TextRange> run = runContaining(i)) {
+            hidden = true;
+            i = run->max() - 1;
+        } else if (text[i] != u' ' && text[i] != u'\t') {
+            return false;
+        }
+    }
+    return hidden;
+}
+
 qsizetype HiddenMarkdown::rest(TextRange run) const
 {
     if (run.location == 0 || text[run.location - 1] == u'\n')

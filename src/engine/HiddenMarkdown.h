@@ -91,6 +91,9 @@ struct HiddenMarkdown {
     std::optional<TextRange> run(qsizetype touching) const;
     qsizetype rest(TextRange run) const;
     bool isParagraphGap(qsizetype position) const;
+    // Whether the range holds hidden markup and shows nothing else but spaces and tabs: no word of
+    // its own to a writer who deletes word by word.
+    bool isMarkupBetweenWords(TextRange range) const;
 
     // Editing across hidden markup: the edit to apply instead of the one asked, or nothing when
     // the asked edit may go as typed.

@@ -1,5 +1,8 @@
 #include "editor/view/TextViewKeys.h"
 
+#include "editor/view/HiddenMarkdownSource.h"
+#include "engine/HiddenMarkdown.h"
+
 #include "editor/completion/CompletionList.h"
 #include "editor/input/KeyText.h"
 #include "editor/view/MarkdownTextView.h"
@@ -172,9 +175,9 @@ bool TextViewKeys::handleEditKey(QKeyEvent* event)
     else if (isPlainPasteKey(event))
         m_view.pastePlainText();
     else if (event->matches(QKeySequence::DeleteStartOfWord))
-        deleteTo(TextNavigation::previousWord(string, active));
+        deleteTo(wordEnd(active, false));
     else if (event->matches(QKeySequence::DeleteEndOfWord))
-        deleteTo(TextNavigation::nextWord(string, active));
+        deleteTo(wordEnd(active, true));
     else if (event->matches(QKeySequence::Delete))
         deleteTo(ComposedCharacters::nextBoundary(string, active));
     else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & Qt::ControlModifier)) {
@@ -206,6 +209,28 @@ void TextViewKeys::typeText(const QString& typed)
     // Also when the client made the keystroke its own way.
     emit m_view.writingStarted();
     m_view.applyChange({{range, typed}}, EditKind::typing, {range.location + typed.size(), 0});
+}
+
+// The word boundary a word deletion reaches. Hidden markup is no word of its own: a step that
+// would take only markers (and the spaces beside them) goes on to the word they mark, whose
+// markers the edit then takes along.
+qsizetype TextViewKeys::wordEnd(qsizetype from, bool forward) const
+{
+    const QString& string = m_view.text();
+    const auto step = [&](qsizetype position) {
+        return forward ? TextNavigation::nextWord(string, position) : TextNavigation::previousWord(string, position);
+    };
+    const auto* source = dynamic_cast<const HiddenMarkdownSource*>(m_view.client());
+    const HiddenMarkdown* hidden = source ? source->hiddenMarkdown() : nullptr;
+    qsizetype to = step(from);
+    while (hidden) {
+        const TextRange taken{std::min(from, to), std::abs(to - from)};
+        const qsizetype further = step(to);
+        if (taken.isEmpty() || further == to || !hidden->isMarkupBetweenWords(taken))
+            break;
+        to = further;
+    }
+    return to;
 }
 
 void TextViewKeys::deleteTo(qsizetype position)

@@ -31,6 +31,7 @@ private:
     bool handleMoveKey(QKeyEvent* event);
     bool handleEditKey(QKeyEvent* event);
     void typeText(const QString& text);
+    qsizetype wordEnd(qsizetype from, bool forward) const;
     void deleteTo(qsizetype position);
     void deleteBackward();
     bool runCommand(EditCommand command);

@@ -166,6 +166,37 @@ TEST(TypedMarkup, ACalloutHeaderKeepsItsBracket)
 }
 
 // In a screenplay, Return after a styled word or a boneyard puts the newline after its markers.
+// Ctrl+Backspace and Ctrl+Delete take a styled word whole, with its markers: hidden markers are no
+// word of their own, though a paragraph break still is.
+TEST(TypedMarkup, WordDeletionTakesAStyledWordWithItsMarkers)
+{
+    const struct {
+        const char* name;
+        QString before;
+        qsizetype caret;
+        Qt::Key key;
+        int presses;
+        QString after;
+    } cases[] = {
+        {"emphasis", QStringLiteral("one *two* three"), 15, Qt::Key_Backspace, 2, QStringLiteral("one ")},
+        {"bold", QStringLiteral("one **two** three"), 17, Qt::Key_Backspace, 2, QStringLiteral("one ")},
+        {"a link", QStringLiteral("one [zeta](http://z/) "), 22, Qt::Key_Backspace, 1, QStringLiteral("one ")},
+        {"emphasis, forward", QStringLiteral("*two* three"), 0, Qt::Key_Delete, 1, QStringLiteral(" three")},
+        {"bold, forward", QStringLiteral("**two** three"), 0, Qt::Key_Delete, 1, QStringLiteral(" three")},
+        {"plain words", QStringLiteral("one two three"), 13, Qt::Key_Backspace, 2, QStringLiteral("one ")},
+        {"plain words and a paragraph break", QStringLiteral("one\n\ntwo"), 8, Qt::Key_Backspace, 2,
+            QStringLiteral("one")},
+    };
+    for (const auto& c : cases) {
+        TypingEditor f(c.before);
+        ASSERT_TRUE(f.focused) << c.name;
+        f.select(c.caret);
+        for (int i = 0; i < c.presses; ++i)
+            QTest::keyClick(QApplication::focusWidget(), c.key, Qt::ControlModifier);
+        EXPECT_EQ(f.text().toStdString(), c.after.toStdString()) << c.name;
+    }
+}
+
 TEST(TypedMarkup, ScreenplayReturnPassesClosingMarkers)
 {
     const TypedCase cases[] = {
