@@ -104,6 +104,15 @@ std::optional<ProposedChange> indent(const QString& text, TextRange selection)
     if (item->indent >= target)
         return std::nullopt;
     const qsizetype added = target - item->indent;
+    if (item->kind == ListMarker::Kind::ordered && item->number != 1) {
+        // Only a list that starts at 1 may begin under an item's line: numbered otherwise, the
+        // nested item is read as more of the text above it.
+        const qsizetype digitsEnd = item->markerRange.max() - 2;
+        const qsizetype shift = added + 1 - (digitsEnd - item->markerStart);
+        return ProposedChange::replacing({item->lineStart, digitsEnd - item->lineStart},
+            QString(added, u' ') + text.mid(item->lineStart, item->indent) + u'1',
+            *caret >= digitsEnd ? *caret + shift : std::min(*caret + added, digitsEnd + shift));
+    }
     return ProposedChange::replacing({item->lineStart, 0}, QString(added, u' '), *caret + added);
 }
 

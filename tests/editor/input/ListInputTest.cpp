@@ -39,15 +39,20 @@ TEST(ListInput, ReturnContinuesOrEndsItemsAndQuotes)
 
 TEST(ListInput, TabNestsUnderTheItemAbove)
 {
-    expectKeys(ListInputHandler::indent, {
-        {u"- a\n- ‸b", u"- a\n  - ‸b"},
-        {u"- a\n  - ‸b", u"none"},
-        {u"10. a\n1. b‸", u"10. a\n    1. b‸"},
-        {u"- [ ] a\n- ‸b", u"- [ ] a\n  - ‸b"},
-        {u"- ‸a", u"none"},
-        {u"text\n- ‸a", u"none"},
-        {u"- a\n\n- ‸b", u"none"},
-    });
+    expectKeys(ListInputHandler::indent,
+        {
+            {u"- a\n- ‸b", u"- a\n  - ‸b"},
+            {u"- a\n  - ‸b", u"none"},
+            {u"10. a\n1. b‸", u"10. a\n    1. b‸"},
+            // Only a list that starts at 1 may begin under an item's line: a nested item starts at 1.
+            {u"1. one\n2. two\n3. ‸sub", u"1. one\n2. two\n   1. ‸sub"},
+            {u"2) two\n14) ‸sub", u"2) two\n   1) ‸sub"},
+            {u"- a\n7. b‸", u"- a\n  1. b‸"},
+            {u"- [ ] a\n- ‸b", u"- [ ] a\n  - ‸b"},
+            {u"- ‸a", u"none"},
+            {u"text\n- ‸a", u"none"},
+            {u"- a\n\n- ‸b", u"none"},
+        });
 }
 
 TEST(ListInput, DeleteBackwardOutdents)
