@@ -152,9 +152,11 @@ public:
         , m_text(text)
         , m_layout(layout)
     {
-        for (const Screenplay::Element& element : screenplay.elements) {
-            take(element);
-            m_previous = element.kind;
+        const auto& elements = screenplay.elements;
+        for (size_t i = 0; i < elements.size(); ++i) {
+            m_cueSpeaks = i + 1 < elements.size() && speaks(elements[i + 1].kind);
+            take(elements[i]);
+            m_previous = elements[i].kind;
         }
     }
 
@@ -174,6 +176,11 @@ private:
         return cells(m_text, element.range, removing(element), uppercase);
     }
 
+    static bool speaks(Kind kind)
+    {
+        return kind == Kind::dialogue || kind == Kind::parenthetical || kind == Kind::lyric;
+    }
+
     void take(const Screenplay::Element& element)
     {
         switch (element.kind) {
@@ -188,7 +195,9 @@ private:
         case Kind::action:
             return addAction(element);
         case Kind::character:
-            return addCue(element);
+            // The editor takes capitals with nothing said after them for a name just typed; on the
+            // page such a line ("FADE OUT." ending the script) is action.
+            return m_cueSpeaks ? addCue(element) : addAction(element);
         case Kind::parenthetical:
             return addDialogue(element, Role::parenthetical);
         case Kind::dialogue:
@@ -348,6 +357,8 @@ private:
     int m_blank = 0;
     std::optional<qsizetype> m_pendingBreak;
     std::optional<Kind> m_previous;
+    // Whether the element being taken is followed by dialogue, a parenthetical or a lyric.
+    bool m_cueSpeaks = false;
 };
 
 ScreenplayPages::ScreenplayPages(const Screenplay& screenplay, const QString& text, const Layout& layout)

@@ -50,6 +50,25 @@ TEST(ScreenplayBlocks, MergeActionLinesAndCountBlankLines)
         EXPECT_EQ(onOnePage(c.text), "page -\n" + c.rows) << c.name;
 }
 
+// A line of capitals is a cue only with something said after it: "FADE OUT." ending the script
+// with its line break, which the editor takes for a name just typed, prints as action.
+TEST(ScreenplayBlocks, PrintACueWithNothingSaidAsAction)
+{
+    const struct {
+        const char* name;
+        QString text;
+        std::string rows;
+    } cases[] = {
+        {"the script's last line", "A pot boils over.\n\nFADE OUT.\n",
+            "  0 | 0 | A pot boils over.\n  2 | 0 | FADE OUT.\n"},
+        {"a cue with its empty line before the rest", "A.\n\nBOB\n\n\nB.",
+            "  0 | 0 | A.\n  2 | 0 | BOB\n  5 | 0 | B.\n"},
+        {"a cue that speaks", "A.\n\nBOB\nHi.\n", "  0 | 0 | A.\n  2 | 19.58 | BOB\n  3 | 9.86 | Hi.\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(onOnePage(c.text), "page -\n" + c.rows) << c.name;
+}
+
 TEST(ScreenplayBlocks, SetDualDialogueSideBySideUnlessABreakComesBetween)
 {
     EXPECT_EQ(onOnePage("ANNA\n(softly)\nLeft side.\n\nBEN ^\nRight side and more words to wrap.\n"),
