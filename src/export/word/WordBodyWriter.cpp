@@ -490,20 +490,38 @@ void WordBodyWriter::writeTable(const MarkdownNode& node)
         + QStringLiteral("<w:gridCol w:w=\"%1\"/>").arg(textWidth() / columns).repeated(columns)
         + QStringLiteral("</w:tblGrid>");
     for (const MarkdownNode& row : node.children())
-        writeTableRow(row, int(columns));
+        writeTableRow(row, int(columns), node.columnAlignments());
     m_body += QStringLiteral("</w:tbl><w:p/>");
 }
 
+// The column's alignment written in the Markdown's delimiter row, as the HTML export carries it.
+QString WordBodyWriter::cellAlignment(std::span<const TableAlignment> alignments, qsizetype column)
+{
+    if (column >= qsizetype(alignments.size()))
+        return QString();
+    switch (alignments[size_t(column)]) {
+    case TableAlignment::center:
+        return QStringLiteral("<w:pPr><w:jc w:val=\"center\"/></w:pPr>");
+    case TableAlignment::right:
+        return QStringLiteral("<w:pPr><w:jc w:val=\"right\"/></w:pPr>");
+    case TableAlignment::left:
+    case TableAlignment::none:
+        break;
+    }
+    return QString();
+}
+
 // Spans written in the Markdown are not carried: every cell stands on its own.
-void WordBodyWriter::writeTableRow(const MarkdownNode& row, int columns)
+void WordBodyWriter::writeTableRow(const MarkdownNode& row, int columns, std::span<const TableAlignment> alignments)
 {
     static const QString cellStart = QStringLiteral("<w:tc><w:tcPr><w:tcW w:w=\"0\" w:type=\"auto\"/></w:tcPr>");
     const bool header = row.isHeaderRow();
     m_bold += header;
     QString cells;
+    qsizetype column = 0;
     for (const MarkdownNode& cell : row.children()) {
         visitChildren(cell);
-        cells += cellStart + QStringLiteral("<w:p>");
+        cells += cellStart + QStringLiteral("<w:p>") + cellAlignment(alignments, column++);
         cells += m_runs;
         cells += QStringLiteral("</w:p></w:tc>");
         m_runs.resize(0);

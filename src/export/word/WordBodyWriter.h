@@ -8,15 +8,18 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace bw {
 
 class ExportAssets;
 class MarkdownNode;
+enum class TableAlignment : std::uint8_t;
 struct ExportStores;
 
 // Walks a Markdown tree prepared for Word and writes WordprocessingML: styled paragraphs, runs,
@@ -87,7 +90,8 @@ private:
     void writeList(const MarkdownNode& node);
     void writeListItem(const MarkdownNode& node);
     void writeTable(const MarkdownNode& node);
-    void writeTableRow(const MarkdownNode& row, int columns);
+    void writeTableRow(const MarkdownNode& row, int columns, std::span<const TableAlignment> alignments);
+    static QString cellAlignment(std::span<const TableAlignment> alignments, qsizetype column);
     void writeLink(const MarkdownNode& node);
     void writePicture(const MarkdownNode& node);
     bool writeFormula(QStringView source);

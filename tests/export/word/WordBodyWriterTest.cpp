@@ -119,6 +119,17 @@ INSTANTIATE_TEST_SUITE_P(Blocks, WordBody,
                 + run(u"c"_qs)
                 + u"</w:p></w:tc><w:tc><w:tcPr><w:tcW w:w=\"0\" w:type=\"auto\"/></w:tcPr><w:p></w:p></w:tc></w:tr>"
                   "</w:tbl><w:p/>"_qs},
+        BodyCase{"TableColumnsKeepTheirAlignment", u"| l | c | r |\n|:--|:-:|--:|\n"_qs,
+            u"<w:tbl><w:tblPr><w:tblStyle w:val=\"TableGrid\"/><w:tblW w:w=\"5000\" w:type=\"pct\"/></w:tblPr>"
+            "<w:tblGrid><w:gridCol w:w=\"3120\"/><w:gridCol w:w=\"3120\"/><w:gridCol w:w=\"3120\"/></w:tblGrid>"
+            "<w:tr><w:trPr><w:tblHeader/></w:trPr><w:tc><w:tcPr><w:tcW w:w=\"0\" w:type=\"auto\"/></w:tcPr><w:p>"_qs
+                + run(u"l"_qs, u"<w:b/><w:bCs/>"_qs)
+                + u"</w:p></w:tc><w:tc><w:tcPr><w:tcW w:w=\"0\" w:type=\"auto\"/></w:tcPr><w:p>"
+                  "<w:pPr><w:jc w:val=\"center\"/></w:pPr>"_qs
+                + run(u"c"_qs, u"<w:b/><w:bCs/>"_qs)
+                + u"</w:p></w:tc><w:tc><w:tcPr><w:tcW w:w=\"0\" w:type=\"auto\"/></w:tcPr><w:p>"
+                  "<w:pPr><w:jc w:val=\"right\"/></w:pPr>"_qs
+                + run(u"r"_qs, u"<w:b/><w:bCs/>"_qs) + u"</w:p></w:tc></w:tr></w:tbl><w:p/>"_qs},
         BodyCase{"CommentMarkersAroundWords", u"{==words==}{>>Ann: why?<<}"_qs,
             paragraph({},
                 u"<w:commentRangeStart w:id=\"0\"/>"_qs + run(u"words"_qs)
