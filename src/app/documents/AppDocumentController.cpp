@@ -396,10 +396,16 @@ void AppDocumentController::setWindowFrame(WindowToken window, const QRect& fram
         widget->move(frame.topLeft());
 }
 
+// The one who closes so has put the words elsewhere (a bundle that replaces an untitled document):
+// a draft kept would bring them back as a second, untitled copy at the next start.
 void AppDocumentController::closeWithoutAsking(WindowToken window)
 {
-    if (AppDocument* document = documentOf(window.window))
-        finishClose(*document);
+    AppDocument* document = documentOf(window.window);
+    if (!document)
+        return;
+    if (Entry* entry = entryOf(document))
+        deleteDraft(*entry);
+    finishClose(*document);
 }
 
 bool AppDocumentController::eventFilter(QObject* watched, QEvent* event)

@@ -771,4 +771,10 @@ TEST(AppDocumentController, AnswersTheLayersBelowWithTokensAndFrames)
     EXPECT_TRUE(harness.alerts.asked.empty());
     EXPECT_EQ(bytesOf(harness.docs("Frame.md")), "x");
     EXPECT_FALSE(controller.windowForDocument(QUrl::fromLocalFile(harness.docs("Frame.md"))));
+
+    // An untitled document closed so, its words written into a bundle that replaces it, leaves no
+    // draft that would come back at the next start.
+    AppDocument* untitled = harness.newDraft(QStringLiteral("Moved into a bundle"));
+    controller.closeWithoutAsking(WindowToken{controller.windowOf(*untitled)});
+    EXPECT_TRUE(harness.draftFiles().isEmpty());
 }
