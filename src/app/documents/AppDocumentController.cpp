@@ -550,7 +550,7 @@ void AppDocumentController::writeDraft(Entry& entry, WriteCompletion completion)
             }
             completion(error);
         },
-        leftOutReporter(document), FileWrapper::Access::ownerOnly});
+        leftOutReporter(document, Written::toDraft), FileWrapper::Access::ownerOnly});
 }
 
 void AppDocumentController::writeInPlace(Entry& entry, SaveOperation operation, WriteCompletion completion)
@@ -682,20 +682,23 @@ void AppDocumentController::saveToPath(AppDocument& document, const QString& cho
         leftOutReporter(document)});
 }
 
-std::function<void(const QStringList&)> AppDocumentController::leftOutReporter(AppDocument& document)
+std::function<void(const QStringList&)> AppDocumentController::leftOutReporter(AppDocument& document, Written written)
 {
     QPointer<AppDocument> guard(&document);
-    return [this, guard](const QStringList& paths) {
+    return [this, guard, written](const QStringList& paths) {
         if (guard)
-            presentLeftOut(*guard, paths);
+            presentLeftOut(*guard, paths, written);
     };
 }
 
-void AppDocumentController::presentLeftOut(const AppDocument& document, const QStringList& paths)
+void AppDocumentController::presentLeftOut(const AppDocument& document, const QStringList& paths, Written written)
 {
+    // A draft is no save of the document: the writer must not take its file for up to date.
+    const QString text = written == Written::toDraft ? QStringLiteral("The text was kept in a draft until it is saved.")
+                                                     : QStringLiteral("The text was saved.");
     Questions::tell(QStringLiteral("Some items of %1 could not be saved.").arg(quoted(document)),
-        QStringLiteral("They could no longer be read and were left out: %1. The text was saved.")
-            .arg(paths.join(QStringLiteral(", "))),
+        QStringLiteral("They could no longer be read and were left out: %1. ").arg(paths.join(QStringLiteral(", ")))
+            + text,
         WindowToken{windowOf(document)});
 }
 

@@ -145,8 +145,10 @@ private:
     // The path is where the text was to go; without one, the document's file or draft.
     void presentSaveFailure(const AppDocument& document, const FileError& error, const QString& path = QString());
     // Members of a bundle that could no longer be read were left out of a save.
-    std::function<void(const QStringList&)> leftOutReporter(AppDocument& document);
-    void presentLeftOut(const AppDocument& document, const QStringList& paths);
+    // Where a write put the text: the document's own file (or the one chosen), or a draft.
+    enum class Written { toFile, toDraft };
+    std::function<void(const QStringList&)> leftOutReporter(AppDocument& document, Written written = Written::toFile);
+    void presentLeftOut(const AppDocument& document, const QStringList& paths, Written written);
     void warnLeftOut(const AppDocument& document, const QStringList& paths);
     // Catches up with another program's rename, move or deletion of the entry's file; answers
     // false when it was deleted, which the window is told unless nobody is left to read it.

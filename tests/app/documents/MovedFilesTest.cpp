@@ -159,6 +159,28 @@ TEST(MovedFiles, ADeletedBundleIsToldAndSavedAsANewOneWithoutWhatWasLost)
     EXPECT_TRUE(harness.alerts.said[1].informative.contains("assets/pic.png"));
 }
 
+// Autosaved after its bundle was deleted, the text goes to a draft: what is said of the items left
+// out never calls that saving the document.
+TEST(MovedFiles, ItemsLeftOutOfADraftAreToldAsADraftsNotTheDocuments)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    AppDocument* document = harness.open(writeBundle(harness.docs("ren.textbundle")));
+    ControllerHarness::edit(*document, QStringLiteral("typed"));
+    QDir(harness.docs("ren.textbundle")).removeRecursively();
+
+    std::optional<bool> failed;
+    controller.autosave(DocumentToken{document}, [&](const auto& error) { failed = error.has_value(); });
+    ASSERT_TRUE(waitUntil([&] { return failed.has_value(); }));
+    EXPECT_FALSE(*failed);
+    EXPECT_FALSE(document->hasFile());
+    ASSERT_EQ(harness.draftFiles().size(), 1);
+    ASSERT_EQ(harness.alerts.said.size(), 2u) << messages(harness.alerts.said).join(", ").toStdString();
+    EXPECT_EQ(harness.alerts.said[1].message, "Some items of “ren” could not be saved.");
+    EXPECT_TRUE(harness.alerts.said[1].informative.endsWith("The text was kept in a draft until it is saved."))
+        << harness.alerts.said[1].informative.toStdString();
+}
+
 TEST(MovedFiles, AFileRenamedIsFollowedAndOneDeletedIsNeverWrittenAgainUnasked)
 {
     ControllerHarness harness;
