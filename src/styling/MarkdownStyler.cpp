@@ -23,6 +23,7 @@
 #include "styling/passes/TableStyles.h"
 #include "styling/passes/WikiLinkStyles.h"
 #include "text/AttributedText.h"
+#include "text/LineRule.h"
 #include "text/Regex.h"
 
 #include <algorithm>
@@ -251,9 +252,7 @@ void MarkdownStyler::styleThematicBreak(StylingRun& run, const BlockRange& block
     // The parser's block runs on over the blank line after the rule; the rule is its own line and
     // its line break, and what is typed on the line after it is the writer's text.
     TextRange line = block.utf16Range;
-    const qsizetype lineEnd = run.text().indexOf(u'\n', line.location);
-    if (lineEnd >= 0 && lineEnd + 1 < line.max())
-        line.length = lineEnd + 1 - line.location;
+    line.length = std::min(line.length, LineRule::lineBounds(run.text(), {line.location, 0}).end - line.location);
     ParagraphStyle style;
     style.paragraphSpacingBefore = theme.paragraphSpacing;
     style.minimumLineHeight = style.maximumLineHeight = Font::lineHeight(theme.bodyFont);

@@ -96,7 +96,6 @@ public:
 
     QList<AppDocument*> documents() const;
     QWidget* windowOf(const AppDocument& document) const;
-    void giveBackTheKeyboard(const AppDocument& document) const;
     AppDocument* documentOf(const QObject* window) const;
 
 protected:
@@ -142,11 +141,12 @@ private:
     void writeInPlace(Entry& entry, SaveOperation operation, WriteCompletion completion);
     ContentType typeFor(const AppDocument& document, SaveOperation operation) const;
     void showSaveDialog(AppDocument& document, SaveOperation operation, SaveCompletion completion);
+    void giveBackTheKeyboard(const AppDocument& document) const;
     // The path is where the text was to go; without one, the document's file or draft.
     void presentSaveFailure(const AppDocument& document, const FileError& error, const QString& path = QString());
-    // Members of a bundle that could no longer be read were left out of a save.
     // Where a write put the text: the document's own file (or the one chosen), or a draft.
     enum class Written { toFile, toDraft };
+    // Members of a bundle that could no longer be read were left out of a save.
     std::function<void(const QStringList&)> leftOutReporter(AppDocument& document, Written written = Written::toFile);
     void presentLeftOut(const AppDocument& document, const QStringList& paths, Written written);
     void warnLeftOut(const AppDocument& document, const QStringList& paths);

@@ -199,6 +199,7 @@ void DocumentWindow::write(const MarkdownDocument& document)
     // begins would not count as added.
     const std::optional<DocumentStatistics> before
         = m_statistics.follows(document.updatedFrom()) ? m_statistics.latest() : std::nullopt;
+    const std::optional<qint64> wordsBefore = before ? std::optional(before->words) : std::nullopt;
     followStatistics(document);
     // The editor's document goes with it.
     if (m_editorGoing)
@@ -206,7 +207,7 @@ void DocumentWindow::write(const MarkdownDocument& document)
     else
         m_document.followEditor(document);
     if (documentStatistics())
-        noteEditForUsage(before ? std::optional(before->words) : std::nullopt);
+        noteEditForUsage(wordsBefore);
     else
         m_editAwaitingCount = true;
 }

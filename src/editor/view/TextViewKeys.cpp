@@ -1,12 +1,11 @@
 #include "editor/view/TextViewKeys.h"
 
-#include "editor/view/HiddenMarkdownSource.h"
-#include "engine/HiddenMarkdown.h"
-
 #include "editor/completion/CompletionList.h"
 #include "editor/input/KeyText.h"
+#include "editor/view/HiddenMarkdownSource.h"
 #include "editor/view/MarkdownTextView.h"
 #include "editor/view/TextViewCompletions.h"
+#include "engine/HiddenMarkdown.h"
 #include "layout/TextLayout.h"
 #include "layout/TextNavigation.h"
 #include "text/ComposedCharacters.h"
