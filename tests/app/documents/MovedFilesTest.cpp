@@ -48,6 +48,15 @@ QString writeBundle(const QString& path)
     return path;
 }
 
+// The bundle "ren" opened and edited, then deleted by another program.
+AppDocument* openEditedThenDeleted(ControllerHarness& harness)
+{
+    AppDocument* document = harness.open(writeBundle(harness.docs("ren.textbundle")));
+    ControllerHarness::edit(*document, QStringLiteral("typed"));
+    QDir(harness.docs("ren.textbundle")).removeRecursively();
+    return document;
+}
+
 // The id of a process that has ended and been reaped.
 QString endedProcess()
 {
@@ -131,9 +140,7 @@ TEST(MovedFiles, ADeletedBundleIsToldAndSavedAsANewOneWithoutWhatWasLost)
 {
     ControllerHarness harness;
     AppDocumentController& controller = harness.start();
-    AppDocument* document = harness.open(writeBundle(harness.docs("ren.textbundle")));
-    ControllerHarness::edit(*document, QStringLiteral("typed"));
-    QDir(harness.docs("ren.textbundle")).removeRecursively();
+    AppDocument* document = openEditedThenDeleted(harness);
 
     std::optional<bool> saved;
     controller.save(*document, [&](bool result) { saved = result; });
@@ -165,9 +172,7 @@ TEST(MovedFiles, ItemsLeftOutOfADraftAreToldAsADraftsNotTheDocuments)
 {
     ControllerHarness harness;
     AppDocumentController& controller = harness.start();
-    AppDocument* document = harness.open(writeBundle(harness.docs("ren.textbundle")));
-    ControllerHarness::edit(*document, QStringLiteral("typed"));
-    QDir(harness.docs("ren.textbundle")).removeRecursively();
+    AppDocument* document = openEditedThenDeleted(harness);
 
     std::optional<bool> failed;
     controller.autosave(DocumentToken{document}, [&](const auto& error) { failed = error.has_value(); });
