@@ -21,7 +21,9 @@ TEST(KeptText, LetsGoOfTheTextItSharesAndKeepsTheLatestText)
     kept.keep(later);
     ASSERT_TRUE(test::waitUntil([&] { return !kept.text().isSharedWith(later); }));
     EXPECT_EQ(kept.text(), later);
-    EXPECT_TRUE(editors.isDetached());
+    // The dropped copy lets go of its string when its worker gets to it, which may be after the
+    // later copy has arrived.
+    EXPECT_TRUE(test::waitUntil([&] { return editors.isDetached(); }));
 
     kept.keep(QString());
     EXPECT_TRUE(kept.text().isEmpty());
