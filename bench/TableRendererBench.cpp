@@ -48,4 +48,16 @@ void BM_TableRenderCached(benchmark::State& state)
 }
 BENCHMARK(BM_TableRenderCached);
 
+// A table of thousands of rows, far taller than any picture may be: refused, as a writer's data
+// appendix is each time it is restyled.
+void BM_TableRenderTooTall(benchmark::State& state)
+{
+    const auto rows = wideTable(int(state.range(0)));
+    bw::ImageStore pictures;
+    bw::TableRenderer renderer(pictures);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderer.render(rows, {}, 600, spacing, Qt::gray, "k"));
+}
+BENCHMARK(BM_TableRenderTooTall)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -91,6 +91,16 @@ AttributedText aligned(const AttributedText& cell, std::optional<TextAlignment> 
     return copy;
 }
 
+// The tallest picture of that width within the side and bitmap limits.
+qreal tallestPicture(qreal width)
+{
+    const qreal bitmapRows
+        = qreal(TableRenderer::maximumBitmapBytes) / (4 * TableRenderer::bitmapScale * TableRenderer::bitmapScale);
+    return width > TableRenderer::maximumSide
+        ? -1
+        : std::min(TableRenderer::maximumSide, bitmapRows / std::max<qreal>(width, 1));
+}
+
 QString cacheKeyOf(qreal width, const QString& key)
 {
     return QString::number(qint64(width)) + u'|' + key;
@@ -175,13 +185,19 @@ std::optional<TableRenderer::Rendered> TableRenderer::render(const std::vector<s
     const QString cacheKey = cacheKeyOf(width, key);
 
     const qsizetype columns = columnCount(rows);
-    if (columns < 1)
+    // The gaps alone may already pass the tallest picture allowed: thousands of rows are refused
+    // before a cell is measured.
+    if (columns < 1 || spacing.rowGap * qreal(rows.size()) > maximumSide)
         return std::nullopt;
     const std::vector<qreal> widths = columnWidths(rows, columns, width, spacing.gutter);
+    const qreal pictureWidth
+        = spacing.gutter * qreal(columns - 1) + std::accumulate(widths.begin(), widths.end(), qreal(0));
+    const qreal tallest = tallestPicture(std::ceil(pictureWidth));
 
-    // Each cell laid out in its column for its height.
+    // Each cell laid out in its column for its height, as long as the picture stays within bounds.
     std::vector<std::vector<std::unique_ptr<CellLayout>>> cells;
     std::vector<qreal> heights;
+    qreal rowHeights = 0;
     for (const auto& row : rows) {
         auto& laidOut = cells.emplace_back();
         qreal height = 0;
@@ -191,16 +207,11 @@ std::optional<TableRenderer::Rendered> TableRenderer::render(const std::vector<s
             height = std::max(height, laidOut.back()->height());
         }
         heights.push_back(height);
+        rowHeights += height;
+        if (std::ceil(spacing.rowGap * qreal(heights.size()) + rowHeights) > tallest)
+            return std::nullopt;
     }
-
-    const qreal pictureWidth
-        = spacing.gutter * qreal(columns - 1) + std::accumulate(widths.begin(), widths.end(), qreal(0));
-    const qreal pictureHeight
-        = std::ceil(spacing.rowGap * qreal(rows.size()) + std::accumulate(heights.begin(), heights.end(), qreal(0)));
-    const QSizeF size(std::ceil(pictureWidth), pictureHeight);
-    if (!(size.width() <= maximumSide && size.height() <= maximumSide)
-        || 4 * (bitmapScale * size.width()) * (bitmapScale * size.height()) > qreal(maximumBitmapBytes))
-        return std::nullopt;
+    const QSizeF size(std::ceil(pictureWidth), std::ceil(spacing.rowGap * qreal(rows.size()) + rowHeights));
 
     std::vector<std::vector<AttributedText>> drawn;
     for (const auto& row : cells) {
