@@ -165,6 +165,7 @@ void AppDocument::noteWritten(const QString& path, const ContentType& type, cons
         setSavedText(written.text());
     m_isDraft = false;
     m_diskStamp = currentDiskStamp();
+    m_changedElsewhere = false;
     m_followed.hold(m_path);
     keepMembersOf(m_path);
     if (renamed)
@@ -190,6 +191,7 @@ void AppDocument::noteReloaded(MarkdownFile file)
     m_revision = m_file.document.revision();
     markSaved();
     m_diskStamp = currentDiskStamp();
+    m_changedElsewhere = false;
     m_followed.hold(m_path);
     emit documentChanged();
     announceEdited(wasEdited);

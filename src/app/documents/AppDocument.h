@@ -76,6 +76,10 @@ public:
     DiskStamp currentDiskStamp() const;
     // The file on disk was found to hold the saved text after all.
     void noteDiskUnchanged() { m_diskStamp = currentDiskStamp(); }
+    // Another program changed the file before this run began (the draft restored was edited
+    // against an earlier version): the next write asks, whatever the file's stamp says.
+    void noteChangedElsewhere() { m_changedElsewhere = true; }
+    bool changedElsewhere() const { return m_changedElsewhere; }
 
     // Catches up with another program's rename, move or deletion of the file: a moved file is
     // followed where it went; a deleted one leaves the document untitled under its old name, with
@@ -129,6 +133,7 @@ private:
     QString m_draftPath;
     KeptText m_draftText;
     DiskStamp m_diskStamp;
+    bool m_changedElsewhere = false;
     FollowedFile m_followed;
 };
 

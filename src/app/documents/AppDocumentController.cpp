@@ -192,12 +192,16 @@ void AppDocumentController::restoreDraftOfFile(MarkdownFile file, const QString&
     // The file stays as it was; the document is edited against what it holds, or against nothing
     // when it is gone.
     QString onDisk;
+    bool read = false;
     try {
         onDisk = MarkdownFile::read(original, type).document.text();
+        read = true;
     } catch (const FileError&) {
     }
     AppDocument* document = addDocument(std::move(file), type, original, draftPath);
     document->noteSavedText(onDisk);
+    if (read && DraftDocuments::originalChangedSince(draftPath, onDisk))
+        document->noteChangedElsewhere();
     // The window opens with the mark, not a moment after.
     updateTitle(*entryOf(document));
 }
@@ -450,6 +454,12 @@ void AppDocumentController::autosaveOnTimer(AppDocument& document, bool writerPa
         if (!entry->toldAfterTyping.isEmpty())
             entry->pause->start();
     });
+    // A save under way settles the file first: read now, the file would still look changed by
+    // another program when that save is the writer's answer to it.
+    if (entry->writer->isWriting()) {
+        entry->pause->start();
+        return;
+    }
     // A file changed by another program waits for the writer's next save, which asks.
     if (document.hasFile() && document.isEdited() && changedOnDisk(document)) {
         entry->pause->stop();
@@ -542,11 +552,12 @@ void AppDocumentController::writeDraft(Entry& entry, WriteCompletion completion)
     QPointer<AppDocument> guard(&document);
     entry.writer->write({document.file(), path, type, true,
         [guard, path, text, completion](const auto& error) {
-            if (guard && !error) {
+            // A draft removed while it was written (the file took the words) is not kept.
+            if (guard && !error && guard->draftPath() == path) {
                 guard->setDraftText(text);
                 guard->keepMembersOf(path);
                 if (guard->hasFile())
-                    DraftDocuments::rememberOriginal(path, guard->filePath(), guard->fileType());
+                    DraftDocuments::rememberOriginal(path, guard->filePath(), guard->fileType(), guard->savedText());
             }
             completion(error);
         },
@@ -710,6 +721,8 @@ bool AppDocumentController::followFile(Entry& entry, Telling telling)
     if (document.filePath() != before)
         watch(entry);
     if (!present) {
+        // Its text is now in this run alone until a draft holds it.
+        scheduleAutosave(entry);
         tell(entry, telling, QStringLiteral("The file of %1 was deleted by another application.").arg(quoted(document)),
             QStringLiteral("Its text stays open here. Save it to keep it as a new file."));
     }
@@ -746,6 +759,8 @@ bool AppDocumentController::changedOnDisk(AppDocument& document)
 {
     if (!document.hasFile())
         return false;
+    if (document.changedElsewhere())
+        return true;
     const AppDocument::DiskStamp now = document.currentDiskStamp();
     // A file gone in the moment since it was followed is written again rather than lost.
     if (now == document.diskStamp() || now.size < 0)
@@ -803,8 +818,11 @@ bool AppDocumentController::reload(AppDocument& document)
 {
     try {
         document.noteReloaded(DocumentReading::read(document.filePath(), m_settings.sizeCap).file);
-        if (Entry* entry = entryOf(&document))
+        if (Entry* entry = entryOf(&document)) {
             watch(*entry);
+            // The words it kept were dropped for the file's.
+            deleteDraft(*entry);
+        }
         return true;
     } catch (const FileError& error) {
         presentError(error);
@@ -890,6 +908,8 @@ void AppDocumentController::saveForClosing(AppDocument& document, CloseCompletio
     }
     followFile(*entry, Telling::tell);
     if (document.hasFile() && !document.isEdited()) {
+        // Its words are the file's: a draft left from a failed write would come back over it.
+        deleteDraft(*entry);
         completion(true);
         return;
     }
@@ -1048,7 +1068,7 @@ void AppDocumentController::writeDraftNow(Entry& entry)
         document.setDraftPath(path);
         document.setDraftText(document.text());
         if (document.hasFile())
-            DraftDocuments::rememberOriginal(path, document.filePath(), document.fileType());
+            DraftDocuments::rememberOriginal(path, document.filePath(), document.fileType(), document.savedText());
     }
 }
 

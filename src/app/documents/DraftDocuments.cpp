@@ -4,6 +4,7 @@
 #include "app/documents/SaveTypes.h"
 #include "platform/PrivateFolder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,11 @@ namespace {
 QString originalRecordPath(const QString& draftPath)
 {
     return draftPath + QStringLiteral(".original");
+}
+
+QString digestOf(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 QJsonObject originalRecord(const QString& draftPath)
@@ -68,12 +74,14 @@ QStringList draftPaths(const QString& folder)
     return paths;
 }
 
-void rememberOriginal(const QString& draftPath, const QString& filePath, const ContentType& type)
+void rememberOriginal(
+    const QString& draftPath, const QString& filePath, const ContentType& type, const QString& savedText)
 {
     QSaveFile file(originalRecordPath(draftPath));
     if (!file.open(QIODevice::WriteOnly))
         return;
-    const QJsonObject record{{QStringLiteral("path"), filePath}, {QStringLiteral("type"), type.identifier()}};
+    const QJsonObject record{{QStringLiteral("path"), filePath}, {QStringLiteral("type"), type.identifier()},
+        {QStringLiteral("savedText"), digestOf(savedText)}};
     file.write(QJsonDocument(record).toJson(QJsonDocument::Compact));
     file.commit();
 }
@@ -86,6 +94,12 @@ QString originalPath(const QString& draftPath)
 std::optional<ContentType> originalType(const QString& draftPath)
 {
     return ContentType::withIdentifier(originalRecord(draftPath).value(QStringLiteral("type")).toString());
+}
+
+bool originalChangedSince(const QString& draftPath, const QString& textNow)
+{
+    const QString digest = originalRecord(draftPath).value(QStringLiteral("savedText")).toString();
+    return !digest.isEmpty() && digest != digestOf(textNow);
 }
 
 void remove(const QString& draftPath)

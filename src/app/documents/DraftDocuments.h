@@ -30,11 +30,15 @@ QString newDraftPath(const QString& folder, const ContentType& type);
 QStringList draftPaths(const QString& folder);
 
 // A draft of a titled document keeps the document's path and type beside it, so that it reopens
-// as that document and not as a new one.
-void rememberOriginal(const QString& draftPath, const QString& filePath, const ContentType& type);
+// as that document and not as a new one, and a digest of the file's text it was edited against.
+void rememberOriginal(
+    const QString& draftPath, const QString& filePath, const ContentType& type, const QString& savedText);
 // Empty for a draft of an untitled document.
 QString originalPath(const QString& draftPath);
 std::optional<ContentType> originalType(const QString& draftPath);
+// Whether the file's text now is another than the text the draft was edited against. A record
+// without a digest knows of no change.
+bool originalChangedSince(const QString& draftPath, const QString& textNow);
 // Removes the draft with what it remembers.
 void remove(const QString& draftPath);
 

@@ -706,11 +706,84 @@ TEST(AppDocumentController, ATitledDocumentsDraftFromTheSessionsEndOrBeforeACras
         EXPECT_TRUE(next.windowOf(*restored)->isWindowModified());
         EXPECT_EQ(bytesOf(textFile), "theirs");
 
+        // The other program's change is still news: an autosave keeps to the draft, and the save
+        // asks before it replaces the file.
+        ControllerHarness::edit(*restored, QStringLiteral("our version, on"));
+        EXPECT_FALSE(harness.autosaved(*restored));
+        EXPECT_EQ(bytesOf(textFile), "theirs");
+        std::optional<bool> saved;
+        next.save(*restored, [&](bool result) { saved = result; });
+        ASSERT_EQ(messages(harness.alerts.asked), QStringList{"“Shared” was changed by another application."});
+        harness.alerts.answer(0);
+        ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
+        EXPECT_EQ(bytesOf(textFile), "our version, on");
         // Saved in place, it leaves no draft to come back a second time.
-        EXPECT_TRUE(ControllerHarness::finished([&](auto done) { next.save(*restored, done); }));
-        EXPECT_EQ(bytesOf(textFile), "our version");
         EXPECT_TRUE(harness.draftFiles().isEmpty()) << harness.draftFiles().join(", ").toStdString();
     }
+}
+
+// A draft whose words the writer gave up, or whose words the file took after all, never comes back
+// at the next start to be autosaved over the file.
+TEST(AppDocumentController, ADraftTheFileNoLongerNeedsIsRemoved)
+{
+    const struct {
+        const char* name;
+        std::function<void(ControllerHarness&, AppDocumentController&, AppDocument&)> leave;
+    } cases[] = {
+        {"the other version used",
+            [](ControllerHarness& harness, AppDocumentController& controller, AppDocument& document) {
+                controller.save(document);
+                ASSERT_EQ(harness.alerts.asked.size(), 1u);
+                harness.alerts.answer(1);
+                EXPECT_EQ(document.text(), "theirs");
+            }},
+        {"the edits undone",
+            [](ControllerHarness&, AppDocumentController&, AppDocument& document) {
+                ControllerHarness::edit(document, QStringLiteral("shared"));
+                EXPECT_FALSE(document.isEdited());
+            }},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        ControllerHarness harness;
+        harness.settings.autosavePause = std::chrono::milliseconds(1);
+        AppDocumentController& controller = harness.start();
+        writeBytes(harness.docs("Shared.md"), "shared");
+        AppDocument* document = harness.open(harness.docs("Shared.md"));
+        replaceLater(harness.docs("Shared.md"), "theirs");
+        ControllerHarness::edit(*document, QStringLiteral("our version"));
+        ASSERT_TRUE(waitUntil([&] { return document->draftText() == "our version"; }));
+
+        testCase.leave(harness, controller, *document);
+        EXPECT_TRUE(ControllerHarness::finished([&](auto done) { controller.prepareToQuit(done); }));
+        EXPECT_TRUE(harness.draftFiles().isEmpty()) << harness.draftFiles().join(", ").toStdString();
+        harness.controller.reset();
+
+        AppDocumentController& next = harness.start();
+        next.restoreDrafts();
+        EXPECT_TRUE(next.documents().isEmpty());
+        EXPECT_EQ(bytesOf(harness.docs("Shared.md")), "theirs");
+    }
+}
+
+TEST(AppDocumentController, AFileDeletedUnderItsDocumentLeavesTheTextInADraft)
+{
+    ControllerHarness harness;
+    harness.settings.autosavePause = std::chrono::milliseconds(1);
+    harness.start();
+    writeBytes(harness.docs("Kept.md"), "kept words");
+    AppDocument* document = harness.open(harness.docs("Kept.md"));
+    QFile::remove(harness.docs("Kept.md"));
+
+    ASSERT_TRUE(waitUntil([&] { return document->draftText() == "kept words"; }));
+    EXPECT_FALSE(document->hasFile());
+    ASSERT_EQ(harness.draftFiles().size(), 1);
+    EXPECT_EQ(MarkdownFile::read(harness.drafts() + "/" + harness.draftFiles()[0]).document.text(), "kept words");
+    harness.controller.reset();
+    AppDocumentController& next = harness.start();
+    next.restoreDrafts();
+    ASSERT_EQ(next.documents().size(), 1);
+    EXPECT_EQ(next.documents()[0]->text(), "kept words");
 }
 
 TEST(AppDocumentController, TheOpenDialogTreatsABundleAsOneDocument)
