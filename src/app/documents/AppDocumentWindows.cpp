@@ -18,15 +18,19 @@ AppDocumentWindows::AppDocumentWindows(AppDocumentController& controller, QObjec
 void AppDocumentWindows::adopt(QWidget* window)
 {
     m_windows.prepend(window);
+    // A widget tells of its end before its guards are cleared: it is taken out by its address.
     connect(window, &QObject::destroyed, this, [this, window] {
-        m_windows.removeIf([](const QPointer<QWidget>& known) { return known.isNull(); });
+        m_windows.removeIf([window](const QPointer<QWidget>& known) { return known.isNull() || known == window; });
         emit windowClosed(window);
     });
 }
 
 void AppDocumentWindows::focusMoved(QWidget* now)
 {
-    QWidget* window = now ? now->window() : nullptr;
+    // Focus leaving the application is no window's activation.
+    if (!now)
+        return;
+    QWidget* window = now->window();
     const qsizetype at = m_windows.indexOf(window);
     if (at < 0)
         return;
