@@ -174,8 +174,11 @@ WindowFrameMemory::WindowFrameMemory(
 {
     QTimer::singleShot(0, this, [this] {
         restore();
-        // Remembered as placed, so a window never moved still leaves its frame to the next session.
-        store();
+        // The first frame is remembered as placed, so a window never moved still leaves one to the
+        // next session; a window placed beside others (a step down the cascade) stores only
+        // when the writer moves it, or each session would open a step further down.
+        if (!storedFrame(m_defaults))
+            store();
         m_observing = true;
         m_window->installEventFilter(this);
     });

@@ -183,6 +183,23 @@ TEST(WindowFrameMemory, AWindowNeverMovedIsRememberedAsPlaced)
     EXPECT_EQ(*stored, WindowFrameMemory::frameOf(window));
 }
 
+TEST(WindowFrameMemory, AWindowPlacedBesideAnotherLeavesTheRememberedFrame)
+{
+    QTemporaryDir folder;
+    UserDefaults defaults(folder.filePath(QStringLiteral("settings.json")));
+    const QString remembered = QStringLiteral("30 40 640 480");
+    defaults.setString(remembered, WindowFrameMemory::key);
+    QWidget first;
+    first.setGeometry(30, 40, 640, 480);
+    QWidget second;
+    second.setGeometry(54, 64, 640, 480);
+    auto* memory = new WindowFrameMemory(second, defaults, [&] { return QList<QWidget*>{&first}; });
+    second.show();
+    ASSERT_TRUE(waitUntil([&] { return memory->isObserving(); }));
+
+    EXPECT_EQ(defaults.stringForKey(WindowFrameMemory::key), remembered);
+}
+
 // Real window positions need a real X server: the test runs itself again under Xvfb.
 TEST(WindowFrameMemory, OnX11WindowsOpen24ApartAndAMovedFrameIsStored)
 {
