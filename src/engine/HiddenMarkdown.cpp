@@ -415,7 +415,7 @@ qsizetype HiddenMarkdown::steppingOverGap(qsizetype p, bool forward) const
     return p;
 }
 
-qsizetype HiddenMarkdown::caret(qsizetype p, qsizetype previous) const
+qsizetype HiddenMarkdown::caret(qsizetype p, qsizetype previous, bool byCharacter) const
 {
     const bool forward = previous < p;
     for (const TextRange atom : near(atoms, {p, 0}, longestAtom))
@@ -424,7 +424,7 @@ qsizetype HiddenMarkdown::caret(qsizetype p, qsizetype previous) const
     std::optional<TextRange> touched = run(p);
     if (!touched)
         return steppingOverGap(p, forward);
-    if (p != previous && visibleCount(std::min(p, previous), std::max(p, previous)) == 0) {
+    if (byCharacter && p != previous && visibleCount(std::min(p, previous), std::max(p, previous)) == 0) {
         // The move crossed only hidden text: carry it one visible character further.
         qsizetype c;
         if (forward) {

@@ -84,8 +84,9 @@ struct HiddenMarkdown {
     HiddenMarkdown updated(const StylingResult& result, const QString& newText, TextRange stretch, qsizetype shift,
         std::optional<qsizetype> newTitleGap) &&;
 
-    // Caret and selection.
-    qsizetype caret(qsizetype proposed, qsizetype previous) const;
+    // Caret and selection. A character move (an arrow key) that crossed hidden text alone goes
+    // on one visible character; other moves (Home, End, a click) rest where they came.
+    qsizetype caret(qsizetype proposed, qsizetype previous, bool byCharacter = true) const;
     TextRange selection(TextRange range) const;
     // The run that holds the position or ends or begins at it.
     std::optional<TextRange> run(qsizetype touching) const;

@@ -237,8 +237,8 @@ TextRange EditorCoordinator::willChangeSelection(TextRange old, TextRange propos
 {
     if (!m_view)
         return proposed;
-    return SelectionMapping::map(
-        {old, proposed, editingMap(), m_view->isExtendingByCharacter(), m_view->editingFloor()});
+    return SelectionMapping::map({old, proposed, editingMap(), m_view->isExtendingByCharacter(), m_view->editingFloor(),
+        m_view->isMovingByCharacter()});
 }
 
 void EditorCoordinator::didChangeSelection(const EngineUpdate& update)

@@ -28,7 +28,7 @@ TextRange aroundHiddenMarkup(const Input& input)
     const TextRange o = input.old;
     const TextRange n = input.proposed;
     if (n.isEmpty())
-        return {map.caret(n.location, o.isEmpty() ? o.location : n.location), 0};
+        return {map.caret(n.location, o.isEmpty() ? o.location : n.location, input.byCharacter), 0};
     if (input.extendingByCharacter)
         return extendedByCharacter(map, o, n);
     return map.selection(n);

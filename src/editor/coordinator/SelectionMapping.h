@@ -21,6 +21,9 @@ struct Input {
     // Shift+Left or Shift+Right: only the end that moved is adjusted.
     bool extendingByCharacter = false;
     std::optional<qsizetype> floor;
+    // Whether the move was a character's (Left or Right, with or without Shift), or one made by
+    // an edit: only those go on past hidden text they alone crossed.
+    bool byCharacter = true;
 };
 
 TextRange map(const Input& input);

@@ -593,6 +593,11 @@ bool MarkdownTextView::isExtendingByCharacter() const
     return m_keys->isExtendingByCharacter();
 }
 
+bool MarkdownTextView::isMovingByCharacter() const
+{
+    return m_keys->isMovingByCharacter();
+}
+
 Qt::KeyboardModifiers MarkdownTextView::commandModifiers() const
 {
     return m_keys->commandModifiers();

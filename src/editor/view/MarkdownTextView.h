@@ -107,6 +107,7 @@ public:
     void advanceEditingFloor();
 
     bool isExtendingByCharacter() const;
+    bool isMovingByCharacter() const;
     bool isTypewriterScrolling() const { return m_canvas->isTypewriterScrolling; }
     void setTypewriterScrolling(bool on);
     // A view that is not editable refuses every change but a whole new text.

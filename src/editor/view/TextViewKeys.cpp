@@ -89,13 +89,21 @@ bool TextViewKeys::handleMoveKey(QKeyEvent* event)
     };
     const std::vector<Move> moves{
         {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar,
-            [&] { return TextCaret{ComposedCharacters::nextBoundary(string, active), false}; }},
+            [&] {
+                return TextCaret{ComposedCharacters::nextBoundary(string, active), false};
+            }},
         {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar,
-            [&] { return TextCaret{ComposedCharacters::previousBoundary(string, active), false}; }},
+            [&] {
+                return TextCaret{ComposedCharacters::previousBoundary(string, active), false};
+            }},
         {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord,
-            [&] { return TextCaret{TextNavigation::nextWord(string, active), false}; }},
+            [&] {
+                return TextCaret{wordMoveTarget(active, true), false};
+            }},
         {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord,
-            [&] { return TextCaret{TextNavigation::previousWord(string, active), false}; }},
+            [&] {
+                return TextCaret{wordMoveTarget(active, false), false};
+            }},
         {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine,
             [&] { return TextNavigation::lineBelow(layout, m_view.caret(), goal()); }, true},
         {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine,
@@ -107,12 +115,21 @@ bool TextViewKeys::handleMoveKey(QKeyEvent* event)
         {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine,
             [&] { return TextNavigation::lineEnd(layout, m_view.caret()); }},
         {QKeySequence::MoveToStartOfBlock, QKeySequence::SelectStartOfBlock,
-            [&] { return TextCaret{LineRule::paragraphBounds(string, {active, 0}).start, false}; }},
+            [&] {
+                return TextCaret{LineRule::paragraphBounds(string, {active, 0}).start, false};
+            }},
         {QKeySequence::MoveToEndOfBlock, QKeySequence::SelectEndOfBlock,
-            [&] { return TextCaret{LineRule::paragraphBounds(string, {active, 0}).contentsEnd, false}; }},
-        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, [&] { return TextCaret{0, false}; }},
+            [&] {
+                return TextCaret{LineRule::paragraphBounds(string, {active, 0}).contentsEnd, false};
+            }},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument,
+            [&] {
+                return TextCaret{0, false};
+            }},
         {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument,
-            [&] { return TextCaret{string.size(), false}; }},
+            [&] {
+                return TextCaret{string.size(), false};
+            }},
     };
     for (const Move& move : moves) {
         const bool plain = event->matches(move.move);
@@ -120,11 +137,10 @@ bool TextViewKeys::handleMoveKey(QKeyEvent* event)
         if (!plain && !extend)
             continue;
         const std::optional<qreal> goalX = move.vertical ? std::optional<qreal>(goal()) : std::nullopt;
-        const bool byCharacter
-            = extend && (move.extend == QKeySequence::SelectNextChar || move.extend == QKeySequence::SelectPreviousChar);
-        m_extendingByCharacter = byCharacter;
-        if (plain && !selection.isEmpty()
-            && (move.move == QKeySequence::MoveToNextChar || move.move == QKeySequence::MoveToPreviousChar)) {
+        m_movingByCharacter
+            = move.move == QKeySequence::MoveToNextChar || move.move == QKeySequence::MoveToPreviousChar;
+        m_extendingByCharacter = extend && m_movingByCharacter;
+        if (plain && !selection.isEmpty() && m_movingByCharacter) {
             // An arrow collapses a selection to its edge instead of moving past it.
             const qsizetype edge = move.move == QKeySequence::MoveToNextChar ? selection.max() : selection.location;
             m_view.moveTo({edge, false}, false);
@@ -137,6 +153,7 @@ bool TextViewKeys::handleMoveKey(QKeyEvent* event)
             m_view.moveTo(move.target(), extend);
         }
         m_extendingByCharacter = false;
+        m_movingByCharacter = false;
         m_view.setGoalX(goalX);
         return true;
     }
@@ -210,17 +227,16 @@ void TextViewKeys::typeText(const QString& typed)
     m_view.applyChange({{range, typed}}, EditKind::typing, {range.location + typed.size(), 0});
 }
 
-// The word boundary a word deletion reaches. Hidden markup is no word of its own: a step that
-// would take only markers (and the spaces beside them) goes on to the word they mark, whose
-// markers the edit then takes along.
+// The word boundary a word move or deletion reaches. Hidden markup is no word of its own: a step
+// that would cross only markers (and the spaces beside them) goes on to the word they mark, whose
+// markers a deletion then takes along.
 qsizetype TextViewKeys::wordEnd(qsizetype from, bool forward) const
 {
     const QString& string = m_view.text();
     const auto step = [&](qsizetype position) {
         return forward ? TextNavigation::nextWord(string, position) : TextNavigation::previousWord(string, position);
     };
-    const auto* source = dynamic_cast<const HiddenMarkdownSource*>(m_view.client());
-    const HiddenMarkdown* hidden = source ? source->hiddenMarkdown() : nullptr;
+    const HiddenMarkdown* hidden = hiddenMarkdown();
     qsizetype to = step(from);
     while (hidden) {
         const TextRange taken{std::min(from, to), std::abs(to - from)};
@@ -230,6 +246,27 @@ qsizetype TextViewKeys::wordEnd(qsizetype from, bool forward) const
         to = further;
     }
     return to;
+}
+
+// Where Ctrl+Left or Ctrl+Right puts the caret: a word's start, as in the text shown. Forward,
+// hidden markers standing where a word starts (a span's closing ones) are no word there.
+qsizetype TextViewKeys::wordMoveTarget(qsizetype from, bool forward) const
+{
+    qsizetype to = wordEnd(from, forward);
+    const HiddenMarkdown* hidden = hiddenMarkdown();
+    while (forward && hidden) {
+        const qsizetype next = TextNavigation::nextWord(m_view.text(), to);
+        if (next == to || !hidden->isMarkupBetweenWords({to, next - to}))
+            break;
+        to = next;
+    }
+    return to;
+}
+
+const HiddenMarkdown* TextViewKeys::hiddenMarkdown() const
+{
+    const auto* source = dynamic_cast<const HiddenMarkdownSource*>(m_view.client());
+    return source ? source->hiddenMarkdown() : nullptr;
 }
 
 void TextViewKeys::deleteTo(qsizetype position)

@@ -8,6 +8,8 @@ class QKeyEvent;
 
 namespace bw {
 
+struct HiddenMarkdown;
+
 class MarkdownTextView;
 class TextViewCompletions;
 
@@ -24,6 +26,8 @@ public:
     bool overridesShortcut(const QKeyEvent* event) const;
 
     bool isExtendingByCharacter() const { return m_extendingByCharacter; }
+    // Left or Right, with or without Shift, is moving the caret.
+    bool isMovingByCharacter() const { return m_movingByCharacter; }
     // The modifiers of the key that runs the client's command (Shift+Return inserts a line break).
     Qt::KeyboardModifiers commandModifiers() const { return m_commandModifiers; }
 
@@ -31,7 +35,9 @@ private:
     bool handleMoveKey(QKeyEvent* event);
     bool handleEditKey(QKeyEvent* event);
     void typeText(const QString& text);
+    const HiddenMarkdown* hiddenMarkdown() const;
     qsizetype wordEnd(qsizetype from, bool forward) const;
+    qsizetype wordMoveTarget(qsizetype from, bool forward) const;
     void deleteTo(qsizetype position);
     void deleteBackward();
     bool runCommand(EditCommand command);
@@ -39,6 +45,7 @@ private:
     MarkdownTextView& m_view;
     TextViewCompletions& m_completions;
     bool m_extendingByCharacter = false;
+    bool m_movingByCharacter = false;
     Qt::KeyboardModifiers m_commandModifiers = Qt::NoModifier;
 };
 

@@ -165,6 +165,46 @@ TEST(TypedMarkup, ACalloutHeaderKeepsItsBracket)
         expectTyped(c);
 }
 
+// Moves that are no arrow's step rest beside hidden markers instead of going on a character: past
+// a line's end, that character is the line break. A word at a time steps over markers to the
+// words they mark.
+TEST(TypedMarkup, HomeEndAndWordMovesStayBesideHiddenMarkers)
+{
+    using Keys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+    const struct {
+        const char* name;
+        QString before;
+        qsizetype caret;
+        Keys keys;
+        QString after;
+    } cases[] = {
+        {"End twice after bold", QStringLiteral("intro **bold**\nsecond line\n"), 0,
+            {{Qt::Key_End, {}}, {Qt::Key_End, {}}}, QStringLiteral("intro **boldY**\nsecond line\n")},
+        {"Home at a heading's text", QStringLiteral("para\n\n# Head\n"), 8, {{Qt::Key_Home, {}}},
+            QStringLiteral("para\n\n# YHead\n")},
+        {"Home twice at a quote's text", QStringLiteral("para\n\n> quoted\n"), 10,
+            {{Qt::Key_Home, {}}, {Qt::Key_Home, {}}}, QStringLiteral("para\n\n> Yquoted\n")},
+        {"words forward into bold", QStringLiteral("one **two** three"), 0,
+            {{Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Right, Qt::ControlModifier}},
+            QStringLiteral("one **two** Ythree")},
+        {"words forward into a link", QStringLiteral("one [link text](http://example.com/) three"), 0,
+            {{Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Right, Qt::ControlModifier}},
+            QStringLiteral("one [link Ytext](http://example.com/) three")},
+        {"words back out of bold", QStringLiteral("one **two** three"), 17,
+            {{Qt::Key_Left, Qt::ControlModifier}, {Qt::Key_Left, Qt::ControlModifier}},
+            QStringLiteral("one Y**two** three")},
+    };
+    for (const auto& c : cases) {
+        TypingEditor f(c.before);
+        ASSERT_TRUE(f.focused) << c.name;
+        f.select(c.caret);
+        for (const auto& [key, modifiers] : c.keys)
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        QTest::keyClick(QApplication::focusWidget(), 'Y');
+        EXPECT_EQ(f.text().toStdString(), c.after.toStdString()) << c.name;
+    }
+}
+
 // In a screenplay, Return after a styled word or a boneyard puts the newline after its markers.
 // Ctrl+Backspace and Ctrl+Delete take a styled word whole, with its markers: hidden markers are no
 // word of their own, though a paragraph break still is.
