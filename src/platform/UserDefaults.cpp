@@ -420,6 +420,8 @@ std::optional<QVariant> decoded(const QJsonValue& json, int depth)
     return std::nullopt;
 }
 
+// Nothing when the file as a whole is unusable. A key whose value is malformed is left out and
+// named in the problem; the others are kept.
 std::optional<QVariantMap> parsed(const QByteArray& bytes, QString& problem)
 {
     QJsonParseError error;
@@ -436,15 +438,16 @@ std::optional<QVariantMap> parsed(const QByteArray& bytes, QString& problem)
         return std::nullopt;
     }
     QVariantMap values;
+    QStringList malformed;
     const QJsonObject entries = stored.toObject();
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-        const std::optional<QVariant> value = decoded(it.value(), 0);
-        if (!value) {
-            problem = QStringLiteral("malformed value under \"%1\"").arg(it.key());
-            return std::nullopt;
-        }
-        values.insert(it.key(), *value);
+        if (const std::optional<QVariant> value = decoded(it.value(), 0))
+            values.insert(it.key(), *value);
+        else
+            malformed << QStringLiteral("\"%1\"").arg(it.key());
     }
+    if (!malformed.isEmpty())
+        problem = QStringLiteral("malformed value under %1").arg(malformed.join(QStringLiteral(", ")));
     return values;
 }
 
@@ -791,8 +794,12 @@ std::optional<QVariantMap> UserDefaults::readFile()
         const QByteArray bytes = file.read(std::min(info.size(), kMaxFileBytes) + 1);
         if (bytes.size() > kMaxFileBytes)
             problem = QStringLiteral("it is larger than %1 bytes").arg(kMaxFileBytes);
-        else if (std::optional<QVariantMap> values = parsed(bytes, problem))
+        else if (std::optional<QVariantMap> values = parsed(bytes, problem)) {
+            // One value written wrong by hand costs that value, not every other setting.
+            if (!problem.isEmpty() && m_access == Access::readWrite)
+                setAside(info, problem, QStringLiteral("kept its other values"));
             return values;
+        }
     }
 
     if (m_access == Access::readOnly) {
@@ -800,22 +807,27 @@ std::optional<QVariantMap> UserDefaults::readFile()
             << QStringLiteral("The settings file %1 is unusable (%2); read nothing from it").arg(m_filePath, problem);
         return std::nullopt;
     }
-    // Keep the damaged file for whoever wants to recover it, under a name no store uses.
+    setAside(info, problem, QStringLiteral("started empty"));
+    return std::nullopt;
+}
+
+// Keeps the damaged file for whoever wants to recover it, under a name no store uses.
+void UserDefaults::setAside(const QFileInfo& info, const QString& problem, const QString& outcome)
+{
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz'Z'"));
     QString aside = QStringLiteral("%1.corrupt-%2").arg(m_filePath, stamp);
     for (int n = 2; QFileInfo::exists(aside); ++n)
         aside = QStringLiteral("%1.corrupt-%2-%3").arg(m_filePath, stamp).arg(n);
     if (info.isFile() && QFile::rename(m_filePath, aside)) {
         qCWarning(logSettings).noquote() << QStringLiteral(
-            "The settings file %1 is unusable (%2); moved it aside to %3 and started empty")
-                                                .arg(m_filePath, problem, aside);
+            "The settings file %1 is unusable (%2); moved it aside to %3 and %4")
+                                                .arg(m_filePath, problem, aside, outcome);
     } else {
         m_writeBlocked = true;
         qCWarning(logSettings).noquote() << QStringLiteral(
             "The settings file %1 is unusable (%2) and could not be moved aside; it is not written")
                                                 .arg(m_filePath, problem);
     }
-    return std::nullopt;
 }
 
 // Runs with m_mutex held.

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -86,6 +87,7 @@ signals:
 private:
     bool store(const QString& key, const std::optional<QVariant>& value);
     std::optional<QVariantMap> readFile();
+    void setAside(const QFileInfo& info, const QString& problem, const QString& outcome);
     bool writeFile(const QVariantMap& values);
     void announce(const QStringList& keys);
 

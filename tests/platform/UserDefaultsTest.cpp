@@ -433,6 +433,30 @@ TEST(UserDefaults, AnUnusableFileIsSetAsideReportedAndNotOverwritten)
     }
 }
 
+TEST(UserDefaults, AValueWrittenWrongByHandCostsThatValueAlone)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.json"));
+    const QByteArray bytes = R"({"version":1,"values":{"baseSize":{"t":"double","v":18},)"
+                             R"("hasSeenWelcome":{"t":"bool","v":true}}})";
+    write(path, bytes);
+
+    SettingsWarnings warnings;
+    UserDefaults defaults(path);
+    EXPECT_EQ(defaults.keys(), QStringList{"hasSeenWelcome"});
+    EXPECT_TRUE(defaults.boolForKey(QStringLiteral("hasSeenWelcome")));
+    ASSERT_EQ(warnings.messages().size(), 1);
+    EXPECT_TRUE(warnings.messages().first().contains("\"baseSize\""));
+    const QStringList aside = setAsideFiles(path);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(contents(dir.filePath(aside.first())), bytes);
+
+    EXPECT_TRUE(defaults.setInteger(1, QStringLiteral("k")));
+    const UserDefaults reread(path);
+    EXPECT_TRUE(reread.boolForKey(QStringLiteral("hasSeenWelcome")));
+    EXPECT_EQ(reread.integerForKey(QStringLiteral("k")), 1);
+}
+
 TEST(UserDefaults, AnOversizedFileIsSetAsideUnread)
 {
     QTemporaryDir dir;
