@@ -481,9 +481,10 @@ const Screenplay::Element* Screenplay::element(qsizetype location) const
     return nullptr;
 }
 
-std::vector<Screenplay::Emphasis> Screenplay::emphases(const QString& text, TextRange range)
+std::vector<Screenplay::Emphasis> Screenplay::emphases(
+    const QString& text, TextRange range, std::span<const TextRange> hidden)
 {
-    return ScreenplayPatterns::emphases(text, range);
+    return ScreenplayPatterns::emphases(text, range, hidden);
 }
 
 std::vector<TextRange> Screenplay::notes(const QString& text, TextRange range)

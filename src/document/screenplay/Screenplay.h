@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace bw {
@@ -102,7 +103,8 @@ struct Screenplay {
     // one, else of the last; the screenplay has elements.
     size_t indexHolding(qsizetype position) const;
 
-    static std::vector<Emphasis> emphases(const QString& text, TextRange range);
+    // Marks inside the hidden ranges (boneyards, removed text) pair with nothing.
+    static std::vector<Emphasis> emphases(const QString& text, TextRange range, std::span<const TextRange> hidden = {});
     // Notes "[[…]]", one line at most.
     static std::vector<TextRange> notes(const QString& text, TextRange range);
     static std::vector<Link> links(const QString& text, TextRange range);

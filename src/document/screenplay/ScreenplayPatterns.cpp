@@ -5,20 +5,34 @@
 #include "text/LeftmostMatches.h"
 #include "text/RegexClasses.h"
 
+#include <algorithm>
+
 namespace bw::ScreenplayPatterns {
 
 namespace {
 
 // A region of the text with the pattern syntax's view of it.
 struct Region {
-    Region(const QString& text, TextRange range)
+    Region(const QString& text, TextRange range, std::span<const TextRange> hidden = {})
         : text(text)
         , start(range.location)
         , end(range.max())
     {
+        // A region is a line or less: only the few hidden ranges on it are kept.
+        for (const TextRange range : hidden)
+            if (range.intersects({start, end - start}))
+                this->hidden.push_back(range);
     }
 
-    bool is(qsizetype position, char16_t c) const { return position >= start && position < end && text[position] == c; }
+    bool is(qsizetype position, char16_t c) const
+    {
+        return position >= start && position < end && text[position] == c && !isHidden(position);
+    }
+    bool isHidden(qsizetype position) const
+    {
+        return std::any_of(
+            hidden.begin(), hidden.end(), [position](TextRange range) { return range.contains(position); });
+    }
     bool isSpace(qsizetype position) const { return RegexClasses::isSpace(text[position].unicode()); }
     bool endsLine(qsizetype position) const { return CharacterSets::isNewline(text[position].unicode()); }
     // Whether a mark may close a run with the unit before it: neither white space nor a backslash.
@@ -78,12 +92,13 @@ struct Region {
     const QString& text;
     const qsizetype start;
     const qsizetype end;
+    std::vector<TextRange> hidden;
 };
 
 class EmphasisScan {
 public:
-    EmphasisScan(const QString& text, TextRange range)
-        : m_region(text, range)
+    EmphasisScan(const QString& text, TextRange range, std::span<const TextRange> hidden)
+        : m_region(text, range, hidden)
         , m_lineEnd(m_region.end, [this](qsizetype p) { return m_region.endsLine(p); })
         , m_asteriskClosers {
             asteriskCloser(1),
@@ -91,7 +106,7 @@ public:
             asteriskCloser(3),
         }
         , m_underscoreCloser(m_region.end, [this](qsizetype p) {
-            return m_region.text[p] == u'_' && m_region.closesAfter(p) && !m_region.isWordCharacterAt(p + 1);
+            return m_region.is(p, u'_') && m_region.closesAfter(p) && !m_region.isWordCharacterAt(p + 1);
         })
     {
     }
@@ -162,9 +177,9 @@ private:
 
 } // namespace
 
-std::vector<Screenplay::Emphasis> emphases(const QString& text, TextRange range)
+std::vector<Screenplay::Emphasis> emphases(const QString& text, TextRange range, std::span<const TextRange> hidden)
 {
-    return EmphasisScan(text, range).runs();
+    return EmphasisScan(text, range, hidden).runs();
 }
 
 std::vector<TextRange> notes(const QString& text, TextRange range)

@@ -14,7 +14,9 @@ namespace bw {
 // A range is read alone, as a search region is: nothing before or after it counts.
 namespace ScreenplayPatterns {
 
-std::vector<Screenplay::Emphasis> emphases(const QString& text, TextRange range);
+// Marks inside the hidden ranges (boneyards, apart) are no marks: "*/" closes no emphasis.
+std::vector<Screenplay::Emphasis> emphases(
+    const QString& text, TextRange range, std::span<const TextRange> hidden = {});
 std::vector<TextRange> notes(const QString& text, TextRange range);
 // The first match of the scene-number pattern, spaces and tabs around it included.
 std::optional<TextRange> sceneNumber(const QString& text, TextRange range);

@@ -47,11 +47,11 @@ private:
     std::vector<quint8> m_bits;
 };
 
-void markEmphasis(const QString& text, TextRange range, int depth, Marks& marks)
+void markEmphasis(const QString& text, TextRange range, std::span<const TextRange> removing, int depth, Marks& marks)
 {
     if (depth > deepestEmphasis)
         return;
-    for (const Screenplay::Emphasis& emphasis : Screenplay::emphases(text, range)) {
+    for (const Screenplay::Emphasis& emphasis : Screenplay::emphases(text, range, removing)) {
         const qsizetype marker = emphasis.markLength;
         const TextRange inner{emphasis.range.location + marker, emphasis.range.length - 2 * marker};
         if (inner.length <= 0)
@@ -61,7 +61,7 @@ void markEmphasis(const QString& text, TextRange range, int depth, Marks& marks)
         const quint8 bits = quint8((emphasis.bold ? boldBit : 0) | (emphasis.italic ? italicBit : 0)
             | (emphasis.underline ? underlineBit : 0));
         marks.addBits(inner, bits);
-        markEmphasis(text, inner, depth + 1, marks);
+        markEmphasis(text, inner, removing, depth + 1, marks);
     }
 }
 
@@ -129,7 +129,7 @@ std::vector<Cell> cells(const QString& text, TextRange range, const std::vector<
         marks.hide({link.full.location, 1});
         marks.hide({link.text.max(), link.full.max() - link.text.max()});
     }
-    markEmphasis(text, range, 0, marks);
+    markEmphasis(text, range, removing, 0, marks);
 
     std::vector<Cell> cells;
     cells.reserve(size_t(range.length));

@@ -246,7 +246,7 @@ private:
     {
         const QStringView line = QStringView(m_text).mid(range.location, range.length);
         if (line.contains(u'*') || line.contains(u'_'))
-            for (const Screenplay::Emphasis& run : Screenplay::emphases(m_text, range))
+            for (const Screenplay::Emphasis& run : Screenplay::emphases(m_text, range, m_screenplay.boneyards))
                 styleEmphasis(run);
         if (line.contains(u"[["))
             for (const TextRange note : Screenplay::notes(m_text, range))

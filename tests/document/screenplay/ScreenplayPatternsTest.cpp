@@ -45,10 +45,32 @@ TEST(ScreenplayPatterns, FindWhatThePatternsFind)
     // Letters, a digit and a combining mark are word characters; a no-break space and a vertical
     // tab are white space; the two halves of U+1D49C come alone and as a pair.
     test::PatternOracle(QStringLiteral("***__\\ a1\u0301.\u00a0\n\r\u2028\v\t\U0001D49C"))
-        .expectAgreement(ScreenplayPatterns::emphases, emphasesOfPattern);
+        .expectAgreement([](const QString& text, TextRange range) { return ScreenplayPatterns::emphases(text, range); },
+            emphasesOfPattern);
     test::PatternOracle(QStringLiteral("[[[]]]a\n\r\u2028")).expectAgreement(ScreenplayPatterns::notes, notesOfPattern);
     test::PatternOracle(QStringLiteral("####  \t\ta1\n\r\v\u2028"))
         .expectAgreement(ScreenplayPatterns::sceneNumber, sceneNumberOfPattern);
+}
+
+// The asterisk of a boneyard's "*/" pairs with nothing: the emphasis after it is read as written.
+TEST(ScreenplayPatterns, MarksInsideHiddenTextPairWithNothing)
+{
+    const struct {
+        QString line;
+        std::vector<TextRange> emphasised;
+    } cases[] = {
+        {QStringLiteral("Hi /* cut */ and ***loud***."), {{17, 10}}},
+        {QStringLiteral("Keep *this* and /* drop */ that *too*."), {{5, 6}, {32, 5}}},
+        {QStringLiteral("/* a_b */ _c_"), {{10, 3}}},
+    };
+    for (const auto& c : cases) {
+        const qsizetype open = c.line.indexOf(u"/*");
+        const std::vector<TextRange> boneyard{{open, c.line.indexOf(u"*/") + 2 - open}};
+        std::vector<TextRange> found;
+        for (const Screenplay::Emphasis& emphasis : ScreenplayPatterns::emphases(c.line, {0, c.line.size()}, boneyard))
+            found.push_back(emphasis.range);
+        EXPECT_EQ(found, c.emphasised) << c.line.toStdString();
+    }
 }
 
 TEST(ScreenplayPatterns, ReadsLongLinesOfOpeners)

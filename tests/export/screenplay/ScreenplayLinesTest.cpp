@@ -43,6 +43,23 @@ TEST(ScreenplayCells, PrintTheTextWithoutItsMarkupAndWithItsEmphasis)
         EXPECT_EQ(test::dump(printed(c.text)), c.printed) << c.text.toStdString();
 }
 
+// A boneyard's text is left out, and its "*/" pairs with no emphasis after it.
+TEST(ScreenplayCells, PrintEmphasisBesideABoneyardAsWritten)
+{
+    const struct {
+        QString text;
+        QString printed;
+    } cases[] = {
+        {"Hi /* cut */ and ***loud***.", "Hi  and <bi>loud</>."},
+        {"Keep *this* and /* drop */ that *too*.", "Keep <i>this</> and  that <i>too</>."},
+    };
+    for (const auto& c : cases) {
+        const qsizetype open = c.text.indexOf(u"/*");
+        const std::vector<TextRange> boneyard{{open, c.text.indexOf(u"*/") + 2 - open}};
+        EXPECT_EQ(test::dump(printed(c.text, false, boneyard)), c.printed) << c.text.toStdString();
+    }
+}
+
 TEST(ScreenplayCells, KeepTheSourceOfEveryCharacter)
 {
     const Cells cells = printed("x **ab** [[n]]\\y");
