@@ -353,6 +353,26 @@ bool HiddenMarkdown::isMarkupBetweenWords(TextRange range) const
     return hidden;
 }
 
+std::optional<TextRange> HiddenMarkdown::replaceableSource(TextRange source) const
+{
+    for (bool widened = true; widened;) {
+        widened = false;
+        for (const InlineElement& pair : near(pairs, source, longestPair)) {
+            const TextRange full = pair.fullRange;
+            const TextRange content = pair.contentRange;
+            if (!full.intersects(source) || source.contains(full) || content.contains(source))
+                continue;
+            if (!source.contains(content))
+                return std::nullopt;
+            const qsizetype start = std::min(source.location, full.location);
+            source = {start, std::max(source.max(), full.max()) - start};
+            widened = true;
+            break;
+        }
+    }
+    return source;
+}
+
 qsizetype HiddenMarkdown::rest(TextRange run) const
 {
     if (run.location == 0 || text[run.location - 1] == u'\n')

@@ -95,6 +95,10 @@ struct HiddenMarkdown {
     // Whether the range holds hidden markup and shows nothing else but spaces and tabs: no word of
     // its own to a writer who deletes word by word.
     bool isMarkupBetweenWords(TextRange range) const;
+    // The source a replacement of the range takes without leaving a span's markers behind: widened
+    // over the spans whose text lies inside it; nothing when it takes part of a span's text and
+    // part of the text outside it.
+    std::optional<TextRange> replaceableSource(TextRange source) const;
 
     // Editing across hidden markup: the edit to apply instead of the one asked, or nothing when
     // the asked edit may go as typed.

@@ -70,8 +70,17 @@ bool VisibleTextFinderClient::replaceAll(const std::vector<TextRange>& displayed
     std::vector<TextReplacement> replacements;
     replacements.reserve(displayed.size());
     const VisibleText& visible = visibleText();
-    for (const TextRange range : displayed)
-        replacements.push_back({visible.source(range), replacement});
+    const HiddenMarkdown* map = m_isMapped ? currentMap() : nullptr;
+    for (const TextRange range : displayed) {
+        // A match that runs out of a styled span, or into one, keeps to the spans it takes whole:
+        // replacing from its first shown character to its last would strand the span's markers.
+        const std::optional<TextRange> source
+            = map ? map->replaceableSource(visible.source(range)) : visible.source(range);
+        if (source && (replacements.empty() || replacements.back().range.max() <= source->location))
+            replacements.push_back({*source, replacement});
+    }
+    if (replacements.empty())
+        return false;
     // The last replacement's text stays selected, where the earlier ones moved it.
     qsizetype shift = 0;
     for (size_t i = 0; i + 1 < replacements.size(); ++i)

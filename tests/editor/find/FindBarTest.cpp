@@ -88,14 +88,26 @@ TEST(FindBar, ReplaceAllAcrossHiddenMarkupIsOneUndoStep)
     fixture.search(QStringLiteral("bold text"));
     EXPECT_EQ(fixture.bar().highlights().size(), 3u);
     fixture.replaceAllWith(QStringLiteral("plain"));
-    // Each match's source runs from its first shown character to its last: markup between them
-    // goes, the markers before the first stay.
-    EXPECT_EQ(fixture.text(), QStringLiteral("Some **plain, then plain* and **plain.\n\nThe end."));
+    // A span whose text the match takes goes with it, markers and all: none is left behind.
+    EXPECT_EQ(fixture.text(), QStringLiteral("Some plain, then plain and plain.\n\nThe end."));
     // One undo gives back the whole text.
     fixture.view().undo();
     EXPECT_EQ(fixture.text(), before);
     // The highlights are found again in the restored text.
     EXPECT_TRUE(QTest::qWaitFor([&] { return fixture.bar().highlights().size() == 3; }));
+}
+
+// A match that takes part of a span's text and part of the text beside it is left as it is:
+// replacing it would strand the span's markers (a footnote's "^[", a bold's closing "**").
+TEST(FindBar, ReplaceAllNeverStrandsASpansMarkers)
+{
+    FindFixture fixture(QStringLiteral("Their out^[her cafe work]. This is **bold t**he end, the rest."));
+    fixture.view().performFindAction(FindAction::showReplaceInterface);
+    fixture.search(QStringLiteral("the"));
+    EXPECT_EQ(fixture.bar().highlights().size(), 5u);
+    fixture.replaceAllWith(QStringLiteral("THE"));
+    EXPECT_EQ(
+        fixture.text(), QStringLiteral("THEir out^[her cafe work]. This is **bold t**he end, THE rest.\n\nTHE end."));
 }
 
 // A long text opens styled on screen first and the rest in slices: what was found before the
