@@ -278,6 +278,15 @@ AppDocument* AppDocumentController::addDocument(
             markNow();
     });
     connect(document, &AppDocument::nameChanged, this, retitle);
+    // Edits undone back to the saved text leave nothing to hold against a change another program
+    // made meanwhile, which the window then shows. After the edit that undid them has settled.
+    connect(
+        document, &AppDocument::editedChanged, this,
+        [this, document](bool edited) {
+            if (Entry* changed = edited ? nullptr : entryOf(document))
+                takeChangeFromDisk(*changed);
+        },
+        Qt::QueuedConnection);
     showWindow(added);
     return document;
 }
@@ -869,10 +878,15 @@ void AppDocumentController::externalChange(AppDocument& document)
         return;
     // A replaced file is a new one to watch; our own writes are noted when they end.
     watch(*entry);
-    if (entry->writer->isWriting() || !changedOnDisk(document))
+    takeChangeFromDisk(*entry);
+}
+
+void AppDocumentController::takeChangeFromDisk(Entry& entry)
+{
+    AppDocument& document = *entry.document;
+    if (document.isEdited() || entry.writer->isWriting() || !changedOnDisk(document))
         return;
-    if (!document.isEdited())
-        reload(document);
+    reload(document);
 }
 
 // Closing and quitting

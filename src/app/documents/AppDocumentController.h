@@ -177,6 +177,8 @@ private:
     void watch(Entry& entry);
     void fileChangedOnDisk(const QString& path);
     void externalChange(AppDocument& document);
+    // An unedited document takes what another program wrote to its file.
+    void takeChangeFromDisk(Entry& entry);
 
     DocumentWindowFactory& m_windowFactory;
     UserDefaults& m_defaults;

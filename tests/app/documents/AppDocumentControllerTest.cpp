@@ -8,6 +8,7 @@
 #include "document/files/MarkdownFileType.h"
 #include "support/ScopedUmask.h"
 
+#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QListView>
 #include <QMessageBox>
@@ -764,6 +765,30 @@ TEST(AppDocumentController, ADraftTheFileNoLongerNeedsIsRemoved)
         EXPECT_TRUE(next.documents().isEmpty());
         EXPECT_EQ(bytesOf(harness.docs("Shared.md")), "theirs");
     }
+}
+
+// Edits undone while another program changed the file leave the document unedited: it shows what
+// the file now holds, and closing it loses nothing.
+TEST(AppDocumentController, UndoingEveryEditTakesTheOtherProgramsChange)
+{
+    ControllerHarness harness;
+    harness.start();
+    writeBytes(harness.docs("Shared.md"), "shared");
+    AppDocument* document = harness.open(harness.docs("Shared.md"));
+    ControllerHarness::edit(*document, QStringLiteral("shared, mine"));
+    replaceLater(harness.docs("Shared.md"), "theirs");
+    // The controller hears of the change while the document is edited, and keeps the edits. (On a
+    // machine too slow to hear of it in this time, the change arrives after the undo and is taken
+    // then, which also passes.)
+    QElapsedTimer heard;
+    heard.start();
+    waitUntil([&] { return heard.elapsed() > 400; });
+    EXPECT_EQ(document->text(), "shared, mine");
+
+    ControllerHarness::edit(*document, QStringLiteral("shared"));
+    EXPECT_TRUE(waitUntil([&] { return document->text() == "theirs"; }));
+    EXPECT_FALSE(document->isEdited());
+    EXPECT_EQ(bytesOf(harness.docs("Shared.md")), "theirs");
 }
 
 TEST(AppDocumentController, AFileDeletedUnderItsDocumentLeavesTheTextInADraft)
