@@ -4,6 +4,8 @@
 #include "app/documents/AppDocumentController.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace bw {
@@ -12,7 +14,29 @@ AppDocumentWindows::AppDocumentWindows(AppDocumentController& controller, QObjec
     : DocumentWindows(parent)
     , m_controller(controller)
 {
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusMoved(now); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        focusMoved(now);
+        // The keyboard leaves a window that is closing before the window is hidden.
+        if (old && !now)
+            QTimer::singleShot(0, this, [this, closing = QPointer<QWidget>(old->window())] {
+                if (!closing || !closing->isVisible())
+                    handBackTheKeyboard();
+            });
+    });
+}
+
+// A window of ours closed with the keyboard (Settings, Open Quickly, a document): without a window
+// manager nothing gives it to another window, and the writer's next keys would reach none.
+void AppDocumentWindows::handBackTheKeyboard()
+{
+    if (QApplication::activeWindow() || QApplication::activeModalWidget())
+        return;
+    for (const QPointer<QWidget>& window : m_windows) {
+        if (window && window->isVisible()) {
+            window->activateWindow();
+            return;
+        }
+    }
 }
 
 void AppDocumentWindows::adopt(QWidget* window)

@@ -29,6 +29,7 @@ public:
 
 private:
     void focusMoved(QWidget* now);
+    void handBackTheKeyboard();
 
     AppDocumentController& m_controller;
     // The most recently active first.

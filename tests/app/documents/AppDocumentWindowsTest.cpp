@@ -2,6 +2,7 @@
 
 #include "AppTestSupport.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 
 using namespace bw;
@@ -28,4 +29,24 @@ TEST(AppDocumentWindows, AClosedWindowIsForgottenAndFocusLeavingActivatesNothing
     EXPECT_EQ(windows.windows(), QList<QWidget*>{kept});
     delete kept;
     EXPECT_TRUE(windows.windows().isEmpty());
+}
+
+// Without a window manager nothing gives the keyboard on when a window that held it closes: the
+// front document window takes it, or the writer's next keys reach no window.
+TEST(AppDocumentWindows, AWindowClosingWithTheKeyboardHandsItToTheFrontDocument)
+{
+    ControllerHarness harness;
+    AppDocumentWindows windows(harness.start());
+    QWidget document;
+    windows.adopt(&document);
+    document.show();
+    QWidget settings;
+    auto* field = new QLineEdit(&settings);
+    settings.show();
+    settings.activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(bw::test::waitUntil([&] { return QApplication::focusWidget() == field; }));
+
+    settings.close();
+    EXPECT_TRUE(bw::test::waitUntil([&] { return QApplication::activeWindow() == &document; }));
 }
