@@ -238,7 +238,7 @@ TextRange EditorCoordinator::willChangeSelection(TextRange old, TextRange propos
     if (!m_view)
         return proposed;
     return SelectionMapping::map({old, proposed, editingMap(), m_view->isExtendingByCharacter(), m_view->editingFloor(),
-        m_view->isMovingByCharacter()});
+        m_view->isMovingByCharacter(), m_view->isExtendingByKey()});
 }
 
 void EditorCoordinator::didChangeSelection(const EngineUpdate& update)

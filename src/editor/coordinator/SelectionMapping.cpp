@@ -13,13 +13,14 @@ TextRange between(qsizetype a, qsizetype b)
     return {std::min(a, b), std::abs(b - a)};
 }
 
-TextRange extendedByCharacter(const HiddenMarkdown& map, TextRange o, TextRange n)
+// The end a key moved rests as a caret would; the other stays.
+TextRange extended(const HiddenMarkdown& map, TextRange o, TextRange n, bool byCharacter)
 {
     const bool endMoves = n.location == o.location && (!o.isEmpty() || n.max() > o.max());
     if (endMoves)
-        return map.selection(between(n.location, map.caret(n.max(), o.max())));
+        return map.selection(between(n.location, map.caret(n.max(), o.max(), byCharacter)));
     const qsizetype from = o.isEmpty() ? o.max() : o.location;
-    return map.selection(between(map.caret(n.location, from), n.max()));
+    return map.selection(between(map.caret(n.location, from, byCharacter), n.max()));
 }
 
 TextRange aroundHiddenMarkup(const Input& input)
@@ -29,8 +30,8 @@ TextRange aroundHiddenMarkup(const Input& input)
     const TextRange n = input.proposed;
     if (n.isEmpty())
         return {map.caret(n.location, o.isEmpty() ? o.location : n.location, input.byCharacter), 0};
-    if (input.extendingByCharacter)
-        return extendedByCharacter(map, o, n);
+    if (input.extendingByCharacter || input.extendingByKey)
+        return extended(map, o, n, input.byCharacter);
     return map.selection(n);
 }
 

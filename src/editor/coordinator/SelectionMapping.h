@@ -24,6 +24,9 @@ struct Input {
     // Whether the move was a character's (Left or Right, with or without Shift), or one made by
     // an edit: only those go on past hidden text they alone crossed.
     bool byCharacter = true;
+    // Shift with another move key (Home, End, a line, a word): the end that moved rests beside
+    // hidden markers, so a line's selection leaves its heading or quote mark out.
+    bool extendingByKey = false;
 };
 
 TextRange map(const Input& input);

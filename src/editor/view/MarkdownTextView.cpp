@@ -598,6 +598,11 @@ bool MarkdownTextView::isMovingByCharacter() const
     return m_keys->isMovingByCharacter();
 }
 
+bool MarkdownTextView::isExtendingByKey() const
+{
+    return m_keys->isExtendingByKey();
+}
+
 Qt::KeyboardModifiers MarkdownTextView::commandModifiers() const
 {
     return m_keys->commandModifiers();

@@ -108,6 +108,7 @@ public:
 
     bool isExtendingByCharacter() const;
     bool isMovingByCharacter() const;
+    bool isExtendingByKey() const;
     bool isTypewriterScrolling() const { return m_canvas->isTypewriterScrolling; }
     void setTypewriterScrolling(bool on);
     // A view that is not editable refuses every change but a whole new text.

@@ -140,6 +140,7 @@ bool TextViewKeys::handleMoveKey(QKeyEvent* event)
         m_movingByCharacter
             = move.move == QKeySequence::MoveToNextChar || move.move == QKeySequence::MoveToPreviousChar;
         m_extendingByCharacter = extend && m_movingByCharacter;
+        m_extendingByKey = extend && !m_movingByCharacter;
         if (plain && !selection.isEmpty() && m_movingByCharacter) {
             // An arrow collapses a selection to its edge instead of moving past it.
             const qsizetype edge = move.move == QKeySequence::MoveToNextChar ? selection.max() : selection.location;
@@ -154,6 +155,7 @@ bool TextViewKeys::handleMoveKey(QKeyEvent* event)
         }
         m_extendingByCharacter = false;
         m_movingByCharacter = false;
+        m_extendingByKey = false;
         m_view.setGoalX(goalX);
         return true;
     }

@@ -28,6 +28,8 @@ public:
     bool isExtendingByCharacter() const { return m_extendingByCharacter; }
     // Left or Right, with or without Shift, is moving the caret.
     bool isMovingByCharacter() const { return m_movingByCharacter; }
+    // Shift with a move key other than Left or Right.
+    bool isExtendingByKey() const { return m_extendingByKey; }
     // The modifiers of the key that runs the client's command (Shift+Return inserts a line break).
     Qt::KeyboardModifiers commandModifiers() const { return m_commandModifiers; }
 
@@ -46,6 +48,7 @@ private:
     TextViewCompletions& m_completions;
     bool m_extendingByCharacter = false;
     bool m_movingByCharacter = false;
+    bool m_extendingByKey = false;
     Qt::KeyboardModifiers m_commandModifiers = Qt::NoModifier;
 };
 

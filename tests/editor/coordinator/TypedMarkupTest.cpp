@@ -167,7 +167,8 @@ TEST(TypedMarkup, ACalloutHeaderKeepsItsBracket)
 
 // Moves that are no arrow's step rest beside hidden markers instead of going on a character: past
 // a line's end, that character is the line break. A word at a time steps over markers to the
-// words they mark.
+// words they mark. With Shift, the end that moved rests so: a line's selection leaves its heading
+// or quote mark out.
 TEST(TypedMarkup, HomeEndAndWordMovesStayBesideHiddenMarkers)
 {
     using Keys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
@@ -190,6 +191,10 @@ TEST(TypedMarkup, HomeEndAndWordMovesStayBesideHiddenMarkers)
         {"words forward into a link", QStringLiteral("one [link text](http://example.com/) three"), 0,
             {{Qt::Key_Right, Qt::ControlModifier}, {Qt::Key_Right, Qt::ControlModifier}},
             QStringLiteral("one [link Ytext](http://example.com/) three")},
+        {"Shift+Home over a heading", QStringLiteral("# Head\n"), 6, {{Qt::Key_Home, Qt::ShiftModifier}},
+            QStringLiteral("# Y\n")},
+        {"Shift+Home over a quote", QStringLiteral("> quoted text\n"), 13, {{Qt::Key_Home, Qt::ShiftModifier}},
+            QStringLiteral("> Y\n")},
         {"words back out of bold", QStringLiteral("one **two** three"), 17,
             {{Qt::Key_Left, Qt::ControlModifier}, {Qt::Key_Left, Qt::ControlModifier}},
             QStringLiteral("one Y**two** three")},
