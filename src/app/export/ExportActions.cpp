@@ -368,24 +368,42 @@ void ExportActions::copyAsHTML()
     if (!selection)
         return;
     m_services.count(UsageFeature::copyHTML);
-    reportLeftOut(putFormatted(*selection, fileURL(), m_services.stores, *QGuiApplication::clipboard()));
+    // A long selection takes seconds to render: the window keeps answering meanwhile.
+    onWorker<Formatted>([text = *selection, document = fileURL(),
+                            stores = m_services.stores]() mutable { return formatted(text, document, stores); },
+        [this](const Formatted& made) {
+            put(made, *QGuiApplication::clipboard());
+            reportLeftOut(made.left);
+        });
 }
 
 QStringList ExportActions::putFormatted(
     const QString& text, const QUrl& document, ExportStores& stores, QClipboard& clipboard)
 {
-    QStringList left;
-    const QString html = DocumentExport::pasteableHTML(text, document, stores, &left);
+    const Formatted made = formatted(text, document, stores);
+    put(made, clipboard);
+    return made.left;
+}
+
+ExportActions::Formatted ExportActions::formatted(const QString& text, const QUrl& document, ExportStores& stores)
+{
+    Formatted made;
+    made.html = DocumentExport::pasteableHTML(text, document, stores, &made.left);
+    made.rtf = RichText::rtf(made.html);
+    return made;
+}
+
+void ExportActions::put(const Formatted& formatted, QClipboard& clipboard)
+{
     auto* data = new QMimeData;
-    data->setHtml(html);
-    if (const std::optional<QByteArray> rtf = RichText::rtf(html)) {
-        data->setData(QStringLiteral("text/rtf"), *rtf);
-        data->setData(QStringLiteral("application/rtf"), *rtf);
+    data->setHtml(formatted.html);
+    if (formatted.rtf) {
+        data->setData(QStringLiteral("text/rtf"), *formatted.rtf);
+        data->setData(QStringLiteral("application/rtf"), *formatted.rtf);
     }
     // Pasted into a plain-text field, the HTML source arrives.
-    data->setText(html);
+    data->setText(formatted.html);
     clipboard.setMimeData(data);
-    return left;
 }
 
 void ExportActions::exportToGoogleDocs()

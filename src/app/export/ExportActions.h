@@ -91,6 +91,14 @@ public:
     // for plain-text fields. Answers the linked files left out (see ExportSources).
     static QStringList putFormatted(
         const QString& text, const QUrl& document, ExportStores& stores, QClipboard& clipboard);
+    // What putFormatted puts, made on any thread; only the clipboard's own thread puts it.
+    struct Formatted {
+        QString html;
+        std::optional<QByteArray> rtf;
+        QStringList left;
+    };
+    static Formatted formatted(const QString& text, const QUrl& document, ExportStores& stores);
+    static void put(const Formatted& formatted, QClipboard& clipboard);
 
 signals:
     // A file export has reported back from its worker.

@@ -404,7 +404,11 @@ TEST_F(ExportActionsTest, CopyPutsTheFormatsOtherProgramsRead)
     EXPECT_EQ(counted(UsageFeature::copyHTML), 0);
 
     select(window, {0, 20});
-    actions->copyAsHTML();
+    EXPECT_TRUE(exported([&] {
+        actions->copyAsHTML();
+        // Rendered off the window's thread: a long selection takes seconds.
+        EXPECT_EQ(clipboard.text(), "before");
+    }));
     const QMimeData* data = clipboard.mimeData();
     ASSERT_TRUE(data->hasHtml());
     EXPECT_TRUE(data->html().contains("<strong>bold</strong>")) << data->html().toStdString();
