@@ -90,6 +90,8 @@ public:
     // the folder they were read from was replaced.
     void keepMembersOf(const QString& path);
 
+    // The controller's side: a write of the text as it is now has begun.
+    void noteWriteStarted() { emit writeStarted(); }
     // The controller's side: a write of the document has succeeded at the path as the type. The
     // writer may have edited on while it was written.
     void noteWritten(const QString& path, const ContentType& type, const MarkdownDocument& written);
@@ -104,6 +106,8 @@ signals:
     void editedChanged(bool edited);
     // The text was written to the document's file.
     void textWritten();
+    // A write of the text to the document's file has begun: what is typed from now on is not in it.
+    void writeStarted();
     // The file's path or name changed.
     void nameChanged();
 

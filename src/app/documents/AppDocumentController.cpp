@@ -579,6 +579,7 @@ void AppDocumentController::writeInPlace(Entry& entry, SaveOperation operation, 
     const QString path = document.filePath();
     const ContentType type = typeFor(document, operation);
     const MarkdownDocument written = document.document();
+    document.noteWriteStarted();
     QPointer<AppDocument> guard(&document);
     entry.writer->write({document.file(), path, type, true,
         [this, guard, path, type, written, completion](const auto& error) {
@@ -678,6 +679,8 @@ void AppDocumentController::saveToPath(AppDocument& document, const QString& cho
     const bool ownFile = document.hasFile() && canonical(path) == canonical(document.filePath());
     const bool becomesTheFile = operation != SaveOperation::saveTo;
     const MarkdownDocument written = document.document();
+    if (becomesTheFile)
+        document.noteWriteStarted();
     QPointer<AppDocument> guard(&document);
     entry->writer->write({document.file(), path, type, ownFile,
         [this, guard, path, type, written, becomesTheFile, completion](const std::optional<FileError>& error) {

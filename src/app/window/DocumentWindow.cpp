@@ -126,9 +126,9 @@ DocumentWindow::DocumentWindow(AppDocument& document, const Services& services, 
         [this] { m_outlineButton->setVisible(m_editor->hasHeadings()); });
     connect(&m_document, &AppDocument::documentChanged, this, &DocumentWindow::documentChangedOutside);
     connect(&m_document, &AppDocument::nameChanged, this, &DocumentWindow::refresh);
-    // Typing after a save is a step of its own, so that undo comes back to the saved text.
+    // Typing after a save began is a step of its own, so that undo comes back to the saved text.
     connect(
-        &m_document, &AppDocument::textWritten, this, [this] { m_editorView->coordinator().engine().endEditRun(); });
+        &m_document, &AppDocument::writeStarted, this, [this] { m_editorView->coordinator().engine().endEditRun(); });
     connect(&PrintSetup::shared(), &PrintSetup::pageLayoutChanged, this, &DocumentWindow::refresh);
     connect(&m_defaults, &UserDefaults::changed, this, &DocumentWindow::settingChanged);
     connect(&SystemAppearance::Watcher::shared(), &SystemAppearance::Watcher::isDarkChanged, this,

@@ -333,6 +333,16 @@ TEST_F(DocumentWindowTest, TheEditedStateFollowsEditsUndoSavesAndReloads)
         {"the save ends", [&] { document.noteWritten(path, document.fileType(), *writing); }, "Hello you!", true},
         {"what it wrote comes back", [&] { QTest::keyClick(&view, Qt::Key_Backspace); }, "Hello you", false},
         {"typed again", [&] { type(QStringLiteral(" there")); }, "Hello you there", true},
+        {"saved amid typing",
+            [&] {
+                type(QStringLiteral(" now"));
+                writing = document.document();
+                document.noteWriteStarted();
+                type(QStringLiteral("!"));
+                document.noteWritten(path, document.fileType(), *writing);
+            },
+            "Hello you there now!", true},
+        {"undone to what it wrote", [&] { view.undoAction()->trigger(); }, "Hello you there now", false},
         {"reverted", [&] { reload(QStringLiteral("Hello you")); }, "Hello you", false},
         {"another program wrote", [&] { reload(QStringLiteral("From disk")); }, "From disk", false},
         {"the writer's text comes from outside",
