@@ -140,6 +140,18 @@ void BM_KeystrokeInOneParagraph(benchmark::State& state, const char* size)
     typeInto(state, text, false, between + before.size() + paragraph.indexOf(u',') + 2);
 }
 
+// The paragraph after a table of thousands of rows, as after a data appendix: every key once
+// parsed the whole table again with the paragraph.
+void BM_KeystrokeAfterALongTable(benchmark::State& state)
+{
+    QString text = QStringLiteral("# Data\n\n| Name | Year | Note |\n|---|---|---|\n");
+    for (int row = 0; row < int(state.range(0)); ++row)
+        text += QStringLiteral("| item %1 | %2 | ok |\n").arg(row).arg(1900 + row % 100);
+    text += QStringLiteral("\nAfter the table the writer goes on.\n");
+    typeInto(state, text, false, text.indexOf(QStringLiteral("the writer")));
+}
+BENCHMARK(BM_KeystrokeAfterALongTable)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(300);
+
 // The prose lines of a corpus joined by single line breaks, as a novel pasted from plain text
 // arrives: Markdown reads the whole text as one paragraph. Types between two plain words of a
 // line past its middle, or at the end, where a writer goes on writing.

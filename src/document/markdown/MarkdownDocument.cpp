@@ -238,6 +238,16 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::textRunEdited(
     return state;
 }
 
+namespace {
+
+// A block no line after a blank one can continue or change, nor its range reach.
+bool isClosedBlock(BlockKind kind)
+{
+    return kind == BlockKind::table;
+}
+
+} // namespace
+
 std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
     const State& old, const QString& newText, const TextChange& changed, const TextBeforeChange& oldText)
 {
@@ -262,7 +272,12 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
     // Blocks are apart, so their ends rise with their starts.
     const qsizetype j = firstBlock(blocks, 0, [&](TextRange range) { return range.max() >= start; });
     const qsizetype k = firstBlock(blocks, size_t(j), [&](TextRange range) { return range.location > oldEnd; });
-    qsizetype f = keptFrontMatter ? std::max(j - 1, lead) : 0;
+    // The block before the edit's is parsed again with it, as an edit may join the two; a table,
+    // which no later line can join, stays out, so typing after a table of thousands of rows does
+    // not parse it at every key. The region's checks below still take it
+    // in when no blank line parts the two.
+    const bool closedBefore = j > 0 && j < n && isClosedBlock(blocks.kind(size_t(j - 1)));
+    qsizetype f = keptFrontMatter ? std::max(closedBefore ? j : j - 1, lead) : 0;
     if (f >= n)
         return nullptr;
     qsizetype e = std::min(k + 1, n);

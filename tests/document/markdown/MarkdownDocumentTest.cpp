@@ -128,6 +128,22 @@ TEST(MarkdownDocument, EditInsideAParagraphReparsesOnlyItsRegion)
     EXPECT_EQ(describeBlocks(edited), describeBlocks(MarkdownDocument(edited.text())));
 }
 
+// A table no line after a blank one can join: typing in the paragraph after it leaves it as parsed,
+// unless the edit takes the blank line between them.
+TEST(MarkdownDocument, TypingAfterATableLeavesTheTableAlone)
+{
+    const QString text = QStringLiteral("# T\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nAfter it.\n\nEnd.\n");
+    const MarkdownDocument document(text);
+    const qsizetype after = text.indexOf(QStringLiteral("After"));
+    const MarkdownDocument typed = updatedTo(document, QString(text).insert(after + 3, u'x'));
+    EXPECT_EQ(markups(typed)[1], markups(document)[1]);
+    expectSameAsFullParse(typed, "typed in the paragraph");
+
+    const MarkdownDocument joined = updatedTo(document, QString(text).remove(after - 1, 1));
+    expectSameAsFullParse(joined, "the blank line taken");
+    EXPECT_EQ(joined.blockRanges()[1].kind, BlockKind::table);
+}
+
 TEST(MarkdownDocument, WhenTheUpdateParsesInFull)
 {
     const QString body = QStringLiteral("a\n\nb\n\nc\n\nd\n");
