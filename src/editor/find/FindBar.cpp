@@ -98,6 +98,9 @@ FindBar::FindBar(MarkdownTextView& view)
 
     m_searchField->installEventFilter(this);
     m_replaceField->installEventFilter(this);
+    // A click on a button, which takes no focus itself, would otherwise give the keyboard to the
+    // text view around the bar: the next words typed would land in the document.
+    setFocusPolicy(Qt::ClickFocus);
     connect(m_searchField, &QLineEdit::textChanged, this, [this] { search(true); });
     connect(m_matchCase, &QCheckBox::toggled, this, [this] { search(true); });
     connect(m_replaceShown, &QCheckBox::toggled, this, &FindBar::setReplaceShown);
@@ -411,6 +414,8 @@ void FindBar::updateCount()
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn)
+        m_lastField = qobject_cast<QLineEdit*>(watched);
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -423,6 +428,12 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void FindBar::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit* field = m_lastField && m_lastField->isVisible() ? m_lastField : m_searchField;
+    field->setFocus(event->reason());
 }
 
 void FindBar::keyPressEvent(QKeyEvent* event)

@@ -54,6 +54,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void showBar(bool withReplace);
@@ -94,6 +95,8 @@ private:
     QCheckBox* m_replaceShown = nullptr;
     QWidget* m_replaceRow = nullptr;
     QLineEdit* m_replaceField = nullptr;
+    // The field that last held the keyboard, which a click on the bar's buttons leaves it with.
+    QLineEdit* m_lastField = nullptr;
     QPushButton* m_replace = nullptr;
     QPushButton* m_replaceAndFind = nullptr;
     QPushButton* m_replaceAll = nullptr;

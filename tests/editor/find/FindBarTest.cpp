@@ -189,6 +189,26 @@ TEST(FindBar, ReplaceTakesTheSelectedMatchAndReplaceAndFindMovesOn)
     EXPECT_TRUE(fixture.text().startsWith(QStringLiteral("one dog, two dog, three dog")));
 }
 
+// A click on a button leaves the keyboard in the field the writer typed in: words typed next go
+// there, not into the document, and Escape closes the bar.
+TEST(FindBar, AClickedButtonLeavesTheKeyboardInTheBar)
+{
+    FindFixture fixture(QStringLiteral("a cat and a cat"));
+    fixture.view().performFindAction(FindAction::showReplaceInterface);
+    fixture.search(QStringLiteral("cat"));
+    QLineEdit& replacement = fixture.field("replaceField");
+    replacement.setFocus();
+    QTest::keyClicks(&replacement, QStringLiteral("dog"));
+    QTest::mouseClick(&fixture.button(QStringLiteral("All")), Qt::LeftButton);
+    ASSERT_EQ(fixture.text(), QStringLiteral("a dog and a dog\n\nThe end."));
+    EXPECT_EQ(QApplication::focusWidget(), &replacement);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("s"));
+    EXPECT_EQ(replacement.text(), QStringLiteral("dogs"));
+    EXPECT_EQ(fixture.text(), QStringLiteral("a dog and a dog\n\nThe end."));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(fixture.bar().isVisible());
+}
+
 TEST(FindBar, TheFindBarOffersReplacing)
 {
     FindFixture fixture(QStringLiteral("one cat, two cat"));
