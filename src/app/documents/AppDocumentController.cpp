@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -301,6 +302,17 @@ void AppDocumentController::showWindow(Entry& entry)
     QWidget* active = alert && alert != entry.window ? alert : entry.window.data();
     active->raise();
     active->activateWindow();
+    // Once answered, the alert hands the keyboard to its own window: the document just opened
+    // comes forward after that, not left behind it.
+    if (auto* dialog = qobject_cast<QDialog*>(active)) {
+        connect(
+            dialog, &QDialog::finished, entry.window.data(),
+            [window = entry.window.data()] {
+                window->raise();
+                window->activateWindow();
+            },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
 }
 
 void AppDocumentController::updateTitle(const Entry& entry)

@@ -791,6 +791,31 @@ TEST(AppDocumentController, UndoingEveryEditTakesTheOtherProgramsChange)
     EXPECT_EQ(bytesOf(harness.docs("Shared.md")), "theirs");
 }
 
+// A document opened while an alert is up (a launch handing over a file) comes forward once the
+// alert is answered, instead of staying behind the window the alert was about.
+TEST(AppDocumentController, ADocumentOpenedUnderAnAlertComesForwardAfterIt)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    AppDocument* first = controller.newDocument();
+    QWidget* firstWindow = controller.windowOf(*first);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(firstWindow));
+    auto* alert = new QMessageBox(QMessageBox::Question, "Keep?", "Keep?", QMessageBox::Ok, firstWindow);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    // Like the application's alerts, answering gives the keyboard back to the alert's window.
+    QObject::connect(alert, &QMessageBox::finished, firstWindow, [firstWindow] { firstWindow->activateWindow(); });
+    alert->show();
+    alert->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeModalWidget() == alert; }));
+
+    writeBytes(harness.docs("Handed.md"), "handed over");
+    AppDocument* handed = harness.open(harness.docs("Handed.md"));
+    EXPECT_EQ(QApplication::activeModalWidget(), alert);
+    alert->done(0);
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == controller.windowOf(*handed); }));
+}
+
 TEST(AppDocumentController, AFileDeletedUnderItsDocumentLeavesTheTextInADraft)
 {
     ControllerHarness harness;
