@@ -274,8 +274,8 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
     const qsizetype k = firstBlock(blocks, size_t(j), [&](TextRange range) { return range.location > oldEnd; });
     // The block before the edit's is parsed again with it, as an edit may join the two; a table,
     // which no later line can join, stays out, so typing after a table of thousands of rows does
-    // not parse it at every key. The region's checks below still take it
-    // in when no blank line parts the two.
+    // not parse it at every key. The region's checks below still take it in when no blank line
+    // parts the two.
     const bool closedBefore = j > 0 && j < n && isClosedBlock(blocks.kind(size_t(j - 1)));
     qsizetype f = keptFrontMatter ? std::max(closedBefore ? j : j - 1, lead) : 0;
     if (f >= n)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace bw::ScreenplayStyler {
 
@@ -246,7 +247,7 @@ private:
     {
         const QStringView line = QStringView(m_text).mid(range.location, range.length);
         if (line.contains(u'*') || line.contains(u'_'))
-            for (const Screenplay::Emphasis& run : Screenplay::emphases(m_text, range, m_screenplay.boneyards))
+            for (const Screenplay::Emphasis& run : Screenplay::emphases(m_text, range, boneyardsMeeting(range)))
                 styleEmphasis(run);
         if (line.contains(u"[["))
             for (const TextRange note : Screenplay::notes(m_text, range))
@@ -257,13 +258,18 @@ private:
     }
 
     // Boneyards are sorted and apart, so a long line of runs and boneyards costs a search per run.
-    bool overlapsBoneyard(TextRange range) const
+    std::span<const TextRange> boneyardsMeeting(TextRange range) const
     {
         const std::vector<TextRange>& boneyards = m_screenplay.boneyards;
-        const auto after = std::upper_bound(boneyards.begin(), boneyards.end(), range.location,
+        const auto first = std::upper_bound(boneyards.begin(), boneyards.end(), range.location,
             [](qsizetype location, TextRange boneyard) { return location < boneyard.max(); });
-        return after != boneyards.end() && after->intersects(range);
+        auto last = first;
+        while (last != boneyards.end() && last->intersects(range))
+            ++last;
+        return {first, last};
     }
+
+    bool overlapsBoneyard(TextRange range) const { return !boneyardsMeeting(range).empty(); }
 
     void styleEmphasis(const Screenplay::Emphasis& run)
     {

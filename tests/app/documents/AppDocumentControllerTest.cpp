@@ -8,7 +8,6 @@
 #include "document/files/MarkdownFileType.h"
 #include "support/ScopedUmask.h"
 
-#include <QElapsedTimer>
 #include <QFileSystemModel>
 #include <QListView>
 #include <QMessageBox>
@@ -774,15 +773,15 @@ TEST(AppDocumentController, UndoingEveryEditTakesTheOtherProgramsChange)
     ControllerHarness harness;
     harness.start();
     writeBytes(harness.docs("Shared.md"), "shared");
+    writeBytes(harness.docs("Witness.md"), "witness");
     AppDocument* document = harness.open(harness.docs("Shared.md"));
+    AppDocument* witness = harness.open(harness.docs("Witness.md"));
     ControllerHarness::edit(*document, QStringLiteral("shared, mine"));
     replaceLater(harness.docs("Shared.md"), "theirs");
-    // The controller hears of the change while the document is edited, and keeps the edits. (On a
-    // machine too slow to hear of it in this time, the change arrives after the undo and is taken
-    // then, which also passes.)
-    QElapsedTimer heard;
-    heard.start();
-    waitUntil([&] { return heard.elapsed() > 400; });
+    // The controller hears of changes in the order they are made: once an unedited document changed
+    // afterwards has followed its file, the edited one has heard of its change and kept its edits.
+    replaceLater(harness.docs("Witness.md"), "changed");
+    ASSERT_TRUE(waitUntil([&] { return witness->text() == "changed"; }));
     EXPECT_EQ(document->text(), "shared, mine");
 
     ControllerHarness::edit(*document, QStringLiteral("shared"));
