@@ -49,6 +49,10 @@ if [ -n "$window_manager" ]; then
   until_true 30 manager_ready || fail "$window_manager did not start"
 fi
 
+# A frame remembered from a larger screen.
+mkdir -p "$(dirname "$settings")"
+echo '{"values":{"NSWindow Frame BrellonwickDocumentWindow":{"t":"string","v":"0 0 4000 3000"}},"version":1}' >"$settings"
+
 "$app" 2>"$work/stderr" &
 pid=$!
 
@@ -60,6 +64,19 @@ until_true 30 has_keyboard "$offer" || fail "the first-launch offer does not hav
 xdotool key Escape
 until_true 30 offer_gone || fail "the first-launch offer did not close"
 until_true 30 has_keyboard "$first" || fail "the document did not get the keyboard back from the offer"
+
+# 1b. The remembered frame is fitted to this screen, the window manager's title bar included.
+geometry_of() {
+  local window=(-id "$1")
+  [ "$1" = root ] && window=(-root)
+  xwininfo "${window[@]}" | awk -v key="$2" -F: '$1 ~ key { gsub(/ /, "", $2); print $2 }'
+}
+on_screen() {
+  local bottom=$(($(geometry_of "$1" "Absolute upper-left Y") + $(geometry_of "$1" "Height")))
+  local right=$(($(geometry_of "$1" "Absolute upper-left X") + $(geometry_of "$1" "Width")))
+  [ "$bottom" -le "$(geometry_of root Height)" ] && [ "$right" -le "$(geometry_of root Width)" ]
+}
+until_true 30 on_screen "$first" || fail "the window reaches past the screen: $(xwininfo -id "$first" | tr '\n' ' ')"
 
 # 2. Ctrl+N, then write at once, with no click: the new window's text has the keyboard. Markers
 # typed by hand stay exactly where they were typed.

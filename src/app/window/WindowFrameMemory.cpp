@@ -130,6 +130,11 @@ QSize WindowFrameMemory::decorationOf(const QWidget& window)
     return (window.frameGeometry().size() - window.size()).expandedTo(QSize(0, 0));
 }
 
+bool WindowFrameMemory::isFreelyPlaced(const QWidget& window)
+{
+    return !window.isFullScreen() && !window.isMinimized() && !window.isMaximized();
+}
+
 bool WindowFrameMemory::positionsWork()
 {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
@@ -191,23 +196,44 @@ void WindowFrameMemory::restore()
     const QList<QRect> others = positionsWork() ? visibleFrames(m_windows(), m_window) : QList<QRect>();
     const auto frame
         = restoredFrame(frameOf(*m_window), storedFrame(m_defaults), others, visibleArea(), decorationOf(*m_window));
-    if (!frame)
-        return;
-    m_window->resize(frame->size());
+    m_fittedDecoration = decorationOf(*m_window);
+    if (frame)
+        place(*frame);
+}
+
+void WindowFrameMemory::place(const QRect& frame)
+{
+    m_window->resize(frame.size());
     if (positionsWork())
-        m_window->move(frame->topLeft());
+        m_window->move(frame.topLeft());
+}
+
+void WindowFrameMemory::fitToNewDecoration()
+{
+    const QSize decoration = decorationOf(*m_window);
+    if (decoration == m_fittedDecoration || !isFreelyPlaced(*m_window))
+        return;
+    m_fittedDecoration = decoration;
+    const QRect frame = frameOf(*m_window);
+    const QRect fit = fitted(frame, visibleArea(), decoration);
+    if (fit != frame)
+        place(fit);
 }
 
 bool WindowFrameMemory::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && m_observing && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    if (watched == m_window && m_observing && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        // The window manager's title bar and borders arrive after the window was first fitted: a
+        // frame that filled the screen without them would reach past its bottom edge.
+        fitToNewDecoration();
         store();
+    }
     return QObject::eventFilter(watched, event);
 }
 
 void WindowFrameMemory::store()
 {
-    if (!m_window || m_window->isFullScreen() || m_window->isMinimized() || m_window->isMaximized())
+    if (!m_window || !isFreelyPlaced(*m_window))
         return;
     QPoint position = m_window->pos();
     if (!positionsWork()) {

@@ -72,13 +72,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static bool isFreelyPlaced(const QWidget& window);
     void restore();
+    void place(const QRect& frame);
+    void fitToNewDecoration();
     void store();
 
     QPointer<QWidget> m_window;
     UserDefaults& m_defaults;
     std::function<QList<QWidget*>()> m_windows;
     bool m_observing = false;
+    QSize m_fittedDecoration{0, 0};
 };
 
 } // namespace bw
