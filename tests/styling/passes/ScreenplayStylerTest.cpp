@@ -189,6 +189,12 @@ TEST(ScreenplayStyler, EmphasisBesideBoneyards)
     EXPECT_EQ(styled.at(25).underlineStyle, LineStyle::single);
     EXPECT_NE(styled.at(18).underlineStyle, LineStyle::single);
     EXPECT_EQ(styled.at(18).foregroundColor, theme().codeCommentColor);
+
+    // The asterisk of a closing "*/" opens no emphasis.
+    const QString line = QStringLiteral("Hi /* cut */ and ***loud***.");
+    const Styled closed = style(line);
+    EXPECT_EQ(closed.at(line.indexOf(u"and")).font, theme().bodyFont);
+    EXPECT_EQ(closed.at(line.indexOf(u"loud")).font, theme().boldItalicFont);
 }
 
 TEST(ScreenplayStyler, NotesAndLinks)
