@@ -796,8 +796,8 @@ std::optional<QVariantMap> UserDefaults::readFile()
             problem = QStringLiteral("it is larger than %1 bytes").arg(kMaxFileBytes);
         else if (std::optional<QVariantMap> values = parsed(bytes, problem)) {
             // One value written wrong by hand costs that value, not every other setting.
-            if (!problem.isEmpty() && m_access == Access::readWrite)
-                setAside(info, problem, QStringLiteral("kept its other values"));
+            if (!problem.isEmpty())
+                noteLeftOut(info, problem);
             return values;
         }
     }
@@ -809,6 +809,16 @@ std::optional<QVariantMap> UserDefaults::readFile()
     }
     setAside(info, problem, QStringLiteral("started empty"));
     return std::nullopt;
+}
+
+void UserDefaults::noteLeftOut(const QFileInfo& info, const QString& problem)
+{
+    if (m_access == Access::readWrite) {
+        setAside(info, problem, QStringLiteral("kept its other values"));
+        return;
+    }
+    qCWarning(logSettings).noquote()
+        << QStringLiteral("The settings file %1 has a %2; read its other values").arg(m_filePath, problem);
 }
 
 // Keeps the damaged file for whoever wants to recover it, under a name no store uses.

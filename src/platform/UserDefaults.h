@@ -87,6 +87,8 @@ signals:
 private:
     bool store(const QString& key, const std::optional<QVariant>& value);
     std::optional<QVariantMap> readFile();
+    // A value left out of a file otherwise read: a store that writes keeps the file aside.
+    void noteLeftOut(const QFileInfo& info, const QString& problem);
     void setAside(const QFileInfo& info, const QString& problem, const QString& outcome);
     bool writeFile(const QVariantMap& values);
     void announce(const QStringList& keys);

@@ -441,6 +441,16 @@ TEST(UserDefaults, AValueWrittenWrongByHandCostsThatValueAlone)
                              R"("hasSeenWelcome":{"t":"bool","v":true}}})";
     write(path, bytes);
 
+    {
+        // A reader (the previewer) leaves the file alone and names what it left out.
+        SettingsWarnings warnings;
+        const UserDefaults reader(path, nullptr, UserDefaults::Access::readOnly);
+        EXPECT_EQ(reader.keys(), QStringList{"hasSeenWelcome"});
+        ASSERT_EQ(warnings.messages().size(), 1);
+        EXPECT_TRUE(warnings.messages().first().contains("\"baseSize\""));
+        EXPECT_TRUE(setAsideFiles(path).isEmpty());
+    }
+
     SettingsWarnings warnings;
     UserDefaults defaults(path);
     EXPECT_EQ(defaults.keys(), QStringList{"hasSeenWelcome"});
