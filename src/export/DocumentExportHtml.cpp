@@ -183,16 +183,18 @@ std::optional<QString> mediaElement(const QUrl& url, const QString& titleAttribu
         = playable && playable->isLocalFile() ? std::optional(playable->toLocalFile()) : std::nullopt;
 
     if (context.target == ExportTarget::html && context.assets && file) {
-        if (const std::optional<QString> ref = context.assets->add(*file)) {
-            const QString fallback = QStringLiteral("<a href=\"") + *ref + QStringLiteral("\">") + name + QStringLiteral("</a>");
+        if (const std::optional<QString> added = context.assets->add(*file)) {
+            const QString ref = HtmlFormatter::escapedAttribute(*added);
+            const QString fallback
+                = QStringLiteral("<a href=\"") + ref + QStringLiteral("\">") + name + QStringLiteral("</a>");
             if (kind == MediaKind::pdf)
-                return QStringLiteral("<object data=\"") + *ref
+                return QStringLiteral("<object data=\"") + ref
                     + QStringLiteral("\" type=\"application/pdf\" width=\"100%\" height=\"640\">") + fallback
                     + QStringLiteral("</object>");
             if (kind == MediaKind::audio)
-                return QStringLiteral("<audio controls src=\"") + *ref + u'"' + titleAttribute + u'>' + fallback
+                return QStringLiteral("<audio controls src=\"") + ref + u'"' + titleAttribute + u'>' + fallback
                     + QStringLiteral("</audio>");
-            return QStringLiteral("<video controls preload=\"metadata\" src=\"") + *ref + u'"' + titleAttribute + u'>'
+            return QStringLiteral("<video controls preload=\"metadata\" src=\"") + ref + u'"' + titleAttribute + u'>'
                 + fallback + QStringLiteral("</video>");
         }
     }
@@ -249,7 +251,9 @@ std::optional<QString> pictureElement(const QUrl& url, const QString& titleAttri
         std::optional<QString> ref;
         if (picture->original && url.isLocalFile())
             ref = context.assets->add(url.toLocalFile());
-        src = ref ? *ref : context.assets->add(picture->data, withoutExtension(url.fileName()) + u'.' + picture->ext);
+        // A name's "&" is kept by the link's percent-encoding and would read as an entity.
+        src = HtmlFormatter::escapedAttribute(
+            ref ? *ref : context.assets->add(picture->data, withoutExtension(url.fileName()) + u'.' + picture->ext));
     }
     return QStringLiteral("<img src=\"") + src + u'"' + titleAttribute + width + QStringLiteral(" />");
 }

@@ -122,13 +122,13 @@ TEST(HtmlExport, PutsMediaIntoTheAssetsFolder)
     const QTemporaryDir folder;
     const QDir dir(folder.path());
     const QByteArray png = test::pngBytes(QSize(8, 4));
-    test::put(dir.filePath(QStringLiteral("my pic.png")), png);
+    test::put(dir.filePath(QStringLiteral("my pic&para.png")), png);
     test::put(dir.filePath(QStringLiteral("scan.tiff")), tiffBytes(QSize(6, 3)));
     ASSERT_TRUE(test::writePdf(dir.filePath(QStringLiteral("paper.pdf")), QSizeF(200, 300)));
     ASSERT_TRUE(test::writeVideo(dir.filePath(QStringLiteral("clip.mp4")), QSize(32, 16), 0));
-    test::put(dir.filePath(QStringLiteral("song.mp3")), QByteArray("ID3 not really a song"));
-    const QString text = QStringLiteral("![a](my%20pic.png \"Mine\") ![b](scan.tiff)\n\nSee $x$ and\n\n$$y$$\n\n"
-                                        "![](paper.pdf)\n\n![](song.mp3 \"Tune\")\n\n![](clip.mp4)\n");
+    test::put(dir.filePath(QStringLiteral("song&1.mp3")), QByteArray("ID3 not really a song"));
+    const QString text = QStringLiteral("![a](my%20pic%26para.png \"Mine\") ![b](scan.tiff)\n\nSee $x$ and\n\n$$y$$\n\n"
+                                        "![](paper.pdf)\n\n![](song%261.mp3 \"Tune\")\n\n![](clip.mp4)\n");
     const QString destination = dir.filePath(QStringLiteral("out/Notes.html"));
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("out"))));
 
@@ -138,12 +138,14 @@ TEST(HtmlExport, PutsMediaIntoTheAssetsFolder)
         text, QUrl::fromLocalFile(dir.filePath(QStringLiteral("Notes.md"))), ExportTarget::html, &assets, stores.stores);
     assets.save(DocumentExport::htmlPage(QStringLiteral("Notes"), body).toUtf8(), destination);
 
-    EXPECT_TRUE(body.contains(QStringLiteral("<img src=\"assets/my%20pic.png\" title=\"Mine\" width=\"8\" />"))) << body.toStdString();
+    EXPECT_TRUE(
+        body.contains(QStringLiteral("<img src=\"assets/my%20pic&amp;para.png\" title=\"Mine\" width=\"8\" />")))
+        << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("<img src=\"assets/scan.png\" width=\"6\" />")));
     EXPECT_TRUE(body.contains(QStringLiteral("<object data=\"assets/paper.pdf\" type=\"application/pdf\" width=\"100%\" "
                                              "height=\"640\"><a href=\"assets/paper.pdf\">paper.pdf</a></object>")));
-    EXPECT_TRUE(body.contains(QStringLiteral(
-        "<audio controls src=\"assets/song.mp3\" title=\"Tune\"><a href=\"assets/song.mp3\">song.mp3</a></audio>")));
+    EXPECT_TRUE(body.contains(QStringLiteral("<audio controls src=\"assets/song&amp;1.mp3\" title=\"Tune\"><a "
+                                             "href=\"assets/song&amp;1.mp3\">song&amp;1.mp3</a></audio>")));
     EXPECT_TRUE(body.contains(QStringLiteral("<video controls preload=\"metadata\" src=\"assets/clip.mp4\"><a "
                                              "href=\"assets/clip.mp4\">clip.mp4</a></video>")));
     EXPECT_TRUE(body.contains(QStringLiteral("class=\"math\" src=\"assets/formula-2.png\" alt=\"x\"")));
@@ -152,8 +154,8 @@ TEST(HtmlExport, PutsMediaIntoTheAssetsFolder)
     const QString out = dir.filePath(QStringLiteral("out/Notes (HTML)"));
     EXPECT_EQ(test::tree(out),
         QStringList({"Notes.html", "assets/", "assets/clip.mp4", "assets/formula-2.png", "assets/formula.png",
-            "assets/my pic.png", "assets/paper.pdf", "assets/scan.png", "assets/song.mp3"}));
-    EXPECT_EQ(test::contents(out + QStringLiteral("/assets/my pic.png")), png);
+            "assets/my pic&para.png", "assets/paper.pdf", "assets/scan.png", "assets/song&1.mp3"}));
+    EXPECT_EQ(test::contents(out + QStringLiteral("/assets/my pic&para.png")), png);
     EXPECT_EQ(QImage(out + QStringLiteral("/assets/scan.png"), "PNG").size(), QSize(6, 3));
 }
 
