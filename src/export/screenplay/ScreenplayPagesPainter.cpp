@@ -6,6 +6,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QSet>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -15,15 +16,26 @@ namespace {
 
 constexpr int typeSize = 12;
 
-// The code point of a cell that is a single one; 0 for a cluster of several.
-char32_t singleCodePoint(const ScreenplayPages::Cell& cell)
+// The code point a cell prints as: its single one, or the one its cluster composes to ("e" and a
+// combining acute print as "é", which the typewriter faces have where the lone mark is not); 0 for
+// a cluster of several.
+char32_t printedCodePoint(const ScreenplayPages::Cell& cell)
 {
     const std::u16string& c = cell.character;
     if (c.size() == 1 && !QChar::isSurrogate(c[0]))
         return c[0];
-    if (c.size() == 2 && QChar::isHighSurrogate(c[0]) && QChar::isLowSurrogate(c[1]))
-        return QChar::surrogateToUcs4(c[0], c[1]);
-    return 0;
+    const QList<uint> composed = QString::fromStdU16String(c).normalized(QString::NormalizationForm_C).toUcs4();
+    return composed.size() == 1 ? char32_t(composed.front()) : 0;
+}
+
+bool isRightToLeft(const ScreenplayPages::Cell& cell)
+{
+    const QString character = QString::fromStdU16String(cell.character);
+    const QList<uint> codePoints = character.toUcs4();
+    return std::any_of(codePoints.begin(), codePoints.end(), [](uint c) {
+        const QChar::Direction direction = QChar::direction(char32_t(c));
+        return direction == QChar::DirR || direction == QChar::DirAL;
+    });
 }
 
 const QStringList typewriterFamilies{QStringLiteral("Courier Prime"), QStringLiteral("Nimbus Mono PS")};
@@ -36,7 +48,7 @@ QString typewriterFamily(const std::vector<ScreenplayPages::Page>& pages)
     for (const ScreenplayPages::Page& page : pages) {
         for (const ScreenplayPages::Row& row : page.rows) {
             for (const ScreenplayPages::Cell& cell : row.line.cells) {
-                if (const char32_t codePoint = singleCodePoint(cell); codePoint > u' ')
+                if (const char32_t codePoint = printedCodePoint(cell); codePoint > u' ')
                     used.insert(codePoint);
             }
         }
@@ -135,6 +147,10 @@ void ScreenplayPagesPainter::paint(QPainter& painter, const ScreenplayPages::Pag
 
 void ScreenplayPagesPainter::drawCells(QPainter& painter, const ScreenplayPages::Cells& cells, QPointF origin) const
 {
+    if (std::any_of(cells.begin(), cells.end(), isRightToLeft)) {
+        drawShaped(painter, cells, origin);
+        return;
+    }
     const qreal baseline = origin.y() + m_ascent;
     GlyphBatch batch;
     for (size_t i = 0; i < cells.size(); ++i) {
@@ -144,7 +160,7 @@ void ScreenplayPagesPainter::drawCells(QPainter& painter, const ScreenplayPages:
         if (cell.underline)
             painter.fillRect(
                 QRectF(position.x(), baseline + m_underlinePosition, cellWidth, m_underlineWidth), Qt::black);
-        const char32_t codePoint = singleCodePoint(cell);
+        const char32_t codePoint = printedCodePoint(cell);
         if (codePoint == u' ')
             continue;
         if (codePoint == 0 || !style.raw.supportsCharacter(codePoint)) {
@@ -156,6 +172,36 @@ void ScreenplayPagesPainter::drawCells(QPainter& painter, const ScreenplayPages:
         batch.add(&style.raw, codePoint, position);
     }
     batch.flush(painter);
+}
+
+// Right-to-left words read in their order, and Arabic letters join, only when the row is shaped as
+// one string; such a row starts at its column and leaves the grid after it.
+void ScreenplayPagesPainter::drawShaped(QPainter& painter, const ScreenplayPages::Cells& cells, QPointF origin) const
+{
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+    for (const ScreenplayPages::Cell& cell : cells) {
+        const qsizetype start = text.size();
+        text += QString::fromStdU16String(cell.character);
+        QTextCharFormat format;
+        format.setFont(face(cell.bold, cell.italic).font);
+        format.setFontUnderline(cell.underline);
+        if (!formats.isEmpty() && formats.back().format == format)
+            formats.back().length = text.size() - formats.back().start;
+        else
+            formats.append({int(start), int(text.size() - start), format});
+    }
+    QTextLayout layout(text, m_faces[0].font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    layout.setTextOption(option);
+    layout.setFormats(formats);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(double(cells.size()) * cellWidth);
+    layout.endLayout();
+    layout.draw(&painter, QPointF(origin.x(), origin.y() + m_ascent - line.ascent()));
 }
 
 // A character the face lacks, or a cluster of several, is shaped with fallback on its own, so the

@@ -158,6 +158,25 @@ TEST(ScreenplayPdf, PrintsEachLanguageInOneFamilyWithWordsWhole)
     }
 }
 
+TEST(ScreenplayPdf, PrintsRightToLeftWordsInTheirOrderAndAccentsOnTheirLetters)
+{
+    // The accents are combining marks, as text pasted from some systems holds them.
+    const QString text = QStringLiteral("INT. CAFE\u0301 - DAY\n\nThe cafe\u0301 and Zoe\u0308 sit.\n\nANNA\n"
+                                        "Hello? \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD. "
+                                        "\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645.\n");
+    const QString path = test::outputPath(QStringLiteral("screenplay-directions.pdf"));
+    ScreenplayPdf::write(text, QStringLiteral("Directions"), QPageSize(QPageSize::A4), path);
+    // Poppler reads the joined Arabic letters as their presentation forms.
+    const QString printed = run("pdftotext", {path, "-"}).normalized(QString::NormalizationForm_KC);
+    const QStringList words = printed.split(QRegularExpression(R"(\s+)"), Qt::SkipEmptyParts);
+    for (const QString& word :
+        {QStringLiteral("CAF\u00C9"), QStringLiteral("caf\u00E9"), QStringLiteral("and"), QStringLiteral("Zo\u00EB")})
+        EXPECT_TRUE(words.contains(word)) << word.toStdString() << " is not whole in:\n" << printed.toStdString();
+    for (const QString& word : {QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"),
+             QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645")})
+        EXPECT_TRUE(printed.contains(word)) << word.toStdString() << " is not in order in:\n" << printed.toStdString();
+}
+
 TEST(ScreenplayPdf, PutsEveryWordOnTheGrid)
 {
     const std::vector<Word> all = words(written(QPageSize(QPageSize::Letter), "screenplay-grid.pdf"));
