@@ -211,6 +211,14 @@ bool renamePath(const QString& from, const QString& to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+// A member still on disk that the writer may not read, or a folder it may not list, would go with
+// the old folder once the new one is swapped in: the save stops instead.
+[[noreturn]] void refuseToLose(const QString& member)
+{
+    throw FileError(FileError::Code::fileWriteUnknown,
+        QStringLiteral("“%1” inside it cannot be read, and saving would lose it.").arg(member), 0, member);
+}
+
 bool allNamesValid(const FileWrapper& wrapper)
 {
     for (const auto& [name, member] : wrapper.members())
@@ -285,6 +293,7 @@ FileWrapper FileWrapper::readFolder(
     FileWrapper wrapper;
     wrapper.m_kind = Kind::directory;
     wrapper.m_fileName = QFileInfo(path).fileName();
+    wrapper.m_unlisted = ::access(QFile::encodeName(path).constData(), R_OK | X_OK) != 0;
     const auto entries = QDir(path).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
@@ -377,10 +386,15 @@ void FileWrapper::dropUnreadable(QStringList& leftOut, const QString& prefix)
     for (auto member = m_members.begin(); member != m_members.end();) {
         FileWrapper& item = member->second;
         const QString path = prefix + member->first;
+        if (item.m_unlisted)
+            refuseToLose(path);
         item.dropUnreadable(leftOut, path + QLatin1Char('/'));
         if (item.isRegularFile() && !item.m_contents && !item.m_sourcePath.isEmpty()) {
+            errno = 0;
             const int fd = item.openSource();
             if (fd < 0) {
+                if (errno == EACCES || errno == EPERM)
+                    refuseToLose(path);
                 leftOut << path;
                 member = m_members.erase(member);
                 continue;

@@ -47,8 +47,9 @@ public:
     // Reads now the lazily loaded files of at most the size, so that they no longer depend on the
     // original; a file that cannot be read stays as it is.
     void keepInMemory(qint64 largest);
-    // The tree without the lazily loaded files whose originals can no longer be read, whose
-    // paths inside the tree are added to the list.
+    // The tree without the lazily loaded files whose originals are gone, whose paths inside the
+    // tree are added to the list. Throws FileError when an original is still there but may not be
+    // read, or a folder may not be listed: writing the tree over its folder would lose them.
     FileWrapper readablePart(QStringList& leftOut) const;
     const Members& members() const { return m_members; }
     // What a symbolic link holds, byte for byte as on disk.
@@ -92,6 +93,8 @@ private:
     QString m_sourcePath;
     QByteArray m_linkDestination;
     Members m_members;
+    // A folder read from disk whose members could not be listed.
+    bool m_unlisted = false;
 };
 
 } // namespace bw

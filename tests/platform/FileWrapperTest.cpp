@@ -1,8 +1,10 @@
 #include "platform/FileWrapper.h"
 #include "platform/FileError.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -177,6 +179,45 @@ TEST(FileWrapper, AFolderKeepsGivingItsMembersAfterItIsRenamedAndNamesThoseThatA
     const FileWrapper part = wrapper.readablePart(leftOut);
     EXPECT_EQ(leftOut, (QStringList{QStringLiteral("assets/gone.png"), QStringLiteral("assets/pic.png")}));
     EXPECT_EQ(part.members().at(QStringLiteral("info.json")).contents(), QByteArray("{}"));
+}
+
+TEST(FileWrapper, AMemberTheWriterMayNotReadStopsTheSaveAndStaysInTheFolder)
+{
+    // Root reads everything: the save runs in a child that is nobody, beside files it may not read.
+    const struct {
+        const char* closed;
+        const char* kept;
+    } cases[] = {{"assets/secret.png", "assets/secret.png"}, {"Notes", "Notes/idea.txt"}};
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString bundle = dir.filePath(QStringLiteral("closed.textbundle"));
+        QDir().mkpath(bundle + QStringLiteral("/assets"));
+        QDir().mkpath(bundle + QStringLiteral("/Notes"));
+        writeFile(bundle + QStringLiteral("/text.md"), "words");
+        writeFile(bundle + QStringLiteral("/assets/secret.png"), "picture");
+        writeFile(bundle + QStringLiteral("/Notes/idea.txt"), "idea");
+        for (const QString& folder :
+            {dir.path(), bundle, bundle + QStringLiteral("/assets"), bundle + QStringLiteral("/Notes")})
+            ::chmod(QFile::encodeName(folder).constData(), 0777);
+        const QString closed = bundle + u'/' + QString::fromUtf8(c.closed);
+        ::chmod(QFile::encodeName(closed).constData(), 0);
+
+        const test::LimitedRun run = test::runUnderFileSizeLimit(1 << 30, [&] {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(3);
+            FileWrapper wrapper = FileWrapper::read(bundle);
+            QStringList leftOut;
+            try {
+                wrapper.readablePart(leftOut).write(bundle);
+            } catch (const FileError& error) {
+                throw std::runtime_error(error.message().toStdString());
+            }
+        });
+        ::chmod(QFile::encodeName(closed).constData(), 0755);
+        EXPECT_EQ(run.outcome, test::LimitedRun::Outcome::threw) << c.closed << ": " << run.message.toStdString();
+        EXPECT_TRUE(run.message.contains(QString::fromUtf8(c.closed))) << run.message.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(bundle + u'/' + QString::fromUtf8(c.kept))) << c.closed;
+    }
 }
 
 TEST(FileWrapper, UnchangedFilesAreSharedWithTheFolderTheyReplaceAndCopiedAnywhereElse)
