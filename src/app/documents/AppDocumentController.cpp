@@ -625,8 +625,13 @@ void AppDocumentController::save(AppDocument& document, SaveCompletion completio
             return;
         }
         writeInPlace(*entry, SaveOperation::save, [this, guard, completion](const std::optional<FileError>& error) {
-            if (error && guard)
+            if (error && guard) {
+                // The autosave after it meets the same failure: told twice, the second alert
+                // would stand unseen over the first and take the writer's next words.
+                if (Entry* failed = entryOf(guard))
+                    failed->alertedAutosaveFailure = failureCause(*error);
                 presentSaveFailure(*guard, *error);
+            }
             completion(!error);
         });
     };

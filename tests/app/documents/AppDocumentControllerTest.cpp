@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "app/documents/DocumentOpenDialog.h"
 #include "app/documents/DocumentSaveDialog.h"
+#include "app/documents/DocumentWriter.h"
 #include "app/documents/DraftDocuments.h"
 #include "app/startup/AlertText.h"
 #include "document/files/MarkdownFileType.h"
@@ -610,6 +611,30 @@ TEST(AppDocumentController, ClosingSavesATitledDocumentAndAsksWhenThatFails)
     EXPECT_EQ(closed, false);
     EXPECT_EQ(controller.documents(), QList<AppDocument*>{failing});
     EXPECT_TRUE(failing->isEdited());
+}
+
+TEST(AppDocumentController, ASaveThatFailedIsToldOnceNotAgainByTheAutosaveAfterIt)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    writeBytes(harness.docs("Full.md"), "old");
+    AppDocument* document = harness.open(harness.docs("Full.md"));
+    ASSERT_NE(document, nullptr);
+    ControllerHarness::edit(*document, QStringLiteral("words the disk has no room for"));
+    auto* pause = document->findChild<QTimer*>(AppDocumentController::autosavePauseTimerName);
+    auto* writer = document->findChild<DocumentWriter*>();
+    ASSERT_TRUE(pause && writer);
+
+    const FileSizeCap cap(4);
+    EXPECT_FALSE(ControllerHarness::finished([&](auto done) { controller.save(*document, done); }));
+    ASSERT_EQ(messages(harness.alerts.said), QStringList{"The document “Full” could not be saved."});
+    // The writer pauses while the alert is up: the autosave meets the same full disk.
+    pause->stop();
+    QMetaObject::invokeMethod(pause, "timeout");
+    ASSERT_TRUE(waitUntil([&] { return !writer->isWriting(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(harness.alerts.said.size(), 1);
+    EXPECT_EQ(bytesOf(harness.docs("Full.md")), "old");
 }
 
 TEST(AppDocumentController, QuittingSavesDocumentsAndKeepsDrafts)
