@@ -194,7 +194,7 @@ std::optional<Picture> ImageStore::fileImage(const QUrl& url)
             return entry->picture;
     }
 
-    const std::optional<DecodedPicture> decoded = PictureDecoder::decodeFile(key);
+    const std::optional<DecodedPicture> decoded = PictureDecoder::decodeFile(key, largestDecodedPixels);
     std::optional<Picture> picture;
     if (decoded)
         picture = decoded->picture;

@@ -32,6 +32,10 @@ public:
 
     static constexpr qint64 defaultMemoryBudget = qint64(256) * 1024 * 1024;
     static constexpr qint64 defaultMaximumDownloadBytes = qint64(32) * 1024 * 1024;
+    // A picture file of more pixels is decoded scaled down to this many: a page shows less, and
+    // a few camera photos decoded whole would not stay in the memory budget together, each key's
+    // restyle decoding them again.
+    static constexpr qint64 largestDecodedPixels = 4'000'000;
     // A web address that failed is asked again only after this long.
     static constexpr qint64 retrySeconds = 60;
 

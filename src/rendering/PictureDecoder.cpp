@@ -8,6 +8,8 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <cmath>
+
 namespace bw {
 
 namespace {
@@ -74,30 +76,48 @@ std::optional<Resolution> imageResolution(const QImage& image)
 }
 
 // Without a stated resolution a pixel is a point (72 dpi).
-qreal pointsFor(int pixels, qint64 dotsPerMeter)
+qreal pointsFor(qreal pixels, qint64 dotsPerMeter)
 {
     // Meters hold whole dots only; files mean whole dots per inch.
     const qint64 dotsPerInch = qRound64(dotsPerMeter * inchesPerMeter);
     return dotsPerInch > 0 ? pixels * 72.0 / dotsPerInch : pixels;
 }
 
+// How much a picture of those pixels shrinks to hold no more than the budget (0: no budget).
+qreal shrinkFor(QSize pixels, qint64 pixelBudget)
+{
+    const qreal count = qreal(pixels.width()) * pixels.height();
+    if (pixelBudget <= 0 || !pixels.isValid() || count <= qreal(pixelBudget))
+        return 1;
+    return std::sqrt(qreal(pixelBudget) / count);
+}
+
 // The device is read again from its start for the PNG resolution. The format hint, when given,
 // is tried before the content is inspected.
-std::optional<DecodedPicture> read(QIODevice& device, const QByteArray& formatHint = {})
+std::optional<DecodedPicture> read(QIODevice& device, const QByteArray& formatHint = {}, qint64 pixelBudget = 0)
 {
     QImageReader reader(&device, formatHint);
     if (!reader.canRead() || !PictureDecoder::fitsAllocationLimit(reader.size()))
         return std::nullopt;
     const bool isPng = reader.format() == "png";
     const int frames = std::max(reader.imageCount(), 1);
+    const QSize original = reader.size();
+    const qreal shrink = shrinkFor(original, pixelBudget);
+    if (shrink < 1)
+        reader.setScaledSize(
+            QSize(std::max(1, qFloor(original.width() * shrink)), std::max(1, qFloor(original.height() * shrink))));
     QImage image = reader.read();
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         return std::nullopt;
+    // The size in points is the file's own, however few pixels were decoded (turned as the
+    // picture was, when its orientation turned it).
+    const bool turned = shrink < 1 && (image.width() > image.height()) != (original.width() > original.height());
+    const QSizeF pixels = shrink == 1 ? QSizeF(image.size()) : QSizeF(turned ? original.transposed() : original);
     const std::optional<Resolution> resolution
         = !isPng ? imageResolution(image) : device.seek(0) ? pngResolution(device) : std::nullopt;
     const QSizeF size = resolution
-        ? QSizeF(pointsFor(image.width(), resolution->x), pointsFor(image.height(), resolution->y))
-        : QSizeF(image.size());
+        ? QSizeF(pointsFor(pixels.width(), resolution->x), pointsFor(pixels.height(), resolution->y))
+        : pixels;
     return DecodedPicture{Picture{std::move(image), size}, frames};
 }
 
@@ -117,13 +137,13 @@ std::optional<DecodedPicture> PictureDecoder::decode(const QByteArray& bytes)
 }
 
 // One descriptor serves both reads, so that the path cannot be swapped between two opens.
-std::optional<DecodedPicture> PictureDecoder::decodeFile(const QString& path)
+std::optional<DecodedPicture> PictureDecoder::decodeFile(const QString& path, qint64 pixelBudget)
 {
     QFile file(path);
     if (!RegularFile::open(file))
         return std::nullopt;
     // A file opened from its descriptor has lost its name, whose suffix a reader takes as a hint.
-    return read(file, QFileInfo(path).suffix().toLower().toLatin1());
+    return read(file, QFileInfo(path).suffix().toLower().toLatin1(), pixelBudget);
 }
 
 std::optional<PictureHeader> PictureDecoder::header(const QByteArray& bytes)

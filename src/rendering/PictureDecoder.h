@@ -37,8 +37,10 @@ inline constexpr qint64 maximumDecodedBytes = qint64(256) * 1024 * 1024;
 // Whether frames of that many pixels may be decoded; an unknown size is let through to the reader.
 bool fitsAllocationLimit(QSize pixels);
 std::optional<DecodedPicture> decode(const QByteArray& bytes);
-// Nothing for a path that names no regular file: a FIFO or a device would block or never end.
-std::optional<DecodedPicture> decodeFile(const QString& path);
+// Nothing for a path that names no regular file: a FIFO or a device would block or never end. A
+// picture of more pixels than the budget (when there is one) is decoded scaled down to it, with
+// its proportions and its size in points.
+std::optional<DecodedPicture> decodeFile(const QString& path, qint64 pixelBudget = 0);
 // The format by content, never by a file name, with the pixel size and the resolution a PNG's
 // pHYs chunk or a JPEG's JFIF segment states. Nothing when the bytes are no picture.
 std::optional<PictureHeader> header(const QByteArray& bytes);

@@ -334,6 +334,31 @@ TEST(ImageStore, AnswersAnotherThreadWithoutFetchingThere)
     EXPECT_EQ(store.image(web)->size, QSizeF(30, 10));
 }
 
+TEST(ImageStore, CameraPhotosAreDecodedAtMostAPagesWorthAndStayTogether)
+{
+    QTemporaryDir folder;
+    ImageStore store;
+    const QDateTime written = QDateTime::currentDateTime().addSecs(-100);
+    QList<QUrl> urls;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = folder.filePath(QStringLiteral("photo%1.png").arg(i));
+        ASSERT_TRUE(writeFile(path, pngBytes({4000, 3000}, Qt::red, 144)));
+        setModified(path, written);
+        urls.append(QUrl::fromLocalFile(path));
+        const auto picture = store.image(urls.back());
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->size, QSizeF(2000, 1500));
+        const QSize pixels = picture->image.size();
+        EXPECT_LE(qint64(pixels.width()) * pixels.height(), ImageStore::largestDecodedPixels);
+        EXPECT_NEAR(qreal(pixels.width()) / pixels.height(), 4.0 / 3.0, 0.01);
+    }
+    // Decoded whole, three photos outgrow the file table and each restyle would decode them
+    // again: the first is still the one decoded, though other bytes now stand under its date.
+    ASSERT_TRUE(writeFile(urls[0].toLocalFile(), pngBytes({50, 50})));
+    setModified(urls[0].toLocalFile(), written);
+    EXPECT_EQ(store.image(urls[0])->size, QSizeF(2000, 1500));
+}
+
 TEST(ImageStore, EvictsTheLeastRecentlyUsedPictures)
 {
     QTemporaryDir folder;
