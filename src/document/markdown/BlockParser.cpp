@@ -65,6 +65,18 @@ std::vector<BlockRange> blocks(const MarkdownNode::Pointer& document, const Line
     return result;
 }
 
+// The fenced code block that a list or quote ends in, inside its last item or line.
+const MarkdownNode* fenceAtEnd(const MarkdownNode& block)
+{
+    const MarkdownNode* node = &block;
+    while (node->childCount() > 0 && node->child(node->childCount() - 1).isBlock()) {
+        node = &node->child(node->childCount() - 1);
+        if (node->kind() == MarkdownNodeKind::codeBlock)
+            return node->isFenced() ? node : nullptr;
+    }
+    return nullptr;
+}
+
 bool mayContinueList(const QString& text, qsizetype lineStart)
 {
     if (lineStart >= text.size())
@@ -78,7 +90,7 @@ bool runsOnTo(const Piece& piece, const QString& text, qsizetype lineStart)
 {
     const MarkdownNode& document = *piece.document;
     return document.childCount() > 0
-        && mayReachLineAfterBlank(blockKind(document.child(document.childCount() - 1)), text, lineStart, true);
+        && mayReachLineAfterBlank(document.child(document.childCount() - 1), text, lineStart, true);
 }
 
 bool opensWithLetter(const QString& text, qsizetype lineStart)
@@ -179,17 +191,30 @@ bool lineHoldsLoneReturn(const QString& text, qsizetype lineStart)
     return false;
 }
 
-bool mayReachLineAfterBlank(BlockKind kind, const QString& text, qsizetype lineStart, bool mayBeOpen)
+bool mayReachLineAfterBlank(const MarkdownNode& block, const QString& text, qsizetype lineStart, bool mayBeOpen)
 {
-    switch (kind) {
+    switch (blockKind(block)) {
     case BlockKind::list:
-        return mayContinueList(text, lineStart);
+        // Parsed alone, a list that ends in a fence tells not whether the fence was closed: it is
+        // taken for open, which only makes a region a block longer.
+        return mayContinueList(text, lineStart)
+            || (mayBeOpen ? fenceAtEnd(block) != nullptr : fenceReachesLineAfter(block));
     case BlockKind::codeBlock:
     case BlockKind::htmlBlock:
         return mayBeOpen || (lineStart < text.size() && (text[lineStart] == u' ' || text[lineStart] == u'\t'));
     default:
         return false;
     }
+}
+
+bool fenceReachesLineAfter(const MarkdownNode& block)
+{
+    const MarkdownNode* fence = fenceAtEnd(block);
+    if (!fence)
+        return false;
+    const auto fenceRange = fence->sourceRange();
+    const auto blockRange = block.sourceRange();
+    return fenceRange && blockRange && fenceRange->end.line > blockRange->end.line;
 }
 
 } // namespace bw::BlockParser

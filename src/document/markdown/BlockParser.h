@@ -44,12 +44,15 @@ bool endsWithBlankLine(const QString& text, qsizetype end);
 // The parser also ends lines at a lone carriage return, so such a line can open with blank lines
 // that the block before it takes in (a thematic break runs over the blank lines after it).
 bool lineHoldsLoneReturn(const QString& text, qsizetype lineStart);
-// Whether a block of the kind, followed by a blank line, may still reach the line that starts at
+// Whether the top-level block, followed by a blank line, may still reach the line that starts at
 // the position. A blank line closes quotes and tables. A list runs on over it and is closed only
-// by the next line when that line cannot go on it, which also closes a fence open inside it.
-// Indented code takes an indented line; a fence or HTML block parsed alone may be left open and
-// run on over anything.
-bool mayReachLineAfterBlank(BlockKind kind, const QString& text, qsizetype lineStart, bool mayBeOpen);
+// by the next line when that line cannot go on it, which also closes a fence open inside it: the
+// fence's range then takes that line in. Indented code takes an indented line; a fence or HTML
+// block parsed alone may be left open and run on over anything.
+bool mayReachLineAfterBlank(const MarkdownNode& block, const QString& text, qsizetype lineStart, bool mayBeOpen);
+// Whether a fence left open at the end of the list or quote, parsed with the text after it, was
+// closed by the line after the block and so reaches that line's end.
+bool fenceReachesLineAfter(const MarkdownNode& block);
 
 } // namespace BlockParser
 } // namespace bw

@@ -219,6 +219,11 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::textRunEdited(
         = definitionsIn(old.definitions, {paragraph.location, changed.oldEnd() + 1 - paragraph.location});
     if (held != heldEnd)
         return nullptr;
+    // A fence left open at the end of the list or quote before ends with the paragraph's first line.
+    if (index > 0 && (blocks.kind(index - 1) == BlockKind::list || blocks.kind(index - 1) == BlockKind::blockquote)
+        && old.lineIndex.lineHolding(changed.range.location) == old.lineIndex.lineHolding(paragraph.location)
+        && BlockParser::fenceReachesLineAfter(*blocks[index - 1].markup))
+        return nullptr;
     LineIndex newIndex = old.lineIndex.updated(newText, changed);
     auto edited = TextRunEdit::edited(blocks[index], newText, changed, oldText.replaced(), newIndex);
     if (!edited)
@@ -320,7 +325,7 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::incremental(
             // The block before ended where the old text's next block began, so it is closed. The
             // region starts before the change, where both texts agree.
             if (regionStart == 1 || (regionStart >= 2 && !BlockParser::endsWithBlankLine(newText, regionStart))
-                || BlockParser::mayReachLineAfterBlank(blocks[f - 1].kind, newText, regionStart, false)) {
+                || BlockParser::mayReachLineAfterBlank(*blocks[f - 1].markup, newText, regionStart, false)) {
                 --f;
                 continue;
             }
@@ -448,8 +453,10 @@ std::optional<BlockRange> MarkdownDocument::blockParsedAlone(const State& state,
     const bool last = index + 1 == blocks.size();
     const qsizetype to
         = last ? state.text.size() : state.lineIndex.startOfLineHolding(blocks.range(index + 1).location);
-    // Blocks that share a line are parsed with their neighbours or not at all.
-    if ((index > 0 && blocks.range(index - 1).max() > from) || to < range.max())
+    // Blocks that share a line are parsed with their neighbours or not at all, as is one whose open
+    // fence reaches into the next block's first line.
+    if ((index > 0 && blocks.range(index - 1).max() > from) || to < range.max()
+        || BlockParser::fenceReachesLineAfter(*blocks[index].markup))
         return std::nullopt;
     BlockParser::Parsed parsed = BlockParser::parse(state.text, {from, to - from}, state.lineIndex, state.definitions);
     if (parsed.blocks.size() != 1 || !parsed.definitions.empty())

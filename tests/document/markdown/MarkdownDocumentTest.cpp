@@ -514,6 +514,47 @@ TEST(MarkdownDocument, QuotesAndTablesEndTheRegionAtTheirBlankLine)
     }
 }
 
+TEST(MarkdownDocument, AFenceLeftOpenInAListOrQuoteReachesTheLineThatClosesIt)
+{
+    // A fence still open at the end of a list item or quote is closed by the first line that
+    // cannot go on its block, and the fence's range takes that line in, blank line or not.
+    const struct {
+        const char* name;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"an edit above a list whose item opens a fence", "para\n\n- ```\n\nafter\n\nend\n",
+            "parax\n\n- ```\n\nafter\n\nend\n"},
+        // A changed definition parses the blocks using it again, each alone unless that is unsafe.
+        {"a definition used in a list item that opens a fence",
+            "[a]: /x\n\nmid\n\n- [a]\n  ```\n\nafter\n\nb\n\nc\n\nd\n",
+            "[a]: /y\n\nmid\n\n- [a]\n  ```\n\nafter\n\nb\n\nc\n\nd\n"},
+        {"a definition used in a quote that opens a fence", "[a]: /x\n\nmid\n\n> [a]\n> ```\nafter\n\nb\n\nc\n\nd\n",
+            "[a]: /y\n\nmid\n\n> [a]\n> ```\nafter\n\nb\n\nc\n\nd\n"},
+    };
+    for (const auto& c : cases) {
+        const QString before = QString::fromUtf8(c.before);
+        const QString after = QString::fromUtf8(c.after);
+        expectSameAsFullParse(updatedTo(MarkdownDocument(before), after), c.name);
+        expectSameAsFullParse(updatedTo(MarkdownDocument(after), before), std::string(c.name) + ", taken back");
+    }
+
+    // Keys in a long paragraph that closes the fence move its nodes only below its first line.
+    const QString words = QStringLiteral("word ").repeated(1000);
+    for (const char* opening : {"- ```\n\n", "> ```\n"}) {
+        const QString text = QStringLiteral("intro\n\n") + QString::fromUtf8(opening) + QStringLiteral("First line\n")
+            + words + QStringLiteral("\n\nend\n");
+        const MarkdownDocument document(text);
+        const qsizetype firstLine = text.indexOf(QStringLiteral("line"));
+        const MarkdownDocument onFirstLine = updatedTo(document, QString(text).insert(firstLine, u'x'));
+        EXPECT_FALSE(onFirstLine.editedTextRunOnly()) << opening;
+        expectSameAsFullParse(onFirstLine, opening);
+        const MarkdownDocument below = updatedTo(document, QString(text).insert(text.indexOf(words) + 2, u'x'));
+        EXPECT_TRUE(below.editedTextRunOnly()) << opening;
+        expectSameAsFullParse(below, opening);
+    }
+}
+
 TEST(MarkdownDocument, ScreenplayHasNoBlocks)
 {
     const MarkdownDocument document(QStringLiteral("INT. HOUSE - DAY\n\nBOB\nHi.\n"), true);
@@ -713,12 +754,18 @@ void expectEditsMatchAFullParse(EditGenerator generator)
 
 TEST(MarkdownDocument, IncrementalUpdatesMatchAFullParse)
 {
-    expectEditsMatchAFullParse(EditGenerator(4242));
+    for (const quint32 seed : {4242, 1041}) {
+        SCOPED_TRACE(seed);
+        expectEditsMatchAFullParse(EditGenerator(seed));
+    }
 }
 
 TEST(MarkdownDocument, IncrementalUpdatesMatchAFullParseAmongReferenceDefinitions)
 {
-    expectEditsMatchAFullParse(EditGenerator(5151, true));
+    for (const quint32 seed : {5151, 1019}) {
+        SCOPED_TRACE(seed);
+        expectEditsMatchAFullParse(EditGenerator(seed, true));
+    }
 }
 
 // A long document's blocks are kept in pieces that updates share: edits inside and across the
