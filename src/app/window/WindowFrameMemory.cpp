@@ -196,7 +196,7 @@ void WindowFrameMemory::restore()
     const QList<QRect> others = positionsWork() ? visibleFrames(m_windows(), m_window) : QList<QRect>();
     const auto frame
         = restoredFrame(frameOf(*m_window), storedFrame(m_defaults), others, visibleArea(), decorationOf(*m_window));
-    m_fittedDecoration = decorationOf(*m_window);
+    m_awaitingDecoration = decorationOf(*m_window).isNull();
     if (frame)
         place(*frame);
 }
@@ -208,12 +208,19 @@ void WindowFrameMemory::place(const QRect& frame)
         m_window->move(frame.topLeft());
 }
 
-void WindowFrameMemory::fitToNewDecoration()
+void WindowFrameMemory::fitToArrivingDecoration()
 {
-    const QSize decoration = decorationOf(*m_window);
-    if (decoration == m_fittedDecoration || !isFreelyPlaced(*m_window))
+    if (!m_awaitingDecoration)
         return;
-    m_fittedDecoration = decoration;
+    // Full screen and back, the window manager puts the frame back itself.
+    if (!isFreelyPlaced(*m_window)) {
+        m_awaitingDecoration = false;
+        return;
+    }
+    const QSize decoration = decorationOf(*m_window);
+    if (decoration.isNull())
+        return;
+    m_awaitingDecoration = false;
     const QRect frame = frameOf(*m_window);
     const QRect fit = fitted(frame, visibleArea(), decoration);
     if (fit != frame)
@@ -225,7 +232,7 @@ bool WindowFrameMemory::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_window && m_observing && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
         // The window manager's title bar and borders arrive after the window was first fitted: a
         // frame that filled the screen without them would reach past its bottom edge.
-        fitToNewDecoration();
+        fitToArrivingDecoration();
         store();
     }
     return QObject::eventFilter(watched, event);

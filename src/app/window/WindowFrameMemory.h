@@ -75,14 +75,15 @@ private:
     static bool isFreelyPlaced(const QWidget& window);
     void restore();
     void place(const QRect& frame);
-    void fitToNewDecoration();
+    void fitToArrivingDecoration();
     void store();
 
     QPointer<QWidget> m_window;
     UserDefaults& m_defaults;
     std::function<QList<QWidget*>()> m_windows;
     bool m_observing = false;
-    QSize m_fittedDecoration{0, 0};
+    // Placed before the window manager's decoration was known: fitted again once it is.
+    bool m_awaitingDecoration = false;
 };
 
 } // namespace bw
