@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace bw {
@@ -217,6 +218,44 @@ bool renamePath(const QString& from, const QString& to)
 {
     throw FileError(FileError::Code::fileWriteUnknown,
         QStringLiteral("“%1” inside it cannot be read, and saving would lose it.").arg(member), 0, member);
+}
+
+void carryExtendedAttributes(const QByteArray& source, const QByteArray& target)
+{
+    const ssize_t size = ::listxattr(source.constData(), nullptr, 0);
+    if (size <= 0)
+        return;
+    QByteArray names(size, '\0');
+    const ssize_t listed = ::listxattr(source.constData(), names.data(), size_t(names.size()));
+    if (listed <= 0)
+        return;
+    for (const QByteArray& name : names.left(listed).split('\0')) {
+        const ssize_t length = name.isEmpty() ? -1 : ::getxattr(source.constData(), name.constData(), nullptr, 0);
+        if (length < 0)
+            continue;
+        QByteArray value(length, '\0');
+        const ssize_t read = ::getxattr(source.constData(), name.constData(), value.data(), size_t(value.size()));
+        if (read >= 0)
+            ::setxattr(target.constData(), name.constData(), value.constData(), size_t(read), 0);
+    }
+}
+
+// The replaced file's owner, mode and extended attributes (its access list among them) go to the
+// file that replaces it: a save neither opens a private file to others nor closes a shared one.
+// What the system refuses the writer (another's ownership) stays as made.
+void carryFileAttributes(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    struct stat status { };
+    if (::stat(source.constData(), &status) != 0)
+        return;
+    // Another owner, or a group the writer is not in, is not the writer's to give: the new file
+    // then keeps the writer's own.
+    [[maybe_unused]] const bool given = ::chown(target.constData(), status.st_uid, status.st_gid) == 0
+        || ::chown(target.constData(), uid_t(-1), status.st_gid) == 0;
+    ::chmod(target.constData(), status.st_mode & 07777);
+    carryExtendedAttributes(source, target);
 }
 
 bool allNamesValid(const FileWrapper& wrapper)
@@ -436,6 +475,8 @@ void FileWrapper::writeFolderAtomically(const QString& path, Access access) cons
         removeTree(staging);
         throw;
     }
+    if (replaced && access != Access::ownerOnly)
+        carryModes(path, staging);
     if (!QFileInfo::exists(path)) {
         if (!renamePath(staging, path)) {
             removeTree(staging);
@@ -464,6 +505,22 @@ void FileWrapper::writeFolderAtomically(const QString& path, Access access) cons
     syncParentFolder(path);
 }
 
+// Each folder and file of the new tree keeps the mode of the one it replaces: a private bundle
+// stays private.
+void FileWrapper::carryModes(const QString& from, const QString& to) const
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    struct stat old { };
+    struct stat made { };
+    if (::lstat(source.constData(), &old) != 0 || ::lstat(target.constData(), &made) != 0 || S_ISLNK(old.st_mode)
+        || (old.st_mode & S_IFMT) != (made.st_mode & S_IFMT))
+        return;
+    ::chmod(target.constData(), old.st_mode & 07777);
+    for (const auto& [name, member] : m_members)
+        member.carryModes(QDir(from).filePath(name), QDir(to).filePath(name));
+}
+
 void FileWrapper::writeItemAtomically(const QString& path, Access access) const
 {
     const QString staging = siblingName(path, QStringLiteral("saving"));
@@ -485,7 +542,7 @@ void FileWrapper::writeItemAtomically(const QString& path, Access access) const
         return;
     }
     if (isRegularFile() && old.exists() && access != Access::ownerOnly)
-        QFile::setPermissions(staging, QFile::permissions(path));
+        carryFileAttributes(path, staging);
     if (!renamePath(staging, path)) {
         QFile::remove(staging);
         failWrite(QStringLiteral("Cannot move the new file into place"), path);

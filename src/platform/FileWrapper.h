@@ -60,7 +60,9 @@ public:
     // file is written in full and synced before the swap, and the containing folder after it; a
     // failure before the swap throws FileError and leaves the old item in place. Files read from
     // the folder being replaced are carried over as hard links where the file system allows it,
-    // since the old folder goes once the new one is in place.
+    // since the old folder goes once the new one is in place. What replaces a file keeps its
+    // owner (where the writer may give it), mode and extended attributes; what replaces a folder
+    // keeps the modes of the folders and files it replaces. Neither applies to owner-only writes.
     void write(const QString& path, Access access = Access::asUmaskAllows) const;
 
     // A member name must be a plain name inside its folder.
@@ -83,6 +85,7 @@ private:
     void writeInto(const QString& path, Access access, const std::optional<Identity>& replaced) const;
     void writeFolderAtomically(const QString& path, Access access) const;
     void writeItemAtomically(const QString& path, Access access) const;
+    void carryModes(const QString& from, const QString& to) const;
     void copyContentsTo(const QString& path, Access access, const std::optional<Identity>& replaced) const;
 
     Kind m_kind = Kind::regularFile;

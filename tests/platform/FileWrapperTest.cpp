@@ -1,6 +1,7 @@
 #include "platform/FileWrapper.h"
 #include "platform/FileError.h"
 #include "support/FileSizeLimit.h"
+#include "support/ScopedUmask.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace bw;
@@ -60,17 +62,61 @@ TEST(FileWrapper, ReadsFoldersInNameOrderAndFilesLazily)
     EXPECT_THROW(FileWrapper::read(dir.filePath(QStringLiteral("missing"))), FileError);
 }
 
-TEST(FileWrapper, ReplacesAFileAtomicallyKeepingItsPermissions)
+TEST(FileWrapper, ReplacesAFileAtomicallyKeepingItsModeOwnerAndAttributes)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.md"));
+    const QByteArray name = QFile::encodeName(path);
     writeFile(path, "old");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const bool attributes = ::setxattr(name.constData(), "user.note", "kept", 4, 0) == 0;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+    }
+
     FileWrapper::regularFile("new").write(path);
     EXPECT_EQ(readAll(path), QByteArray("new"));
     const auto userBits = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
     EXPECT_EQ(QFile::permissions(path) & ~userBits, QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("a.md")});
+    if (attributes) {
+        char value[16] = {};
+        EXPECT_EQ(::getxattr(name.constData(), "user.note", value, sizeof value), 4);
+        EXPECT_STREQ(value, "kept");
+    }
+    if (root) {
+        struct stat status { };
+        ASSERT_EQ(::stat(name.constData(), &status), 0);
+        EXPECT_EQ(status.st_uid, 65534u);
+        EXPECT_EQ(status.st_gid, 65534u);
+    }
+}
+
+TEST(FileWrapper, AFolderSavedOverAnotherKeepsTheModesOfWhatItReplaces)
+{
+    const test::ScopedUmask umask(022);
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath(QStringLiteral("private.textbundle"));
+    QDir().mkpath(bundle + QStringLiteral("/Notes"));
+    writeFile(bundle + QStringLiteral("/text.md"), "old");
+    writeFile(bundle + QStringLiteral("/Notes/idea.txt"), "idea");
+    const auto mode = [&](const char* inside) {
+        return test::permissionBits(QFile::encodeName(bundle + QString::fromUtf8(inside)).constData());
+    };
+    for (const auto& [inside, bits] : {std::pair{"", 0700}, {"/Notes", 0700}, {"/text.md", 0600}})
+        ::chmod(QFile::encodeName(bundle + QString::fromUtf8(inside)).constData(), bits);
+
+    FileWrapper::Members members = FileWrapper::read(bundle).members();
+    members[QStringLiteral("text.md")] = FileWrapper::regularFile("new");
+    members[QStringLiteral("info.json")] = FileWrapper::regularFile("{}");
+    FileWrapper::directory(members).write(bundle);
+
+    EXPECT_EQ(readAll(bundle + QStringLiteral("/text.md")), QByteArray("new"));
+    EXPECT_EQ(mode(""), 0700);
+    EXPECT_EQ(mode("/Notes"), 0700);
+    EXPECT_EQ(mode("/text.md"), 0600);
+    EXPECT_EQ(mode("/info.json"), 0644);
 }
 
 TEST(FileWrapper, SavingAFolderOverAnOldOneSwapsItIn)
