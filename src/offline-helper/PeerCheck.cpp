@@ -15,16 +15,12 @@ bool PeerCheck::admits(int descriptor) const
 {
     ucred peer{};
     socklen_t length = sizeof peer;
-    if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) {
-        qCWarning(logOfflineHelper, "refused a connection: its user is unknown");
+    if (::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
         return false;
-    }
     // The helper's own user is the administrator it runs for: root when installed.
     const auto users = OfflineUsers::read(m_usersFile, ::geteuid());
-    if (peer.uid != ::geteuid() && std::find(users.begin(), users.end(), peer.uid) == users.end()) {
-        qCWarning(logOfflineHelper, "refused a connection from uid %u: offline mode was not set up for it", peer.uid);
+    if (peer.uid != ::geteuid() && std::find(users.begin(), users.end(), peer.uid) == users.end())
         return false;
-    }
     if (!runsApplication(peer.pid))
         qCInfo(logOfflineHelper, "uid %u connected from pid %d, which is not running the application", peer.uid,
             peer.pid);

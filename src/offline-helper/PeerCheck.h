@@ -14,6 +14,9 @@ namespace bw {
 // file is read afresh for each connection, so setting up and removing take effect at once. Which
 // program connected is only logged: a process can run the genuine application under LD_PRELOAD, or
 // hand a connected socket to a child and then execute it, so the executable proves nothing.
+//
+// A refusal is not logged: any local user may connect as often as they like, and a line for each
+// would crowd the helper's own messages out of the journal.
 class PeerCheck {
 public:
     PeerCheck(const QString& usersFile, const QString& application)

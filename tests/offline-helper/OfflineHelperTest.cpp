@@ -1,11 +1,11 @@
 #include "offline-helper/OfflineHelper.h"
 #include "FakeCut.h"
+#include "HelperLog.h"
 #include "ManualClock.h"
 #include "ManualEventLoop.h"
 #include "QStringPrinting.h"
 #include "offline-helper/OfflineState.h"
 #include "offline-helper/PacketFilterCut.h"
-#include "platform/Logging.h"
 #include "support/FakeTool.h"
 
 #include <QDir>
@@ -343,30 +343,6 @@ TEST_F(OfflineHelperTest, AFailedRestoreAtStartUpIsTriedAgain)
     loop.advance(OfflineHelper::idleExitDelay);
     EXPECT_EQ(loop.exitStatus(), 0);
 }
-
-// The helper's messages, as "critical: text" or "info: text", while it lives.
-class HelperLog {
-public:
-    HelperLog() { m_previous = qInstallMessageHandler(&HelperLog::handle); }
-    ~HelperLog() { qInstallMessageHandler(m_previous); }
-    HelperLog(const HelperLog&) = delete;
-    HelperLog& operator=(const HelperLog&) = delete;
-
-    static QStringList& lines()
-    {
-        static QStringList collected;
-        return collected;
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (QLatin1String(context.category) == QLatin1String(logOfflineHelper().categoryName()))
-            lines().append((type == QtCriticalMsg ? QStringLiteral("critical: ") : QStringLiteral("info: ")) + message);
-    }
-
-    QtMessageHandler m_previous;
-};
 
 // An nft that keeps the helper's table in a file: "-f" loads it, "delete" drops it, "list" shows it.
 void keepTableIn(FakeTool& nft, const QString& table)

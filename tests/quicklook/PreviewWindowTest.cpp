@@ -13,6 +13,7 @@
 #include "styling/theme/ColorTheme.h"
 #include "support/SteppingClock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QScrollBar>
@@ -222,6 +223,25 @@ TEST_F(PreviewTest, PngModeRendersAt820UnlessGivenAWidthAndALongFileToTheHeightL
     QFile::remove(out);
     EXPECT_NE(runPreview({folder.filePath(QStringLiteral("missing.md")), QStringLiteral("--png"), out}).exitCode, 0);
     EXPECT_FALSE(QFile::exists(out));
+}
+
+// Run with no runtime folder, it leaves nothing behind in the temporary one.
+TEST_F(PreviewTest, PngModeLeavesNoRuntimeFolderBehind)
+{
+    const QString input = write(QStringLiteral("doc.md"), "# Title\n\nSome words.\n");
+    const QString temporary = folder.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("HOME"), folder.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(
+        QStringLiteral(BW_PREVIEW), {input, QStringLiteral("--png"), folder.filePath(QStringLiteral("out.png"))});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        QStringList());
 }
 
 // A file manager's user asks for the help in a terminal that may have no display.

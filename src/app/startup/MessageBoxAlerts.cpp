@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -23,6 +24,17 @@ int escapeIndex(const QStringList& titles)
     return static_cast<int>(cancel >= 0 ? cancel : titles.size() - 1);
 }
 
+// Names of files and messages from elsewhere are shown as they are, never read as markup. The
+// box passes its text format on to its main text only.
+void setPlainTexts(QMessageBox& box, const QString& message, const QString& informative)
+{
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message);
+    box.setInformativeText(informative);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
+}
+
 // The box deletes itself once answered; the completion gets the index of the button chosen.
 QMessageBox* makeBox(const QString& message, const QString& informative, const QStringList& buttons, WindowToken window,
     std::function<void(QMessageBox& box, int button)> completion)
@@ -34,8 +46,7 @@ QMessageBox* makeBox(const QString& message, const QString& informative, const Q
     // An alert of no document stands alone, and its title bar is how the writer (and the window
     // list) tells it from the others.
     box->setWindowTitle(window.window ? QApplication::applicationDisplayName() : message);
-    box->setText(message);
-    box->setInformativeText(informative);
+    setPlainTexts(*box, message, informative);
     const QStringList titles = buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons;
     QList<QPushButton*> added;
     for (const QString& title : titles)

@@ -1,12 +1,16 @@
 #include "platform/BundledFonts.h"
 #include "quicklook/QuickLookSupport.h"
+#include "quicklook/preview/FailureBox.h"
 #include "quicklook/preview/PreviewWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QMessageBox>
+#include <QTemporaryDir>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -14,7 +18,7 @@ int failWith(const QString& message, bool quiet)
 {
     std::fprintf(stderr, "brellonwick-preview: %s\n", qPrintable(message));
     if (!quiet)
-        QMessageBox::critical(nullptr, QObject::tr("Preview"), message);
+        bw::FailureBox::make(message)->exec();
     return 1;
 }
 
@@ -29,6 +33,14 @@ int main(int argc, char** argv)
             = qstrcmp(argv[i], "--png") == 0 || qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0;
         if (noWindow && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    // Starting up, Qt looks for a sandbox's marker in the runtime folder and, when the session
+    // names none, makes "$TMPDIR/runtime-<user>" for good; a private one leaves with the program.
+    std::optional<QTemporaryDir> runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtime.emplace();
+        if (runtime->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brellonwick-preview"));

@@ -1,5 +1,7 @@
 #include "app/startup/MessageBoxAlerts.h"
+#include "support/QtPrinting.h"
 #include "support/RequiredTools.h"
+#include "support/ShownText.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -81,6 +83,22 @@ TEST(MessageBoxAlerts, AnAlertOfADocumentWindowKeepsTheApplicationsName)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Brellonwick"));
     EXPECT_EQ(box->parentWidget(), &window);
+    box->close();
+}
+
+// A file's name and a message from the offline helper are shown as they are, however much they
+// look like markup.
+TEST(MessageBoxAlerts, ShowsNamesAndMessagesAsTheyAreNotAsMarkup)
+{
+    const QString message = QStringLiteral("The document “<u>Draft & Notes.md” could not be saved.");
+    const QString informative = QStringLiteral("<b>bold</b><img src=\"x.png\"> in /home/<b>me</b>/<i>notes");
+    QStringList expected{message, informative};
+    expected.sort();
+    MessageBoxAlerts alerts;
+    alerts.say(message, informative, WindowToken{});
+    QMessageBox* box = openBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(test::shownTexts(*box), expected);
     box->close();
 }
 
