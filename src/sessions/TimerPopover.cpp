@@ -5,6 +5,7 @@
 #include "sessions/TimeField.h"
 #include "sessions/WritingTimer.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -20,6 +21,10 @@ namespace bw {
 namespace {
 
 constexpr int labelWidth = 76;
+// A click leaves the focus where it was, so the writer's next keys still go on to the text: a
+// clicked button would take a space as another click, and Cancel, disabling itself, would pass
+// its focus on to the hours field.
+constexpr Qt::FocusPolicy clickedButtonFocus = Qt::TabFocus;
 
 QLabel* caption(const QString& text)
 {
@@ -36,14 +41,26 @@ QPushButton* controlButton(const QString& title)
     const int bezel = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
     button->setFixedWidth(labelWidth + 2 * bezel);
     button->setAutoDefault(false);
+    button->setFocusPolicy(clickedButtonFocus);
     return button;
+}
+
+// Keys that change the text, as the writer would go on typing; Return belongs to the main button.
+bool types(const QKeyEvent& event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+        return false;
+    if (event.key() == Qt::Key_Backspace || event.key() == Qt::Key_Delete)
+        return true;
+    return !event.text().isEmpty() && event.text().front().isPrint();
 }
 
 } // namespace
 
-TimerPopover::TimerPopover(WritingTimer& timer, QWidget* parent)
+TimerPopover::TimerPopover(WritingTimer& timer, QWidget* textView, QWidget* parent)
     : QWidget(parent, Qt::Popup)
     , m_timer(timer)
+    , m_textView(textView)
     , m_hours(new TimeField(WritingTimer::hoursLimit, [&timer](int hours) { timer.setEnteredHours(hours); }))
     , m_minutes(new TimeField(WritingTimer::minutesLimit, [&timer](int minutes) { timer.setEnteredMinutes(minutes); }))
     , m_cancel(controlButton(tr("Cancel")))
@@ -89,6 +106,7 @@ TimerPopover::TimerPopover(WritingTimer& timer, QWidget* parent)
     presetRow->addStretch();
     for (std::size_t i = 0; i < presets.size(); ++i) {
         auto* button = new PresetButton(presets[i]);
+        button->setFocusPolicy(clickedButtonFocus);
         connect(button, &PresetButton::clicked, this, [this, minutes = presets[i]] { m_timer.set(minutes); });
         presetRow->addWidget(button);
         m_presets[i] = button;
@@ -130,13 +148,28 @@ void TimerPopover::showEvent(QShowEvent* event)
 void TimerPopover::keyPressEvent(QKeyEvent* event)
 {
     const bool returnKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (!returnKey || event->modifiers() & ~Qt::KeypadModifier) {
-        QWidget::keyPressEvent(event);
+    if (returnKey && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        if (m_main->isEnabled())
+            m_main->click();
+        event->accept();
         return;
     }
-    if (m_main->isEnabled())
-        m_main->click();
-    event->accept();
+    if (m_textView && types(*event)) {
+        passToText(*event);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TimerPopover::passToText(const QKeyEvent& event)
+{
+    QWidget* target = m_textView;
+    close();
+    target->activateWindow();
+    target->setFocus(Qt::OtherFocusReason);
+    QKeyEvent typed(
+        event.type(), event.key(), event.modifiers(), event.text(), event.isAutoRepeat(), ushort(event.count()));
+    QApplication::sendEvent(target, &typed);
 }
 
 void TimerPopover::refresh()

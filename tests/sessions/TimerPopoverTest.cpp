@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -30,7 +31,8 @@ protected:
     QString minutes() const { return popover.minutesField()->text(); }
 
     TimerRig rig;
-    TimerPopover popover{rig.timer};
+    QLineEdit text;
+    TimerPopover popover{rig.timer, &text};
 };
 
 TEST(TimeFieldTest, TypedTextKeepsTheLastTwoDigitsUpToTheLimit)
@@ -82,7 +84,7 @@ TEST_F(TimerPopoverTest, PresetThenStartRunsTheCountdownAndCloses)
     EXPECT_FALSE(popover.isVisible());
 }
 
-// Return goes where the popover's focus is, as a writer's key does: on a preset just clicked, in a
+// Return presses the main button wherever the popover's focus is: after a preset is clicked, in a
 // field just typed into, or nowhere.
 TEST_F(TimerPopoverTest, ReturnPressesTheMainButtonWhereverTheFocusIs)
 {
@@ -107,6 +109,43 @@ TEST_F(TimerPopoverTest, ReturnPressesTheMainButtonWhereverTheFocusIs)
     QTest::keyClick(popover.minutesField(), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(rig.timer.state(), State::running);
     EXPECT_EQ(rig.timer.duration(), 2700);
+}
+
+// A popup takes the keyboard: a key that types, with no field taking it, goes on to the text the
+// writer was typing in, whether the popover was just opened or its buttons were just clicked.
+TEST_F(TimerPopoverTest, KeysTypedWithNoFieldTakingThemGoOnToTheText)
+{
+    const struct {
+        const char* name;
+        std::function<void()> before;
+    } ways[] = {
+        {"just opened", [] {}},
+        {"after Cancel",
+            [&] {
+                rig.timer.set(25);
+                click(popover.cancelButton());
+            }},
+        {"after a preset and Cancel",
+            [&] {
+                click(popover.presetButton(25));
+                click(popover.cancelButton());
+            }},
+    };
+    popover.close();
+    text.show();
+    QApplication::setActiveWindow(&text);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&text));
+    for (const auto& way : ways) {
+        text.clear();
+        popover.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
+        way.before();
+        for (const char key : std::string(" xyz"))
+            QTest::keyClick(text.windowHandle(), key);
+        EXPECT_EQ(text.text(), QStringLiteral(" xyz")) << way.name;
+        EXPECT_FALSE(popover.isVisible()) << way.name;
+        EXPECT_EQ(rig.timer.enteredMinutes(), 0) << way.name;
+    }
 }
 
 TEST_F(TimerPopoverTest, TypingFollowsTheTypedTextRule)

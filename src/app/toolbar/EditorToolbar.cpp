@@ -152,7 +152,7 @@ void EditorToolbar::toggleTimer()
         return;
     }
     if (!m_timerPopover) {
-        m_timerPopover = new TimerPopover(*m_timer, this);
+        m_timerPopover = new TimerPopover(*m_timer, m_textView, this);
         m_timerPopover->setWindowFlags(Qt::Popup);
         m_timerPopover->installEventFilter(this);
     }

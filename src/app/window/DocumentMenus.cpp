@@ -20,6 +20,7 @@
 #include "shell/RecentDocuments.h"
 
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 
@@ -62,6 +63,7 @@ DocumentMenus::DocumentMenus(
     RecentDocuments::moveOpenShortcut(*this);
     MenuMnemonics::mark(*window.menuBar());
     addMenuBarKey();
+    closeMenusToTheText();
 }
 
 QAction* DocumentMenus::fileMenuItem(const QString& objectName) const
@@ -112,6 +114,26 @@ void DocumentMenus::addMenuBarKey()
     key->setShortcut(QKeySequence(Qt::Key_F10));
     connect(key, &QAction::triggered, this, [this] { m_window.menuBar()->setActiveAction(m_file->menuAction()); });
     m_window.addAction(key);
+}
+
+void DocumentMenus::closeMenusToTheText()
+{
+    for (QAction* title : m_window.menuBar()->actions()) {
+        if (QMenu* menu = title->menu())
+            menu->installEventFilter(this);
+    }
+}
+
+bool DocumentMenus::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (!menu || event->type() != QEvent::KeyPress || !static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel))
+        return QObject::eventFilter(watched, event);
+    menu->hide();
+    // Reached by the keyboard (Alt alone, then an arrow), the bar has the focus still.
+    if (m_window.menuBar()->hasFocus())
+        m_window.editorView().textView().setFocus(Qt::MenuBarFocusReason);
+    return true;
 }
 
 void DocumentMenus::fillOpenRecent(QMenu& menu)

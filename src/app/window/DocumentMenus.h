@@ -25,6 +25,9 @@ public:
 
     QAction* fileMenuItem(const QString& objectName) const override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void addFileMenu(const ShellCommands& commands);
     void addEditMenu(const ShellCommands& commands);
@@ -33,6 +36,9 @@ private:
     void addHelpMenu(const ShellCommands& commands);
     // F10 opens the menu bar at its first menu, as on every Linux desktop.
     void addMenuBarKey();
+    // Qt's Escape leaves the menu bar holding the keyboard, where every letter opens a menu or runs
+    // an item: a menu closed with Escape gives the keys back to the text instead.
+    void closeMenusToTheText();
     void fillOpenRecent(QMenu& menu);
 
     DocumentWindow& m_window;

@@ -209,6 +209,44 @@ TEST_F(DocumentMenusTest, AltWithALetterOpensItsMenuAndF10TheMenuBarWithoutTypin
     EXPECT_EQ(text.text(), "river map");
 }
 
+// Qt leaves the menu bar holding the keyboard after Escape, where the writer's next letters would
+// open menus and run their items; however the menu was opened, the keys go back to the text.
+TEST_F(DocumentMenusTest, AMenuClosedWithEscapeGivesTheKeysBackToTheText)
+{
+    DocumentWindow& window = newWindow();
+    MarkdownTextView& text = window.editorView().textView();
+    QMenuBar* bar = window.menuBar();
+    QAction* format = bar->actions().value(2);
+    ASSERT_TRUE(format && format->menu());
+    const struct {
+        const char* name;
+        std::function<void()> open;
+    } ways[] = {
+        {"a click on Format",
+            [&] { QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(format).center()); }},
+        {"Alt+O", [&] { QTest::keyClick(window.windowHandle(), Qt::Key_O, Qt::AltModifier); }},
+        {"F10", [&] { QTest::keyClick(window.windowHandle(), Qt::Key_F10); }},
+        {"Alt alone, then Down",
+            [&] {
+                QTest::keyClick(window.windowHandle(), Qt::Key_Alt);
+                QTest::keyClick(window.windowHandle(), Qt::Key_Down);
+            }},
+    };
+    QString typed;
+    for (const auto& way : ways) {
+        way.open();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; })) << way.name;
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << way.name;
+        // The window manager hands the window the keyboard back from the popup.
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << way.name;
+        ASSERT_TRUE(text.hasFocus()) << way.name;
+        typed += QStringLiteral(" B2 sprint words.");
+        EXPECT_EQ(typedInto(window, QStringLiteral(" B2 sprint words.")), typed) << way.name;
+    }
+}
+
 TEST_F(DocumentMenusTest, CtrlOOpensOpenQuicklyAndCtrlCommaTheSettings)
 {
     DocumentWindow& window = newWindow();
