@@ -30,6 +30,7 @@ AttributedText::AttributedText(const AttributedText& other)
     : m_string(other.m_string)
     , m_runs(other.m_runs)
     , m_revision(other.revision())
+    , m_charactersRevision(other.m_charactersRevision)
 {
 }
 
@@ -40,6 +41,7 @@ AttributedText::AttributedText(AttributedText&& other) noexcept
     m_runs = std::move(other.m_runs);
     m_log = std::move(other.m_log);
     m_revision = other.m_revision;
+    m_charactersRevision = other.m_charactersRevision;
 }
 
 AttributedText& AttributedText::operator=(const AttributedText& other)
@@ -372,6 +374,7 @@ void AttributedText::logCharacterChange(TextRange range, qsizetype replacementLe
     if (range.isEmpty() && replacementLength == 0)
         return;
     log({{range.location, replacementLength}, range.length, 0, true});
+    m_charactersRevision = m_revision;
 }
 
 void AttributedText::log(TextChange change) const
@@ -387,6 +390,7 @@ void AttributedText::forgetLog(quint64 revision)
     m_log.clear();
     m_touched.clear();
     m_revision = revision;
+    m_charactersRevision = revision;
 }
 
 quint64 AttributedText::revision() const

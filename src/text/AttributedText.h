@@ -70,6 +70,10 @@ public:
 
     // Rises by one with every logged change.
     quint64 revision() const;
+    // The revision of the last change of the characters (the content taken whole counts): a reader
+    // that follows only the characters need not read attribute changes, which a full restyle of a
+    // long text logs more of than the log keeps.
+    quint64 charactersRevision() const { return m_charactersRevision; }
     // The changes made after the revision, oldest first; nothing when the log no longer reaches
     // back that far (the reader must then take everything as changed).
     std::optional<std::vector<TextChange>> changesSince(quint64 revision) const;
@@ -111,6 +115,7 @@ private:
     // The log is completed lazily: reading it settles attribute writes still pending.
     mutable std::deque<TextChange> m_log;
     mutable quint64 m_revision = 0;
+    quint64 m_charactersRevision = 0;
     // Stretches written since the outermost beginEditing(), apart and in order, each with its runs
     // from before the writes.
     struct Touched {

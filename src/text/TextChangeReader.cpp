@@ -15,6 +15,11 @@ bool TextChangeReader::isCurrent() const
     return m_revision == m_text->revision();
 }
 
+bool TextChangeReader::charactersChanged() const
+{
+    return m_text->charactersRevision() > m_revision;
+}
+
 std::optional<std::vector<TextChange>> TextChangeReader::read()
 {
     auto changes = m_text->changesSince(m_revision);

@@ -19,6 +19,8 @@ public:
     const AttributedText* text() const { return m_text; }
     quint64 revision() const { return m_revision; }
     bool isCurrent() const;
+    // Whether the characters changed since the last read: attribute changes aside.
+    bool charactersChanged() const;
 
     // The changes since the last read, oldest first, and moves on to the text's revision. Nothing
     // when the text no longer knows them all: then everything has to be taken as changed.

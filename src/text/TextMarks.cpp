@@ -42,6 +42,12 @@ void TextMarks::catchUp()
 {
     if (m_reader.isCurrent())
         return;
+    // Marks follow the characters alone. A restyle of a long text (a new theme, say) logs more
+    // attribute changes than the text keeps, which must not read as a text changed everywhere.
+    if (!m_reader.charactersChanged()) {
+        m_reader.skipToCurrent();
+        return;
+    }
     const auto changes = m_reader.read();
     if (!changes) {
         m_ranges.clear();

@@ -44,5 +44,41 @@ TEST(TextMarks, AttributeChangesLeaveMarksAlone)
     EXPECT_EQ(marks.ranges(), (std::vector<TextRange>{{4, 3}}));
 }
 
+// More writes than the text logs, as a full restyle of a long document makes.
+void writeColoursAlternately(AttributedText& text, int writes)
+{
+    TextAttributes red;
+    red.foregroundColor = Qt::red;
+    TextAttributes blue;
+    blue.foregroundColor = Qt::blue;
+    for (int write = 0; write < writes; ++write)
+        text.setAttributes(write % 2 ? blue : red, {0, text.length()});
+}
+
+TEST(TextMarks, MarksOutliveMoreAttributeChangesThanTheTextLogs)
+{
+    AttributedText text(QStringLiteral("one teh two"));
+    TextMarks marks(&text);
+    marks.add({4, 3});
+    writeColoursAlternately(text, 10'000);
+    EXPECT_EQ(marks.ranges(), (std::vector<TextRange>{{4, 3}}));
+    text.replaceCharacters({0, 0}, QStringLiteral("A "));
+    EXPECT_EQ(marks.ranges(), (std::vector<TextRange>{{6, 3}}));
+}
+
+TEST(TextMarks, CharactersChangedOutOfSightOfTheLogDropTheMarks)
+{
+    AttributedText text(QStringLiteral("one teh two"));
+    TextMarks marks(&text);
+    marks.add({4, 3});
+    text.replaceCharacters({0, 0}, QStringLiteral("A "));
+    writeColoursAlternately(text, 10'000);
+    EXPECT_TRUE(marks.ranges().empty()) << "an edit the log no longer holds";
+
+    marks.add({6, 3});
+    text = AttributedText(QStringLiteral("one teh two and more"));
+    EXPECT_TRUE(marks.ranges().empty()) << "the content taken whole";
+}
+
 } // namespace
 } // namespace bw

@@ -3,7 +3,10 @@
 #include "PaintCounter.h"
 #include "editor/coordinator/EditorController.h"
 #include "editor/proofreading/SpellingPanel.h"
+#include "engine/DocumentEngine.h"
 #include "platform/UserDefaults.h"
+#include "settings/TypeSettings.h"
+#include "styling/theme/ColorTheme.h"
 #include "support/TestOutput.h"
 
 #include <QLineEdit>
@@ -216,6 +219,51 @@ TEST_F(ProofreaderTest, AMarkStaysOnItsWordAfterAnEditBeforeItAndARestyle)
     editor->select(editor->text().indexOf(QStringLiteral("xyzzy")) + 2);
     editor->type(QStringLiteral("z"));
     EXPECT_TRUE(marked().isEmpty());
+}
+
+// A restyle that leaves the text as it is changes attributes only: the marks stay on their words
+// and agree with the count, however many attributes a long document's pass changes.
+TEST_F(ProofreaderTest, MarksStayThroughRestylesOfALongDocument)
+{
+    QString text;
+    for (int paragraph = 0; paragraph < 2000; ++paragraph)
+        text += QStringLiteral("Some *teh* words with **bold**, `code` and [a link](https://example.com).\n\n");
+    open(text);
+    DocumentEngine& engine = editor->coordinator().engine();
+    const auto styleAll = [&] {
+        for (int turn = 0; !engine.isFullyStyled() && turn < 1'000'000; ++turn)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(engine.isFullyStyled());
+    };
+    styleAll();
+    checkOnce();
+    const std::vector<TextRange> marks = engine.spellingMarks().ranges();
+    ASSERT_EQ(marks.size(), 2000u);
+    ASSERT_EQ(status(), QStringLiteral("2000 issues"));
+
+    TypeSettings largerType;
+    largerType.baseSize = 28;
+    const struct {
+        const char* what;
+        std::function<void(EditorInputs&)> change;
+    } restyles[] = {
+        {"dark theme", [](EditorInputs& in) { in.theme = MarkdownTheme::make(TypeSettings{}, ColorTheme::dark()); }},
+        {"amber theme", [](EditorInputs& in) { in.theme = MarkdownTheme::make(TypeSettings{}, ColorTheme::amber()); }},
+        {"larger type", [&](EditorInputs& in) { in.theme = MarkdownTheme::make(largerType, ColorTheme::amber()); }},
+        {"markup shown", [](EditorInputs& in) { in.showsMarkdown = true; }},
+        {"focus highlighting", [](EditorInputs& in) { in.focusHighlighting = true; }},
+    };
+    for (const auto& restyle : restyles) {
+        checkOnce();
+        EditorInputs inputs = editor->editor->inputs();
+        restyle.change(inputs);
+        editor->editor->setInputs(inputs);
+        styleAll();
+        const std::vector<TextRange>& shown = engine.spellingMarks().ranges();
+        EXPECT_EQ(shown.size(), marks.size()) << restyle.what;
+        EXPECT_TRUE(shown == marks) << restyle.what;
+        EXPECT_EQ(status(), QStringLiteral("2000 issues")) << restyle.what;
+    }
 }
 
 TEST_F(ProofreaderTest, TheSpellingPanelStepsThroughIssuesAndChangesIgnoresAndLearns)
