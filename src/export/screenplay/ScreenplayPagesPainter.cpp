@@ -28,14 +28,10 @@ char32_t printedCodePoint(const ScreenplayPages::Cell& cell)
     return composed.size() == 1 ? char32_t(composed.front()) : 0;
 }
 
+// A cell is one character as the writer sees it: its first letter with a direction decides.
 bool isRightToLeft(const ScreenplayPages::Cell& cell)
 {
-    const QString character = QString::fromStdU16String(cell.character);
-    const QList<uint> codePoints = character.toUcs4();
-    return std::any_of(codePoints.begin(), codePoints.end(), [](uint c) {
-        const QChar::Direction direction = QChar::direction(char32_t(c));
-        return direction == QChar::DirR || direction == QChar::DirAL;
-    });
+    return QStringView(cell.character).isRightToLeft();
 }
 
 const QStringList typewriterFamilies{QStringLiteral("Courier Prime"), QStringLiteral("Nimbus Mono PS")};
