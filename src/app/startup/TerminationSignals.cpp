@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::array handledSignals{SIGTERM, SIGINT, SIGHUP};
 int pipeEnds[2] = {-1, -1};
+std::array<struct sigaction, handledSignals.size()> previousActions{};
 
 extern "C" void writeToPipe(int signalNumber)
 {
@@ -38,14 +39,19 @@ TerminationSignals::TerminationSignals(QObject* parent)
     action.sa_handler = writeToPipe;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signalNumber : handledSignals)
-        ::sigaction(signalNumber, &action, nullptr);
+    for (std::size_t i = 0; i < handledSignals.size(); ++i) {
+        ::sigaction(handledSignals[i], nullptr, &previousActions[i]);
+        // Started ignoring it (under nohup, say): the writer means the application to outlive
+        // the terminal.
+        if (previousActions[i].sa_handler != SIG_IGN)
+            ::sigaction(handledSignals[i], &action, nullptr);
+    }
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    for (const int signalNumber : handledSignals)
-        std::signal(signalNumber, SIG_DFL);
+    for (std::size_t i = 0; i < handledSignals.size(); ++i)
+        ::sigaction(handledSignals[i], &previousActions[i], nullptr);
     delete m_notifier;
     ::close(pipeEnds[0]);
     ::close(pipeEnds[1]);
