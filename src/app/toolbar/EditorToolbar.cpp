@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QToolButton>
 
 #include <algorithm>
@@ -28,13 +29,20 @@ constexpr int kBandShade = 106;
 constexpr qreal kBandAlpha = 0.85;
 constexpr qreal kHairlineAlpha = 0.12;
 
-// A popover hangs from the middle of its button's lower edge.
+// A popover hangs from the middle of its button's lower edge, moved in as far as the screen needs
+// when the window stands near its edge.
 void showUnder(QWidget& popover, const QWidget& button)
 {
     popover.setAttribute(Qt::WA_NoMouseReplay, false);
     popover.adjustSize();
     const QPoint below = button.mapToGlobal(QPoint(button.width() / 2, button.height()));
-    popover.move(below.x() - popover.width() / 2, below.y());
+    QPoint topLeft(below.x() - popover.width() / 2, below.y());
+    if (const QScreen* screen = button.screen()) {
+        const QRect room = screen->availableGeometry();
+        topLeft.setX(std::max(room.left(), std::min(topLeft.x(), room.right() + 1 - popover.width())));
+        topLeft.setY(std::max(room.top(), std::min(topLeft.y(), room.bottom() + 1 - popover.height())));
+    }
+    popover.move(topLeft);
     popover.show();
 }
 

@@ -6,6 +6,7 @@
 
 #include "sessions/WritingStarted.h"
 
+#include <QScreen>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -170,6 +171,19 @@ TEST_F(EditorToolbarTest, OpeningTheTextFormatPopoverCountsAndClosingItWithTheSa
     // A sprint that withdraws the toolbar closes it.
     toolbar.setState({QUrl(), true});
     EXPECT_FALSE(toolbar.showsTextFormat());
+}
+
+TEST_F(EditorToolbarTest, ThePopoverOfAWindowAtTheScreensLeftEdgeStaysOnTheScreen)
+{
+    editor.setHost(&host);
+    editor.setReady(true);
+    const QRect room = toolbar.screen()->availableGeometry();
+    toolbar.move(room.topLeft());
+    toolbar.show();
+    item(toolbar, QStringLiteral("Text Format"))->click();
+    ASSERT_TRUE(toolbar.showsTextFormat());
+    EXPECT_TRUE(room.contains(toolbar.textFormatPopover()->geometry()))
+        << toolbar.textFormatPopover()->geometry().x() << " on a screen from " << room.left();
 }
 
 TEST_F(EditorToolbarTest, TypingInTheEditorClosesTheOpenPopoverAndTypes)
