@@ -175,17 +175,21 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(TextRange asked, const QSt
     }
 
     std::stable_sort(kept.begin(), kept.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
-    QString keptText;
+    // Markers the range starts with stay in front of the typed text: typing over "**dark" of
+    // "**dark**" gives "**light**", not "light****".
+    QString keptBefore;
+    QString keptAfter;
     qsizetype takenEnd = -1;
     for (const TextRange part : kept) {
         if (part.location < takenEnd)
             continue;
-        keptText += QStringView(text).mid(part.location, part.length);
+        const bool leading = !string.isEmpty() && part.location == range.location + keptBefore.size();
+        (leading ? keptBefore : keptAfter) += QStringView(text).mid(part.location, part.length);
         takenEnd = part.max();
     }
-    const qsizetype caret
-        = forwardDelete ? std::min(range.location, selection.location) : range.location + string.size();
-    return caretEdit(range, string + keptText, caret);
+    const qsizetype caret = forwardDelete ? std::min(range.location, selection.location)
+                                          : range.location + keptBefore.size() + string.size();
+    return caretEdit(range, keptBefore + string + keptAfter, caret);
 }
 
 bool HiddenMarkdown::opensOrClosesInside(TextRange run) const

@@ -245,6 +245,23 @@ TEST(HiddenMarkdown, DeletingAcrossHiddenMarkup)
     expectEdits(cases);
 }
 
+TEST(HiddenMarkdown, TypingOverASelectionThatCutsASpanKeepsItsMarkersAroundTheWord)
+{
+    const QString bold = QStringLiteral("a **dark** b");
+    const StylingResult emphasised = ResultBuilder().span(2, 8, 2, 2).result;
+    std::vector<EditCase> cases{
+        {"a selection from the opening markers keeps them in front", bold, emphasised, {2, 6}, QStringLiteral("light"),
+            {2, 6}, at(2, 6, QStringLiteral("**light"), 9)},
+        {"a selection to the closing markers keeps them behind", bold, emphasised, {4, 6}, QStringLiteral("light"),
+            {4, 6}, at(4, 6, QStringLiteral("light**"), 9)},
+        {"a selection from before the span types outside it", bold, emphasised, {0, 6}, QStringLiteral("Z"), {0, 6},
+            at(0, 6, QStringLiteral("Z**"), 1)},
+        {"code keeps its backtick in front", QStringLiteral("a `code` b"), ResultBuilder().span(2, 6, 1, 1).result,
+            {2, 5}, QStringLiteral("data"), {2, 5}, at(2, 5, QStringLiteral("`data"), 7)},
+    };
+    expectEdits(cases);
+}
+
 TEST(HiddenMarkdown, TypingBesideBlocksAndAboveDividers)
 {
     const QString picture = QStringLiteral("![p](p.png)");
