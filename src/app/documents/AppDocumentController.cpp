@@ -568,17 +568,19 @@ void AppDocumentController::writeDraft(Entry& entry, WriteCompletion completion)
     const ContentType type = typeFor(document, SaveOperation::autosaveElsewhere);
     const QString path = draftPathFor(entry, type);
     // Known before the write ends, so that deleting the document also finds a draft in flight.
-    document.setDraftPath(path);
+    moveDraftTo(entry, path);
     const QString text = document.text();
     QPointer<AppDocument> guard(&document);
     entry.writer->write({document.file(), path, type, true,
-        [guard, path, text, completion](const auto& error) {
+        [this, guard, path, text, completion](const auto& error) {
             // A draft removed while it was written (the file took the words) is not kept.
             if (guard && !error && guard->draftPath() == path) {
                 guard->setDraftText(text);
                 guard->keepMembersOf(path);
                 if (guard->hasFile())
                     DraftDocuments::rememberOriginal(path, guard->filePath(), guard->fileType(), guard->savedText());
+                if (Entry* done = entryOf(guard))
+                    removeReplacedDrafts(*done);
             }
             completion(error);
         },
@@ -1080,12 +1082,27 @@ bool AppDocumentController::writeInPlaceNow(AppDocument& document)
 QString AppDocumentController::draftPathFor(Entry& entry, const ContentType& type)
 {
     QString path = entry.document->draftPath();
-    if (path.isEmpty() || SaveTypes::withExtension(path, type) != path) {
-        deleteDraft(entry);
+    if (path.isEmpty() || SaveTypes::withExtension(path, type) != path)
         path = DraftDocuments::newDraftPath(m_settings.draftsFolder, type);
-    }
     DraftDocuments::makeFolder(m_settings.draftsFolder);
     return path;
+}
+
+void AppDocumentController::moveDraftTo(Entry& entry, const QString& path)
+{
+    AppDocument& document = *entry.document;
+    if (path == document.draftPath())
+        return;
+    if (!document.draftPath().isEmpty())
+        entry.replacedDrafts << document.draftPath();
+    document.setDraftPath(path);
+    document.setDraftText(QString());
+}
+
+void AppDocumentController::removeReplacedDrafts(Entry& entry)
+{
+    for (const QString& path : std::exchange(entry.replacedDrafts, {}))
+        DraftDocuments::remove(path);
 }
 
 void AppDocumentController::writeDraftNow(Entry& entry)
@@ -1099,10 +1116,11 @@ void AppDocumentController::writeDraftNow(Entry& entry)
     if (!DocumentWriter::perform({document.file(), path, type, true, {}, {}, FileWrapper::Access::ownerOnly}, &leftOut)) {
         warnLeftOut(document, leftOut);
         document.keepMembersOf(path);
-        document.setDraftPath(path);
+        moveDraftTo(entry, path);
         document.setDraftText(document.text());
         if (document.hasFile())
             DraftDocuments::rememberOriginal(path, document.filePath(), document.fileType(), document.savedText());
+        removeReplacedDrafts(entry);
     }
 }
 
@@ -1122,6 +1140,7 @@ void AppDocumentController::deleteDraft(Entry& entry)
     if (entry.writer->isWriting())
         m_writers.waitForDone();
     DraftDocuments::remove(document.draftPath());
+    removeReplacedDrafts(entry);
     document.setDraftPath(QString());
     document.setDraftText(QString());
 }

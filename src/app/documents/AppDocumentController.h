@@ -113,6 +113,8 @@ private:
         QString alertedAutosaveFailure;
         // Alerts about the file held back while the writer types: message and informative text.
         QList<std::pair<QString, QString>> toldAfterTyping;
+        // Drafts of another type the draft replaces: until it is written, they hold the words.
+        QStringList replacedDrafts;
     };
     using WriteCompletion = std::function<void(const std::optional<FileError>& error)>;
 
@@ -138,6 +140,10 @@ private:
     // Where the entry's draft of the type goes: its draft, or a new one in place of a draft of
     // another type.
     QString draftPathFor(Entry& entry, const ContentType& type);
+    // The draft path becomes the path; a draft of another type it replaces stays until
+    // removeReplacedDrafts, once the new draft is written.
+    void moveDraftTo(Entry& entry, const QString& path);
+    void removeReplacedDrafts(Entry& entry);
     void writeInPlace(Entry& entry, SaveOperation operation, WriteCompletion completion);
     ContentType typeFor(const AppDocument& document, SaveOperation operation) const;
     void showSaveDialog(AppDocument& document, SaveOperation operation, SaveCompletion completion);

@@ -860,6 +860,61 @@ TEST(AppDocumentController, AFileDeletedUnderItsDocumentLeavesTheTextInADraft)
     EXPECT_EQ(next.documents()[0]->text(), "kept words");
 }
 
+// A titled document's Markdown draft whose file is gone is replaced by an untitled bundle draft:
+// the old draft, with its record of the file, stays until the bundle holds the words, so that a
+// write that fails, or a run killed before it ends, loses nothing.
+TEST(AppDocumentController, ADraftReplacedByOneOfAnotherTypeStaysUntilTheNewOneIsWritten)
+{
+    const struct {
+        const char* name;
+        std::function<void(ControllerHarness&, AppDocument&)> write;
+    } cases[] = {
+        {"an autosave",
+            [](ControllerHarness& harness, AppDocument& document) {
+                std::optional<std::optional<FileError>> written;
+                harness.controller->autosave(DocumentToken{&document}, [&](const auto& error) { written = error; });
+                // The write is under way: the old draft is all there is on disk.
+                EXPECT_TRUE(harness.draftFiles().contains("Untitled kept.md"));
+                ASSERT_TRUE(waitUntil([&] { return written.has_value(); }));
+            }},
+        {"the session's end",
+            [](ControllerHarness& harness, AppDocument&) { harness.controller->saveEverythingNow(); }},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        ControllerHarness harness;
+        AppDocumentController& controller = harness.start();
+        const QString oldDraft = QDir(harness.drafts()).filePath("Untitled kept.md");
+        writeBytes(oldDraft, "kept words");
+        const QString gone = harness.docs("Gone.md");
+        DraftDocuments::rememberOriginal(oldDraft, gone, MarkdownFile::contentTypeForPath(gone), "gone");
+        controller.restoreDrafts();
+        ASSERT_EQ(controller.documents().size(), 1);
+        AppDocument* document = controller.documents()[0];
+        ControllerHarness::edit(*document, QStringLiteral("kept words, on"));
+        const QStringList before{"Untitled kept.md", "Untitled kept.md.original"};
+        ASSERT_EQ(harness.draftFiles(), before);
+
+        {
+            const FileSizeCap cap(4);
+            testCase.write(harness, *document);
+        }
+        EXPECT_FALSE(document->hasFile());
+        EXPECT_EQ(harness.draftFiles(), before);
+
+        testCase.write(harness, *document);
+        const QStringList after = harness.draftFiles();
+        ASSERT_EQ(after.size(), 1) << after.join(", ").toStdString();
+        EXPECT_TRUE(after[0].endsWith(".textbundle"));
+        harness.controller.reset();
+        AppDocumentController& next = harness.start();
+        next.restoreDrafts();
+        ASSERT_EQ(next.documents().size(), 1);
+        EXPECT_EQ(next.documents()[0]->text(), "kept words, on");
+        EXPECT_FALSE(next.documents()[0]->hasFile());
+    }
+}
+
 TEST(AppDocumentController, TheOpenDialogTreatsABundleAsOneDocument)
 {
     ControllerHarness harness;
