@@ -504,8 +504,10 @@ void AppDocumentController::autosaveOnTimer(AppDocument& document, bool writerPa
         if (cause == done->alertedAutosaveFailure)
             return;
         // An alert takes the keyboard: while the writer types, it waits for the autosave after
-        // the next pause, which meets the same failure.
-        if (!writerPaused || done->pause->isActive()) {
+        // the next pause, which meets the same failure. During a quit it would come up over the
+        // quit's question and bury it; the quit asks about this document itself when it gets to
+        // it, and a cancelled quit leaves the alert to the next pause.
+        if (!writerPaused || done->pause->isActive() || m_quitting) {
             done->pause->start();
             return;
         }
@@ -1011,10 +1013,21 @@ void AppDocumentController::closeUntitled(AppDocument& document, CloseCompletion
 
 void AppDocumentController::prepareToQuit(std::function<void(bool mayQuit)> completion)
 {
+    // A second quit would ask its own copy of the question: cancelling one would leave the other
+    // to quit anyway.
+    if (m_quitting) {
+        bringQuitForward();
+        return;
+    }
+    m_quitting = true;
     std::vector<QPointer<AppDocument>> remaining;
     for (const Entry& entry : m_entries)
         remaining.emplace_back(entry.document);
-    quitNext(std::move(remaining), std::move(completion));
+    quitNext(std::move(remaining), [this, completion](bool mayQuit) {
+        m_quitting = false;
+        m_quitAt = nullptr;
+        completion(mayQuit);
+    });
 }
 
 void AppDocumentController::quitNext(
@@ -1028,12 +1041,29 @@ void AppDocumentController::quitNext(
     }
     AppDocument& document = *remaining.front();
     remaining.erase(remaining.begin());
+    m_quitAt = &document;
     saveForClosing(document, [this, remaining, completion](bool mayGoOn) {
         if (mayGoOn)
             quitNext(remaining, completion);
         else
             completion(false);
     });
+}
+
+void AppDocumentController::bringQuitForward() const
+{
+    QWidget* window = m_quitAt ? windowOf(*m_quitAt) : nullptr;
+    if (!window)
+        return;
+    window->raise();
+    window->activateWindow();
+    // The question is a window of its own over the document's window, and takes the keyboard.
+    for (auto* question : window->findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        if (question->isVisible() && question->isModal()) {
+            question->raise();
+            question->activateWindow();
+        }
+    }
 }
 
 void AppDocumentController::saveEverythingNow()

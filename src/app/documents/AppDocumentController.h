@@ -86,6 +86,8 @@ public:
     // Saves a titled document and closes it; asks about an untitled one with text.
     void close(AppDocument& document, CloseCompletion completion = {});
     // Saves every edited document and the drafts; asks before dropping what could not be saved.
+    // A quit already under way is not started again: the window it is at comes forward with its
+    // question, and only the first quit's completion learns how it ended.
     void prepareToQuit(std::function<void(bool mayQuit)> completion);
     // At a session's end, before returning: every edit written, and a document whose own file
     // cannot take it written to the drafts folder instead, to reopen at the next launch.
@@ -177,6 +179,7 @@ private:
     void askCloseAnyway(AppDocument& document, const FileError& error, CloseCompletion completion);
     void closeUntitled(AppDocument& document, CloseCompletion completion);
     void quitNext(std::vector<QPointer<AppDocument>> remaining, std::function<void(bool mayQuit)> completion);
+    void bringQuitForward() const;
     void deleteDraft(Entry& entry);
     void finishClose(AppDocument& document);
 
@@ -194,6 +197,9 @@ private:
     QThreadPool m_writers;
     QFileSystemWatcher m_watcher;
     std::vector<Entry> m_entries;
+    // From the start of a quit until its completion, and the document it is saving or asking about.
+    bool m_quitting = false;
+    QPointer<AppDocument> m_quitAt;
 };
 
 } // namespace bw

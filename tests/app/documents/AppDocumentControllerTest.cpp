@@ -6,12 +6,15 @@
 #include "app/documents/DocumentWriter.h"
 #include "app/documents/DraftDocuments.h"
 #include "app/startup/AlertText.h"
+#include "app/startup/MessageBoxAlerts.h"
 #include "document/files/MarkdownFileType.h"
 #include "support/ScopedUmask.h"
 
 #include <QFileSystemModel>
 #include <QListView>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -73,6 +76,16 @@ private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };
+
+QList<QMessageBox*> boxesOnScreen()
+{
+    QList<QMessageBox*> boxes;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+            boxes << box;
+    }
+    return boxes;
+}
 
 QStringList messages(const std::vector<test::FakeAlerts::Shown>& shown)
 {
@@ -652,6 +665,94 @@ TEST(AppDocumentController, QuittingSavesDocumentsAndKeepsDrafts)
     EXPECT_EQ(bytesOf(harness.docs("Open.md")), "quit text");
     ASSERT_EQ(harness.draftFiles().size(), 1);
     EXPECT_EQ(MarkdownFile::read(harness.drafts() + "/" + harness.draftFiles()[0]).document.text(), "unsaved draft");
+}
+
+// Quit pressed again while the first quit asks about a document in another window: one question,
+// brought forward, and cancelling it cancels the quit.
+TEST(AppDocumentController, QuittingAgainBringsTheQuestionForwardAndItsCancelEndsTheQuit)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    MessageBoxAlerts boxes;
+    Alerts::setShared(&boxes);
+    const auto restore = qScopeGuard([&] { Alerts::setShared(&harness.alerts); });
+    writeBytes(harness.docs("Shared.md"), "first");
+    writeBytes(harness.docs("Other.md"), "other");
+    AppDocument* shared = harness.open(harness.docs("Shared.md"));
+    AppDocument* other = harness.open(harness.docs("Other.md"));
+    ControllerHarness::edit(*shared, QStringLiteral("mine"));
+    replaceLater(harness.docs("Shared.md"), "theirs");
+
+    std::vector<bool> quits;
+    const auto quit = [&] { controller.prepareToQuit([&](bool mayQuit) { quits.push_back(mayQuit); }); };
+    quit();
+    ASSERT_EQ(boxesOnScreen().size(), 1);
+    QMessageBox* question = boxesOnScreen()[0];
+    EXPECT_EQ(question->text(), "“Shared” was changed by another application.");
+    QWidget* otherWindow = controller.windowOf(*other);
+    otherWindow->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == otherWindow; }));
+
+    quit();
+    EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == question; }));
+    EXPECT_EQ(boxesOnScreen(), QList<QMessageBox*>{question});
+    QTest::keyClick(question, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !quits.empty(); }));
+    EXPECT_EQ(quits, std::vector<bool>{false});
+    EXPECT_TRUE(boxesOnScreen().isEmpty());
+    EXPECT_EQ(bytesOf(harness.docs("Shared.md")), "theirs");
+    EXPECT_TRUE(shared->isEdited());
+
+    // The cancelled quit is over: the next one asks again and can end.
+    quit();
+    ASSERT_EQ(boxesOnScreen().size(), 1);
+    for (QAbstractButton* button : boxesOnScreen()[0]->buttons()) {
+        if (button->text() == "Keep Brellonwick's Version")
+            button->click();
+    }
+    ASSERT_TRUE(waitUntil([&] { return quits.size() == 2; }));
+    EXPECT_TRUE(quits[1]);
+    EXPECT_EQ(bytesOf(harness.docs("Shared.md")), "mine");
+}
+
+// An autosave failing in another window while the quit asks would put its alert over the question.
+TEST(AppDocumentController, AnAutosaveFailureWaitsUntilTheQuitsQuestionIsAnswered)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    writeBytes(harness.docs("Shared.md"), "first");
+    writeBytes(harness.docs("Full.md"), "old");
+    AppDocument* shared = harness.open(harness.docs("Shared.md"));
+    AppDocument* full = harness.open(harness.docs("Full.md"));
+    ControllerHarness::edit(*shared, QStringLiteral("mine"));
+    ControllerHarness::edit(*full, QStringLiteral("words the disk has no room for"));
+    replaceLater(harness.docs("Shared.md"), "theirs");
+    auto* pause = full->findChild<QTimer*>(AppDocumentController::autosavePauseTimerName);
+    auto* writer = full->findChild<DocumentWriter*>();
+    ASSERT_TRUE(pause && writer);
+    // The writer pauses in the full document; its autosave ends either alerted or waiting for the
+    // next pause.
+    const auto autosaveAfterAPause = [&] {
+        // The draft the last failure kept is written first: a write under way defers the autosave.
+        if (!waitUntil([&] { return !writer->isWriting(); }))
+            return false;
+        const FileSizeCap cap(4);
+        pause->stop();
+        QMetaObject::invokeMethod(pause, "timeout");
+        return waitUntil([&] { return pause->isActive() || !harness.alerts.said.empty(); });
+    };
+
+    std::optional<bool> quit;
+    controller.prepareToQuit([&](bool mayQuit) { quit = mayQuit; });
+    ASSERT_EQ(messages(harness.alerts.asked), QStringList{"“Shared” was changed by another application."});
+    ASSERT_TRUE(autosaveAfterAPause());
+    EXPECT_TRUE(harness.alerts.said.empty());
+
+    harness.alerts.answer(2);
+    EXPECT_EQ(quit, false);
+    ASSERT_TRUE(autosaveAfterAPause());
+    EXPECT_EQ(messages(harness.alerts.said), QStringList{"The document “Full” could not be saved."});
+    EXPECT_EQ(bytesOf(harness.docs("Full.md")), "old");
 }
 
 TEST(AppDocumentController, AtTheSessionsEndEveryEditIsWrittenBeforeReturning)
