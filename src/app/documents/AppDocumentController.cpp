@@ -44,6 +44,16 @@ QString quoted(const AppDocument& document)
     return QStringLiteral("“%1”").arg(AlertText::shown(document.displayName()));
 }
 
+QString deletedMessage(const AppDocument& document)
+{
+    return QStringLiteral("The file of %1 was deleted by another application.").arg(quoted(document));
+}
+
+QString deletedAdvice()
+{
+    return QStringLiteral("Its text stays open here. Save it to keep it as a new file.");
+}
+
 // Where the document's own text failed to be written: its file, else its draft.
 QString failureDetails(const AppDocument& document, const FileError& error)
 {
@@ -615,12 +625,19 @@ void AppDocumentController::save(AppDocument& document, SaveCompletion completio
 {
     if (!completion)
         completion = [](bool) {};
-    if (Entry* entry = entryOf(&document))
-        followFile(*entry, Telling::tell);
-    if (!document.hasFile()) {
-        saveAs(document, std::move(completion));
-        return;
-    }
+    QPointer<AppDocument> guard(&document);
+    followFileThen(document, [this, guard, completion] {
+        if (!guard)
+            completion(false);
+        else if (!guard->hasFile())
+            saveAs(*guard, completion);
+        else
+            saveInPlace(*guard, completion);
+    });
+}
+
+void AppDocumentController::saveInPlace(AppDocument& document, SaveCompletion completion)
+{
     QPointer<AppDocument> guard(&document);
     const auto write = [this, guard, completion] {
         Entry* entry = guard ? entryOf(guard) : nullptr;
@@ -656,8 +673,17 @@ void AppDocumentController::showSaveDialog(AppDocument& document, SaveOperation 
 {
     if (!completion)
         completion = [](bool) {};
-    if (Entry* entry = entryOf(&document))
-        followFile(*entry, Telling::tell);
+    QPointer<AppDocument> guard(&document);
+    followFileThen(document, [this, guard, operation, completion] {
+        if (guard)
+            openSaveDialog(*guard, operation, completion);
+        else
+            completion(false);
+    });
+}
+
+void AppDocumentController::openSaveDialog(AppDocument& document, SaveOperation operation, SaveCompletion completion)
+{
     const QList<ContentType> types = SaveTypes::writableTypes(
         operation, document.fileType(), document.hasFile(), MarkdownFile::writableContentTypes());
     const QString folder = document.hasFile() ? QFileInfo(document.filePath()).path() : QDir::homePath();
@@ -756,10 +782,20 @@ bool AppDocumentController::followFile(Entry& entry, Telling telling)
     if (!present) {
         // Its text is now in this run alone until a draft holds it.
         scheduleAutosave(entry);
-        tell(entry, telling, QStringLiteral("The file of %1 was deleted by another application.").arg(quoted(document)),
-            QStringLiteral("Its text stays open here. Save it to keep it as a new file."));
+        tell(entry, telling, deletedMessage(document), deletedAdvice());
     }
     return present;
+}
+
+void AppDocumentController::followFileThen(AppDocument& document, std::function<void()> next)
+{
+    Entry* entry = entryOf(&document);
+    if (!entry || followFile(*entry, Telling::keepQuiet)) {
+        next();
+        return;
+    }
+    Questions::ask(deletedMessage(document), deletedAdvice(), {QStringLiteral("OK")}, WindowToken{entry->window},
+        [next](int) { next(); });
 }
 
 void AppDocumentController::tell(Entry& entry, Telling telling, const QString& message, const QString& informative)
@@ -919,12 +955,19 @@ void AppDocumentController::close(AppDocument& document, CloseCompletion complet
 {
     if (!completion)
         completion = [](bool) {};
-    if (Entry* entry = entryOf(&document))
-        followFile(*entry, Telling::tell);
-    if (!document.hasFile()) {
-        closeUntitled(document, std::move(completion));
-        return;
-    }
+    QPointer<AppDocument> guard(&document);
+    followFileThen(document, [this, guard, completion] {
+        if (!guard)
+            completion(false);
+        else if (!guard->hasFile())
+            closeUntitled(*guard, completion);
+        else
+            closeTitled(*guard, completion);
+    });
+}
+
+void AppDocumentController::closeTitled(AppDocument& document, CloseCompletion completion)
+{
     QPointer<AppDocument> guard(&document);
     saveForClosing(document, [this, guard, completion](bool mayClose) {
         Entry* entry = guard ? entryOf(guard) : nullptr;

@@ -148,7 +148,9 @@ private:
     void removeReplacedDrafts(Entry& entry);
     void writeInPlace(Entry& entry, SaveOperation operation, WriteCompletion completion);
     ContentType typeFor(const AppDocument& document, SaveOperation operation) const;
+    void saveInPlace(AppDocument& document, SaveCompletion completion);
     void showSaveDialog(AppDocument& document, SaveOperation operation, SaveCompletion completion);
+    void openSaveDialog(AppDocument& document, SaveOperation operation, SaveCompletion completion);
     void giveBackTheKeyboard(const AppDocument& document) const;
     // The path is where the text was to go; without one, the document's file or draft.
     void presentSaveFailure(const AppDocument& document, const FileError& error, const QString& path = QString());
@@ -164,6 +166,9 @@ private:
     // takes the keyboard, and the keys typed into it are lost.
     enum class Telling { tell, tellAfterTyping, keepQuiet };
     bool followFile(Entry& entry, Telling telling);
+    // For a step the writer asked for: a deletion is told first and the step goes on once the
+    // alert is answered. A dialog opened at once would stand over the alert and take its keys.
+    void followFileThen(AppDocument& document, std::function<void()> next);
     void tell(Entry& entry, Telling telling, const QString& message, const QString& informative);
     void tellHeldBack(Entry& entry);
     // Another program changed the file since it was last read or written.
@@ -178,6 +183,7 @@ private:
     void saveForClosing(AppDocument& document, CloseCompletion completion);
     void askCloseAnyway(AppDocument& document, const FileError& error, CloseCompletion completion);
     void closeUntitled(AppDocument& document, CloseCompletion completion);
+    void closeTitled(AppDocument& document, CloseCompletion completion);
     void quitNext(std::vector<QPointer<AppDocument>> remaining, std::function<void(bool mayQuit)> completion);
     void bringQuitForward() const;
     void deleteDraft(Entry& entry);

@@ -181,7 +181,7 @@ WindowFrameMemory::WindowFrameMemory(
         restore();
         // The first frame is remembered as placed, so a window never moved still leaves one to the
         // next session; a window placed beside others (a step down the cascade) stores only
-        // when the writer moves it, or each session would open a step further down.
+        // when the writer moves or resizes it, or each session would open a step further down.
         if (!storedFrame(m_defaults))
             store();
         m_observing = true;
@@ -194,11 +194,16 @@ void WindowFrameMemory::restore()
     if (!m_window)
         return;
     const QList<QRect> others = positionsWork() ? visibleFrames(m_windows(), m_window) : QList<QRect>();
-    const auto frame
-        = restoredFrame(frameOf(*m_window), storedFrame(m_defaults), others, visibleArea(), decorationOf(*m_window));
-    m_awaitingDecoration = decorationOf(*m_window).isNull();
+    const auto remembered = storedFrame(m_defaults);
+    const QRect area = visibleArea();
+    const QSize decoration = decorationOf(*m_window);
+    const auto frame = restoredFrame(frameOf(*m_window), remembered, others, area, decoration);
+    m_awaitingDecoration = decoration.isNull();
     if (frame)
         place(*frame);
+    const QRect alone = nextPlacement(remembered, {}, area, decoration);
+    if (!others.isEmpty() && frameOf(*m_window).topLeft() != alone.topLeft())
+        m_cascadedFrame = frameOf(*m_window);
 }
 
 void WindowFrameMemory::place(const QRect& frame)
@@ -223,17 +228,32 @@ void WindowFrameMemory::fitToArrivingDecoration()
     m_awaitingDecoration = false;
     const QRect frame = frameOf(*m_window);
     const QRect fit = fitted(frame, visibleArea(), decoration);
+    if (m_cascadedFrame)
+        m_cascadedFrame = fit;
     if (fit != frame)
         place(fit);
+}
+
+bool WindowFrameMemory::isPlacementArriving(const QEvent& event) const
+{
+    // The window manager's answer to the placement comes with its title bar and borders.
+    if (m_awaitingDecoration && !decorationOf(*m_window).isNull())
+        return true;
+    if (event.type() == QEvent::Move)
+        return m_window->pos() == m_cascadedFrame->topLeft();
+    return m_window->size() == m_cascadedFrame->size();
 }
 
 bool WindowFrameMemory::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window && m_observing && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        if (m_cascadedFrame && isFreelyPlaced(*m_window) && !isPlacementArriving(*event))
+            m_cascadedFrame.reset();
         // The window manager's title bar and borders arrive after the window was first fitted: a
         // frame that filled the screen without them would reach past its bottom edge.
         fitToArrivingDecoration();
-        store();
+        if (!m_cascadedFrame)
+            store();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -10,16 +10,18 @@
 #include <functional>
 #include <optional>
 
+class QEvent;
 class QWidget;
 
 namespace bw {
 
 class UserDefaults;
 
-// The one remembered frame of document windows: every move or resize of a document window stores
-// it, and every new document window opens at it, moved down and to the right past windows already
-// standing there and fitted into the visible area. A frame is the window's frame position (pos())
-// with the size of its content, in Qt's global coordinates (origin top left, y growing down).
+// The one remembered frame of document windows: every move or resize of a document window but its
+// placement beside others stores it, and every new document window opens at it, moved down and to
+// the right past windows already standing there and fitted into the visible area. A frame is the
+// window's frame position (pos()) with the size of its content, in Qt's global coordinates (origin
+// top left, y growing down).
 //
 // On Wayland a client can neither place its windows nor learn where they are, so there only the
 // size is restored and no position is stored or cascaded.
@@ -60,7 +62,8 @@ public:
     static QSize decorationOf(const QWidget& window);
 
     // Keeps the window's frame: corrects it on the next event-loop turn, then stores it on every
-    // move and resize. Owned by the window; `windows` lists the other document windows.
+    // move and resize but those that place a window beside others. Owned by the window; `windows`
+    // lists the other document windows.
     WindowFrameMemory(QWidget& window, UserDefaults& defaults, std::function<QList<QWidget*>()> windows);
 
     static bool positionsWork();
@@ -76,6 +79,9 @@ private:
     void restore();
     void place(const QRect& frame);
     void fitToArrivingDecoration();
+    // Whether a move or resize of a window placed beside others is its placement arriving (the
+    // window manager's answer, or the fit to its decoration) rather than the writer's.
+    bool isPlacementArriving(const QEvent& event) const;
     void store();
 
     QPointer<QWidget> m_window;
@@ -84,6 +90,9 @@ private:
     bool m_observing = false;
     // Placed before the window manager's decoration was known: fitted again once it is.
     bool m_awaitingDecoration = false;
+    // Where a window placed beside others stands until the writer moves or resizes it: only then
+    // is its frame stored, or each session would open a step further down the cascade.
+    std::optional<QRect> m_cascadedFrame;
 };
 
 } // namespace bw

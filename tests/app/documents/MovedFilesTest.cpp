@@ -3,7 +3,11 @@
 #include "AppTestSupport.h"
 #include "app/documents/AppDocument.h"
 #include "app/documents/DocumentSaveDialog.h"
+#include "app/startup/MessageBoxAlerts.h"
 
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QTest>
 #include <QTimer>
 
 #include <sys/wait.h>
@@ -18,17 +22,19 @@ using bw::test::writeBytes;
 
 namespace {
 
+DocumentSaveDialog* visibleSaveDialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<DocumentSaveDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
 DocumentSaveDialog* openSaveDialog()
 {
-    DocumentSaveDialog* found = nullptr;
-    waitUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<DocumentSaveDialog*>(widget); dialog && dialog->isVisible())
-                found = dialog;
-        }
-        return found != nullptr;
-    });
-    return found;
+    waitUntil([] { return visibleSaveDialog() != nullptr; });
+    return visibleSaveDialog();
 }
 
 QStringList messages(const std::vector<test::FakeAlerts::Shown>& shown)
@@ -144,9 +150,13 @@ TEST(MovedFiles, ADeletedBundleIsToldAndSavedAsANewOneWithoutWhatWasLost)
 
     std::optional<bool> saved;
     controller.save(*document, [&](bool result) { saved = result; });
-    EXPECT_EQ(messages(harness.alerts.said), QStringList{"The file of “ren” was deleted by another application."});
+    ASSERT_EQ(messages(harness.alerts.asked), QStringList{"The file of “ren” was deleted by another application."});
     EXPECT_FALSE(document->hasFile());
     EXPECT_TRUE(document->isEdited());
+    // The dialog waits for the alert's answer: opened at once, it would stand over the alert.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visibleSaveDialog(), nullptr);
+    harness.alerts.answer(0);
     auto* dialog = openSaveDialog();
     ASSERT_NE(dialog, nullptr);
     dialog->setDirectory(harness.docs());
@@ -161,9 +171,62 @@ TEST(MovedFiles, ADeletedBundleIsToldAndSavedAsANewOneWithoutWhatWasLost)
     EXPECT_EQ(bytesOf(kept + "/text.markdown"), "typed");
     EXPECT_EQ(bytesOf(kept + "/info.json"), R"({"version":2})");
     EXPECT_FALSE(QFileInfo::exists(harness.docs("ren.textbundle")));
-    ASSERT_EQ(harness.alerts.said.size(), 2u);
-    EXPECT_EQ(harness.alerts.said[1].message, "Some items of “ren” could not be saved.");
-    EXPECT_TRUE(harness.alerts.said[1].informative.contains("assets/pic.png"));
+    ASSERT_EQ(harness.alerts.said.size(), 1u);
+    EXPECT_EQ(harness.alerts.said[0].message, "Some items of “ren” could not be saved.");
+    EXPECT_TRUE(harness.alerts.said[0].informative.contains("assets/pic.png"));
+}
+
+// With the application's own alerts: the writer meets the alert, then what the command opens next,
+// and each takes the keys while it is up.
+TEST(MovedFiles, ADeletionFoundByTheWritersCommandIsAnsweredBeforeWhatFollows)
+{
+    using Command = std::function<void(AppDocumentController&, AppDocument&, std::function<void(bool)>)>;
+    const struct {
+        const char* name;
+        Command command;
+        // Else the question whether to keep the now untitled document.
+        bool opensTheSaveDialog;
+    } cases[] = {
+        {"Save", [](auto& controller, auto& document, auto done) { controller.save(document, done); }, true},
+        {"Save As", [](auto& controller, auto& document, auto done) { controller.saveAs(document, done); }, true},
+        {"Save To", [](auto& controller, auto& document, auto done) { controller.saveTo(document, done); }, true},
+        {"Close", [](auto& controller, auto& document, auto done) { controller.close(document, done); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerHarness harness;
+        MessageBoxAlerts alerts;
+        Alerts::setShared(&alerts);
+        const auto restoreAlerts = qScopeGuard([&harness] { Alerts::setShared(&harness.alerts); });
+        AppDocumentController& controller = harness.start();
+        AppDocument* document = openEditedThenDeleted(harness);
+        QWidget* window = controller.windowOf(*document);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+        std::optional<bool> done;
+        c.command(controller, *document, [&](bool result) { done = result; });
+        auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->text(), "The file of “ren” was deleted by another application.");
+        EXPECT_EQ(visibleSaveDialog(), nullptr);
+
+        QTest::keyClick(alert->windowHandle(), Qt::Key_Return);
+        if (c.opensTheSaveDialog) {
+            DocumentSaveDialog* dialog = openSaveDialog();
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+        } else {
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(question, nullptr);
+            EXPECT_EQ(question->text(), "Do you want to keep the new document “ren”?");
+            QTest::keyClick(question->windowHandle(), Qt::Key_Escape);
+        }
+        ASSERT_TRUE(waitUntil([&] { return done.has_value(); }));
+        EXPECT_FALSE(*done);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window; }));
+    }
 }
 
 // Autosaved after its bundle was deleted, the text goes to a draft: what is said of the items left

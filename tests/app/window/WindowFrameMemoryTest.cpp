@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 #include "support/RequiredTools.h"
 
+#include <QMoveEvent>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -198,6 +199,44 @@ TEST(WindowFrameMemory, AWindowPlacedBesideAnotherLeavesTheRememberedFrame)
     ASSERT_TRUE(waitUntil([&] { return memory->isObserving(); }));
 
     EXPECT_EQ(defaults.stringForKey(WindowFrameMemory::key), remembered);
+}
+
+// Under a window manager a window's placement arrives again once the window manager has framed it:
+// a Move to where the window already stands, as X11 delivers it. Sessions that each open three
+// windows leave the remembered frame where it was; the writer's own moves and resizes of a window
+// placed beside others are still stored.
+TEST(WindowFrameMemory, PlacementsBesideOthersLeaveTheRememberedFrameSessionAfterSession)
+{
+    bw::test::ControllerHarness harness;
+    const QString remembered = QStringLiteral("30 40 640 480");
+    harness.defaults.setString(remembered, WindowFrameMemory::key);
+    const auto stored = [&] { return harness.defaults.stringForKey(WindowFrameMemory::key).value_or(QString()); };
+    QList<QWidget*> open;
+    for (int session = 0; session < 3; ++session) {
+        SCOPED_TRACE(session);
+        harness.controller.reset();
+        AppDocumentController& controller = harness.start();
+        open.clear();
+        for (int window = 0; window < 3; ++window)
+            open << controller.windowOf(*controller.newDocument());
+        ASSERT_TRUE(waitUntil([&] {
+            return std::all_of(open.begin(), open.end(),
+                [](QWidget* window) { return window->findChild<WindowFrameMemory*>()->isObserving(); });
+        }));
+        ASSERT_EQ(open.back()->pos(), QPoint(78, 88));
+        for (QWidget* window : open) {
+            QMoveEvent framed(window->pos(), window->pos());
+            QCoreApplication::sendEvent(window, &framed);
+        }
+        EXPECT_EQ(stored(), remembered);
+    }
+
+    open[2]->move(100, 90);
+    EXPECT_TRUE(waitUntil([&] { return stored() == "100 90 640 480"; })) << stored().toStdString();
+    open[2]->move(78, 88);
+    EXPECT_TRUE(waitUntil([&] { return stored() == "78 88 640 480"; })) << stored().toStdString();
+    open[1]->resize(620, 460);
+    EXPECT_TRUE(waitUntil([&] { return stored() == "54 64 620 460"; })) << stored().toStdString();
 }
 
 // Real window positions need a real X server: the test runs itself again under Xvfb.
