@@ -76,7 +76,7 @@ EditSession::Step EditSession::make(const Scene& scene, const Outcome& outcome)
     for (const TextReplacement& made : change.replacements)
         m_typing.textChanged(made.range, made.replacement);
     // The hidden markup of the text before the change says nothing of the text after it.
-    const TextRange selection = placed(scene, change.selection, nullptr);
+    const TextRange selection = pastLineMark(placed(scene, change.selection, nullptr), scene.map != nullptr);
     takeSelection(step, selection);
     return step;
 }
@@ -84,7 +84,8 @@ EditSession::Step EditSession::make(const Scene& scene, const Outcome& outcome)
 EditSession::Step EditSession::select(const Scene& scene, TextRange selection, bool stands)
 {
     Step step;
-    const TextRange chosen = placed(scene, selection, stands ? nullptr : scene.map);
+    const TextRange chosen = stands ? pastLineMark(placed(scene, selection, nullptr), scene.map != nullptr)
+                                    : placed(scene, selection, scene.map);
     if (chosen != scene.selection)
         m_engine.endEditRun();
     step.update.revision = m_engine.text().revision();
@@ -101,6 +102,19 @@ TextRange EditSession::placed(const Scene& scene, TextRange selection, const Hid
     selection = {start, ComposedCharacters::sequenceStart(text, selection.max()) - start};
     return SelectionMapping::map({scene.selection, selection, map, scene.extendingByCharacter, scene.floor})
         .clampedTo(text.size());
+}
+
+TextRange EditSession::pastLineMark(TextRange selection, bool mapped) const
+{
+    const QString& text = m_engine.string();
+    const qsizetype caret = selection.location;
+    // Most carets stand inside a line: the map of the text as it is now is built for no other.
+    if (!mapped || !selection.isEmpty() || (caret > 0 && text[caret - 1] != u'\n'))
+        return selection;
+    const std::optional<TextRange> mark = m_engine.hiddenMarkdown().run(caret);
+    if (!mark || mark->location != caret)
+        return selection;
+    return {mark->max(), 0};
 }
 
 void EditSession::takeSelection(Step& step, TextRange selection)

@@ -52,16 +52,23 @@ public:
     // Own when the change is the editor's edit, which no rule rewrites.
     Outcome decide(const Scene& scene, ProposedChange change, EditKind kind, bool own) const;
     // Makes a decided change. The selection after an undo, a redo, typed text or an own change
-    // stands as given (mapping would move what was placed on purpose); that of a change that only
-    // moves the selection is kept out of hidden markup.
+    // stands as given (mapping would move what was placed on purpose) but for a caret before a
+    // line's hidden mark; that of a change that only moves the selection is kept out of hidden
+    // markup.
     Step make(const Scene& scene, const Outcome& outcome);
-    // Selects: as given when the selection stands, else out of hidden markup; never below the floor.
+    // Selects: as given when the selection stands, but for a caret before a line's hidden mark,
+    // else out of hidden markup; never below the floor.
     Step select(const Scene& scene, TextRange selection, bool stands);
     // The edit fits the text: its ranges lie in it and cut no character in half.
     static bool fits(const QString& text, const ProposedChange& edit);
 
 private:
     TextRange placed(const Scene& scene, TextRange selection, const HiddenMarkdown* map) const;
+    // A caret placed at a line's start, before hidden markup that opens the line (a heading's
+    // "# ", a screenplay's forcing mark), goes after it as a click puts it: typed there, a
+    // character would go before the mark and undo it. Asks the engine's map, of the text after the
+    // step; not while an input method composes, when the view shows no map.
+    TextRange pastLineMark(TextRange selection, bool mapped) const;
     // Tells the engine the selection unless it holds it already; the typing past follows it.
     void takeSelection(Step& step, TextRange selection);
 

@@ -2,11 +2,14 @@
 
 #include "commands/InlineStyleCommands.h"
 #include "editor/coordinator/EditorController.h"
+#include "editor/screenplay/ScreenplayEditingCommands.h"
 
 #include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace bw {
 namespace {
@@ -252,6 +255,54 @@ TEST(TypedMarkup, ScreenplayReturnPassesClosingMarkers)
     };
     for (const TypedCase& c : cases)
         expectTyped(c);
+}
+
+// A caret the editor itself puts at the start of a line whose mark is hidden (a screenplay's forcing
+// mark or section sign, a heading's "# ") rests after the mark, as a click puts it: what is typed
+// next goes into the line instead of before its mark.
+TEST(TypedMarkup, ACaretTheEditorPlacesAtALineStartRestsAfterItsHiddenMark)
+{
+    using Command = std::function<void(EditorController&)>;
+    const Command pageBreak = [](EditorController& c) { c.toggleScreenplay(ScreenplayExtra::pageBreak); };
+    const Command divider = [](EditorController& c) { c.insertDivider(); };
+    const struct {
+        const char* name;
+        QString before;
+        bool screenplay;
+        TextRange selection;
+        // Before the keys; none when the keys alone place the caret.
+        Command command;
+        QString keys;
+        QString after;
+    } cases[] = {
+        {"Return at the end of a title page before a forced character",
+            "Title: Gap\nDraft date: today\n\n@McCLANE\nYippee.\n", true, {28, 0}, {}, "⏎X",
+            "Title: Gap\nDraft date: today\n\n@XMcCLANE\nYippee.\n"},
+        {"Return at the end of a title page before a section", "Title: Sec\n\n# Act One", true, {10, 0}, {}, "⏎New ",
+            "Title: Sec\n\n# New Act One"},
+        {"Return at the end of a title page before a forced heading", "Title: Big\n\n.big KITCHEN", true, {10, 0}, {},
+            "⏎X", "Title: Big\n\n.Xbig KITCHEN"},
+        {"a page break before a forced character", "INT. A - DAY\n\nAction.\n\n@McCLANE\nYippee.\n", true, {21, 0},
+            pageBreak, "X", "INT. A - DAY\n\nAction.\n\n===\n\n@XMcCLANE\nYippee.\n"},
+        {"a divider after a selected line before a heading", "Para.\n# Head\n", false, {0, 6}, divider, "X",
+            "Para.\n\n---\n\n# XHead\n"},
+        {"a divider after a selected line before a quote", "Para.\n> Quote\n", false, {0, 6}, divider, "X",
+            "Para.\n\n---\n\n> XQuote\n"},
+    };
+    for (const auto& c : cases) {
+        TypingEditor f(c.before, c.screenplay);
+        ASSERT_TRUE(f.focused) << c.name;
+        EditorController controller([](UsageFeature) {});
+        controller.setScreenplayEditing(std::make_shared<ScreenplayEditingCommands>());
+        f.coordinator().setController(&controller);
+        f.select(c.selection.location, c.selection.length);
+        if (c.command)
+            c.command(controller);
+        press(c.keys);
+        EXPECT_EQ(f.text().toStdString(), c.after.toStdString()) << c.name;
+        EXPECT_EQ(f.binding.bound.text(), f.text()) << c.name;
+        f.coordinator().setController(nullptr);
+    }
 }
 
 // A footnote reference at a line start followed by a colon begins its definition on that line.
