@@ -15,6 +15,9 @@ namespace bw {
 namespace {
 
 constexpr int typeSize = 12;
+// Fallback faces of the same ten characters to the inch miss the cell by hundredths of a point
+// (DejaVu Sans Mono's Greek is 7.22 points wide), too little to touch a neighbour.
+constexpr qreal pitchSlack = 0.1;
 
 // The code point a cell prints as: its single one, or the one its cluster composes to ("e" and a
 // combining acute print as "é", which the typewriter faces have where the lone mark is not); 0 for
@@ -143,7 +146,9 @@ void ScreenplayPagesPainter::paint(QPainter& painter, const ScreenplayPages::Pag
 
 void ScreenplayPagesPainter::drawCells(QPainter& painter, const ScreenplayPages::Cells& cells, QPointF origin) const
 {
-    if (std::any_of(cells.begin(), cells.end(), isRightToLeft)) {
+    const auto needsShaping
+        = [this](const ScreenplayPages::Cell& cell) { return isRightToLeft(cell) || overflowsItsCell(cell); };
+    if (std::any_of(cells.begin(), cells.end(), needsShaping)) {
         drawShaped(painter, cells, origin);
         return;
     }
@@ -170,8 +175,9 @@ void ScreenplayPagesPainter::drawCells(QPainter& painter, const ScreenplayPages:
     batch.flush(painter);
 }
 
-// Right-to-left words read in their order, and Arabic letters join, only when the row is shaped as
-// one string; such a row starts at its column and leaves the grid after it.
+// Right-to-left words read in their order, Arabic letters join, and a character wider than a cell
+// pushes the ones after it along, only when the row is shaped as one string; such a row starts at
+// its column and leaves the grid after it.
 void ScreenplayPagesPainter::drawShaped(QPainter& painter, const ScreenplayPages::Cells& cells, QPointF origin) const
 {
     QString text;
@@ -198,6 +204,18 @@ void ScreenplayPagesPainter::drawShaped(QPainter& painter, const ScreenplayPages
     line.setLineWidth(double(cells.size()) * cellWidth);
     layout.endLayout();
     layout.draw(&painter, QPointF(origin.x(), origin.y() + m_ascent - line.ascent()));
+}
+
+// A character the face lacks that its fallback draws wider than a cell (Chinese, an emoji) would
+// cover the characters after it on the grid.
+bool ScreenplayPagesPainter::overflowsItsCell(const ScreenplayPages::Cell& cell) const
+{
+    const Face& style = face(cell.bold, cell.italic);
+    const char32_t codePoint = printedCodePoint(cell);
+    if (codePoint != 0 && style.raw.supportsCharacter(codePoint))
+        return false;
+    const qreal advance = QFontMetricsF(style.font).horizontalAdvance(QString::fromStdU16String(cell.character));
+    return advance > cellWidth + pitchSlack;
 }
 
 // A character the face lacks, or a cluster of several, is shaped with fallback on its own, so the

@@ -50,6 +50,7 @@ private:
     const Face& face(bool bold, bool italic) const { return m_faces[size_t((bold ? 1 : 0) + (italic ? 2 : 0))]; }
     void drawCells(QPainter& painter, const ScreenplayPages::Cells& cells, QPointF origin) const;
     void drawShaped(QPainter& painter, const ScreenplayPages::Cells& cells, QPointF origin) const;
+    bool overflowsItsCell(const ScreenplayPages::Cell& cell) const;
     void drawAlone(QPainter& painter, const ScreenplayPages::Cell& cell, QPointF baseline) const;
 
     std::array<Face, 4> m_faces;
