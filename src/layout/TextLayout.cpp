@@ -23,6 +23,8 @@ constexpr qreal kHairline = 0.05;
 constexpr qreal kTabInterval = 28;
 // How many paragraphs keep their QTextLayout between queries.
 constexpr size_t kCachedLayouts = 512;
+// Glyph runs closer than this stand side by side.
+constexpr qreal kTouching = 0.01;
 
 Qt::Alignment qtAlignment(TextAlignment alignment)
 {
@@ -86,6 +88,23 @@ QFont laidOutFont(const QFont& font)
     unseen.setFamilies({});
     unseen.setPointSizeF(points);
     return unseen;
+}
+
+// Whether any character of the text runs right to left, or makes what follows it do so.
+bool holdsRightToLeft(QStringView text)
+{
+    return std::ranges::any_of(text.toUcs4(), [](char32_t c) {
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            return false;
+        }
+    });
 }
 
 struct Metrics {
@@ -810,6 +829,49 @@ qreal TextLayout::xOf(const Paragraph& paragraph, const Line& line, qsizetype in
     return layout.lineAt(int(lineIndex)).cursorToX(int(toShaped(paragraph, offset, trailing)));
 }
 
+bool TextLayout::runsRightToLeft(const Paragraph& paragraph, const Line& line) const
+{
+    const QTextLayout& layout = layoutOf(paragraph);
+    if (layout.textOption().textDirection() == Qt::RightToLeft)
+        return true;
+    // The paragraph as shaped, substitutions and all; Qt keeps the preedit apart from it.
+    const QString shaped = layout.text();
+    return holdsRightToLeft(QStringView(shaped).mid(line.start, line.textLength))
+        || (preeditIn(paragraph) && holdsRightToLeft(m_preedit->text));
+}
+
+TextLayout::Extents TextLayout::runExtents(
+    const Paragraph& paragraph, const Line& line, TextRange characters, const QRectF* column) const
+{
+    const QTextLayout& layout = layoutOf(paragraph);
+    const QTextLine qtLine = layout.lineAt(int(&line - paragraph.lines.data()));
+    Extents extents;
+    // Qt's glyph runs stand where the glyphs are drawn, each as wide as its advances; the cursor's
+    // x at a run's first character stands at the run before it instead.
+    if (!characters.isEmpty())
+        for (const TextRange part : shapedParts(paragraph, characters))
+            if (!part.isEmpty())
+                for (const QGlyphRun& run : qtLine.glyphRuns(int(part.location), int(part.length)))
+                    extents.emplace_back(run.boundingRect().left(), run.boundingRect().right());
+    if (column) {
+        const QRectF glyphs = qtLine.naturalTextRect();
+        if (layout.textOption().textDirection() == Qt::RightToLeft)
+            extents.emplace_back(column->left(), glyphs.left());
+        else
+            extents.emplace_back(glyphs.right(), column->right());
+    }
+    std::ranges::sort(extents);
+    // Runs that touch make one: a translucent highlight must not be painted twice anywhere.
+    Extents merged;
+    for (const auto& [left, right] : extents) {
+        if (!merged.empty() && left <= merged.back().second + kTouching)
+            merged.back().second = std::max(merged.back().second, right);
+        else
+            merged.emplace_back(left, right);
+    }
+    return merged;
+}
+
 qreal TextLayout::estimatedHeight() const
 {
     sync();
@@ -889,10 +951,17 @@ std::vector<QRectF> TextLayout::selectionRects(TextRange range) const
     enumerateLineFragments(range, [&](const LineFragment& fragment) {
         const Paragraph& paragraph = paragraphAt(paragraphIndexAt(fragment.characters.location));
         const Line& line = lineAt(paragraph, fragment.characters.location);
-        const qreal x0 = xOf(paragraph, line, std::max(range.location, fragment.characters.location));
+        const qsizetype lineEnd = startOf(paragraph) + std::min(line.start + line.length, paragraph.contentLength);
         // A selection that runs on past the line's end covers the rest of the column.
-        const bool runsOn
-            = range.max() > startOf(paragraph) + std::min(line.start + line.length, paragraph.contentLength);
+        const bool runsOn = range.max() > lineEnd;
+        const TextRange glyphs
+            = range.intersection({fragment.characters.location, lineEnd - fragment.characters.location});
+        if (runsRightToLeft(paragraph, line) && (!glyphs.isEmpty() || runsOn)) {
+            for (const auto& [x0, x1] : runExtents(paragraph, line, glyphs, runsOn ? &fragment.rect : nullptr))
+                rects.push_back(QRectF(x0, fragment.usedRect.top(), x1 - x0, fragment.usedRect.height()));
+            return;
+        }
+        const qreal x0 = xOf(paragraph, line, std::max(range.location, fragment.characters.location));
         const qreal x1 = runsOn ? fragment.rect.right() : xOf(paragraph, line, range.max(), true);
         rects.push_back(QRectF(x0, fragment.usedRect.top(), std::max<qreal>(x1 - x0, 0), fragment.usedRect.height()));
     });
@@ -1026,21 +1095,21 @@ void TextLayout::paintPreedit(QPainter& painter, const Paragraph& paragraph, con
 }
 
 void TextLayout::paintSpellingMarks(QPainter& painter, const LineFragment& fragment, TextRange glyphs,
-    const std::vector<TextRange>& marks, const std::function<qreal(qsizetype, bool)>& x) const
+    const std::vector<TextRange>& marks, const std::function<Extents(TextRange)>& extents) const
 {
     auto mark = std::lower_bound(
         marks.begin(), marks.end(), glyphs.location, [](TextRange m, qsizetype at) { return m.max() <= at; });
     for (; mark != marks.end() && mark->location < glyphs.max(); ++mark) {
         const TextRange part = mark->intersection(glyphs);
-        const qreal x0 = x(part.location, false);
-        const qreal x1 = x(part.max(), true);
-        if (part.isEmpty() || x1 <= x0)
+        if (part.isEmpty())
             continue;
         const TextAttributes& a = m_text->attributesAt(part.location);
         const QFontMetricsF metrics(a.font.value_or(m_defaultFont));
         const qreal y = fragment.baseline - a.baselineOffset.value_or(0) + metrics.underlinePos() + 1;
         painter.setPen(QPen(QColor(Qt::red), 2, Qt::DotLine));
-        painter.drawLine(QPointF(x0, y), QPointF(x1, y));
+        for (const auto& [x0, x1] : extents(part))
+            if (x1 > x0)
+                painter.drawLine(QPointF(x0, y), QPointF(x1, y));
     }
 }
 
@@ -1056,7 +1125,8 @@ QRectF TextLayout::preeditCursorRect(int cursor, qreal width) const
     const int shaped
         = int(m_preedit->position - startOf(paragraph) + std::clamp<qsizetype>(cursor, 0, m_preedit->text.size()));
     const QTextLine qtLine = layout.lineForTextPosition(shaped);
-    const Line& line = qtLine.isValid() ? paragraph.lines[size_t(qtLine.lineNumber())] : lineAt(paragraph, m_preedit->position);
+    const Line& line
+        = qtLine.isValid() ? paragraph.lines[size_t(qtLine.lineNumber())] : lineAt(paragraph, m_preedit->position);
     const qreal x = qtLine.isValid() ? qtLine.cursorToX(shaped) : 0;
     return QRectF(x, m_heights.top(p) + line.usedTop, width, line.lineHeight);
 }
@@ -1164,8 +1234,12 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
             if (a.strikethroughStyle)
                 rule(*a.strikethroughStyle, baseline - metrics.strikeOutPos(), colour);
         });
-        if (options.spellingMarks)
-            paintSpellingMarks(painter, fragment, glyphs, *options.spellingMarks, x);
+        if (options.spellingMarks) {
+            const bool rightToLeft = runsRightToLeft(paragraph, line);
+            paintSpellingMarks(painter, fragment, glyphs, *options.spellingMarks, [&](TextRange r) {
+                return rightToLeft ? runExtents(paragraph, line, r) : Extents{{x(r.location), x(r.max(), true)}};
+            });
+        }
 
         paintPreedit(painter, paragraph, qtLine, top);
 

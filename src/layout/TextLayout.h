@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -125,7 +126,8 @@ public:
     // The rectangle of the character's glyph: its advance wide and as high as its line's used
     // rectangle.
     QRectF glyphRect(qsizetype index) const;
-    // The rectangles a selection of the range covers, one per line.
+    // The rectangles a selection of the range covers: one per line, or one per stretch of glyphs
+    // where right-to-left text puts the range's characters apart.
     std::vector<QRectF> selectionRects(TextRange range) const;
     // The union of selectionRects.
     QRectF boundingRect(TextRange range) const;
@@ -150,6 +152,8 @@ public:
 private:
     struct Line;
     struct Paragraph;
+    // Left and right edges, left to right.
+    using Extents = std::vector<std::pair<qreal, qreal>>;
 
     // Brings the paragraphs up to the text's revision, without laying any out.
     void sync() const;
@@ -187,6 +191,13 @@ private:
     // A trailing edge (where a range ends) at the preedit's position stands before the preedit;
     // a leading one (where a character starts) after it.
     qreal xOf(const Paragraph& paragraph, const Line& line, qsizetype index, bool trailing = false) const;
+    // Whether the line holds right-to-left text or belongs to a right-to-left paragraph: then the x
+    // of a range's ends need not bound its glyphs.
+    bool runsRightToLeft(const Paragraph& paragraph, const Line& line) const;
+    // Left and right of each stretch the characters' glyphs cover on the line, left to right, and
+    // with a column the room past the line's end in the paragraph's direction.
+    Extents runExtents(
+        const Paragraph& paragraph, const Line& line, TextRange characters, const QRectF* column = nullptr) const;
     void paintParagraph(QPainter& painter, size_t paragraph, const QRectF& clip, const PaintOptions& options) const;
 
     struct Preedit {
@@ -202,7 +213,7 @@ private:
     // The range's characters as offsets into the paragraph's QTextLayout, cut around the preedit.
     std::vector<TextRange> shapedParts(const Paragraph& paragraph, TextRange range) const;
     void paintSpellingMarks(QPainter& painter, const LineFragment& fragment, TextRange glyphs,
-        const std::vector<TextRange>& marks, const std::function<qreal(qsizetype, bool)>& x) const;
+        const std::vector<TextRange>& marks, const std::function<Extents(TextRange)>& extents) const;
     void paintPreedit(QPainter& painter, const Paragraph& paragraph, const QTextLine& line, qreal top) const;
     // The character format of a font, made once: setting a whole font on a format costs more than
     // shaping a short run.

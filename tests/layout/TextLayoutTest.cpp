@@ -5,11 +5,13 @@
 #include "support/TextRendering.h"
 #include "text/TextChangeReader.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -478,6 +480,113 @@ TEST(TextLayout, PaintsSelectionAndCaretInsideTheClip)
     for (int y = 41; y < 80; ++y)
         for (int x = 0; x < 220; ++x)
             ASSERT_EQ(QColor(image.pixel(x, y)), QColor(Qt::white)) << x << "," << y;
+}
+
+// The x extents each character's glyph covers, left to right, from Qt's own layout of the line.
+std::vector<std::pair<qreal, qreal>> glyphExtents(const QString& line, const QFont& font, qreal padding, qreal width)
+{
+    QTextLayout reference(line, font);
+    QTextOption option;
+    option.setTextDirection(line.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    reference.setTextOption(option);
+    reference.beginLayout();
+    QTextLine qtLine = reference.createLine();
+    qtLine.setLineWidth(width - 2 * padding);
+    qtLine.setPosition({padding, 0});
+    reference.endLayout();
+    std::vector<std::pair<qreal, qreal>> extents;
+    for (int i = 0; i < line.size(); ++i) {
+        const QList<QGlyphRun> runs = qtLine.glyphRuns(i, 1);
+        extents.emplace_back(runs.front().boundingRect().left(), runs.front().boundingRect().right());
+    }
+    return extents;
+}
+
+// Every range of a line with right-to-left text: the selection's rectangles cover exactly the
+// glyphs of its characters, and never overlap (a translucent highlight would show the overlap).
+TEST(TextLayout, SelectionsOverRightToLeftTextCoverExactlyTheirGlyphs)
+{
+    const QString shalom = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+    const QString olam = QStringLiteral("\u05E2\u05D5\u05DC\u05DD");
+    const QString lines[] = {
+        QStringLiteral("say ") + shalom + u' ' + olam + QStringLiteral(" now"),
+        shalom + u' ' + olam + QStringLiteral(" \u05D5\u05E9\u05D5\u05D1"),
+        QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"),
+        shalom + QStringLiteral(" abc ") + olam,
+    };
+    for (const QString& line : lines) {
+        AttributedText text(line, body());
+        TextLayout layout(&text);
+        layout.setContainerWidth(400);
+        const auto glyphs = glyphExtents(line, *body().font, layout.lineFragmentPadding(), 400);
+        for (qsizetype from = 0; from < line.size(); ++from) {
+            for (qsizetype to = from + 1; to <= line.size(); ++to) {
+                const std::vector<QRectF> rects = layout.selectionRects({from, to - from});
+                const std::string label = line.toStdString() + " " + std::to_string(from) + "-" + std::to_string(to);
+                for (size_t i = 1; i < rects.size(); ++i)
+                    ASSERT_GT(rects[i].left(), rects[i - 1].right()) << label;
+                // Each selected glyph lies inside a rectangle, and the rectangles are no wider than
+                // the selected glyphs together: nothing else is covered.
+                qreal selectedWidth = 0;
+                for (qsizetype i = from; i < to; ++i) {
+                    const auto [left, right] = glyphs[size_t(i)];
+                    selectedWidth += right - left;
+                    ASSERT_TRUE(std::ranges::any_of(
+                        rects, [&](const QRectF& r) { return r.left() <= left + 0.01 && right <= r.right() + 0.01; }))
+                        << label << " glyph " << i;
+                }
+                qreal coveredWidth = 0;
+                for (const QRectF& r : rects)
+                    coveredWidth += r.width();
+                ASSERT_NEAR(coveredWidth, selectedWidth, 0.01) << label;
+            }
+        }
+    }
+}
+
+// A selection running past a line's end covers the room on the side where the line ends: to the
+// column's left in a right-to-left paragraph. Misspelled right-to-left words are underlined under
+// their glyphs.
+TEST(TextLayout, RightToLeftLinesRunOnToTheLeftAndUnderlineTheirMarks)
+{
+    const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD");
+    for (const QString& line : {hebrew, QStringLiteral("say ") + hebrew}) {
+        AttributedText text(line + QStringLiteral("\nnext"), body());
+        TextLayout layout(&text);
+        layout.setContainerWidth(300);
+        const TextLayout::LineFragment fragment = layout.lineFragment(0);
+        const qreal padding = layout.lineFragmentPadding();
+        const bool toTheLeft = line.isRightToLeft();
+        const std::vector<QRectF> rects = layout.selectionRects({0, line.size() + 1});
+        ASSERT_EQ(rects.size(), 1u) << line.toStdString();
+        EXPECT_DOUBLE_EQ(rects.front().left(), toTheLeft ? fragment.rect.left() : fragment.usedRect.left() + padding);
+        EXPECT_DOUBLE_EQ(
+            rects.front().right(), toTheLeft ? fragment.usedRect.right() - padding : fragment.rect.right());
+    }
+
+    AttributedText text(hebrew, body());
+    TextLayout layout(&text);
+    layout.setContainerWidth(300);
+    QImage image(300, 60, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    TextLayout::PaintOptions options;
+    const std::vector<TextRange> marks{{5, 4}};
+    options.spellingMarks = &marks;
+    layout.paint(painter, {0, 0}, QRectF(0, 0, 300, 60), options);
+    painter.end();
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor c = image.pixelColor(x, y); c.red() > 200 && c.green() < 80 && c.blue() < 80) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    // The dotted line may end in the gap after a dot.
+    const QRectF word = layout.boundingRect({5, 4});
+    EXPECT_NEAR(left, word.left(), 1);
+    EXPECT_NEAR(right, word.right(), 4);
 }
 
 TEST(TextLayout, PaintsIntoAPdfWithoutItsHiddenMarkup)
