@@ -1163,6 +1163,11 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
         const QTextLine qtLine = layout.lineAt(int(l));
         const TextRange glyphs = TextRange{startOf(paragraph) + line.start, line.textLength}.intersection(content);
         const auto x = [&](qsizetype index, bool trailing = false) { return xOf(paragraph, line, index, trailing); };
+        // Where a range's glyphs stand: in right-to-left text the x of its ends need not bound them.
+        const bool rightToLeft = runsRightToLeft(paragraph, line);
+        const auto stretches = [&](TextRange r) {
+            return rightToLeft ? runExtents(paragraph, line, r) : Extents{{x(r.location), x(r.max(), true)}};
+        };
 
         // Behind the text: screenplay tints, backgrounds, the selection.
         m_text->enumerateAttribute(TextAttribute::screenplayTint, glyphs, [&](const TextAttributes& a, TextRange r) {
@@ -1182,10 +1187,9 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
         m_text->enumerateAttribute(TextAttribute::backgroundColor, glyphs, [&](const TextAttributes& a, TextRange r) {
             if (!a.backgroundColor)
                 return;
-            const qreal x0 = x(r.location);
-            const qreal x1 = x(r.max(), true);
-            painter.fillRect(
-                QRectF(x0, fragment.usedRect.top(), x1 - x0, fragment.usedRect.height()), *a.backgroundColor);
+            for (const auto& [x0, x1] : stretches(r))
+                painter.fillRect(
+                    QRectF(x0, fragment.usedRect.top(), x1 - x0, fragment.usedRect.height()), *a.backgroundColor);
         });
         if (!options.selection.isEmpty())
             for (const QRectF& rect : selectionRects(options.selection.intersection(fragment.characters)))
@@ -1218,15 +1222,18 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
             // Hidden markup can be underlined: its metrics come from the one font all hidden text
             // shares, which the shaping has already loaded.
             const QFontMetricsF metrics(laidOutFont(font));
-            const qreal x0 = x(r.location);
-            const qreal x1 = x(r.max(), true);
+            const Extents ruled = stretches(r);
             const auto rule = [&](LineStyle style, qreal y, const QColor& ruleColour) {
-                if (style == LineStyle::none || ruleColour.alpha() == 0 || x1 <= x0)
+                if (style == LineStyle::none || ruleColour.alpha() == 0)
                     return;
                 const qreal thickness = std::max<qreal>(metrics.lineWidth(), 1) * (style == LineStyle::thick ? 2 : 1);
-                painter.fillRect(QRectF(x0, y, x1 - x0, thickness), ruleColour);
-                if (style == LineStyle::doubleLine)
-                    painter.fillRect(QRectF(x0, y + 2 * thickness, x1 - x0, thickness), ruleColour);
+                for (const auto& [x0, x1] : ruled) {
+                    if (x1 <= x0)
+                        continue;
+                    painter.fillRect(QRectF(x0, y, x1 - x0, thickness), ruleColour);
+                    if (style == LineStyle::doubleLine)
+                        painter.fillRect(QRectF(x0, y + 2 * thickness, x1 - x0, thickness), ruleColour);
+                }
             };
             const qreal baseline = fragment.baseline - raise;
             if (a.underlineStyle)
@@ -1234,12 +1241,8 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
             if (a.strikethroughStyle)
                 rule(*a.strikethroughStyle, baseline - metrics.strikeOutPos(), colour);
         });
-        if (options.spellingMarks) {
-            const bool rightToLeft = runsRightToLeft(paragraph, line);
-            paintSpellingMarks(painter, fragment, glyphs, *options.spellingMarks, [&](TextRange r) {
-                return rightToLeft ? runExtents(paragraph, line, r) : Extents{{x(r.location), x(r.max(), true)}};
-            });
-        }
+        if (options.spellingMarks)
+            paintSpellingMarks(painter, fragment, glyphs, *options.spellingMarks, stretches);
 
         paintPreedit(painter, paragraph, qtLine, top);
 

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <random>
 
 namespace bw {
@@ -547,7 +548,7 @@ TEST(TextLayout, SelectionsOverRightToLeftTextCoverExactlyTheirGlyphs)
 // A selection running past a line's end covers the room on the side where the line ends: to the
 // column's left in a right-to-left paragraph. Misspelled right-to-left words are underlined under
 // their glyphs.
-TEST(TextLayout, RightToLeftLinesRunOnToTheLeftAndUnderlineTheirMarks)
+TEST(TextLayout, RightToLeftLinesRunOnToTheLeftAndTheirWordsAreMarkedWhereTheyStand)
 {
     const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD");
     for (const QString& line : {hebrew, QStringLiteral("say ") + hebrew}) {
@@ -564,29 +565,47 @@ TEST(TextLayout, RightToLeftLinesRunOnToTheLeftAndUnderlineTheirMarks)
             rects.front().right(), toTheLeft ? fragment.usedRect.right() - padding : fragment.rect.right());
     }
 
-    AttributedText text(hebrew, body());
-    TextLayout layout(&text);
-    layout.setContainerWidth(300);
-    QImage image(300, 60, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    TextLayout::PaintOptions options;
+    // A misspelling's dots, an underline and a background under the second word, each in red.
+    TextAttributes underlined = body();
+    underlined.underlineStyle = LineStyle::thick;
+    underlined.underlineColor = QColor(Qt::red);
+    TextAttributes highlighted = body();
+    highlighted.backgroundColor = QColor(Qt::red);
+    const struct {
+        const char* name;
+        std::optional<TextAttributes> attributes;
+        // How far short of the word's end the last red pixel may stand: a pixel partly covered is
+        // not red, and dots may end in a gap.
+        qreal rightTolerance;
+    } decorations[]
+        = {{"spelling mark", std::nullopt, 4}, {"underline", underlined, 1.5}, {"background", highlighted, 1.5}};
     const std::vector<TextRange> marks{{5, 4}};
-    options.spellingMarks = &marks;
-    layout.paint(painter, {0, 0}, QRectF(0, 0, 300, 60), options);
-    painter.end();
-    int left = image.width();
-    int right = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (const QColor c = image.pixelColor(x, y); c.red() > 200 && c.green() < 80 && c.blue() < 80) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-    // The dotted line may end in the gap after a dot.
-    const QRectF word = layout.boundingRect({5, 4});
-    EXPECT_NEAR(left, word.left(), 1);
-    EXPECT_NEAR(right, word.right(), 4);
+    for (const auto& decoration : decorations) {
+        AttributedText text(hebrew, body());
+        if (decoration.attributes)
+            text.setAttributes(*decoration.attributes, {5, 4});
+        TextLayout layout(&text);
+        layout.setContainerWidth(300);
+        QImage image(300, 60, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        TextLayout::PaintOptions options;
+        if (!decoration.attributes)
+            options.spellingMarks = &marks;
+        layout.paint(painter, {0, 0}, QRectF(0, 0, 300, 60), options);
+        painter.end();
+        int left = image.width();
+        int right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.red() > 200 && c.green() < 80 && c.blue() < 80) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        const QRectF word = layout.boundingRect({5, 4});
+        EXPECT_NEAR(left, word.left(), 1) << decoration.name;
+        EXPECT_NEAR(right, word.right(), decoration.rightTolerance) << decoration.name;
+    }
 }
 
 TEST(TextLayout, PaintsIntoAPdfWithoutItsHiddenMarkup)
