@@ -75,8 +75,10 @@ EditSession::Step EditSession::make(const Scene& scene, const Outcome& outcome)
     // The pending style holds absolute positions: any change it did not answer ends it.
     for (const TextReplacement& made : change.replacements)
         m_typing.textChanged(made.range, made.replacement);
-    // The hidden markup of the text before the change says nothing of the text after it.
-    const TextRange selection = pastLineMark(placed(scene, change.selection, nullptr), scene.map != nullptr);
+    // The hidden markup of the text before the change says nothing of the text after it. A caret
+    // the change leaves where it stood (a ticked task box) stays there.
+    const TextRange kept = placed(scene, change.selection, nullptr);
+    const TextRange selection = change.selection == scene.selection ? kept : pastLineMark(kept, scene.map != nullptr);
     takeSelection(step, selection);
     return step;
 }
