@@ -2,13 +2,27 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 
 namespace bw {
 
+namespace {
+
+// Qt takes the first thread that uses it for the application's main thread, whose event loop the
+// display connection wakes. A reading still under way when the application is made would hold
+// that place, and keys and exposures would then wait for the window's next timer to be seen.
+void claimQtMainThread()
+{
+    QThread::currentThread();
+}
+
+} // namespace
+
 EarlyReads::EarlyReads(const QStringList& paths, qint64 sizeCap)
 {
+    claimQtMainThread();
     for (const QString& path : paths) {
         const QString canonical = DocumentReading::canonicalPath(path);
         if (m_readings.count(canonical))

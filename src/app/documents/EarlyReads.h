@@ -21,6 +21,8 @@ namespace bw {
 // changed on disk since it was read is not taken.
 class EarlyReads {
 public:
+    // Made before the application, on the thread that makes it: that thread stays Qt's main one
+    // whichever reading uses Qt first.
     EarlyReads(const QStringList& paths, qint64 sizeCap);
     // Waits for readings nobody took.
     ~EarlyReads() = default;

@@ -92,3 +92,17 @@ TEST(EarlyReads, WorkMeanwhileNeverHoldsBackAReadingThatHasEnded)
     EXPECT_EQ(opened->file.document.text(), "Ready\n");
     EXPECT_FALSE(ran);
 }
+
+// A reading still under way when the application is made (a start starved of the processor) must
+// not hold Qt's main thread: the display's events would wake no one, and keys would wait for the
+// window's next timer.
+TEST(EarlyReads, TheApplicationsThreadStaysQtsMainThreadWhileAReadingIsUnderWay)
+{
+    ControllerHarness harness;
+    writeBytes(harness.docs("Held.md"), "# Held\n\nWords.\n");
+    QProcess probe;
+    probe.start(QStringLiteral(BW_EARLY_READS_PROBE), {harness.docs("Held.md")});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    EXPECT_EQ(probe.exitCode(), 0);
+    EXPECT_EQ(probe.readAllStandardOutput().trimmed(), "own");
+}
