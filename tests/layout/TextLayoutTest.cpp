@@ -530,7 +530,8 @@ TEST(TextLayout, SelectionsOverRightToLeftTextCoverExactlyTheirGlyphs)
                 // the selected glyphs together: nothing else is covered.
                 qreal selectedWidth = 0;
                 for (qsizetype i = from; i < to; ++i) {
-                    const auto [left, right] = glyphs[size_t(i)];
+                    const qreal left = glyphs[size_t(i)].first;
+                    const qreal right = glyphs[size_t(i)].second;
                     selectedWidth += right - left;
                     ASSERT_TRUE(std::ranges::any_of(
                         rects, [&](const QRectF& r) { return r.left() <= left + 0.01 && right <= r.right() + 0.01; }))
