@@ -1164,9 +1164,12 @@ void TextLayout::paintParagraph(QPainter& painter, size_t index, const QRectF& c
         const TextRange glyphs = TextRange{startOf(paragraph) + line.start, line.textLength}.intersection(content);
         const auto x = [&](qsizetype index, bool trailing = false) { return xOf(paragraph, line, index, trailing); };
         // Where a range's glyphs stand: in right-to-left text the x of its ends need not bound them.
-        const bool rightToLeft = runsRightToLeft(paragraph, line);
+        // Asked only of lines with something drawn under or over their glyphs.
+        std::optional<bool> rightToLeft;
         const auto stretches = [&](TextRange r) {
-            return rightToLeft ? runExtents(paragraph, line, r) : Extents{{x(r.location), x(r.max(), true)}};
+            if (!rightToLeft)
+                rightToLeft = runsRightToLeft(paragraph, line);
+            return *rightToLeft ? runExtents(paragraph, line, r) : Extents{{x(r.location), x(r.max(), true)}};
         };
 
         // Behind the text: screenplay tints, backgrounds, the selection.

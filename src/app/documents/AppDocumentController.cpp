@@ -625,14 +625,11 @@ void AppDocumentController::save(AppDocument& document, SaveCompletion completio
 {
     if (!completion)
         completion = [](bool) {};
-    QPointer<AppDocument> guard(&document);
-    followFileThen(document, [this, guard, completion] {
-        if (!guard)
-            completion(false);
-        else if (!guard->hasFile())
-            saveAs(*guard, completion);
+    followFileThen(document, completion, [this, completion](AppDocument& followed) {
+        if (followed.hasFile())
+            saveInPlace(followed, completion);
         else
-            saveInPlace(*guard, completion);
+            saveAs(followed, completion);
     });
 }
 
@@ -673,13 +670,8 @@ void AppDocumentController::showSaveDialog(AppDocument& document, SaveOperation 
 {
     if (!completion)
         completion = [](bool) {};
-    QPointer<AppDocument> guard(&document);
-    followFileThen(document, [this, guard, operation, completion] {
-        if (guard)
-            openSaveDialog(*guard, operation, completion);
-        else
-            completion(false);
-    });
+    followFileThen(document, completion,
+        [this, operation, completion](AppDocument& followed) { openSaveDialog(followed, operation, completion); });
 }
 
 void AppDocumentController::openSaveDialog(AppDocument& document, SaveOperation operation, SaveCompletion completion)
@@ -787,15 +779,22 @@ bool AppDocumentController::followFile(Entry& entry, Telling telling)
     return present;
 }
 
-void AppDocumentController::followFileThen(AppDocument& document, std::function<void()> next)
+void AppDocumentController::followFileThen(
+    AppDocument& document, const std::function<void(bool)>& gone, const std::function<void(AppDocument&)>& next)
 {
     Entry* entry = entryOf(&document);
     if (!entry || followFile(*entry, Telling::keepQuiet)) {
-        next();
+        next(document);
         return;
     }
+    QPointer<AppDocument> guard(&document);
     Questions::ask(deletedMessage(document), deletedAdvice(), {QStringLiteral("OK")}, WindowToken{entry->window},
-        [next](int) { next(); });
+        [guard, gone, next](int) {
+            if (guard)
+                next(*guard);
+            else
+                gone(false);
+        });
 }
 
 void AppDocumentController::tell(Entry& entry, Telling telling, const QString& message, const QString& informative)
@@ -955,14 +954,11 @@ void AppDocumentController::close(AppDocument& document, CloseCompletion complet
 {
     if (!completion)
         completion = [](bool) {};
-    QPointer<AppDocument> guard(&document);
-    followFileThen(document, [this, guard, completion] {
-        if (!guard)
-            completion(false);
-        else if (!guard->hasFile())
-            closeUntitled(*guard, completion);
+    followFileThen(document, completion, [this, completion](AppDocument& followed) {
+        if (followed.hasFile())
+            closeTitled(followed, completion);
         else
-            closeTitled(*guard, completion);
+            closeUntitled(followed, completion);
     });
 }
 

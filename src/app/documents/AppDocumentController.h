@@ -167,8 +167,10 @@ private:
     enum class Telling { tell, tellAfterTyping, keepQuiet };
     bool followFile(Entry& entry, Telling telling);
     // For a step the writer asked for: a deletion is told first and the step goes on once the
-    // alert is answered. A dialog opened at once would stand over the alert and take its keys.
-    void followFileThen(AppDocument& document, std::function<void()> next);
+    // alert is answered. A dialog opened at once would stand over the alert and take its keys. A
+    // document closed meanwhile answers `gone` with false.
+    void followFileThen(
+        AppDocument& document, const std::function<void(bool)>& gone, const std::function<void(AppDocument&)>& next);
     void tell(Entry& entry, Telling telling, const QString& message, const QString& informative);
     void tellHeldBack(Entry& entry);
     // Another program changed the file since it was last read or written.
