@@ -178,22 +178,39 @@ AppDocument* AppDocumentController::newDocument()
 
 void AppDocumentController::restoreDrafts()
 {
-    for (const QString& path : DraftDocuments::draftPaths(m_settings.draftsFolder)) {
+    const QStringList paths = DraftDocuments::draftPaths(m_settings.draftsFolder);
+    // All are read first: whether a draft was replaced depends on whether its replacement reads.
+    std::vector<std::optional<DocumentReading::Opened>> drafts;
+    QStringList readable;
+    for (const QString& path : paths) {
         try {
-            DocumentReading::Opened opened = DocumentReading::read(path, m_settings.sizeCap);
-            const QString original = DraftDocuments::originalPath(path);
-            if (!original.isEmpty() && !entryForPath(canonical(original))) {
-                restoreDraftOfFile(std::move(opened.file), path, original);
-                continue;
-            }
-            const ContentType type
-                = opened.file.document.screenplay() ? MarkdownFileType::fountain() : MarkdownFileType::textBundle();
-            addDocument(std::move(opened.file), type, QString(), path);
+            drafts.push_back(DocumentReading::read(path, m_settings.sizeCap));
+            readable.append(path);
         } catch (const FileError& error) {
             // Left where it is: a draft that cannot be read now is still the writer's text.
             qWarning().noquote() << error.message();
+            drafts.push_back(std::nullopt);
         }
     }
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        const QString& path = paths[index];
+        // A run killed before it removed a draft it had replaced left both: the newer holds the words.
+        if (!DraftDocuments::replacementOf(path, readable).isEmpty())
+            DraftDocuments::remove(path);
+        else if (drafts[index])
+            restoreDraft(std::move(drafts[index]->file), path);
+    }
+}
+
+void AppDocumentController::restoreDraft(MarkdownFile file, const QString& draftPath)
+{
+    const QString original = DraftDocuments::originalPath(draftPath);
+    if (!original.isEmpty() && !entryForPath(canonical(original))) {
+        restoreDraftOfFile(std::move(file), draftPath, original);
+        return;
+    }
+    const ContentType type = file.document.screenplay() ? MarkdownFileType::fountain() : MarkdownFileType::textBundle();
+    addDocument(std::move(file), type, QString(), draftPath);
 }
 
 void AppDocumentController::restoreDraftOfFile(MarkdownFile file, const QString& draftPath, const QString& original)
@@ -1150,11 +1167,16 @@ bool AppDocumentController::writeInPlaceNow(AppDocument& document)
 
 QString AppDocumentController::draftPathFor(Entry& entry, const ContentType& type)
 {
-    QString path = entry.document->draftPath();
-    if (path.isEmpty() || SaveTypes::withExtension(path, type) != path)
-        path = DraftDocuments::newDraftPath(m_settings.draftsFolder, type);
+    const QString path = entry.document->draftPath();
     DraftDocuments::makeFolder(m_settings.draftsFolder);
-    return path;
+    if (!path.isEmpty() && SaveTypes::withExtension(path, type) == path)
+        return path;
+    const QString newPath = DraftDocuments::newDraftPath(m_settings.draftsFolder, type);
+    for (const QString& replaced : entry.replacedDrafts + QStringList{path}) {
+        if (!replaced.isEmpty())
+            DraftDocuments::rememberReplacement(replaced, newPath);
+    }
+    return newPath;
 }
 
 void AppDocumentController::moveDraftTo(Entry& entry, const QString& path)

@@ -121,6 +121,8 @@ private:
     using WriteCompletion = std::function<void(const std::optional<FileError>& error)>;
 
     AppDocument* addDocument(MarkdownFile file, const ContentType& type, const QString& path, const QString& draftPath);
+    // A draft reopens as the titled document it was left by, or as an untitled one.
+    void restoreDraft(MarkdownFile file, const QString& draftPath);
     // A draft a titled document left reopens as that document, edited, its file untouched.
     void restoreDraftOfFile(MarkdownFile file, const QString& draftPath, const QString& original);
     void showWindow(Entry& entry);
@@ -140,7 +142,7 @@ private:
     bool writeInPlaceNow(AppDocument& document);
     void writeDraftNow(Entry& entry);
     // Where the entry's draft of the type goes: its draft, or a new one in place of a draft of
-    // another type.
+    // another type, which the drafts it replaces name before it is written.
     QString draftPathFor(Entry& entry, const ContentType& type);
     // The draft path becomes the path; a draft of another type it replaces stays until
     // removeReplacedDrafts, once the new draft is written.

@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace bw::DraftDocuments {
 
 namespace {
@@ -20,6 +22,22 @@ namespace {
 QString originalRecordPath(const QString& draftPath)
 {
     return draftPath + QStringLiteral(".original");
+}
+
+QString replacementRecordPath(const QString& draftPath)
+{
+    return draftPath + QStringLiteral(".replacement");
+}
+
+// The file name the draft's replacement record holds; a name alone, so that no record reaches
+// out of the drafts folder.
+QString replacementName(const QString& draftPath)
+{
+    QFile file(replacementRecordPath(draftPath));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString name = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("draft")).toString();
+    return QFileInfo(name).fileName();
 }
 
 QString digestOf(const QString& text)
@@ -102,6 +120,33 @@ bool originalChangedSince(const QString& draftPath, const QString& textNow)
     return !digest.isEmpty() && digest != digestOf(textNow);
 }
 
+void rememberReplacement(const QString& draftPath, const QString& replacementPath)
+{
+    QSaveFile file(replacementRecordPath(draftPath));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    const QJsonObject record{{QStringLiteral("draft"), QFileInfo(replacementPath).fileName()}};
+    file.write(QJsonDocument(record).toJson(QJsonDocument::Compact));
+    file.commit();
+}
+
+QString replacementOf(const QString& draftPath, const QStringList& readableDrafts)
+{
+    const auto readableNamed = [&readableDrafts](const QString& name) {
+        const auto found = std::find_if(readableDrafts.begin(), readableDrafts.end(),
+            [&name](const QString& path) { return !name.isEmpty() && QFileInfo(path).fileName() == name; });
+        return found == readableDrafts.end() ? QString() : *found;
+    };
+    QStringList chain{draftPath};
+    for (QString next = readableNamed(replacementName(draftPath)); !next.isEmpty();
+         next = readableNamed(replacementName(next))) {
+        if (chain.contains(next))
+            return {};
+        chain.append(next);
+    }
+    return chain.size() > 1 ? chain.last() : QString();
+}
+
 void remove(const QString& draftPath)
 {
     if (draftPath.isEmpty())
@@ -112,6 +157,7 @@ void remove(const QString& draftPath)
     else
         QFile::remove(draftPath);
     QFile::remove(originalRecordPath(draftPath));
+    QFile::remove(replacementRecordPath(draftPath));
 }
 
 } // namespace bw::DraftDocuments

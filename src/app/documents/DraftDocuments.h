@@ -39,6 +39,13 @@ std::optional<ContentType> originalType(const QString& draftPath);
 // Whether the file's text now is another than the text the draft was edited against. A record
 // without a digest knows of no change.
 bool originalChangedSince(const QString& draftPath, const QString& textNow);
+// A draft about to replace the draft (one of another type) is named beside it before it is
+// written, so that a start after a kill between that write and the old draft's removal restores
+// the newer one alone.
+void rememberReplacement(const QString& draftPath, const QString& replacementPath);
+// The readable draft that in the end replaced the draft, following replacements of replacements;
+// empty when none did, or when the records go round in a loop.
+QString replacementOf(const QString& draftPath, const QStringList& readableDrafts);
 // Removes the draft with what it remembers.
 void remove(const QString& draftPath);
 

@@ -964,6 +964,21 @@ TEST(AppDocumentController, AFileDeletedUnderItsDocumentLeavesTheTextInADraft)
 // A titled document's Markdown draft whose file is gone is replaced by an untitled bundle draft:
 // the old draft, with its record of the file, stays until the bundle holds the words, so that a
 // write that fails, or a run killed before it ends, loses nothing.
+// A Markdown draft whose file is gone, restored and edited: its next write makes it a bundle draft.
+AppDocument* restoreEditedDraftOfAGoneFile(ControllerHarness& harness, const QString& draft)
+{
+    AppDocumentController& controller = harness.start();
+    writeBytes(draft, "kept words");
+    const QString gone = harness.docs("Gone.md");
+    DraftDocuments::rememberOriginal(draft, gone, MarkdownFile::contentTypeForPath(gone), "gone");
+    controller.restoreDrafts();
+    if (controller.documents().size() != 1)
+        return nullptr;
+    AppDocument* document = controller.documents()[0];
+    ControllerHarness::edit(*document, QStringLiteral("kept words, on"));
+    return document;
+}
+
 TEST(AppDocumentController, ADraftReplacedByOneOfAnotherTypeStaysUntilTheNewOneIsWritten)
 {
     const struct {
@@ -984,15 +999,9 @@ TEST(AppDocumentController, ADraftReplacedByOneOfAnotherTypeStaysUntilTheNewOneI
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         ControllerHarness harness;
-        AppDocumentController& controller = harness.start();
         const QString oldDraft = QDir(harness.drafts()).filePath("Untitled kept.md");
-        writeBytes(oldDraft, "kept words");
-        const QString gone = harness.docs("Gone.md");
-        DraftDocuments::rememberOriginal(oldDraft, gone, MarkdownFile::contentTypeForPath(gone), "gone");
-        controller.restoreDrafts();
-        ASSERT_EQ(controller.documents().size(), 1);
-        AppDocument* document = controller.documents()[0];
-        ControllerHarness::edit(*document, QStringLiteral("kept words, on"));
+        AppDocument* document = restoreEditedDraftOfAGoneFile(harness, oldDraft);
+        ASSERT_TRUE(document);
         const QStringList before{"Untitled kept.md", "Untitled kept.md.original"};
         ASSERT_EQ(harness.draftFiles(), before);
 
@@ -1001,7 +1010,8 @@ TEST(AppDocumentController, ADraftReplacedByOneOfAnotherTypeStaysUntilTheNewOneI
             testCase.write(harness, *document);
         }
         EXPECT_FALSE(document->hasFile());
-        EXPECT_EQ(harness.draftFiles(), before);
+        // The old draft names the bundle that is to replace it.
+        EXPECT_EQ(harness.draftFiles(), before + QStringList{"Untitled kept.md.replacement"});
 
         testCase.write(harness, *document);
         const QStringList after = harness.draftFiles();
@@ -1014,6 +1024,73 @@ TEST(AppDocumentController, ADraftReplacedByOneOfAnotherTypeStaysUntilTheNewOneI
         EXPECT_EQ(next.documents()[0]->text(), "kept words, on");
         EXPECT_FALSE(next.documents()[0]->hasFile());
     }
+}
+
+// A run killed after the bundle draft that replaces a Markdown one is written, but before its
+// write's end removes the old draft, leaves both: the next start opens the document once, from the
+// newer draft, unless that one cannot be read.
+TEST(AppDocumentController, AStartAfterAKillBeforeAReplacedDraftIsRemovedRestoresTheDocumentOnce)
+{
+    const struct {
+        const char* name;
+        bool damaged;
+        const char* words;
+    } cases[] = {
+        {"the newer draft reads", false, "kept words, on"},
+        {"the newer draft is damaged", true, "kept words"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        ControllerHarness harness;
+        const QString oldDraft = QDir(harness.drafts()).filePath("Untitled kept.md");
+        AppDocument* document = restoreEditedDraftOfAGoneFile(harness, oldDraft);
+        ASSERT_TRUE(document);
+        bool ended = false;
+        harness.controller->autosave(DocumentToken{document}, [&](const auto&) { ended = true; });
+        // As at a kill: the controller goes once the write is done, before its end reaches it.
+        harness.controller.reset();
+        ASSERT_FALSE(ended);
+        const QStringList left = harness.draftFiles();
+        ASSERT_TRUE(left.contains("Untitled kept.md"));
+        const QStringList bundles = left.filter(".textbundle");
+        ASSERT_EQ(bundles.size(), 1) << left.join(", ").toStdString();
+        const QString bundle = QDir(harness.drafts()).filePath(bundles[0]);
+        if (testCase.damaged) {
+            const QStringList texts = membersOf(bundle).filter("text.");
+            ASSERT_EQ(texts.size(), 1);
+            writeBytes(QDir(bundle).filePath(texts[0]), "\xff\xfe not UTF-8");
+        }
+
+        AppDocumentController& next = harness.start();
+        next.restoreDrafts();
+        ASSERT_EQ(next.documents().size(), 1);
+        EXPECT_EQ(next.documents()[0]->text(), testCase.words);
+        EXPECT_EQ(next.documents()[0]->hasFile(), testCase.damaged);
+        EXPECT_EQ(next.documents()[0]->draftPath(), testCase.damaged ? oldDraft : bundle);
+        // The damaged draft stays too: what cannot be read is never removed.
+        EXPECT_EQ(harness.draftFiles().contains("Untitled kept.md"), testCase.damaged);
+        EXPECT_TRUE(harness.draftFiles().contains(bundles[0]));
+    }
+}
+
+// Records that name each other, as no run writes them, prove no draft replaced: both stay.
+TEST(AppDocumentController, DraftsWhoseRecordsNameEachOtherAreBothRestored)
+{
+    ControllerHarness harness;
+    const QString first = QDir(harness.drafts()).filePath("Untitled first.md");
+    const QString second = QDir(harness.drafts()).filePath("Untitled second.md");
+    writeBytes(first, "first words");
+    writeBytes(second, "second words");
+    DraftDocuments::rememberReplacement(first, second);
+    DraftDocuments::rememberReplacement(second, first);
+
+    AppDocumentController& controller = harness.start();
+    controller.restoreDrafts();
+    QStringList texts;
+    for (const AppDocument* document : controller.documents())
+        texts << document->text();
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{"first words", "second words"}));
 }
 
 TEST(AppDocumentController, TheOpenDialogTreatsABundleAsOneDocument)
