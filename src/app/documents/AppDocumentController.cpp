@@ -494,7 +494,9 @@ void AppDocumentController::autosaveOnTimer(AppDocument& document, bool writerPa
     if (!entry)
         return;
     followFile(*entry, Telling::tellAfterTyping);
-    if (writerPaused)
+    // During a quit an alert would come up over the quit's question and bury it: what is held back
+    // waits for the next pause, as an autosave failure does, and ends with the application.
+    if (writerPaused && !m_quitting)
         tellHeldBack(*entry);
     // Alerts held back come after the writer's next pause, which the autosave's stopping of the
     // timers must not cancel.
@@ -754,6 +756,9 @@ void AppDocumentController::saveToPath(AppDocument& document, const QString& cho
                 deleteDraft(*done);
                 guard->noteWritten(path, type, written);
                 watch(*done);
+                // What was held back about the file it followed until now is no longer about its
+                // file.
+                done->toldAfterTyping.clear();
             }
             m_recents.noteNewRecentDocument(QUrl::fromLocalFile(path));
             completion(true);
@@ -800,7 +805,14 @@ void AppDocumentController::followFileThen(
     AppDocument& document, const std::function<void(bool)>& gone, const std::function<void(AppDocument&)>& next)
 {
     Entry* entry = entryOf(&document);
-    if (!entry || followFile(*entry, Telling::keepQuiet)) {
+    if (!entry) {
+        next(document);
+        return;
+    }
+    // A deletion found while the writer typed still waits for a pause: told now, before the step,
+    // it is not told again after it.
+    const bool heldBack = !std::exchange(entry->toldAfterTyping, {}).isEmpty();
+    if (followFile(*entry, Telling::keepQuiet) && !heldBack) {
         next(document);
         return;
     }

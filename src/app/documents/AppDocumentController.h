@@ -113,7 +113,8 @@ private:
         QStringList watched;
         // The cause of autosave failure last shown, until an autosave succeeds.
         QString alertedAutosaveFailure;
-        // Alerts about the file held back while the writer types: message and informative text.
+        // Alerts about the file held back while the writer types or a quit asks: message and
+        // informative text.
         QList<std::pair<QString, QString>> toldAfterTyping;
         // Drafts of another type the draft replaces: until it is written, they hold the words.
         QStringList replacedDrafts;
@@ -168,9 +169,10 @@ private:
     // takes the keyboard, and the keys typed into it are lost.
     enum class Telling { tell, tellAfterTyping, keepQuiet };
     bool followFile(Entry& entry, Telling telling);
-    // For a step the writer asked for: a deletion is told first and the step goes on once the
-    // alert is answered. A dialog opened at once would stand over the alert and take its keys. A
-    // document closed meanwhile answers `gone` with false.
+    // For a step the writer asked for: a deletion, found now or held back for a pause in the
+    // typing, is told first and the step goes on once the alert is answered. A dialog opened at
+    // once would stand over the alert and take its keys. A document closed meanwhile answers
+    // `gone` with false.
     void followFileThen(
         AppDocument& document, const std::function<void(bool)>& gone, const std::function<void(AppDocument&)>& next);
     void tell(Entry& entry, Telling telling, const QString& message, const QString& informative);

@@ -755,6 +755,56 @@ TEST(AppDocumentController, AnAutosaveFailureWaitsUntilTheQuitsQuestionIsAnswere
     EXPECT_EQ(bytesOf(harness.docs("Full.md")), "old");
 }
 
+// A file deleted in another window while the quit asks: its alert would come up over the question.
+// It waits, and comes once the quit is cancelled; a quit that goes on ends without it.
+TEST(AppDocumentController, AFileDeletedDuringTheQuitsQuestionIsToldOnlyOnceTheQuitIsCancelled)
+{
+    const struct {
+        const char* name;
+        int answer;
+        bool mayQuit;
+    } cases[] = {{"cancelled", 2, false}, {"goes on", 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerHarness harness;
+        AppDocumentController& controller = harness.start();
+        writeBytes(harness.docs("Shared.md"), "first");
+        writeBytes(harness.docs("Gone.md"), "old");
+        AppDocument* shared = harness.open(harness.docs("Shared.md"));
+        AppDocument* gone = harness.open(harness.docs("Gone.md"));
+        ControllerHarness::edit(*shared, QStringLiteral("mine"));
+        ControllerHarness::edit(*gone, QStringLiteral("typed"));
+        replaceLater(harness.docs("Shared.md"), "theirs");
+        auto* pause = gone->findChild<QTimer*>(AppDocumentController::autosavePauseTimerName);
+        ASSERT_NE(pause, nullptr);
+        // The writer pauses in the other window; what is held back is told then, or waits for the
+        // next pause.
+        const auto pauseInGone = [&] {
+            pause->stop();
+            QMetaObject::invokeMethod(pause, "timeout");
+            return waitUntil([&] { return pause->isActive() || !harness.alerts.said.empty(); });
+        };
+
+        std::optional<bool> quit;
+        controller.prepareToQuit([&](bool mayQuit) { quit = mayQuit; });
+        ASSERT_EQ(messages(harness.alerts.asked), QStringList{"“Shared” was changed by another application."});
+        QFile::remove(harness.docs("Gone.md"));
+        ASSERT_TRUE(waitUntil([&] { return !gone->hasFile(); }));
+        ASSERT_TRUE(pauseInGone());
+        EXPECT_TRUE(harness.alerts.said.empty()) << messages(harness.alerts.said).join(", ").toStdString();
+
+        harness.alerts.answer(c.answer);
+        ASSERT_TRUE(waitUntil([&] { return quit.has_value(); }));
+        EXPECT_EQ(*quit, c.mayQuit);
+        if (c.mayQuit) {
+            EXPECT_TRUE(harness.alerts.said.empty()) << messages(harness.alerts.said).join(", ").toStdString();
+            continue;
+        }
+        ASSERT_TRUE(pauseInGone());
+        EXPECT_EQ(messages(harness.alerts.said), QStringList{"The file of “Gone” was deleted by another application."});
+    }
+}
+
 TEST(AppDocumentController, AtTheSessionsEndEveryEditIsWrittenBeforeReturning)
 {
     ControllerHarness harness;

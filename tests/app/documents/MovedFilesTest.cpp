@@ -300,6 +300,67 @@ TEST(MovedFiles, ADeletionWhileTheWriterTypesIsToldOnceTheTypingPauses)
     EXPECT_EQ(document->text(), "typing on");
 }
 
+// A deletion held back for a pause concerns the file the document followed then: a Save before
+// the pause tells it first, and once the text follows a new file the pause has nothing to tell.
+TEST(MovedFiles, ADeletionHeldBackIsToldByTheNextSaveAndNotAfterTheTextFollowsANewFile)
+{
+    using Command = std::function<void(AppDocumentController&, AppDocument&, std::function<void(bool)>)>;
+    const struct {
+        const char* name;
+        Command command;
+        // Else deleted while the Save dialog is open.
+        bool deletedBeforeTheCommand;
+    } cases[] = {
+        {"Save", [](auto& controller, auto& document, auto done) { controller.save(document, done); }, true},
+        {"Save As", [](auto& controller, auto& document, auto done) { controller.saveAs(document, done); }, true},
+        {"Save As, deleted while its dialog is open",
+            [](auto& controller, auto& document, auto done) { controller.saveAs(document, done); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerHarness harness;
+        AppDocumentController& controller = harness.start();
+        writeBytes(harness.docs("Notes.md"), "old");
+        AppDocument* document = harness.open(harness.docs("Notes.md"));
+        ControllerHarness::edit(*document, QStringLiteral("typing on"));
+        auto* pause = document->findChild<QTimer*>(AppDocumentController::autosavePauseTimerName);
+        ASSERT_NE(pause, nullptr);
+        const auto deleteAndWaitForTheWatcher = [&] {
+            QFile::remove(harness.docs("Notes.md"));
+            return waitUntil([&] { return !document->hasFile(); });
+        };
+
+        if (c.deletedBeforeTheCommand) {
+            ASSERT_TRUE(deleteAndWaitForTheWatcher());
+        }
+        std::optional<bool> saved;
+        c.command(controller, *document, [&](bool result) { saved = result; });
+        if (c.deletedBeforeTheCommand) {
+            EXPECT_EQ(
+                messages(harness.alerts.asked), QStringList{"The file of “Notes” was deleted by another application."});
+            if (harness.alerts.answer)
+                harness.alerts.answer(0);
+        }
+        DocumentSaveDialog* dialog = openSaveDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(harness.docs());
+        dialog->selectFile(QStringLiteral("Kept"));
+        if (!c.deletedBeforeTheCommand) {
+            ASSERT_TRUE(deleteAndWaitForTheWatcher());
+        }
+        dialog->accept();
+        ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
+        ASSERT_TRUE(*saved);
+        EXPECT_EQ(QFileInfo(document->filePath()).completeBaseName(), "Kept");
+
+        // The writer pauses.
+        pause->stop();
+        QMetaObject::invokeMethod(pause, "timeout");
+        EXPECT_TRUE(harness.alerts.said.empty()) << messages(harness.alerts.said).join(", ").toStdString();
+        EXPECT_EQ(harness.alerts.asked.size(), c.deletedBeforeTheCommand ? 1u : 0u);
+    }
+}
+
 TEST(MovedFiles, AtTheSessionsEndTheTypedTextOfMovedAndDeletedFilesIsOnDisk)
 {
     ControllerHarness harness;
