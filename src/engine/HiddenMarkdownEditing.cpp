@@ -149,10 +149,21 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(TextRange asked, const QSt
         }
     }
 
-    // An edit that cuts into a styled span keeps the span's markers.
+    // An edit that cuts into a styled span keeps the span's markers, and so does typing over all
+    // of its words: a caret rests before hidden opening markers and after a link's hidden address,
+    // so a selection of the words alone, or of the words and the spaces a word move takes after
+    // them, holds the whole span.
+    const bool typedInline = !string.isEmpty() && std::none_of(string.begin(), string.end(), isLineBreak);
+    const auto showsOnlyWordsOf = [&](const InlineElement& pair) {
+        const TextRange content = pair.contentRange;
+        const TextRange after{content.max(), range.max() - content.max()};
+        return range.contains(content) && visibleCount(content.location, content.max()) > 0
+            && visibleCount(range.location, content.location) == 0
+            && (visibleCount(after.location, after.max()) == 0 || isMarkupBetweenWords(after));
+    };
     for (const InlineElement& pair : near(pairs, range, longestPair)) {
         const TextRange full = pair.fullRange;
-        if (!full.intersects(range) || range.contains(full))
+        if (!full.intersects(range) || (range.contains(full) && !(typedInline && showsOnlyWordsOf(pair))))
             continue;
         const TextRange opening{full.location, pair.openDelimiterLength};
         const TextRange closing{full.max() - pair.closeDelimiterLength, pair.closeDelimiterLength};

@@ -262,6 +262,43 @@ TEST(HiddenMarkdown, TypingOverASelectionThatCutsASpanKeepsItsMarkersAroundTheWo
     expectEdits(cases);
 }
 
+// A selection of all of a span's words, from before its hidden opening markers to after its
+// hidden closing ones as the caret rests there, is typed over inside the span: a link keeps its
+// address. So is one that takes the spaces after the words too, as a word move does. A selection
+// that takes other visible text beside the span, a deletion or a line break goes as before.
+TEST(HiddenMarkdown, TypingOverAllOfASpansWordsKeepsTheSpan)
+{
+    // "See [the harbour](https://example.com/h) today.": "[" at 4, the address 16 … 40.
+    const QString link = QStringLiteral("See [the harbour](https://example.com/h) today.");
+    const StylingResult linked = ResultBuilder().span(4, 36, 1, 24).result;
+    const QString address = QStringLiteral("](https://example.com/h)");
+    const QString bold = QStringLiteral("a **dark** b");
+    const StylingResult emphasised = ResultBuilder().span(2, 8, 2, 2).result;
+    const QString bay = QStringLiteral("a bay");
+    std::vector<EditCase> cases{
+        {"a link's words from before its bracket to after its address", link, linked, {4, 36}, bay, {4, 36},
+            at(4, 36, QStringLiteral("[a bay") + address, 10)},
+        {"a link's words from after its bracket", link, linked, {5, 35}, bay, {5, 35}, at(5, 35, bay + address, 10)},
+        {"a link's words and the space after them", link, linked, {4, 37}, bay, {4, 37},
+            at(4, 37, QStringLiteral("[a bay") + address, 10)},
+        {"a link's words and a plain word after it", link, linked, {9, 37}, bay, {9, 37}, at(9, 37, bay + address, 14)},
+        {"a plain space before a link and its words", link, linked, {3, 37}, bay, {3, 37}, at(3, 37, bay, 8)},
+        {"a deletion of a link's words takes the link", link, linked, {4, 36}, {}, {4, 36}, at(4, 36, {}, 4)},
+        {"a line break over a link's words", link, linked, {4, 36}, QStringLiteral("\n"), {4, 36},
+            at(4, 36, QStringLiteral("\n"), 5)},
+        {"bold from before its opening to after its closing markers", bold, emphasised, {2, 8}, QStringLiteral("light"),
+            {2, 8}, at(2, 8, QStringLiteral("**light**"), 9)},
+        {"bold and a plain word before it", bold, emphasised, {0, 10}, QStringLiteral("Z"), {0, 10},
+            at(0, 10, QStringLiteral("Z"), 1)},
+        {"bold inside emphasis", QStringLiteral("a ***dark*** b"),
+            ResultBuilder().span(2, 10, 1, 1).span(3, 8, 2, 2).result, {2, 10}, QStringLiteral("light"), {2, 10},
+            at(2, 10, QStringLiteral("***light***"), 10)},
+        {"strikethrough", QStringLiteral("a ~~old~~ b"), ResultBuilder().span(2, 7, 2, 2).result, {2, 7},
+            QStringLiteral("new"), {2, 7}, at(2, 7, QStringLiteral("~~new~~"), 7)},
+    };
+    expectEdits(cases);
+}
+
 TEST(HiddenMarkdown, TypingBesideBlocksAndAboveDividers)
 {
     const QString picture = QStringLiteral("![p](p.png)");

@@ -213,6 +213,42 @@ TEST(TypedMarkup, HomeEndAndWordMovesStayBesideHiddenMarkers)
     }
 }
 
+// A link's words selected with Shift and the arrows, from a caret resting before its hidden bracket,
+// end after its hidden address: typed over, the link keeps its address, as a bold word keeps its
+// markers. A word move takes the space after the words along; a selection on into a plain word
+// types into the link as before.
+TEST(TypedMarkup, TypingOverTheSelectedWordsOfALinkKeepsTheLink)
+{
+    using Keys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+    const auto letters = [](int count) { return Keys(count, {Qt::Key_Right, Qt::ShiftModifier}); };
+    const QString link = QStringLiteral("See [the harbour](https://example.com/h) today.");
+    const QString kept = QStringLiteral("See [a bay](https://example.com/h) today.");
+    const struct {
+        const char* name;
+        QString before;
+        qsizetype caret;
+        Keys keys;
+        QString after;
+    } cases[] = {
+        {"a link letter by letter", link, 4, letters(11), kept},
+        {"a link word by word, with the space after it", link, 4,
+            Keys(2, {Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier}),
+            QStringLiteral("See [a bay](https://example.com/h)today.")},
+        {"a link's last word and the plain word after it", link, 9, letters(13),
+            QStringLiteral("See [the a bay](https://example.com/h).")},
+        {"bold", QStringLiteral("a **dark** b"), 2, letters(4), QStringLiteral("a **a bay** b")},
+    };
+    for (const auto& c : cases) {
+        TypingEditor f(c.before);
+        ASSERT_TRUE(f.focused) << c.name;
+        f.select(c.caret);
+        for (const auto& [key, modifiers] : c.keys)
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a bay"));
+        EXPECT_EQ(f.text().toStdString(), c.after.toStdString()) << c.name;
+    }
+}
+
 // In a screenplay, Return after a styled word or a boneyard puts the newline after its markers.
 // Ctrl+Backspace and Ctrl+Delete take a styled word whole, with its markers: hidden markers are no
 // word of their own, though a paragraph break still is.
