@@ -7,11 +7,11 @@
 namespace bw {
 namespace {
 
-QAction* addItem(QMenu& menu, const QString& title, const ExportCommands::Focused& focused, void (ExportActions::*run)())
+QAction* addItem(QMenu& menu, const QString& title, const ExportCommands::Target& target, void (ExportActions::*run)())
 {
     QAction* action = menu.addAction(title);
-    QObject::connect(action, &QAction::triggered, &menu, [focused, run] {
-        if (ExportActions* actions = focused())
+    QObject::connect(action, &QAction::triggered, &menu, [target, run] {
+        if (ExportActions* actions = target())
             (actions->*run)();
     });
     return action;
@@ -19,20 +19,20 @@ QAction* addItem(QMenu& menu, const QString& title, const ExportCommands::Focuse
 
 } // namespace
 
-void ExportCommands::addExportSection(QMenu& file, Focused focused)
+void ExportCommands::addExportSection(QMenu& file, Target target)
 {
     file.addSeparator();
-    QAction* pdf = addItem(file, QStringLiteral("Export as PDF…"), focused, &ExportActions::exportScreenplayAsPDF);
+    QAction* pdf = addItem(file, QStringLiteral("Export as PDF…"), target, &ExportActions::exportScreenplayAsPDF);
     const QList<QAction*> others{
-        addItem(file, QStringLiteral("Export as Markdown…"), focused, &ExportActions::exportAsMarkdown),
-        addItem(file, QStringLiteral("Export as ZIP…"), focused, &ExportActions::exportAsZip),
-        addItem(file, QStringLiteral("Export as Plain Text…"), focused, &ExportActions::exportAsPlainText),
-        addItem(file, QStringLiteral("Export as HTML…"), focused, &ExportActions::exportAsHTML),
-        addItem(file, QStringLiteral("Export as Word Document…"), focused, &ExportActions::exportAsWord),
-        addItem(file, QStringLiteral("Export to Google Docs…"), focused, &ExportActions::exportToGoogleDocs),
+        addItem(file, QStringLiteral("Export as Markdown…"), target, &ExportActions::exportAsMarkdown),
+        addItem(file, QStringLiteral("Export as ZIP…"), target, &ExportActions::exportAsZip),
+        addItem(file, QStringLiteral("Export as Plain Text…"), target, &ExportActions::exportAsPlainText),
+        addItem(file, QStringLiteral("Export as HTML…"), target, &ExportActions::exportAsHTML),
+        addItem(file, QStringLiteral("Export as Word Document…"), target, &ExportActions::exportAsWord),
+        addItem(file, QStringLiteral("Export to Google Docs…"), target, &ExportActions::exportToGoogleDocs),
     };
-    const auto follow = [pdf, others, focused] {
-        const ExportActions* actions = focused();
+    const auto follow = [pdf, others, target] {
+        const ExportActions* actions = target();
         const bool screenplay = actions && actions->isScreenplay();
         pdf->setVisible(screenplay);
         for (QAction* action : others)
@@ -42,16 +42,16 @@ void ExportCommands::addExportSection(QMenu& file, Focused focused)
     follow();
 }
 
-void ExportCommands::addCopySection(QMenu& edit, Focused focused)
+void ExportCommands::addCopySection(QMenu& edit, Target target)
 {
     edit.addSeparator();
-    addItem(edit, QStringLiteral("Copy as Plain Text"), focused, &ExportActions::copyAsPlainText);
-    addItem(edit, QStringLiteral("Copy as HTML"), focused, &ExportActions::copyAsHTML);
+    addItem(edit, QStringLiteral("Copy as Plain Text"), target, &ExportActions::copyAsPlainText);
+    addItem(edit, QStringLiteral("Copy as HTML"), target, &ExportActions::copyAsHTML);
 }
 
-void ExportCommands::addPrintItem(QMenu& file, Focused focused)
+void ExportCommands::addPrintItem(QMenu& file, Target target)
 {
-    addItem(file, QStringLiteral("Print…"), focused, &ExportActions::printDocument)->setShortcut(QKeySequence::Print);
+    addItem(file, QStringLiteral("Print…"), target, &ExportActions::printDocument)->setShortcut(QKeySequence::Print);
 }
 
 } // namespace bw

@@ -8,21 +8,21 @@ namespace bw {
 
 class ExportActions;
 
-// The export and copy sections of the menu bar. Their items act on the focused document window;
-// with none focused they do nothing.
+// The export and copy sections of the menu bar. Their items act on the window that `target`
+// answers when they fire; with none they do nothing.
 namespace ExportCommands {
 
-using Focused = std::function<ExportActions*()>;
+using Target = std::function<ExportActions*()>;
 
-// The File menu's export section: "Export as PDF…" alone while the focused window shows a
+// The File menu's export section: "Export as PDF…" alone while that window shows a
 // screenplay, otherwise the six other items, checked each time the menu opens.
-void addExportSection(QMenu& file, Focused focused);
+void addExportSection(QMenu& file, Target target);
 
 // The Edit menu's copy section.
-void addCopySection(QMenu& edit, Focused focused);
+void addCopySection(QMenu& edit, Target target);
 
 // Print.
-void addPrintItem(QMenu& file, Focused focused);
+void addPrintItem(QMenu& file, Target target);
 
 } // namespace ExportCommands
 } // namespace bw

@@ -31,9 +31,11 @@ namespace {
 
 const QString sprintActiveKey = QStringLiteral("sprintActive");
 
-ExportActions* focusedExports()
+// A window's own menu bar acts on that window, which without a window manager need not be the
+// active one.
+ExportCommands::Target exportsOf(DocumentWindow& window)
 {
-    return ExportActions::of(DocumentWindow::focused());
+    return [&window] { return ExportActions::of(&window); };
 }
 
 QAction* addItem(QMenu& menu, const QString& title, const QKeySequence& key, std::function<void()> run)
@@ -101,9 +103,9 @@ void DocumentMenus::addFileMenu(const ShellCommands& commands)
     addItem(*m_file, QStringLiteral("Save"), QKeySequence::Save, [this] { m_controller.save(m_document); });
     addItem(*m_file, QStringLiteral("Save As…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
         [this] { m_controller.saveAs(m_document); });
-    ExportCommands::addExportSection(*m_file, focusedExports);
+    ExportCommands::addExportSection(*m_file, exportsOf(m_window));
     m_file->addSeparator();
-    ExportCommands::addPrintItem(*m_file, focusedExports);
+    ExportCommands::addPrintItem(*m_file, exportsOf(m_window));
     m_file->addSeparator();
     addItem(*m_file, QStringLiteral("Quit"), QKeySequence::Quit, commands.quit)->setMenuRole(QAction::QuitRole);
 }
@@ -164,7 +166,7 @@ void DocumentMenus::addEditMenu(const ShellCommands& commands)
         plainPaste->setEnabled(text.canPaste());
     });
     addItem(*edit, QStringLiteral("Select All"), QKeySequence::SelectAll, [&text] { text.selectAll(); });
-    ExportCommands::addCopySection(*edit, focusedExports);
+    ExportCommands::addCopySection(*edit, exportsOf(m_window));
     edit->addSeparator();
     addFindItems(*edit);
     edit->addSeparator();

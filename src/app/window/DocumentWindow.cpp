@@ -24,7 +24,6 @@
 #include "sessions/SprintConfirmation.h"
 #include "settings/TypeKeys.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -156,11 +155,6 @@ DocumentWindow::~DocumentWindow()
     m_editorGoing = true;
     m_document.leaveEditor();
     delete m_editorView;
-}
-
-DocumentWindow* DocumentWindow::focused()
-{
-    return qobject_cast<DocumentWindow*>(QApplication::activeWindow());
 }
 
 MarkdownTheme DocumentWindow::theme() const

@@ -51,9 +51,6 @@ public:
     DocumentWindow(AppDocument& document, const Services& services, QWidget* parent = nullptr);
     ~DocumentWindow() override;
 
-    // The window the menus act on: the active document window, if any.
-    static DocumentWindow* focused();
-
     // The window's theme, computed afresh from the settings and the desktop's appearance.
     MarkdownTheme theme() const;
     bool isDarkScheme() const;

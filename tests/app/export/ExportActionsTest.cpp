@@ -108,7 +108,7 @@ protected:
     QTemporaryDir folder;
 };
 
-TEST_F(ExportActionsTest, TheExportSectionFollowsTheFocusedWindow)
+TEST_F(ExportActionsTest, TheExportSectionFollowsTheWindowItActsOn)
 {
     const QStringList six{"Export as Markdown…", "Export as ZIP…", "Export as Plain Text…", "Export as HTML…",
         "Export as Word Document…", "Export to Google Docs…"};

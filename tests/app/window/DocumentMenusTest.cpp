@@ -9,8 +9,12 @@
 #include "editor/view/MarkdownTextView.h"
 #include "shell/DocumentController.h"
 
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrintDialog>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -59,6 +63,15 @@ protected:
             EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         }
         return window;
+    }
+
+    // The file written in the test's folder and opened as the writer opens one, brought forward.
+    DocumentWindow* openFile(const QString& name, const QByteArray& text)
+    {
+        const QString path = folder.filePath(name);
+        test::writeBytes(path, text);
+        controller.openDocument(QUrl::fromLocalFile(path), [](const auto&) {});
+        return frontWindow();
     }
 
     static QString typedInto(DocumentWindow& window, const QString& keys)
@@ -284,6 +297,50 @@ TEST_F(DocumentMenusTest, TheTextsContextMenuCarriesTheLinkCommentAndCopyItems)
         titles << action->text();
     for (const char* title : {"Edit Link…", "Remove Link", "Copy as Plain Text", "Copy as HTML"})
         EXPECT_TRUE(titles.contains(QString::fromUtf8(title))) << title << " in " << titles.join(", ").toStdString();
+}
+
+// Without a window manager the active window need not be the one whose menu bar was clicked: the
+// export, print and copy items of a window act on its own document whichever window is active.
+TEST_F(DocumentMenusTest, AWindowsExportPrintAndCopyItemsActOnItsOwnDocumentWhileAnotherIsActive)
+{
+    DocumentWindow* ours = openFile(QStringLiteral("Ours.md"), "Our words.");
+    ASSERT_NE(ours, nullptr);
+    DocumentWindow* theirs = openFile(QStringLiteral("Theirs.fountain"), "INT. THEIR HOUSE - DAY\n");
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_NE(ours, theirs);
+    ASSERT_EQ(QApplication::activeWindow(), theirs);
+
+    // The export section shows the items for our Markdown, not for their screenplay.
+    QMenu* file = ours->menuBar()->actions().value(0)->menu();
+    ASSERT_NE(file, nullptr);
+    emit file->aboutToShow();
+    QAction* plainText = item(*ours, "File", "Export as Plain Text…");
+    ASSERT_NE(plainText, nullptr);
+    EXPECT_TRUE(plainText->isVisible());
+    EXPECT_FALSE(item(*ours, "File", "Export as PDF…")->isVisible());
+
+    plainText->trigger();
+    auto* save = ours->findChild<QFileDialog*>();
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(theirs->findChild<QFileDialog*>(), nullptr);
+    const QString exported = folder.filePath(QStringLiteral("Exported.txt"));
+    save->selectFile(exported);
+    static_cast<QDialog*>(save)->accept();
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(exported); }));
+    EXPECT_EQ(test::bytesOf(exported).trimmed(), "Our words.");
+
+    item(*ours, "File", "Print…")->trigger();
+    auto* print = ours->findChild<QPrintDialog*>();
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->findChild<QLineEdit*>(QStringLiteral("filename"))->text(), folder.filePath("Ours.pdf"));
+    EXPECT_EQ(theirs->findChild<QPrintDialog*>(), nullptr);
+    print->reject();
+
+    ours->editorView().textView().setSelectedRange({0, 3});
+    theirs->editorView().textView().selectAll();
+    QGuiApplication::clipboard()->clear();
+    item(*ours, "Edit", "Copy as Plain Text")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(), "Our");
 }
 
 TEST_F(DocumentMenusTest, HelpOffersAboutAndCheckForUpdates)
