@@ -52,7 +52,8 @@ public:
     }
 };
 
-// Records what was said; the explanation is answered with a scripted button and box.
+// Records what was said and asked; questions and the explanation are answered with a scripted button
+// and box.
 class ExportAlerts final : public Alerts {
 public:
     struct Said {
@@ -60,6 +61,7 @@ public:
         QString informative;
     };
     std::vector<Said> said;
+    std::vector<QString> asked;
     std::vector<QString> explained;
     int button = 0;
     bool suppress = false;
@@ -71,8 +73,10 @@ public:
     {
         said.push_back({message, informative});
     }
-    void ask(const QString&, const QString&, const QStringList&, WindowToken, std::function<void(int)> completion) override
+    void ask(const QString& message, const QString&, const QStringList&, WindowToken,
+        std::function<void(int)> completion) override
     {
+        asked.push_back(message);
         completion(button);
     }
     void askWithSuppression(const QString&, const QString& informative, const QStringList&, const QString&, WindowToken,

@@ -1,8 +1,6 @@
 #include "app/documents/DocumentSaveDialog.h"
 
 #include "app/documents/DocumentOpenDialog.h"
-#include "app/documents/SaveTypes.h"
-#include "app/startup/Questions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,19 +9,19 @@ namespace bw {
 
 DocumentSaveDialog::DocumentSaveDialog(
     const QList<ContentType>& types, const QString& folder, const QString& name, QWidget* parent)
-    : QFileDialog(parent)
+    : SavePanel(filterNames(types), parent)
     , m_types(types)
 {
-    setOption(QFileDialog::DontUseNativeDialog);
-    setOption(QFileDialog::DontConfirmOverwrite);
-    setAcceptMode(QFileDialog::AcceptSave);
-    setFileMode(QFileDialog::AnyFile);
+    setDirectory(folder);
+    selectFile(name);
+}
+
+QStringList DocumentSaveDialog::filterNames(const QList<ContentType>& types)
+{
     QStringList filters;
     for (const ContentType& type : types)
         filters << filterName(type);
-    setNameFilters(filters);
-    setDirectory(folder);
-    selectFile(name);
+    return filters;
 }
 
 QString DocumentSaveDialog::filterName(const ContentType& type)
@@ -46,38 +44,14 @@ ContentType DocumentSaveDialog::chosenType() const
     return m_types.value(std::max<qsizetype>(index, 0), ContentType::textBundle);
 }
 
-void DocumentSaveDialog::accept()
+QString DocumentSaveDialog::extension() const
 {
-    const QString typed = selectedFiles().value(0);
-    if (typed.isEmpty() || QFileInfo(typed).fileName().isEmpty())
-        return;
-    // A plain folder named as it was typed is entered, as the dialog always does.
-    if (QFileInfo(typed).isDir() && !DocumentOpenDialog::isBundle(typed)) {
-        QFileDialog::accept();
-        return;
-    }
-    const QString path = SaveTypes::withExtension(typed, chosenType());
-    if (const qsizetype bytes = QFile::encodeName(QFileInfo(path).fileName()).size(); bytes > maximumNameBytes) {
-        Questions::tell(tr("The name “%1” is too long.").arg(QFileInfo(path).fileName()),
-            tr("A file name can have at most %1 bytes, and this one has %2. Choose a shorter name.")
-                .arg(maximumNameBytes)
-                .arg(bytes),
-            WindowToken{this});
-        return;
-    }
-    if (!QFileInfo::exists(path)) {
-        m_chosen = path;
-        QDialog::accept();
-        return;
-    }
-    Questions::ask(tr("“%1” already exists. Do you want to replace it?").arg(QFileInfo(path).fileName()),
-        tr("Replacing it overwrites its current contents."), {tr("Replace"), tr("Cancel")}, WindowToken{this},
-        [this, path](int button) {
-            if (button != 0)
-                return;
-            m_chosen = path;
-            QDialog::accept();
-        });
+    return chosenType().preferredExtension();
+}
+
+bool DocumentSaveDialog::isItem(const QString& folder, const QString&) const
+{
+    return DocumentOpenDialog::isBundle(folder);
 }
 
 } // namespace bw

@@ -1,6 +1,6 @@
 #include "app/documents/SaveTypes.h"
 
-#include <QFileInfo>
+#include "platform/FileExtension.h"
 
 namespace bw::SaveTypes {
 
@@ -28,10 +28,7 @@ QList<ContentType> writableTypes(
 
 QString withExtension(const QString& path, const ContentType& type)
 {
-    const QString extension = type.preferredExtension();
-    if (extension.isEmpty() || QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) == 0)
-        return path;
-    return path + QLatin1Char('.') + extension;
+    return FileExtension::withExtension(path, type.preferredExtension());
 }
 
 } // namespace bw::SaveTypes

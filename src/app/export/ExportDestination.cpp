@@ -1,23 +1,16 @@
 #include "app/export/ExportDestination.h"
 
-#include <QFileDialog>
+#include "shell/SavePanel.h"
 
 namespace bw {
 
 void ExportDestination::ask(QWidget& window, const ExportDestination& request, std::function<void(const QString&)> chosen)
 {
-    auto* dialog = new QFileDialog(&window);
+    auto* dialog = new SavePanel(request.nameFilter, request.defaultSuffix, &window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(request.nameFilter);
-    dialog->setDefaultSuffix(request.defaultSuffix);
     dialog->selectFile(request.proposedName);
-    QObject::connect(dialog, &QFileDialog::accepted, dialog, [dialog, chosen = std::move(chosen)] {
-        const QStringList files = dialog->selectedFiles();
-        if (!files.isEmpty())
-            chosen(files.first());
-    });
+    QObject::connect(
+        dialog, &QDialog::accepted, dialog, [dialog, chosen = std::move(chosen)] { chosen(dialog->chosenPath()); });
     dialog->open();
 }
 

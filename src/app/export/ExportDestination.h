@@ -18,7 +18,8 @@ struct ExportDestination {
     using Chooser
         = std::function<void(QWidget& window, const ExportDestination& request, std::function<void(const QString&)> chosen)>;
 
-    // A save dialog opened window-modal.
+    // A save panel for the one kind of file (SavePanel), opened window-modal: the path chosen
+    // carries the suffix.
     static void ask(QWidget& window, const ExportDestination& request, std::function<void(const QString&)> chosen);
 };
 

@@ -2,14 +2,19 @@
 
 #include "document/files/TextBundleWriter.h"
 #include "editor/view/MarkdownTextView.h"
+#include "platform/FileError.h"
+#include "platform/StagingNames.h"
 #include "shell/Alerts.h"
 #include "shell/DocumentController.h"
+#include "shell/SavePanel.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
 
 namespace bw::BundleConversion {
 
@@ -45,6 +50,43 @@ QStringList components(const QString& path)
 void removeCopy(const QString& target)
 {
     QDir(target).removeRecursively();
+}
+
+bool renamed(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// What stands at the target, which the writer agreed to replace, waits aside until the copy has
+// opened: a failed conversion puts it back and removes only what it wrote itself. Answers where it
+// went, empty when nothing stood there.
+QString moveAside(const QString& target)
+{
+    const QFileInfo item(target);
+    if (!item.exists() && !item.isSymLink())
+        return {};
+    const QString aside = StagingNames::next(item.absolutePath(), QStringLiteral("replaced"));
+    if (!renamed(target, aside))
+        throw FileError(FileError::Code::fileWriteUnknown, QStringLiteral("Cannot move the old item aside: ") + target,
+            errno, target);
+    return aside;
+}
+
+void putBack(const QString& aside, const QString& target)
+{
+    if (!aside.isEmpty())
+        renamed(aside, target);
+}
+
+void removeReplaced(const QString& aside)
+{
+    if (aside.isEmpty())
+        return;
+    const QFileInfo item(aside);
+    if (item.isDir() && !item.isSymLink())
+        QDir(aside).removeRecursively();
+    else
+        QFile::remove(aside);
 }
 
 void placeCaret(WindowToken window, qsizetype caret)
@@ -90,28 +132,26 @@ void chooseLocation(const MediaConversion& conversion)
     QTimer::singleShot(0, [conversion] {
         if (!conversion.window)
             return;
-        auto* panel
-            = new QFileDialog(conversion.window, QString(), QString(), QStringLiteral("TextBundle (*.textbundle)"));
-        panel->setOption(QFileDialog::DontUseNativeDialog);
-        panel->setAcceptMode(QFileDialog::AcceptSave);
-        panel->setFileMode(QFileDialog::AnyFile);
-        panel->setDefaultSuffix(QStringLiteral("textbundle"));
+        auto* panel = new SavePanel(
+            QStringLiteral("TextBundle (*.textbundle)"), QStringLiteral("textbundle"), conversion.window);
         panel->selectFile(QStringLiteral("Untitled"));
         panel->setWindowModality(Qt::WindowModal);
-        panel->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(panel, &QFileDialog::fileSelected, [conversion](const QString& path) {
-            if (!path.isEmpty())
-                convert(conversion, path, true);
-        });
+        QObject::connect(
+            panel, &QDialog::accepted, panel, [conversion, panel] { convert(conversion, panel->chosenPath(), true); });
+        // Not on close: opening the copy may run the event loop while the panel is still ending.
+        QObject::connect(panel, &QDialog::finished, panel, &QObject::deleteLater);
         panel->open();
     });
 }
 
 void convert(const MediaConversion& conversion, const QString& target, bool replacing)
 {
+    QString aside;
     try {
+        aside = moveAside(target);
         TextBundleWriter::write(target, conversion.text, {{conversion.imageName, conversion.imageData}});
     } catch (const FileError& error) {
+        putBack(aside, target);
         report(QStringLiteral("The copy could not be written, so nothing was changed. ") + error.message(),
             conversion.window);
         return;
@@ -120,6 +160,7 @@ void convert(const MediaConversion& conversion, const QString& target, bool repl
     DocumentController* controller = DocumentController::shared();
     if (!controller) {
         removeCopy(target);
+        putBack(aside, target);
         report(openFailure, conversion.window);
         return;
     }
@@ -128,14 +169,16 @@ void convert(const MediaConversion& conversion, const QString& target, bool repl
     const QRect oldFrame = conversion.window ? QRect(conversion.window->pos(), conversion.window->size()) : QRect();
     const QUrl url = QUrl::fromLocalFile(target);
     controller->openDocument(url,
-        [conversion, target, url, replacing, oldDocument, oldFrame, openFailure](
+        [conversion, target, aside, url, replacing, oldDocument, oldFrame, openFailure](
             const std::optional<FileError>& error) {
             DocumentController* controller = DocumentController::shared();
             if (error || !controller) {
                 removeCopy(target);
+                putBack(aside, target);
                 report(openFailure, conversion.window);
                 return;
             }
+            removeReplaced(aside);
             if (const auto opened = controller->windowForDocument(url)) {
                 if (replacing && conversion.window)
                     controller->setWindowFrame(opened->window, oldFrame);

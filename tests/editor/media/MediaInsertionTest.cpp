@@ -290,6 +290,76 @@ TEST(MediaInsertion, UntitledDocumentSavedAsBundleOpensInTheSameFrameAndClosesTh
     EXPECT_EQ(f.controller.closed, std::vector<WindowToken>{f.controller.untitledWindow});
 }
 
+TEST(MediaInsertion, TheSavePanelGivesEveryChosenNameTheBundleExtension)
+{
+    const struct {
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"Chapter v1.2", "Chapter v1.2.textbundle"},
+        {"Notes.DOCX", "Notes.DOCX.textbundle"},
+        {"plain", "plain.textbundle"},
+        {"a.b.c", "a.b.c.textbundle"},
+        {"Draft.TextBundle", "Draft.TextBundle"},
+    };
+    for (const auto& c : cases) {
+        Insertion f;
+        f.surface.content = QStringLiteral("Some words");
+        f.media.insertImage(pngBytes(), QStringLiteral("png"), QString(), std::nullopt, std::nullopt);
+        answer(f.alerts, 0);
+        f.choose(f.path(QString::fromUtf8(c.typed)));
+
+        const QString written = QString::fromUtf8(c.written);
+        EXPECT_EQ(f.controller.opened, QList<QUrl>{f.url(written)}) << c.typed;
+        EXPECT_EQ(readFile(f.path(written + QStringLiteral("/assets/image.png"))), pngBytes()) << c.typed;
+        EXPECT_EQ(
+            QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{written})
+            << c.typed;
+    }
+}
+
+TEST(MediaInsertion, TheSavePanelAsksToReplaceTheItemAtTheFinalName)
+{
+    Insertion f;
+    writeFile(f.path("victim v1.2.textbundle"), "precious words");
+    f.surface.content = QStringLiteral("New text.");
+    f.media.insertImage(pngBytes(), QStringLiteral("png"), QString(), std::nullopt, std::nullopt);
+    answer(f.alerts, 0);
+    f.choose(f.path("victim v1.2"));
+    ASSERT_EQ(f.alerts.asked.size(), 2u);
+    EXPECT_EQ(f.alerts.asked[1].message,
+        QStringLiteral("“victim v1.2.textbundle” already exists. Do you want to replace it?"));
+    EXPECT_TRUE(f.controller.opened.isEmpty());
+
+    answer(f.alerts, 0);
+    EXPECT_EQ(f.controller.opened, QList<QUrl>{f.url("victim v1.2.textbundle")});
+    EXPECT_EQ(readFile(f.path("victim v1.2.textbundle/text.markdown")), "![](assets/image.png)\n\nNew text.");
+    EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("victim v1.2.textbundle")});
+}
+
+TEST(MediaInsertion, ACopyThatCannotBeOpenedLeavesWhatStoodAtTheTarget)
+{
+    Insertion f;
+    const MediaConversion conversion{
+        f.surface.shownWindow.get(), std::nullopt, QStringLiteral("text"), QStringLiteral("image.png"), pngBytes(), 4};
+    writeFile(f.path("Mine.textbundle"), "precious words");
+    writeFile(f.path("Old.textbundle/text.markdown"), "old text");
+    const QStringList before{QStringLiteral("Mine.textbundle"), QStringLiteral("Old.textbundle")};
+    f.controller.openError = FileError(FileError::Code::fileReadCorruptFile, QStringLiteral("unreadable"));
+
+    BundleConversion::convert(conversion, f.path("Mine.textbundle"), true);
+    BundleConversion::convert(conversion, f.path("Old.textbundle"), true);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.alerts.said.size(), 2u);
+    EXPECT_EQ(f.alerts.said[0].informative, QStringLiteral("The copy could not be opened, so nothing was changed."));
+    EXPECT_EQ(readFile(f.path("Mine.textbundle")), "precious words");
+    EXPECT_EQ(QDir(f.path("Old.textbundle")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("text.markdown")});
+    EXPECT_EQ(readFile(f.path("Old.textbundle/text.markdown")), "old text");
+    EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
 TEST(MediaInsertion, CancellingTheSaveQuestionChangesNothing)
 {
     Insertion f;
