@@ -47,4 +47,37 @@ void BM_MediaViewsUpdateUnmoved(benchmark::State& state)
 }
 BENCHMARK(BM_MediaViewsUpdateUnmoved)->Unit(benchmark::kMicrosecond);
 
+// The once-a-second look at whether pictures turned animated, in a long text as the 4 MB corpus
+// holds: 420 placements of 30 picture files and 350 drawn tables, none animated.
+void BM_MediaViewsAnimationRecheck(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    QImage still(40, 30, QImage::Format_ARGB32);
+    still.fill(Qt::darkCyan);
+    std::vector<bw::ImagePlacement> placements;
+    bw::ImageStore pictures;
+    pictures.setSchemeResolver(QStringLiteral("bench-table"), [](const QUrl&) { return std::nullopt; });
+    for (int i = 0; i < 770; ++i) {
+        const QString path = folder.filePath(QStringLiteral("picture-%1.png").arg(i % 30));
+        if (i < 30)
+            still.save(path);
+        const QUrl url = i % 11 < 6 ? QUrl::fromLocalFile(path) : QUrl(QStringLiteral("bench-table:/%1").arg(i));
+        placements.push_back({{i * 10, 1}, url, QSizeF(320, 180)});
+    }
+    bw::MediaStore media;
+    bw::MediaViews views(pictures, media);
+    std::chrono::steady_clock::time_point now;
+    views.setClock([&now] { return now; });
+    QWidget host;
+    const auto frame = [](const bw::ImagePlacement& placement) {
+        return std::optional(QRectF(QPointF(0, placement.range.location * 20), placement.size));
+    };
+    views.update(placements, &host, frame);
+    for (auto _ : state) {
+        now += std::chrono::milliseconds(bw::MediaViews::animationRecheckMs + 1);
+        views.update(placements, &host, frame);
+    }
+}
+BENCHMARK(BM_MediaViewsAnimationRecheck)->Unit(benchmark::kMicrosecond);
+
 } // namespace

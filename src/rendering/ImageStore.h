@@ -57,6 +57,8 @@ public:
 
     // The bytes of a picture with more than one frame.
     std::optional<QByteArray> animationData(const QUrl& url);
+    // Whether another store answers the URL's scheme: a table or a formula drawn, never animated.
+    bool isRendering(const QUrl& url);
 
     // The picture's drawn size from its size in points, a "|W" or "|WxH" hint at the end of its
     // alt text, and the column width (0 or less: no column).
@@ -78,8 +80,6 @@ private:
         std::optional<Picture> picture;
     };
 
-    // Whether another store answers the URL's scheme.
-    bool isRendering(const QUrl& url);
     std::optional<Picture> fileImage(const QUrl& url);
     std::optional<Picture> webImage(const QUrl& url);
     void finishFetch(QNetworkReply* reply, const QUrl& url);

@@ -51,8 +51,10 @@ void MediaViews::update(const std::vector<ImagePlacement>& placements, QWidget* 
         m_animated.clear();
         m_lastAnimationCheck = now;
     }
-    if (recheck || !holdsSameURLs(placements))
-        findLivePlacements(placements);
+    if (!holdsSameURLs(placements))
+        findTargets(placements);
+    else if (recheck)
+        recheckAnimations();
     QSet<QString> seen;
     QHash<QUrl, int> occurrences;
     for (const size_t index : m_livePlacements) {
@@ -95,27 +97,58 @@ bool MediaViews::holdsSameURLs(const std::vector<ImagePlacement>& placements) co
     return true;
 }
 
-void MediaViews::findLivePlacements(const std::vector<ImagePlacement>& placements)
+void MediaViews::findTargets(const std::vector<ImagePlacement>& placements)
 {
     if (m_live.size() > 2 * qsizetype(placements.size()) + 64)
         m_live.clear();
     m_urls.clear();
-    m_livePlacements.clear();
+    m_targets.clear();
+    m_targetOf.clear();
     m_urls.reserve(placements.size());
-    for (size_t i = 0; i < placements.size(); ++i) {
-        m_urls.push_back(placements[i].url);
-        if (needsLiveView(placements[i].url))
+    m_targetOf.reserve(placements.size());
+    QHash<QUrl, size_t> targetOfURL;
+    for (const ImagePlacement& placement : placements) {
+        m_urls.push_back(placement.url);
+        auto target = targetOfURL.constFind(placement.url);
+        if (target == targetOfURL.constEnd()) {
+            const bool media = namesMedia(placement.url);
+            const bool mayAnimate = !media && !m_pictures.isRendering(placement.url);
+            m_targets.push_back({placement.url, media, mayAnimate, mayAnimate && isAnimated(placement.url)});
+            target = targetOfURL.insert(placement.url, m_targets.size() - 1);
+        }
+        m_targetOf.push_back(*target);
+    }
+    collectLivePlacements();
+}
+
+void MediaViews::recheckAnimations()
+{
+    for (Target& target : m_targets)
+        if (target.mayAnimate)
+            target.animated = isAnimated(target.url);
+    collectLivePlacements();
+}
+
+void MediaViews::collectLivePlacements()
+{
+    m_livePlacements.clear();
+    for (size_t i = 0; i < m_targetOf.size(); ++i) {
+        const Target& target = m_targets[m_targetOf[i]];
+        if (target.namesMedia || target.animated)
             m_livePlacements.push_back(i);
     }
 }
 
-bool MediaViews::needsLiveView(const QUrl& url)
+bool MediaViews::namesMedia(const QUrl& url)
 {
     auto live = m_live.constFind(url);
     if (live == m_live.constEnd())
         live = m_live.insert(url, MediaStore::isLive(url));
-    if (*live)
-        return true;
+    return *live;
+}
+
+bool MediaViews::isAnimated(const QUrl& url)
+{
     auto known = m_animated.constFind(url);
     if (known == m_animated.constEnd())
         // The store looks the picture up (a cached decode) before it answers for its frames.

@@ -63,10 +63,22 @@ private:
         friend bool operator==(const Failure&, const Failure&) = default;
     };
 
-    bool needsLiveView(const QUrl& url);
+    // One URL the placements hold, however many of them hold it.
+    struct Target {
+        QUrl url;
+        bool namesMedia = false;
+        // A picture from a file or the web, not one drawn here (a table, a formula).
+        bool mayAnimate = false;
+        bool animated = false;
+    };
+
+    bool namesMedia(const QUrl& url);
+    bool isAnimated(const QUrl& url);
     // Whether the placements hold the URLs the live placements were last found among, in order.
     bool holdsSameURLs(const std::vector<ImagePlacement>& placements) const;
-    void findLivePlacements(const std::vector<ImagePlacement>& placements);
+    void findTargets(const std::vector<ImagePlacement>& placements);
+    void recheckAnimations();
+    void collectLivePlacements();
     std::optional<LiveView> make(const QUrl& url, const QString& key, QWidget* host);
     void remove(const QString& key);
     // The file an item is opened from now, as the failure memory compares it.
@@ -91,6 +103,11 @@ private:
     // over the same placements finds them again without a look-up per placement.
     std::vector<QUrl> m_urls;
     std::vector<size_t> m_livePlacements;
+    // The distinct URLs among those placements, and which of them each placement holds: the
+    // animation recheck asks once per picture URL, without looking up every placement's URL again
+    // (in a long text, a keystroke's worth of time once a second).
+    std::vector<Target> m_targets;
+    std::vector<size_t> m_targetOf;
     std::optional<std::chrono::steady_clock::time_point> m_lastAnimationCheck;
     SteadyClock m_clock = systemSteadyClock();
     QPointer<QWidget> m_host;
