@@ -97,6 +97,7 @@ public:
         spellingWords << word;
         m_behind->showSpellingWord(word);
     }
+    void showSpellingPanel() override { m_behind->showSpellingPanel(); }
     std::vector<TextRange> codeRangesIn(const QString& text) const override { return m_behind->codeRangesIn(text); }
 
     qsizetype floor = 0;

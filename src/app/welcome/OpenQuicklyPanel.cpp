@@ -170,10 +170,14 @@ void OpenQuicklyPanel::openSelected()
         return;
     const Row row = m_rows[selected];
     close();
-    if (row)
-        RecentDocuments::open(*row);
-    else
+    if (!row) {
         emit browseRequested();
+        return;
+    }
+    // Closing hands the keyboard back to the window under the panel; the document's window is
+    // brought forward once that has happened, so that it keeps the keyboard.
+    QMetaObject::invokeMethod(
+        qApp, [url = *row] { RecentDocuments::open(url); }, Qt::QueuedConnection);
 }
 
 bool OpenQuicklyPanel::eventFilter(QObject* watched, QEvent* event)

@@ -165,6 +165,7 @@ void EditorCoordinator::startProofreading(SpellingService& spelling, std::unique
     hooks.setProofreadingChecks = [proofreader](bool spelling, bool) { proofreader->setSpellingChecked(spelling); };
     hooks.showSpellingWord
         = [proofreader](const QString& word) { SpellingPanel::shared().showWord(word, proofreader); };
+    hooks.showSpellingPanel = [] { SpellingPanel::shared().present(); };
 }
 
 void EditorCoordinator::setInputHandlers(std::shared_ptr<const InputHandlers> handlers)
@@ -498,6 +499,12 @@ void EditorCoordinator::showSpellingWord(const QString& word)
 {
     if (hooks.showSpellingWord)
         hooks.showSpellingWord(word);
+}
+
+void EditorCoordinator::showSpellingPanel()
+{
+    if (hooks.showSpellingPanel)
+        hooks.showSpellingPanel();
 }
 
 std::vector<TextRange> EditorCoordinator::codeRangesIn(const QString&) const

@@ -105,6 +105,7 @@ public:
     std::optional<ProofreadingIssue> nextProofreadingIssue(qsizetype after) override;
     void proofreadingStepped() override;
     void showSpellingWord(const QString& word) override;
+    void showSpellingPanel() override;
     // The last styling's, whatever text is asked about: the view asks about its own.
     std::vector<TextRange> codeRangesIn(const QString& text) const override;
 

@@ -25,6 +25,8 @@ struct EditorHooks {
     std::function<void(bool spelling, bool grammar)> setProofreadingChecks;
     // Shows the word in the spelling panel, for this editor; an empty word when there is no issue.
     std::function<void(const QString& word)> showSpellingWord;
+    // Brings the spelling panel forward with the keyboard.
+    std::function<void()> showSpellingPanel;
     // The window's items, after the editor's own in the text's context menu.
     std::function<void(QMenu& menu)> addContextMenuItems;
 };

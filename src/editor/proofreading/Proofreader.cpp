@@ -164,6 +164,12 @@ std::optional<TextRange> Proofreader::next(qsizetype after)
     return checker.firstMisspelled(text, {0, text.size()}, m_document, isSkipped);
 }
 
+QWidget* Proofreader::editorWindow() const
+{
+    MarkdownTextView* view = m_coordinator.view();
+    return view ? view->window() : nullptr;
+}
+
 QStringList Proofreader::suggestions(const QString& word) const
 {
     return m_spelling.checker().suggestions(word);

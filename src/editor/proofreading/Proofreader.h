@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+class QWidget;
+
 namespace bw {
 
 class EditorCoordinator;
@@ -52,6 +54,8 @@ public:
     std::optional<TextRange> next(qsizetype after);
 
     SpellChecker::Document document() const { return m_document; }
+    // The window of the editor it checks; none without a view.
+    QWidget* editorWindow() const;
 
     // The spelling panel's actions, on the word it shows.
     QStringList suggestions(const QString& word) const;

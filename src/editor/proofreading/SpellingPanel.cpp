@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace bw {
@@ -41,9 +42,14 @@ SpellingPanel::SpellingPanel(QWidget* parent)
     layout->addWidget(m_suggestions, 2, 0);
     layout->addLayout(buttons, 1, 1, 2, 1);
     m_wordLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_change->setDefault(true);
+    // Without a window manager there is no frame to close the panel with.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        new QShortcut(keys, this, this, &QWidget::close);
 
     connect(m_suggestions, &QListWidget::currentTextChanged, m_replacement, &QLineEdit::setText);
     connect(m_replacement, &QLineEdit::textChanged, this, &SpellingPanel::updateButtons);
+    connect(m_replacement, &QLineEdit::returnPressed, m_change, &QPushButton::click);
     connect(m_change, &QPushButton::clicked, this, [this] {
         if (m_client)
             m_client->change(m_word, m_replacement->text());
@@ -66,7 +72,7 @@ SpellingPanel::SpellingPanel(QWidget* parent)
 void SpellingPanel::showWord(const QString& word, Proofreader* client)
 {
     m_word = word;
-    m_client = client;
+    follow(client);
     m_wordLabel->setText(word.isEmpty() ? tr("No misspelled words") : word);
     m_suggestions->clear();
     if (client && !word.isEmpty())
@@ -79,6 +85,37 @@ void SpellingPanel::showWord(const QString& word, Proofreader* client)
         show();
         raise();
     }
+}
+
+void SpellingPanel::present()
+{
+    show();
+    raise();
+    activateWindow();
+    // What the writer types replaces the word offered.
+    m_replacement->setFocus();
+    m_replacement->selectAll();
+}
+
+void SpellingPanel::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    // The window manager need not hand the keyboard back, and without one nothing would.
+    if (QWidget* window = m_client ? m_client->editorWindow() : nullptr) {
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void SpellingPanel::follow(Proofreader* client)
+{
+    if (client == m_client)
+        return;
+    disconnect(m_clientGone);
+    m_client = client;
+    // Its editor goes with the document window the panel stood beside.
+    if (client)
+        m_clientGone = connect(client, &QObject::destroyed, this, &QWidget::hide);
 }
 
 void SpellingPanel::updateButtons()

@@ -14,6 +14,8 @@ class Proofreader;
 
 // The spelling panel: a small window beside the documents with the misspelled word, what to put
 // instead, and Change, Find Next, Ignore and Learn, which act on the editor that showed the word.
+// Return in the replacement changes the word; Escape or Ctrl+W closes the panel and hands the
+// keyboard back to that editor's window. It hides too when that editor goes with its window.
 class SpellingPanel final : public QWidget {
     Q_OBJECT
 
@@ -26,6 +28,8 @@ public:
     // Shows the word (empty when the document has no issue) with its suggestions, for the editor
     // of that proofreader, and brings the panel forward.
     void showWord(const QString& word, Proofreader* client);
+    // Shows the panel in front with the keyboard in the replacement.
+    void present();
 
     QString word() const { return m_word; }
     QLineEdit& replacementField() const { return *m_replacement; }
@@ -35,11 +39,16 @@ public:
     QPushButton& ignoreButton() const { return *m_ignore; }
     QPushButton& learnButton() const { return *m_learn; }
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void follow(Proofreader* client);
     void updateButtons();
 
     QString m_word;
     QPointer<Proofreader> m_client;
+    QMetaObject::Connection m_clientGone;
     QLabel* m_wordLabel;
     QLineEdit* m_replacement;
     QListWidget* m_suggestions;

@@ -951,8 +951,8 @@ void MarkdownTextView::checkSpelling()
 
 void MarkdownTextView::showGuessPanel()
 {
-    // Showing the word brings the panel forward, so this is the same step.
     checkSpelling();
+    m_client->showSpellingPanel();
 }
 
 void MarkdownTextView::flash(TextRange range)

@@ -77,6 +77,8 @@ public:
     virtual void proofreadingStepped() {}
     // Shows a word in the spelling panel; an empty word when there is no issue.
     virtual void showSpellingWord(const QString& word);
+    // Brings the spelling panel forward with the keyboard, as the writer asked to see it.
+    virtual void showSpellingPanel() { }
 
     // The code ranges of the text, for the bubbles and note jumps; by default the text is parsed.
     virtual std::vector<TextRange> codeRangesIn(const QString& text) const;

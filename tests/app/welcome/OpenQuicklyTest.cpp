@@ -136,8 +136,9 @@ TEST_F(OpenQuicklyTest, ArrowsStopAtTheEndsAndReturnOpensTheSelectedDocument)
     EXPECT_EQ(panel->selectedRow(), 2);
     QTest::keyClick(field, Qt::Key_Up);
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_EQ(shell.opened, QList<QUrl>{b});
     EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell.opened.isEmpty(); }));
+    EXPECT_EQ(shell.opened, QList<QUrl>{b});
 }
 
 TEST_F(OpenQuicklyTest, TwelveCandidatesMakeItEightRowsTallAndTheListScrolls)
@@ -185,6 +186,7 @@ TEST_F(OpenQuicklyTest, AClickOpensItsRowAndEscapeClosesWithoutOpening)
     ASSERT_TRUE(panel);
     QListWidget* table = panel->table();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(1)).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shell.opened.isEmpty(); }));
     EXPECT_EQ(shell.opened, QList<QUrl>{b});
 }
 

@@ -3,8 +3,10 @@
 #include "app/documents/AppDocumentController.h"
 #include "app/documents/AppDocumentWindows.h"
 #include "app/updates/Updater.h"
-#include "app/window/MenuWindowFactory.h"
+#include "app/welcome/OpenQuickly.h"
+#include "app/welcome/OpenQuicklyPanel.h"
 #include "app/window/MenuMnemonics.h"
+#include "app/window/MenuWindowFactory.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
 #include "shell/DocumentController.h"
@@ -14,8 +16,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QSet>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -272,6 +276,40 @@ TEST_F(DocumentMenusTest, CtrlOOpensOpenQuicklyAndCtrlCommaTheSettings)
     QTest::keyClick(&window.editorView().textView(), Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_EQ(openQuicklyShown, 1);
     EXPECT_EQ(settingsShown, 1);
+}
+
+TEST_F(DocumentMenusTest, OpenQuicklyOnAnOpenDocumentLeavesTheKeysInItsWindow)
+{
+    for (const QString& name : {QStringLiteral("A.md"), QStringLiteral("B.md")}) {
+        test::writeBytes(folder.filePath(name), "Doc " + name.left(1).toUtf8() + ".");
+        controller.openDocument(QUrl::fromLocalFile(folder.filePath(name)), [](const auto&) {});
+    }
+    DocumentWindow* b = frontWindow();
+    auto* a = qobject_cast<DocumentWindow*>(windows.windows().value(1));
+    ASSERT_TRUE(a && b);
+    OpenQuickly openQuickly{windows, usage};
+    openQuickly.show();
+    // The panel deletes itself once it has closed.
+    const QPointer<OpenQuicklyPanel> panel = openQuickly.panel();
+    ASSERT_TRUE(panel && QTest::qWaitForWindowActive(panel));
+    ASSERT_EQ(panel->rows().value(0).value_or(QUrl()).fileName(), "A.md");
+    // The window manager hands the keyboard back to the window under the panel once it has gone.
+    QObject::connect(
+        panel->windowHandle(), &QWindow::visibleChanged, b,
+        [b](bool visible) {
+            if (!visible)
+                b->activateWindow();
+        },
+        Qt::QueuedConnection);
+
+    QTest::keyClick(panel->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == a; }));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused && focused->window() == a);
+    QTest::keyClicks(focused, QStringLiteral("OQ3"));
+    EXPECT_TRUE(a->editorView().textView().text().contains("OQ3")) << a->editorView().textView().text().toStdString();
+    EXPECT_EQ(b->editorView().textView().text(), "Doc B.");
 }
 
 TEST_F(DocumentMenusTest, EndWritingSprintIsEnabledOnlyWhileASprintRuns)

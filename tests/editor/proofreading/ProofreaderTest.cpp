@@ -9,6 +9,7 @@
 #include "styling/theme/ColorTheme.h"
 #include "support/TestOutput.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -48,6 +49,17 @@ struct ProofreaderTest : ::testing::Test {
         spelling.answerLast();
     }
     Proofreader& proofreader() const { return *editor->coordinator().proofreader(); }
+    // Show Spelling and Grammar from the document's window, on the first word.
+    SpellingPanel& showPanel() const
+    {
+        QApplication::setActiveWindow(editor->editor.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(editor->editor.get()));
+        editor->select(0);
+        editor->view().showGuessPanel();
+        SpellingPanel& panel = SpellingPanel::shared();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&panel));
+        return panel;
+    }
     QStringList marked() const
     {
         QStringList words;
@@ -300,6 +312,44 @@ TEST_F(ProofreaderTest, TheSpellingPanelStepsThroughIssuesAndChangesIgnoresAndLe
     EXPECT_EQ(panel.word(), QString());
     // The shared panel would stand over the windows of later tests and take their pointer.
     panel.hide();
+}
+
+TEST_F(ProofreaderTest, EscapeOrCtrlWClosesTheSpellingPanelAndTheKeysGoBackToTheText)
+{
+    open(QStringLiteral("teh dog"));
+    checkOnce();
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        SCOPED_TRACE(keys.toString().toStdString());
+        SpellingPanel& panel = showPanel();
+        ASSERT_TRUE(panel.isVisible());
+        QTest::keySequence(QApplication::focusWidget(), keys);
+        EXPECT_FALSE(panel.isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(editor->editor.get()));
+        EXPECT_EQ(QApplication::focusWidget(), &editor->view());
+        EXPECT_EQ(editor->text(), QStringLiteral("teh dog"));
+    }
+}
+
+TEST_F(ProofreaderTest, ReturnInTheSpellingPanelsReplacementChangesTheWord)
+{
+    open(QStringLiteral("teh dog"));
+    checkOnce();
+    SpellingPanel& panel = showPanel();
+    ASSERT_EQ(QApplication::focusWidget(), &panel.replacementField());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tea"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(editor->text(), QStringLiteral("tea dog"));
+    panel.hide();
+}
+
+TEST_F(ProofreaderTest, TheSpellingPanelGoesWithItsDocument)
+{
+    open(QStringLiteral("teh dog"));
+    checkOnce();
+    SpellingPanel& panel = showPanel();
+    ASSERT_TRUE(panel.isVisible());
+    editor.reset();
+    EXPECT_FALSE(panel.isVisible());
 }
 
 } // namespace
