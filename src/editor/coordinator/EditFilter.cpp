@@ -26,6 +26,41 @@ bool isTyped(EditKind kind)
     return kind == EditKind::typing || kind == EditKind::inputMethod;
 }
 
+// A drag-move's removal made as a cut of the same text would be made: the markers of a span whose
+// words all leave go with them instead of staying behind empty. The insertion keeps its place in
+// the text before the change; nothing when the rewritten removal would swallow that place.
+std::optional<ProposedChange> movedAsCut(const std::vector<TextReplacement>& replacements, const HiddenMarkdown& map)
+{
+    if (replacements.size() != 2)
+        return std::nullopt;
+    const bool insertsFirst = replacements.front().range.isEmpty();
+    const TextReplacement& insertion = insertsFirst ? replacements.front() : replacements.back();
+    const TextReplacement& removal = insertsFirst ? replacements.back() : replacements.front();
+    const std::optional<ProposedChange> cut = map.edit(removal.range, QString(), removal.range);
+    if (!cut)
+        return std::nullopt;
+    const qsizetype at = insertion.range.location;
+    ProposedChange moved;
+    qsizetype start = at;
+    bool inserted = false;
+    for (const TextReplacement& part : cut->replacements) {
+        if (part.range.location < at && at < part.range.max())
+            return std::nullopt;
+        if (!inserted && part.range.location >= at) {
+            moved.replacements.push_back(insertion);
+            inserted = true;
+        }
+        // What changes before the insertion moves the moved text.
+        if (!inserted)
+            start += part.replacement.size() - part.range.length;
+        moved.replacements.push_back(part);
+    }
+    if (!inserted)
+        moved.replacements.push_back(insertion);
+    moved.selection = {start, insertion.replacement.size()};
+    return moved;
+}
+
 } // namespace
 
 Decision decide(const Input& input, TypingPast& typing, const InputHandlers& handlers)
@@ -33,6 +68,9 @@ Decision decide(const Input& input, TypingPast& typing, const InputHandlers& han
     using Verdict = Decision::Verdict;
     if (startsBeforeFloor(input))
         return {Verdict::refuse, std::nullopt};
+    if (input.kind == EditKind::dragMove && !input.rewriting && input.map)
+        if (auto moved = movedAsCut(input.replacements, *input.map))
+            return {Verdict::rewrite, std::move(moved)};
     // Undo and redo give back exactly what was there: rewriting them would leave the stack
     // describing a text that no longer exists.
     if (isHistory(input.kind) || input.replacements.size() != 1)

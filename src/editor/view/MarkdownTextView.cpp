@@ -766,6 +766,12 @@ qsizetype MarkdownTextView::pointToPosition(QPointF viewportPoint) const
     return caretAtViewport(viewportPoint).position;
 }
 
+qsizetype MarkdownTextView::clickedPosition(QPointF viewportPoint)
+{
+    const qsizetype position = pointToPosition(viewportPoint);
+    return m_client->willChangeSelection(selectedRange(), {position, 0}).location;
+}
+
 void MarkdownTextView::mousePressEvent(QMouseEvent* event)
 {
     if (!m_pointer->press(event))

@@ -306,6 +306,9 @@ private:
     void restartBlink();
     qreal pageHeight() const;
     qsizetype pointToPosition(QPointF viewportPoint) const;
+    // Where a click at the point puts the caret: past a line's hidden mark, out of hidden markup.
+    // Text dropped or middle-clicked there goes in where typing would, inside the line's element.
+    qsizetype clickedPosition(QPointF viewportPoint);
     TextCaret caretAtViewport(QPointF viewportPoint) const;
     // The word a double-click on the point selects.
     TextRange wordAtViewport(QPointF viewportPoint) const;

@@ -121,7 +121,7 @@ void TextViewClipboard::pasteSelectionAt(QPointF viewportPoint)
     const QString pasted = data ? ClipboardMedia::plainText(*data) : QString();
     if (pasted.isEmpty())
         return;
-    const qsizetype position = m_view.pointToPosition(viewportPoint);
+    const qsizetype position = m_view.clickedPosition(viewportPoint);
     insertPlain(pasted, {position, 0}, EditKind::paste);
 }
 

@@ -86,7 +86,7 @@ void TextViewDrops::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
-    m_view.setDropCaret(m_view.pointToPosition(event->position()));
+    m_view.setDropCaret(m_view.clickedPosition(event->position()));
     event->acceptProposedAction();
 }
 
@@ -94,7 +94,7 @@ void TextViewDrops::dropEvent(QDropEvent* event)
 {
     m_view.setDropCaret(std::nullopt);
     const QMimeData& data = *event->mimeData();
-    const qsizetype position = m_view.pointToPosition(event->position());
+    const qsizetype position = m_view.clickedPosition(event->position());
     if (!m_clipboard.isPasteBlocked() && m_clipboard.insertImage(data, position)) {
         event->acceptProposedAction();
         return;

@@ -434,6 +434,68 @@ TEST_F(ClipboardTest, DropHoldingNeitherMediaNorTextIsRefused)
     EXPECT_EQ(beeps.size(), 1);
 }
 
+// Text dropped left of a line whose mark is hidden goes in where a click puts the caret, after
+// the mark: before it, the line would lose its heading, quote or centring. A middle-click paste
+// takes the same place, but the offscreen platform has no primary selection to paste.
+TEST(PointedInsertionTest, TextDroppedBesideAHiddenLineMarkGoesAfterIt)
+{
+    const struct {
+        const char* name;
+        QString text;
+        bool screenplay;
+        // The line's first shown letters.
+        const char* shown;
+        QString after;
+    } cases[] = {
+        {"heading", "plain\n\n# Heading\n", false, "Heading", "plain\n\n# XHeading\n"},
+        {"quote", "plain\n\n> quote\n", false, "quote", "plain\n\n> Xquote\n"},
+        {"centred screenplay line", "INT. A - DAY\n\n> THE END <\n", true, "THE END", "INT. A - DAY\n\n> XTHE END <\n"},
+    };
+    for (const auto& c : cases) {
+        test::EditorFixture editor(c.text, c.screenplay);
+        MarkdownTextView& view = editor.view();
+        const qsizetype shown = editor.text().indexOf(QLatin1String(c.shown));
+        const QRectF glyph
+            = view.viewportRect(view.canvas().layout().glyphRect(shown).translated(view.textContainerOrigin()));
+        // In the margin, on the line.
+        const QPoint point(2, qRound(glyph.center().y()));
+        QMimeData data;
+        data.setText(QStringLiteral("X"));
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &enter);
+        QDropEvent dropped(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view.viewport(), &dropped);
+        EXPECT_EQ(editor.text().toStdString(), c.after.toStdString()) << c.name;
+    }
+}
+
+// A selection dragged elsewhere leaves as a cut would take it: a bold span whose words all go
+// takes its asterisks along, and the moved words end up selected where they were dropped.
+TEST(PointedInsertionTest, DraggedTextLeavesAsACutTakesIt)
+{
+    const QString text = QStringLiteral("See **strong** end");
+    const struct {
+        const char* name;
+        // Where the words go, in the text before the move.
+        qsizetype position;
+        QString after;
+        TextRange selection;
+    } cases[] = {
+        {"after the span", text.size(), QStringLiteral("See  endstrong"), {8, 6}},
+        {"before the span", 0, QStringLiteral("strongSee  end"), {0, 6}},
+        {"right after the closing asterisks", text.indexOf(QLatin1String(" end")), QStringLiteral("See strong end"),
+            {4, 6}},
+    };
+    for (const auto& c : cases) {
+        test::EditorFixture editor(text);
+        const TextRange words{text.indexOf(QLatin1String("strong")), 6};
+        editor.select(words.location, words.length);
+        ASSERT_TRUE(editor.view().dragMove(words, c.position)) << c.name;
+        EXPECT_EQ(editor.text().toStdString(), c.after.toStdString()) << c.name;
+        EXPECT_EQ(editor.view().selectedRange(), c.selection) << c.name;
+    }
+}
+
 TEST_F(PointerTest, LinkClicksGoToTheCoordinatorAndCtrlClicksToTheOpener)
 {
     std::vector<std::pair<QString, qsizetype>> clicked;
