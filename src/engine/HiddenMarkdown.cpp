@@ -442,8 +442,12 @@ qsizetype HiddenMarkdown::caret(qsizetype p, qsizetype previous, bool byCharacte
         if (atom.location < p && p < atom.max())
             return forward ? atom.max() : atom.location;
     std::optional<TextRange> touched = run(p);
-    if (!touched)
-        return steppingOverGap(p, forward);
+    if (!touched) {
+        // Stepping down over a gap lands at a line start, which may hold a hidden mark.
+        const qsizetype stepped = steppingOverGap(p, forward);
+        const std::optional<TextRange> mark = stepped == p ? std::nullopt : run(stepped);
+        return mark && mark->location == stepped ? rest(*mark) : stepped;
+    }
     if (byCharacter && p != previous && visibleCount(std::min(p, previous), std::max(p, previous)) == 0) {
         // The move crossed only hidden text: carry it one visible character further.
         qsizetype c;

@@ -91,6 +91,9 @@ TEST(HiddenMarkdown, CaretComesToRestBesideHiddenMarkup)
         {"click on a heading mark", QStringLiteral("## Title"), 1, 1, 3},
         {"paragraph gap, moving right", QStringLiteral("one\n\ntwo"), 4, 3, 5},
         {"paragraph gap, moving left", QStringLiteral("one\n\ntwo"), 4, 5, 3},
+        // Down from the line above lands in the gap: the caret rests past the heading's mark, where
+        // a click puts it, so that the next letter is typed into the heading.
+        {"paragraph gap, moving down onto a heading", QStringLiteral("one\n\n## Two"), 4, 3, 8},
         {"visible text is left alone", QStringLiteral("a **bold** b"), 5, 4, 5},
     };
     for (const Case& c : cases) {
