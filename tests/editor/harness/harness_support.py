@@ -69,10 +69,22 @@ def read_png(path):
     return width, height, rows
 
 
+def harness_window():
+    """The harness window. xdotool's search walks every window and fails when one goes during the
+    walk, as the media views' own windows come and go while they start: it is tried again."""
+    for attempt in range(20):
+        try:
+            return xdotool("search", "--sync", "--onlyvisible", "--name", TITLE).splitlines()[0]
+        except subprocess.CalledProcessError:
+            if attempt == 19:
+                raise
+            time.sleep(0.1)
+
+
 def start_harness(command, **popen_options):
     """Starts the harness and gives its window the keyboard; one harness window at a time."""
     harness = subprocess.Popen(command, **popen_options)
-    window = xdotool("search", "--sync", "--onlyvisible", "--name", TITLE).splitlines()[0]
+    window = harness_window()
     # A window just mapped may not take the focus yet on a loaded machine.
     for attempt in range(20):
         try:

@@ -11,7 +11,8 @@ import subprocess
 import sys
 import time
 
-from harness_support import TITLE, own_folder, read_png, start_harness, stop_harness, wait_for, xdotool
+from harness_support import (harness_window, own_folder, read_png, start_harness, stop_harness, wait_for,
+                             xdotool)
 
 HARNESS, WORKDIR, FIXTURES = sys.argv[1], sys.argv[2], sys.argv[3]
 WORKDIR = own_folder(WORKDIR)
@@ -23,7 +24,7 @@ TEXT = ("First line\n\n![](solid.mp4)\n\n![](square.pdf)\n\n"
 class Harness:
     def __init__(self, process, grab):
         self.process, self.grab_path = process, grab
-        self.window = xdotool("search", "--onlyvisible", "--name", TITLE).splitlines()[0]
+        self.window = harness_window()
 
     def state(self):
         xdotool("key", "F12")

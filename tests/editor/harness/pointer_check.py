@@ -10,7 +10,8 @@ import os
 import subprocess
 import sys
 
-from harness_support import TITLE, own_folder, read_png, saved, start_harness, stop_harness, type_keys, wait_for, xdotool
+from harness_support import (harness_window, own_folder, read_png, saved, start_harness, stop_harness, type_keys,
+                             wait_for, xdotool)
 
 HARNESS, HELPER, WORKDIR = sys.argv[1], sys.argv[2], sys.argv[3]
 WORKDIR = own_folder(WORKDIR)
@@ -41,7 +42,7 @@ def state(harness):
 def point_at(rect):
     """Moves the pointer to the middle of a rectangle in the harness window's coordinates."""
     x, y, width, height = rect
-    window = xdotool("search", "--onlyvisible", "--name", TITLE).splitlines()[0]
+    window = harness_window()
     xdotool("mousemove", "--window", window, str(x + width // 2), str(y + height // 2))
 
 
