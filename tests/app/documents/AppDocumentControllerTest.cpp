@@ -669,6 +669,16 @@ TEST(AppDocumentController, QuittingSavesDocumentsAndKeepsDrafts)
 
 // Quit pressed again while the first quit asks about a document in another window: one question,
 // brought forward, and cancelling it cancels the quit.
+// "Shared", edited here and changed by another application: a quit stops to ask about it.
+AppDocument* openSharedChangedElsewhere(ControllerHarness& harness)
+{
+    writeBytes(harness.docs("Shared.md"), "first");
+    AppDocument* shared = harness.open(harness.docs("Shared.md"));
+    ControllerHarness::edit(*shared, QStringLiteral("mine"));
+    replaceLater(harness.docs("Shared.md"), "theirs");
+    return shared;
+}
+
 TEST(AppDocumentController, QuittingAgainBringsTheQuestionForwardAndItsCancelEndsTheQuit)
 {
     ControllerHarness harness;
@@ -676,12 +686,9 @@ TEST(AppDocumentController, QuittingAgainBringsTheQuestionForwardAndItsCancelEnd
     MessageBoxAlerts boxes;
     Alerts::setShared(&boxes);
     const auto restore = qScopeGuard([&] { Alerts::setShared(&harness.alerts); });
-    writeBytes(harness.docs("Shared.md"), "first");
+    AppDocument* shared = openSharedChangedElsewhere(harness);
     writeBytes(harness.docs("Other.md"), "other");
-    AppDocument* shared = harness.open(harness.docs("Shared.md"));
     AppDocument* other = harness.open(harness.docs("Other.md"));
-    ControllerHarness::edit(*shared, QStringLiteral("mine"));
-    replaceLater(harness.docs("Shared.md"), "theirs");
 
     std::vector<bool> quits;
     const auto quit = [&] { controller.prepareToQuit([&](bool mayQuit) { quits.push_back(mayQuit); }); };
@@ -720,13 +727,10 @@ TEST(AppDocumentController, AnAutosaveFailureWaitsUntilTheQuitsQuestionIsAnswere
 {
     ControllerHarness harness;
     AppDocumentController& controller = harness.start();
-    writeBytes(harness.docs("Shared.md"), "first");
+    openSharedChangedElsewhere(harness);
     writeBytes(harness.docs("Full.md"), "old");
-    AppDocument* shared = harness.open(harness.docs("Shared.md"));
     AppDocument* full = harness.open(harness.docs("Full.md"));
-    ControllerHarness::edit(*shared, QStringLiteral("mine"));
     ControllerHarness::edit(*full, QStringLiteral("words the disk has no room for"));
-    replaceLater(harness.docs("Shared.md"), "theirs");
     auto* pause = full->findChild<QTimer*>(AppDocumentController::autosavePauseTimerName);
     auto* writer = full->findChild<DocumentWriter*>();
     ASSERT_TRUE(pause && writer);
@@ -768,13 +772,10 @@ TEST(AppDocumentController, AFileDeletedDuringTheQuitsQuestionIsToldOnlyOnceTheQ
         SCOPED_TRACE(c.name);
         ControllerHarness harness;
         AppDocumentController& controller = harness.start();
-        writeBytes(harness.docs("Shared.md"), "first");
+        openSharedChangedElsewhere(harness);
         writeBytes(harness.docs("Gone.md"), "old");
-        AppDocument* shared = harness.open(harness.docs("Shared.md"));
         AppDocument* gone = harness.open(harness.docs("Gone.md"));
-        ControllerHarness::edit(*shared, QStringLiteral("mine"));
         ControllerHarness::edit(*gone, QStringLiteral("typed"));
-        replaceLater(harness.docs("Shared.md"), "theirs");
         auto* pause = gone->findChild<QTimer*>(AppDocumentController::autosavePauseTimerName);
         ASSERT_NE(pause, nullptr);
         // The writer pauses in the other window; what is held back is told then, or waits for the

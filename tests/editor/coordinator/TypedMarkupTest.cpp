@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 
 namespace bw {
 namespace {
@@ -168,20 +169,37 @@ TEST(TypedMarkup, ACalloutHeaderKeepsItsBracket)
         expectTyped(c);
 }
 
+using Keys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
+
+// Keys pressed from a caret, then text typed: the text the editor holds after.
+struct KeysThenTyping {
+    const char* name;
+    QString before;
+    qsizetype caret;
+    Keys keys;
+    QString after;
+};
+
+void expectTypedAfterKeys(std::span<const KeysThenTyping> cases, const QString& typed)
+{
+    for (const KeysThenTyping& c : cases) {
+        TypingEditor f(c.before);
+        ASSERT_TRUE(f.focused) << c.name;
+        f.select(c.caret);
+        for (const auto& [key, modifiers] : c.keys)
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        EXPECT_EQ(f.text().toStdString(), c.after.toStdString()) << c.name;
+    }
+}
+
 // Moves that are no arrow's step rest beside hidden markers instead of going on a character: past
 // a line's end, that character is the line break. A word at a time steps over markers to the
 // words they mark. With Shift, the end that moved rests so: a line's selection leaves its heading
 // or quote mark out.
 TEST(TypedMarkup, HomeEndAndWordMovesStayBesideHiddenMarkers)
 {
-    using Keys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
-    const struct {
-        const char* name;
-        QString before;
-        qsizetype caret;
-        Keys keys;
-        QString after;
-    } cases[] = {
+    const KeysThenTyping cases[] = {
         {"End twice after bold", QStringLiteral("intro **bold**\nsecond line\n"), 0,
             {{Qt::Key_End, {}}, {Qt::Key_End, {}}}, QStringLiteral("intro **boldY**\nsecond line\n")},
         {"Home at a heading's text", QStringLiteral("para\n\n# Head\n"), 8, {{Qt::Key_Home, {}}},
@@ -202,15 +220,7 @@ TEST(TypedMarkup, HomeEndAndWordMovesStayBesideHiddenMarkers)
             {{Qt::Key_Left, Qt::ControlModifier}, {Qt::Key_Left, Qt::ControlModifier}},
             QStringLiteral("one Y**two** three")},
     };
-    for (const auto& c : cases) {
-        TypingEditor f(c.before);
-        ASSERT_TRUE(f.focused) << c.name;
-        f.select(c.caret);
-        for (const auto& [key, modifiers] : c.keys)
-            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-        QTest::keyClick(QApplication::focusWidget(), 'Y');
-        EXPECT_EQ(f.text().toStdString(), c.after.toStdString()) << c.name;
-    }
+    expectTypedAfterKeys(cases, QStringLiteral("Y"));
 }
 
 // A link's words selected with Shift and the arrows, from a caret resting before its hidden bracket,
@@ -219,17 +229,10 @@ TEST(TypedMarkup, HomeEndAndWordMovesStayBesideHiddenMarkers)
 // types into the link as before.
 TEST(TypedMarkup, TypingOverTheSelectedWordsOfALinkKeepsTheLink)
 {
-    using Keys = std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>;
     const auto letters = [](int count) { return Keys(count, {Qt::Key_Right, Qt::ShiftModifier}); };
     const QString link = QStringLiteral("See [the harbour](https://example.com/h) today.");
     const QString kept = QStringLiteral("See [a bay](https://example.com/h) today.");
-    const struct {
-        const char* name;
-        QString before;
-        qsizetype caret;
-        Keys keys;
-        QString after;
-    } cases[] = {
+    const KeysThenTyping cases[] = {
         {"a link letter by letter", link, 4, letters(11), kept},
         {"a link word by word, with the space after it", link, 4,
             Keys(2, {Qt::Key_Right, Qt::ShiftModifier | Qt::ControlModifier}),
@@ -238,15 +241,7 @@ TEST(TypedMarkup, TypingOverTheSelectedWordsOfALinkKeepsTheLink)
             QStringLiteral("See [the a bay](https://example.com/h).")},
         {"bold", QStringLiteral("a **dark** b"), 2, letters(4), QStringLiteral("a **a bay** b")},
     };
-    for (const auto& c : cases) {
-        TypingEditor f(c.before);
-        ASSERT_TRUE(f.focused) << c.name;
-        f.select(c.caret);
-        for (const auto& [key, modifiers] : c.keys)
-            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a bay"));
-        EXPECT_EQ(f.text().toStdString(), c.after.toStdString()) << c.name;
-    }
+    expectTypedAfterKeys(cases, QStringLiteral("a bay"));
 }
 
 // In a screenplay, Return after a styled word or a boneyard puts the newline after its markers.
