@@ -152,6 +152,28 @@ void BM_KeystrokeAfterALongTable(benchmark::State& state)
 }
 BENCHMARK(BM_KeystrokeAfterALongTable)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(300);
 
+// An item in the middle of a list of thousands, as in a long outline or a reading list.
+void BM_KeystrokeInALongList(benchmark::State& state)
+{
+    QString text = QStringLiteral("# Reading\n\n");
+    for (int item = 0; item < int(state.range(0)); ++item)
+        text += QStringLiteral("- book %1, read in %2 and noted\n").arg(item).arg(1900 + item % 100);
+    text += QStringLiteral("\nAfter the list the writer goes on.\n");
+    typeInto(state, text, false, text.indexOf(QStringLiteral("read in"), text.size() / 2) + 5);
+}
+BENCHMARK(BM_KeystrokeInALongList)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// A cell in the middle of a table of thousands of rows, as in a data appendix.
+void BM_KeystrokeInALongTable(benchmark::State& state)
+{
+    QString text = QStringLiteral("# Data\n\n| Name | Year | Note |\n|---|---|---|\n");
+    for (int row = 0; row < int(state.range(0)); ++row)
+        text += QStringLiteral("| item %1 | %2 | noted here |\n").arg(row).arg(1900 + row % 100);
+    text += QStringLiteral("\nAfter the table the writer goes on.\n");
+    typeInto(state, text, false, text.indexOf(QStringLiteral("noted here"), text.size() / 2) + 5);
+}
+BENCHMARK(BM_KeystrokeInALongTable)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(100);
+
 // The prose lines of a corpus joined by single line breaks, as a novel pasted from plain text
 // arrives: Markdown reads the whole text as one paragraph. Types between two plain words of a
 // line past its middle, or at the end, where a writer goes on writing.
