@@ -1,5 +1,7 @@
 #include "export/ExportWriting.h"
 
+#include "platform/SaveFile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -138,7 +140,7 @@ FileError ExportWriting::writeError(const QString& path, const QString& reason)
 void ExportWriting::writeAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !SaveFile::commit(file))
         throw writeError(path, file.errorString());
 }
 

@@ -1,5 +1,7 @@
 #include "offline-helper/OfflineState.h"
 
+#include "platform/SaveFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,7 +77,7 @@ std::optional<OfflineError> OfflineState::writeFile(
     const QString& directory, const QString& name, const QByteArray& content)
 {
     QSaveFile file(QDir(directory).filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !SaveFile::commit(file))
         return OfflineError::system(QStringLiteral("could not write %1: %2").arg(file.fileName(), file.errorString()));
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Logging.h"
 #include "platform/PrivateFolder.h"
+#include "platform/SaveFile.h"
 #include "platform/SpellingWords.h"
 #include "platform/UserDefaults.h"
 
@@ -170,7 +171,7 @@ void HunspellChecker::learn(const QString& word)
     QSaveFile file(m_wordList);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(m_learned.join(QLatin1Char('\n')).toUtf8() + '\n') < 0 || !file.commit())
+        || file.write(m_learned.join(QLatin1Char('\n')).toUtf8() + '\n') < 0 || !SaveFile::commit(file))
         qCWarning(logSpelling) << "Could not keep the learned words in" << m_wordList << ":" << file.errorString();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Logging.h"
 #include "platform/PrivateFolder.h"
+#include "platform/SaveFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -855,7 +856,7 @@ bool UserDefaults::writeFile(const QVariantMap& values)
     QSaveFile file(m_filePath);
     // Settings hold recent document paths: the file is the writer's alone before it holds a byte.
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(bytes) != bytes.size() || !file.commit()) {
+        || file.write(bytes) != bytes.size() || !SaveFile::commit(file)) {
         qCWarning(logSettings).noquote()
             << QStringLiteral("Could not save settings to %1: %2").arg(m_filePath, file.errorString());
         return false;

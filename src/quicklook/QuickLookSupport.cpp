@@ -1,6 +1,7 @@
 #include "quicklook/QuickLookSupport.h"
 
 #include "platform/RegularFile.h"
+#include "platform/SaveFile.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
 #include "settings/AppTheme.h"
@@ -110,7 +111,7 @@ MarkdownTheme theme(bool dark, const UserDefaults& settings)
 bool writePng(const QImage& image, const QString& path, QString& error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !SaveFile::commit(file)) {
         error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
         return false;
     }

@@ -223,5 +223,17 @@ TEST_F(ExportFilesTest, AFailedArchiveLeavesTheOldOneAndNoTemporaryFile)
     EXPECT_THROW(ExportFiles::exportMarkdown("text", source, path("absent/Notes.md")), FileError);
 }
 
+// A full disk or a quota cuts the write short: the file exported before stays as it was.
+TEST_F(ExportFilesTest, AnExportCutShortLeavesTheOldFileAndNoTemporaryFile)
+{
+    put(path("Notes.md"), "the old export");
+
+    const test::LimitedRun run = test::runUnderFileSizeLimit(
+        64, [&] { ExportFiles::exportMarkdown(QString(1000, u'x'), std::nullopt, path("Notes.md")); });
+    EXPECT_EQ(run.outcome, test::LimitedRun::Outcome::threw) << run.message.toStdString();
+    EXPECT_EQ(contents(path("Notes.md")), "the old export");
+    EXPECT_EQ(topLevel(), QStringList({"Notes.md"}));
+}
+
 } // namespace
 } // namespace bw

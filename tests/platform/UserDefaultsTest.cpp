@@ -1,5 +1,7 @@
 #include "platform/UserDefaults.h"
 
+#include "support/FileSizeLimit.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -499,6 +502,23 @@ TEST(UserDefaults, AFileThatCannotBeSetAsideIsNeverWritten)
     EXPECT_EQ(defaults.integerForKey(QStringLiteral("k")), 1) << "kept for this run";
     EXPECT_TRUE(QFileInfo(path).isDir());
     EXPECT_EQ(setAsideFiles(path), QStringList());
+}
+
+// A full disk or a quota cuts the write short: the settings saved before stay as they were.
+TEST(UserDefaults, ASaveCutShortKeepsTheFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.json"));
+    ASSERT_TRUE(UserDefaults(path).setString(QStringLiteral("dark"), QStringLiteral("appTheme")));
+    const QByteArray before = contents(path);
+
+    const test::LimitedRun run = test::runUnderFileSizeLimit(before.size() + 16, [&] {
+        if (!UserDefaults(path).setString(QString(1000, u'x'), QStringLiteral("note")))
+            throw std::runtime_error("not saved");
+    });
+    EXPECT_EQ(run.message, QStringLiteral("not saved"));
+    EXPECT_EQ(contents(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({QStringLiteral("settings.json")}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/documents/AppDocument.h"
 #include "app/documents/SaveTypes.h"
 #include "platform/PrivateFolder.h"
+#include "platform/SaveFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -101,7 +102,7 @@ void rememberOriginal(
     const QJsonObject record{{QStringLiteral("path"), filePath}, {QStringLiteral("type"), type.identifier()},
         {QStringLiteral("savedText"), digestOf(savedText)}};
     file.write(QJsonDocument(record).toJson(QJsonDocument::Compact));
-    file.commit();
+    SaveFile::commit(file);
 }
 
 QString originalPath(const QString& draftPath)
@@ -127,7 +128,7 @@ void rememberReplacement(const QString& draftPath, const QString& replacementPat
         return;
     const QJsonObject record{{QStringLiteral("draft"), QFileInfo(replacementPath).fileName()}};
     file.write(QJsonDocument(record).toJson(QJsonDocument::Compact));
-    file.commit();
+    SaveFile::commit(file);
 }
 
 QString replacementOf(const QString& draftPath, const QStringList& readableDrafts)

@@ -1057,7 +1057,8 @@ TEST(AppDocumentController, ADraftReplacedByOneOfAnotherTypeStaysUntilTheNewOneI
         ASSERT_EQ(harness.draftFiles(), before);
 
         {
-            const FileSizeCap cap(4);
+            // Room for the record naming the bundle, not for the bundle's info.json.
+            const FileSizeCap cap(100);
             testCase.write(harness, *document);
         }
         EXPECT_FALSE(document->hasFile());
