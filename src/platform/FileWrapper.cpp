@@ -175,10 +175,14 @@ QByteArray readLink(const QString& path)
 }
 
 // Saving over a link replaces what it points to and keeps the link.
-QString followedPath(const QString& path)
+// A link is written through when it names the kind of item being written; a file written where a
+// link to a folder stands replaces the link, never the folder elsewhere with everything in it.
+QString followedPath(const QString& path, bool folder)
 {
     const QFileInfo info(path);
-    return info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : path;
+    if (!info.isSymLink() || info.canonicalFilePath().isEmpty() || info.isDir() != folder)
+        return path;
+    return info.canonicalFilePath();
 }
 
 // A file the writer may not write is theirs to unlock, not ours to replace: the new item moves in
@@ -455,7 +459,7 @@ void FileWrapper::write(const QString& path, Access access) const
     if (!allNamesValid(*this))
         throw FileError(FileError::Code::fileWriteInvalidFileName, QStringLiteral("Invalid member name in ") + path);
     StagingNames::removeAbandonedOnce(QFileInfo(path).absolutePath());
-    const QString target = isSymbolicLink() ? path : followedPath(path);
+    const QString target = isSymbolicLink() ? path : followedPath(path, isDirectory());
     refuseReadOnly(target);
     if (isDirectory())
         writeFolderAtomically(target, access);

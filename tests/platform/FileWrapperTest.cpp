@@ -197,6 +197,18 @@ TEST(FileWrapper, SavingThroughALinkReplacesWhatItPointsTo)
     EXPECT_EQ(linkDestination(dir.filePath(QStringLiteral("link.textbundle"))), QByteArray("real.textbundle"));
 }
 
+TEST(FileWrapper, AFileSavedAtALinkToAFolderReplacesTheLinkAndLeavesTheFolder)
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("folder")));
+    writeFile(dir.filePath(QStringLiteral("folder/kept.txt")), "kept");
+    ASSERT_TRUE(QFile::link(QStringLiteral("folder"), dir.filePath(QStringLiteral("link.md"))));
+    FileWrapper::regularFile("new").write(dir.filePath(QStringLiteral("link.md")));
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("folder/kept.txt"))), QByteArray("kept"));
+    EXPECT_FALSE(QFileInfo(dir.filePath(QStringLiteral("link.md"))).isSymLink());
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("link.md"))), QByteArray("new"));
+}
+
 TEST(FileWrapper, AFolderKeepsGivingItsMembersAfterItIsRenamedAndNamesThoseThatAreGone)
 {
     QTemporaryDir dir;

@@ -113,11 +113,12 @@ AppDocument::DiskStamp AppDocument::currentDiskStamp() const
 {
     // A bundle is replaced as a whole, and another program edits its text member.
     QFileInfo info(m_path);
-    if (info.isDir())
+    const bool folder = info.isDir();
+    if (folder)
         info = QFileInfo(QDir(m_path).filePath(m_file.textFileName));
     if (!info.exists())
-        return {};
-    return {info.lastModified(), info.size()};
+        return {QDateTime(), -1, folder};
+    return {info.lastModified(), info.size(), folder};
 }
 
 bool AppDocument::followFile()

@@ -70,6 +70,8 @@ public:
     struct DiskStamp {
         QDateTime modified;
         qint64 size = -1;
+        // A folder stands at the path: a bundle, or another program's folder where a file was.
+        bool folder = false;
         bool operator==(const DiskStamp&) const = default;
     };
     DiskStamp diskStamp() const { return m_diskStamp; }

@@ -859,8 +859,9 @@ bool AppDocumentController::changedOnDisk(AppDocument& document)
     if (document.changedElsewhere())
         return true;
     const AppDocument::DiskStamp now = document.currentDiskStamp();
-    // A file gone in the moment since it was followed is written again rather than lost.
-    if (now == document.diskStamp() || now.size < 0)
+    // A file gone in the moment since it was followed is written again rather than lost; another
+    // kind of item in its place is a change, not a gap.
+    if (now == document.diskStamp() || (now.size < 0 && now.folder == document.diskStamp().folder))
         return false;
     try {
         const QString onDisk = MarkdownFile::read(document.filePath(), document.fileType()).document.text();

@@ -513,6 +513,47 @@ TEST(AppDocumentController, AnEditedDocumentAsksBeforeWritingOverAnotherPrograms
     EXPECT_FALSE(document->isEdited());
 }
 
+// Another program puts a folder, or a link to a folder elsewhere, where the document's file was:
+// that is a change to ask about, not a file gone for a moment to be written again.
+TEST(AppDocumentController, AFolderPutWhereTheFileWasIsAChangeToAskAbout)
+{
+    const struct {
+        const char* name;
+        bool link;
+    } cases[] = {{"a folder", false}, {"a link to a folder", true}};
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        ControllerHarness harness;
+        AppDocumentController& controller = harness.start();
+        writeBytes(harness.docs("Shared.md"), "first");
+        AppDocument* document = harness.open(harness.docs("Shared.md"));
+        ControllerHarness::edit(*document, QStringLiteral("mine"));
+        QFile::remove(harness.docs("Shared.md"));
+        const QString folder = item.link ? harness.docs("Elsewhere") : harness.docs("Shared.md");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeBytes(folder + "/notes.txt", "theirs");
+        if (item.link) {
+            ASSERT_TRUE(QFile::link(folder, harness.docs("Shared.md")));
+        }
+
+        EXPECT_FALSE(harness.autosaved(*document));
+        EXPECT_EQ(bytesOf(folder + "/notes.txt"), "theirs");
+
+        std::optional<bool> saved;
+        controller.save(*document, [&](bool result) { saved = result; });
+        ASSERT_EQ(messages(harness.alerts.asked), QStringList{"“Shared” was changed by another application."});
+        harness.alerts.answer(item.link ? 0 : 2);
+        ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
+        // Keeping this version replaces the link, never the folder it names.
+        EXPECT_EQ(*saved, item.link);
+        EXPECT_EQ(bytesOf(folder + "/notes.txt"), "theirs");
+        EXPECT_EQ(document->text(), "mine");
+        if (item.link) {
+            EXPECT_EQ(bytesOf(harness.docs("Shared.md")), "mine");
+        }
+    }
+}
+
 TEST(AppDocumentController, DraftsAreTheWritersAlone)
 {
     const test::ScopedUmask umask(022);
