@@ -106,9 +106,9 @@ std::optional<ProposedChange> newline(const QString& text, TextRange selection, 
     const ProposedChange paragraphBreak = ProposedChange::replacing(selection, QStringLiteral("\n\n"), c + 2);
     if (!selection.isEmpty() || c != line.contentsEnd)
         return paragraphBreak;
-    const bool pictureOrFormulaEnd
-        = picture().hasMatch(contents.toString()) || CommandText::trimmedSpacesAndTabs(contents) == u"$$";
-    if (pictureOrFormulaEnd && nextLineIsEmptyOrEnd(text, line))
+    // A formula's closing "$$" takes a paragraph break like any line: words on the next line would
+    // join the formula's paragraph, which then shows as text rather than as the formula.
+    if (picture().hasMatch(contents.toString()) && nextLineIsEmptyOrEnd(text, line))
         return ProposedChange::replacing({c, 0}, QStringLiteral("\n"), c + 1);
     return paragraphBreak;
 }

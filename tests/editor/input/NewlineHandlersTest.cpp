@@ -20,27 +20,29 @@ std::optional<ProposedChange> paragraphNewline(const QString& text, TextRange se
 
 TEST(ParagraphInput, ReturnBreaksParagraphs)
 {
-    expectKeys(paragraphNewline, {
-        {u"ab‸cd", u"ab\n\n‸cd"},
-        {u"abcd‸", u"abcd\n\n‸"},
-        {u"a⟦bc⟧d", u"a\n\n‸d"},
-        {u"para\n‸", u"para\n\n‸"},
-        {u"para\n\n‸", u"para\n\n‸"},
-        {u"‸", u"‸"},
-        {u"![a](p.png)‸\n\nnext", u"![a](p.png)\n‸\n\nnext"},
-        {u"![a](p.png)‸", u"![a](p.png)\n‸"},
-        {u"![a](p.png)‸\nnext", u"![a](p.png)\n\n‸\nnext"},
-        {u"$$\nx\n$$‸\n", u"$$\nx\n$$\n‸\n"},
-        {u"$$‸\nx\n$$", u"none"},
-        {u"$$\nx‸\n$$", u"none"},
-        {u"---\ntitle: x‸\n---\nbody", u"none"},
-        {u"```\ncode\n‸\n```", u"```\ncode\n```\n\n‸"},
-        {u"~~~~\ncode\n‸\n~~~~\nafter", u"~~~~\ncode\n~~~~\n\n‸\nafter"},
-        // An even number of fences above: the fence below opens a new block.
-        {u"```\na\n```\n‸\n```", u"```\na\n```\n\n‸\n```"},
-        {u"x ‸\n```", u"x \n\n‸\n```"},
-        {u"a‸b", u"a\n\n‸b"},
-    });
+    expectKeys(paragraphNewline,
+        {
+            {u"ab‸cd", u"ab\n\n‸cd"},
+            {u"abcd‸", u"abcd\n\n‸"},
+            {u"a⟦bc⟧d", u"a\n\n‸d"},
+            {u"para\n‸", u"para\n\n‸"},
+            {u"para\n\n‸", u"para\n\n‸"},
+            {u"‸", u"‸"},
+            {u"![a](p.png)‸\n\nnext", u"![a](p.png)\n‸\n\nnext"},
+            {u"![a](p.png)‸", u"![a](p.png)\n‸"},
+            {u"![a](p.png)‸\nnext", u"![a](p.png)\n\n‸\nnext"},
+            {u"$$\nx\n$$‸\n", u"$$\nx\n$$\n\n‸\n"},
+            {u"$$\nx\n$$‸", u"$$\nx\n$$\n\n‸"},
+            {u"$$‸\nx\n$$", u"none"},
+            {u"$$\nx‸\n$$", u"none"},
+            {u"---\ntitle: x‸\n---\nbody", u"none"},
+            {u"```\ncode\n‸\n```", u"```\ncode\n```\n\n‸"},
+            {u"~~~~\ncode\n‸\n~~~~\nafter", u"~~~~\ncode\n~~~~\n\n‸\nafter"},
+            // An even number of fences above: the fence below opens a new block.
+            {u"```\na\n```\n‸\n```", u"```\na\n```\n\n‸\n```"},
+            {u"x ‸\n```", u"x \n\n‸\n```"},
+            {u"a‸b", u"a\n\n‸b"},
+        });
 }
 
 TEST(ParagraphInput, CodeTakesAnOrdinaryLineBreak)
