@@ -533,10 +533,11 @@ void AppDocumentController::autosaveOnTimer(AppDocument& document, bool writerPa
         if (cause == done->alertedAutosaveFailure)
             return;
         // An alert takes the keyboard: while the writer types, it waits for the autosave after
-        // the next pause, which meets the same failure. During a quit it would come up over the
+        // the next pause, which meets the same failure, and so it does while a dialog is open,
+        // whose name field would lose the keys to it. During a quit it would come up over the
         // quit's question and bury it; the quit asks about this document itself when it gets to
         // it, and a cancelled quit leaves the alert to the next pause.
-        if (!writerPaused || done->pause->isActive() || m_quitting) {
+        if (!writerPaused || done->pause->isActive() || m_quitting || QApplication::activeModalWidget()) {
             done->pause->start();
             return;
         }

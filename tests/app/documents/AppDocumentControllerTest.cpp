@@ -10,6 +10,7 @@
 #include "document/files/MarkdownFileType.h"
 #include "support/ScopedUmask.h"
 
+#include <QDialog>
 #include <QFileSystemModel>
 #include <QListView>
 #include <QMessageBox>
@@ -764,40 +765,73 @@ TEST(AppDocumentController, QuittingAgainBringsTheQuestionForwardAndItsCancelEnd
 }
 
 // An autosave failing in another window while the quit asks would put its alert over the question.
+namespace {
+
+// An edited document on a full disk.
+AppDocument* openFullDocument(ControllerHarness& harness)
+{
+    writeBytes(harness.docs("Full.md"), "old");
+    AppDocument* full = harness.open(harness.docs("Full.md"));
+    if (full)
+        ControllerHarness::edit(*full, QStringLiteral("words the disk has no room for"));
+    return full;
+}
+
+// The writer pauses in the full document; its autosave ends either alerted or waiting for the next
+// pause.
+bool autosaveAfterAPause(ControllerHarness& harness, AppDocument& full)
+{
+    auto* pause = full.findChild<QTimer*>(AppDocumentController::autosavePauseTimerName);
+    auto* writer = full.findChild<DocumentWriter*>();
+    // The draft the last failure kept is written first: a write under way defers the autosave.
+    if (!pause || !writer || !waitUntil([&] { return !writer->isWriting(); }))
+        return false;
+    const FileSizeCap cap(4);
+    pause->stop();
+    QMetaObject::invokeMethod(pause, "timeout");
+    return waitUntil([&] { return pause->isActive() || !harness.alerts.said.empty(); });
+}
+
+} // namespace
+
 TEST(AppDocumentController, AnAutosaveFailureWaitsUntilTheQuitsQuestionIsAnswered)
 {
     ControllerHarness harness;
     AppDocumentController& controller = harness.start();
     openSharedChangedElsewhere(harness);
-    writeBytes(harness.docs("Full.md"), "old");
-    AppDocument* full = harness.open(harness.docs("Full.md"));
-    ControllerHarness::edit(*full, QStringLiteral("words the disk has no room for"));
-    auto* pause = full->findChild<QTimer*>(AppDocumentController::autosavePauseTimerName);
-    auto* writer = full->findChild<DocumentWriter*>();
-    ASSERT_TRUE(pause && writer);
-    // The writer pauses in the full document; its autosave ends either alerted or waiting for the
-    // next pause.
-    const auto autosaveAfterAPause = [&] {
-        // The draft the last failure kept is written first: a write under way defers the autosave.
-        if (!waitUntil([&] { return !writer->isWriting(); }))
-            return false;
-        const FileSizeCap cap(4);
-        pause->stop();
-        QMetaObject::invokeMethod(pause, "timeout");
-        return waitUntil([&] { return pause->isActive() || !harness.alerts.said.empty(); });
-    };
+    AppDocument* full = openFullDocument(harness);
+    ASSERT_TRUE(full);
 
     std::optional<bool> quit;
     controller.prepareToQuit([&](bool mayQuit) { quit = mayQuit; });
     ASSERT_EQ(messages(harness.alerts.asked), QStringList{"“Shared” was changed by another application."});
-    ASSERT_TRUE(autosaveAfterAPause());
+    ASSERT_TRUE(autosaveAfterAPause(harness, *full));
     EXPECT_TRUE(harness.alerts.said.empty());
 
     harness.alerts.answer(2);
     EXPECT_EQ(quit, false);
-    ASSERT_TRUE(autosaveAfterAPause());
+    ASSERT_TRUE(autosaveAfterAPause(harness, *full));
     EXPECT_EQ(messages(harness.alerts.said), QStringList{"The document “Full” could not be saved."});
     EXPECT_EQ(bytesOf(harness.docs("Full.md")), "old");
+}
+
+// The writer is naming a file in a dialog when the autosave fails: its alert would take the keys.
+TEST(AppDocumentController, AnAutosaveFailureWaitsUntilTheOpenDialogCloses)
+{
+    ControllerHarness harness;
+    harness.start();
+    AppDocument* full = openFullDocument(harness);
+    ASSERT_TRUE(full);
+
+    auto dialog = std::make_unique<QDialog>();
+    dialog->setModal(true);
+    dialog->show();
+    ASSERT_TRUE(autosaveAfterAPause(harness, *full));
+    EXPECT_TRUE(harness.alerts.said.empty());
+
+    dialog.reset();
+    ASSERT_TRUE(autosaveAfterAPause(harness, *full));
+    EXPECT_EQ(messages(harness.alerts.said), QStringList{"The document “Full” could not be saved."});
 }
 
 // A file deleted in another window while the quit asks: its alert would come up over the question.
