@@ -108,7 +108,8 @@ struct HiddenMarkdown {
     std::optional<std::pair<ProposedChange, PendingStyle>> leavingStyle(
         const QString& typing, TextRange at, TextRange selection) const;
     // Where a newline typed at the position goes: past the hidden closing markers of the spans
-    // whose content ends there, and past hidden markup that ends the line.
+    // whose content ends there, and past hidden markup that ends the line; in a screenplay, in
+    // front of the hidden mark that begins the line.
     qsizetype newlinePoint(qsizetype position) const;
     static std::optional<std::pair<ProposedChange, std::optional<PendingStyle>>> continuing(
         const PendingStyle& held, const QString& typing, TextRange at, const QString& text);

@@ -63,6 +63,30 @@ bool isLineBreak(QChar c)
         || unit == 0x2029;
 }
 
+// The hidden mark that begins a line and ends at the position, in a screenplay shown styled, where
+// the mark decides what the line is.
+std::optional<TextRange> lineMarkEndingAt(const HiddenMarkdown& map, qsizetype position)
+{
+    if (!map.keepsLineMarks || map.literal)
+        return std::nullopt;
+    const std::optional<TextRange> mark = map.run(position);
+    if (!mark || mark->max() != position || mark->location >= position || !beginsLine(map.text, mark->location))
+        return std::nullopt;
+    return mark;
+}
+
+// Whole lines put in at the start of a marked line's words, a scene pasted there, go in front of the
+// mark: put in after it, they took the mark to their first line and left the marked line without it.
+std::optional<ProposedChange> linesBeforeLineMark(const HiddenMarkdown& map, TextRange at, const QString& string)
+{
+    if (!at.isEmpty() || string.isEmpty() || string.back() != u'\n')
+        return std::nullopt;
+    const std::optional<TextRange> mark = lineMarkEndingAt(map, at.location);
+    if (!mark)
+        return std::nullopt;
+    return caretEdit({mark->location, 0}, string, mark->location + string.size());
+}
+
 } // namespace
 
 std::optional<ProposedChange> HiddenMarkdown::edit(
@@ -81,6 +105,8 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(TextRange asked, const QSt
 {
     if (auto beside = typedBeside(asked, string, selection))
         return beside;
+    if (auto lines = linesBeforeLineMark(*this, asked, string))
+        return lines;
 
     TextRange range = asked;
     bool forwardDelete = false;
@@ -388,6 +414,10 @@ qsizetype HiddenMarkdown::newlinePoint(qsizetype position) const
 {
     if (literal)
         return position;
+    // A newline at the start of a screenplay line's words goes in front of the line's mark, which
+    // stays with them, instead of leaving it alone on a line above.
+    if (const std::optional<TextRange> mark = lineMarkEndingAt(*this, position))
+        return mark->location;
     position = pastClosingMarkers(position);
     return hiddenLineEnd(position).value_or(position);
 }

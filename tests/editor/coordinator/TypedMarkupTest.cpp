@@ -5,6 +5,7 @@
 #include "editor/screenplay/ScreenplayEditingCommands.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -223,6 +224,66 @@ TEST(TypedMarkup, HomeEndAndWordMovesStayBesideHiddenMarkers)
     expectTypedAfterKeys(cases, QStringLiteral("Y"));
 }
 
+// Lines selected with Shift and Down hold their hidden marks whole: they end where the next line
+// begins, before its mark, and a selection from a caret resting after a line's mark takes that mark
+// along. A cut scene leaves the next line its forcing dot, boneyard opener or heading sign, takes
+// its own with it, and the clipboard holds the lines as they were, to paste elsewhere.
+TEST(TypedMarkup, LinesSelectedDownHoldTheirMarksWhole)
+{
+    const struct {
+        const char* name;
+        QString before;
+        bool screenplay;
+        qsizetype caret;
+        QString cut;
+        QString after;
+    } cases[] = {
+        {"up to a forced scene heading", "Rain.\n\n.ROOF - NIGHT\n\nWind.\n", true, 0, "Rain.\n\n",
+            ".ROOF - NIGHT\n\nWind.\n"},
+        {"up to a boneyard", "Rain.\n\n/* cut */\n\nWind.\n", true, 0, "Rain.\n\n", "/* cut */\n\nWind.\n"},
+        {"up to a Markdown heading", "Rain.\n\n# Roof\n", false, 0, "Rain.\n\n", "# Roof\n"},
+        {"a forced transition up to a forced character", ">DISSOLVE TO:\n\n@deLUCA\n(dry)\nLovely.\n", true, 1,
+            ">DISSOLVE TO:\n\n", "@deLUCA\n(dry)\nLovely.\n"},
+        {"a Markdown heading up to a paragraph", "# Roof\n\nRain.\n", false, 2, "# Roof\n\n", "Rain.\n"},
+    };
+    for (const auto& c : cases) {
+        TypingEditor f(c.before, c.screenplay);
+        ASSERT_TRUE(f.focused) << c.name;
+        f.select(c.caret);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.cut.toStdString()) << c.name;
+        EXPECT_EQ(f.text().toStdString(), c.after.toStdString()) << c.name;
+    }
+}
+
+// Whole lines pasted with the caret at the start of a marked line's words, where a click puts it,
+// go in front of the line's hidden mark, so the line keeps it; words pasted there go after it.
+TEST(TypedMarkup, LinesPastedAtAMarkedLineGoInFrontOfItsMark)
+{
+    const struct {
+        const char* name;
+        QString before;
+        qsizetype caret;
+        QString pasted;
+        QString after;
+    } cases[] = {
+        {"a scene before a forced heading", "Rain.\n\n.big KITCHEN\n", 8, "INT. ROOF - DAY\n\n",
+            "Rain.\n\nINT. ROOF - DAY\n\n.big KITCHEN\n"},
+        {"a line before a forced character", "Rain.\n\n@McCLANE\nYippee.\n", 8, "Wind.\n\n",
+            "Rain.\n\nWind.\n\n@McCLANE\nYippee.\n"},
+        {"a word into a forced heading", "Rain.\n\n.big KITCHEN\n", 8, "very ", "Rain.\n\n.very big KITCHEN\n"},
+    };
+    for (const auto& c : cases) {
+        TypingEditor f(c.before, true);
+        ASSERT_TRUE(f.focused) << c.name;
+        f.select(c.caret);
+        QGuiApplication::clipboard()->setText(c.pasted);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(f.text().toStdString(), c.after.toStdString()) << c.name;
+    }
+}
+
 // A link's words selected with Shift and the arrows, from a caret resting before its hidden bracket,
 // end after its hidden address: typed over, the link keeps its address, as a bold word keeps its
 // markers. A word move takes the space after the words along; a selection on into a plain word
@@ -283,6 +344,20 @@ TEST(TypedMarkup, ScreenplayReturnPassesClosingMarkers)
         {"emphasis clicked at the end of a line", "BOB\nI said *no*", {}, "⏎Ann walks out.",
             "BOB\nI said *no*\n\nAnn walks out.", true},
         {"a boneyard", {}, {}, "/* old idea */⏎EXT. YARD - NIGHT", "/* old idea */\n\nEXT. YARD - NIGHT", true},
+    };
+    for (const TypedCase& c : cases)
+        expectTyped(c);
+}
+
+// Return with the caret at the start of a line's words, after its hidden forcing mark, pushes the
+// whole line down: the mark goes with it instead of staying behind on a line of its own.
+TEST(TypedMarkup, ScreenplayReturnBeforeTheWordsOfAMarkedLineKeepsItsMark)
+{
+    const TypedCase cases[] = {
+        {"a forced scene heading", "Rain.\n\n.big KITCHEN\n\nWind.", 8, "⏎", "Rain.\n\n\n\n.big KITCHEN\n\nWind.",
+            true},
+        {"a forced character", "Rain.\n\n@McCLANE\nYippee.", 8, "⏎", "Rain.\n\n\n@McCLANE\nYippee.", true},
+        {"a section", "Rain.\n\n# Act Two", 9, "⏎", "Rain.\n\n\n\n# Act Two", true},
     };
     for (const TypedCase& c : cases)
         expectTyped(c);
