@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -262,6 +263,25 @@ void carryFileAttributes(const QString& from, const QString& to)
     carryExtendedAttributes(source, target);
 }
 
+// Qt's listings leave out an entry whose name is not UTF-8: such a member would be neither read
+// nor written back. Answers the first, its name decoded as near as it goes.
+QString unnamedEntry(const QString& path)
+{
+    DIR* folder = ::opendir(QFile::encodeName(path).constData());
+    if (!folder)
+        return {};
+    QString unnamed;
+    while (const dirent* entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (QFile::encodeName(QFile::decodeName(name)) != name) {
+            unnamed = QFile::decodeName(name);
+            break;
+        }
+    }
+    ::closedir(folder);
+    return unnamed;
+}
+
 bool allNamesValid(const FileWrapper& wrapper)
 {
     for (const auto& [name, member] : wrapper.members())
@@ -307,6 +327,15 @@ FileWrapper FileWrapper::directory(Members members)
     return wrapper;
 }
 
+FileWrapper FileWrapper::withMembers(Members members) const
+{
+    FileWrapper folder = directory(std::move(members));
+    folder.m_fileName = m_fileName;
+    folder.m_unlisted = m_unlisted;
+    folder.m_unnamed = m_unnamed;
+    return folder;
+}
+
 FileWrapper FileWrapper::read(const QString& path)
 {
     const QFileInfo info(path);
@@ -337,6 +366,7 @@ FileWrapper FileWrapper::readFolder(
     wrapper.m_kind = Kind::directory;
     wrapper.m_fileName = QFileInfo(path).fileName();
     wrapper.m_unlisted = ::access(QFile::encodeName(path).constData(), R_OK | X_OK) != 0;
+    wrapper.m_unnamed = unnamedEntry(path);
     const auto entries = QDir(path).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
@@ -419,6 +449,8 @@ void FileWrapper::keepInMemory(qint64 largest)
 
 FileWrapper FileWrapper::readablePart(QStringList& leftOut) const
 {
+    if (!m_unnamed.isEmpty())
+        refuseToLose(m_unnamed);
     FileWrapper part = *this;
     part.dropUnreadable(leftOut, QString());
     return part;
@@ -431,6 +463,8 @@ void FileWrapper::dropUnreadable(QStringList& leftOut, const QString& prefix)
         const QString path = prefix + member->first;
         if (item.m_unlisted)
             refuseToLose(path);
+        if (!item.m_unnamed.isEmpty())
+            refuseToLose(path + QLatin1Char('/') + item.m_unnamed);
         item.dropUnreadable(leftOut, path + QLatin1Char('/'));
         if (item.isRegularFile() && !item.m_contents && !item.m_sourcePath.isEmpty()) {
             errno = 0;

@@ -29,6 +29,9 @@ public:
     FileWrapper();
     static FileWrapper regularFile(const QByteArray& contents);
     static FileWrapper directory(Members members = {});
+    // This folder as read, holding the given members instead: what of it could not be listed still
+    // stops a save over it.
+    FileWrapper withMembers(Members members) const;
 
     // Reads the item at the path (folders recursively, file bytes lazily). The path itself may be a
     // link, which is followed; links among the members are read as links. Throws FileError.
@@ -49,7 +52,8 @@ public:
     void keepInMemory(qint64 largest);
     // The tree without the lazily loaded files whose originals are gone, whose paths inside the
     // tree are added to the list. Throws FileError when an original is still there but may not be
-    // read, or a folder may not be listed: writing the tree over its folder would lose them.
+    // read, or a folder may not be listed or holds a name that is not UTF-8: writing the tree over
+    // its folder would lose them.
     FileWrapper readablePart(QStringList& leftOut) const;
     const Members& members() const { return m_members; }
     // What a symbolic link holds, byte for byte as on disk.
@@ -98,6 +102,9 @@ private:
     Members m_members;
     // A folder read from disk whose members could not be listed.
     bool m_unlisted = false;
+    // An entry of a folder read from disk that Qt's listing left out, its name not being UTF-8;
+    // empty when there is none. Shown as near as the name can be.
+    QString m_unnamed;
 };
 
 } // namespace bw

@@ -159,9 +159,8 @@ FileWrapper MarkdownFile::fileWrapper(const WriteConfiguration& configuration) c
     if (!isTextBundle(configuration.contentType))
         return FileWrapper::regularFile(text);
 
-    FileWrapper::Members members = configuration.existingFile && configuration.existingFile->isDirectory()
-        ? configuration.existingFile->members()
-        : bundleContents;
+    const bool replacing = configuration.existingFile && configuration.existingFile->isDirectory();
+    FileWrapper::Members members = replacing ? configuration.existingFile->members() : bundleContents;
     members.erase(textFileName);
     if (!members.count(kInfo))
         members.emplace(kInfo, FileWrapper::regularFile(TextBundleWriter::info()));
@@ -169,25 +168,28 @@ FileWrapper MarkdownFile::fileWrapper(const WriteConfiguration& configuration) c
 
     if (const auto added = assets->added(); !added.empty()) {
         const auto current = members.find(kAssets);
-        FileWrapper::Members folder = current != members.end() && current->second.isDirectory()
-            ? current->second.members()
-            : FileWrapper::Members();
+        const bool kept = current != members.end() && current->second.isDirectory();
+        FileWrapper::Members folder = kept ? current->second.members() : FileWrapper::Members();
         for (const auto& [name, bytes] : added)
             folder.emplace(name, FileWrapper::regularFile(bytes));
-        members[kAssets] = FileWrapper::directory(std::move(folder));
+        members[kAssets]
+            = kept ? current->second.withMembers(std::move(folder)) : FileWrapper::directory(std::move(folder));
     }
 
     if (const auto page = assets->page()) {
         const auto current = members.find(kQuickLook);
-        FileWrapper::Members folder = current != members.end() && current->second.isDirectory()
-            ? current->second.members()
-            : FileWrapper::Members();
+        const bool kept = current != members.end() && current->second.isDirectory();
+        FileWrapper::Members folder = kept ? current->second.members() : FileWrapper::Members();
         std::erase_if(
             folder, [](const auto& member) { return member.first.toLower().startsWith(QLatin1String("thumbnail.")); });
         folder.emplace(QStringLiteral("Thumbnail.jpg"), FileWrapper::regularFile(*page));
-        members[kQuickLook] = FileWrapper::directory(std::move(folder));
+        members[kQuickLook]
+            = kept ? current->second.withMembers(std::move(folder)) : FileWrapper::directory(std::move(folder));
     }
-    return FileWrapper::directory(std::move(members));
+    // A folder being saved over stays what it was read as, so that nothing of it that could not be
+    // read goes unnoticed.
+    return replacing ? configuration.existingFile->withMembers(std::move(members))
+                     : FileWrapper::directory(std::move(members));
 }
 
 ContentType MarkdownFile::contentTypeForPath(const QString& path)

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 using namespace bw;
 
 namespace {
@@ -373,4 +376,48 @@ TEST_F(MarkdownFileTest, LinkedMembersStayLinksAndNothingIsReadThroughThem)
     }
     EXPECT_EQ(readAll(path(QStringLiteral("secret.txt"))), secret);
     EXPECT_EQ(readAll(path(QStringLiteral("Private/diary.txt"))), secret);
+}
+
+// Qt lists no entry whose name is not UTF-8 (a bundle zipped in a legacy code page): replacing
+// its folder would lose it without a word, so the save stops and names it.
+TEST_F(MarkdownFileTest, AMemberNamedInAnotherEncodingStopsASaveOverItsBundle)
+{
+    enum class Change { text, picture, thumbnail };
+    const struct {
+        const char* folder;
+        Change change;
+    } cases[] = {
+        {"", Change::text}, {"/assets", Change::text}, {"/assets", Change::picture}, {"/QuickLook", Change::thumbnail}};
+    for (const auto& c : cases) {
+        const QString bundle = path(QStringLiteral("Legacy.textbundle"));
+        writeFile(bundle + QStringLiteral("/text.markdown"), "old");
+        QDir().mkpath(bundle + QString::fromLatin1(c.folder));
+        const QByteArray unnamed = QFile::encodeName(bundle) + c.folder + "/Caf\xE9.png";
+        const int fd = ::open(unnamed.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0) << c.folder;
+        ASSERT_EQ(::write(fd, "picture", 7), 7);
+        ::close(fd);
+
+        MarkdownFile file = MarkdownFile::read(bundle);
+        file.document = MarkdownDocument(QStringLiteral("new"), false);
+        if (c.change == Change::picture)
+            file.assets->add("png", QStringLiteral("added"), QStringLiteral("png"));
+        if (c.change == Change::thumbnail)
+            file.assets->setPage(QByteArray("jpeg"));
+        try {
+            file.save(bundle, MarkdownFileType::textBundle());
+            ADD_FAILURE() << "saved over " << c.folder;
+        } catch (const FileError& error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("Caf"))) << error.message().toStdString();
+        }
+        EXPECT_EQ(readAll(bundle + QStringLiteral("/text.markdown")), QByteArray("old")) << c.folder;
+        char kept[16] = {};
+        const int opened = ::open(unnamed.constData(), O_RDONLY);
+        EXPECT_EQ(opened >= 0 ? ::read(opened, kept, sizeof kept) : -1, 7) << c.folder;
+        EXPECT_STREQ(kept, "picture") << c.folder;
+        ::close(opened);
+        // Qt cannot remove what it does not list.
+        ::unlink(unnamed.constData());
+        QDir(bundle).removeRecursively();
+    }
 }
