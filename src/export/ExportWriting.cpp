@@ -1,7 +1,5 @@
 #include "export/ExportWriting.h"
 
-#include "platform/SaveFile.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +21,25 @@ constexpr qint64 chunkBytes = qint64(1) << 20;
 QString systemReason()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Qt answers a write that stopped short without any reason ("Unknown error"). errno is cleared
+// before the write, so no earlier failure is taken for the write's.
+QString reasonOf(const QFileDevice& file, int systemError)
+{
+    return ExportWriting::reasonFor(systemError,
+        file.error() != QFileDevice::NoError
+            ? file.errorString()
+            : QCoreApplication::translate("ExportWriting", "Not all of it could be written."));
+}
+
+// Every byte, written out of Qt's buffer too: a failure that only the flush meets would
+// otherwise go unnoticed by a QSaveFile, whose commit then puts a short file in place.
+void writeAll(QFileDevice& file, const QByteArray& bytes, const QString& path)
+{
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw ExportWriting::writeError(path, reasonOf(file, errno));
 }
 
 // Removes the new file unless the write it belongs to finished.
@@ -137,10 +154,20 @@ FileError ExportWriting::writeError(const QString& path, const QString& reason)
             .arg(QFileInfo(path).fileName(), reason));
 }
 
+QString ExportWriting::reasonFor(int systemError, const QString& given)
+{
+    if (systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG)
+        return FileError(FileError::Code::fileWriteUnknown, QString(), systemError).cause();
+    return given;
+}
+
 void ExportWriting::writeAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !SaveFile::commit(file))
+    if (!file.open(QIODevice::WriteOnly))
+        throw writeError(path, file.errorString());
+    writeAll(file, bytes, path);
+    if (!file.commit())
         throw writeError(path, file.errorString());
 }
 
@@ -148,8 +175,7 @@ void ExportWriting::writeNew(const QString& path, const QByteArray& bytes)
 {
     NewFile target(path);
     openNew(target);
-    if (target.file().write(bytes) != bytes.size())
-        throw writeError(path, target.file().errorString());
+    writeAll(target.file(), bytes, path);
     close(target);
 }
 

@@ -28,6 +28,9 @@ bool occupied(const QString& path);
 void makeFolder(const QString& path);
 
 FileError writeError(const QString& path, const QString& reason);
+// A full disk or a quota in plain words when the system's error of the write tells of one, else
+// the reason given.
+QString reasonFor(int systemError, const QString& given);
 
 } // namespace ExportWriting
 } // namespace bw

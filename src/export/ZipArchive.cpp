@@ -41,9 +41,13 @@ QString reserveTemporary(const QString& destination)
     throw ExportWriting::writeError(destination, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
+// libzip's own words name its step ("Seek error: No space left on device"); a full disk or a
+// quota is said plainly.
 QString archiveReason(zip_t* archive)
 {
-    return QString::fromLocal8Bit(zip_strerror(archive));
+    zip_error_t* error = zip_get_error(archive);
+    const int systemError = zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+    return ExportWriting::reasonFor(systemError, QString::fromLocal8Bit(zip_strerror(archive)));
 }
 
 } // namespace

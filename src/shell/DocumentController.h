@@ -49,7 +49,9 @@ public:
     // Closes the window and its document without asking or saving.
     virtual void closeWithoutAsking(WindowToken window) = 0;
     // Saves the document where autosaving puts it (its own file, or the drafts of an untitled one);
-    // the completion runs on the main thread once the write has ended.
+    // the completion runs on the main thread once the write has ended. A failed write is told to
+    // the writer as a timed autosave's is; a file another program changed waits for the writer's
+    // next save, which asks.
     virtual void autosave(DocumentToken document, AutosaveCompletion completion) = 0;
 
     // Null until one is installed.

@@ -204,6 +204,23 @@ TEST_F(ExportFilesTest, ArchiveNamesArePlainFileNames)
     EXPECT_EQ(entries(path("dots.zip")), QStringList({"Untitled/", "Untitled/Untitled.md"}));
 }
 
+// A full disk or a quota cuts a short write off only where Qt empties its buffer, and a long one
+// part way, where Qt gives no reason: either way the export fails in plain words, and the file
+// exported before stays as it was.
+TEST_F(ExportFilesTest, AWriteCutShortByAFullDiskFailsInPlainWordsAndKeepsTheOldFile)
+{
+    for (const qsizetype size : {qsizetype(100), qsizetype(100000)}) {
+        SCOPED_TRACE(size);
+        put(path("Notes.md"), "the old export");
+        const test::LimitedRun run = test::runUnderFileSizeLimit(
+            64, [&] { ExportFiles::exportMarkdown(QString(size, u'x'), std::nullopt, path("Notes.md")); });
+        EXPECT_EQ(run.outcome, test::LimitedRun::Outcome::threw);
+        EXPECT_EQ(run.message, "“Notes.md” could not be written. There is no space left for it on the disk.");
+        EXPECT_EQ(contents(path("Notes.md")), "the old export");
+        EXPECT_EQ(topLevel(), QStringList{"Notes.md"});
+    }
+}
+
 TEST_F(ExportFilesTest, AFailedArchiveLeavesTheOldOneAndNoTemporaryFile)
 {
     const QString source = path("Large.textbundle");
@@ -215,24 +232,13 @@ TEST_F(ExportFilesTest, AFailedArchiveLeavesTheOldOneAndNoTemporaryFile)
 
     const test::LimitedRun run = test::runUnderFileSizeLimit(
         16 * 1024, [&] { ExportFiles::writeZip("text", source, "Large", path("out.zip")); });
-    EXPECT_EQ(run.outcome, test::LimitedRun::Outcome::threw) << run.message.toStdString();
+    EXPECT_EQ(run.outcome, test::LimitedRun::Outcome::threw);
+    EXPECT_EQ(run.message, "“out.zip” could not be written. There is no space left for it on the disk.");
     EXPECT_EQ(contents(path("out.zip")), "the old archive");
     EXPECT_EQ(topLevel(), QStringList({"Large.textbundle", "out.zip"}));
 
     EXPECT_THROW(ExportFiles::writeZip("text", source, "Large", path("absent/out.zip")), FileError);
     EXPECT_THROW(ExportFiles::exportMarkdown("text", source, path("absent/Notes.md")), FileError);
-}
-
-// A full disk or a quota cuts the write short: the file exported before stays as it was.
-TEST_F(ExportFilesTest, AnExportCutShortLeavesTheOldFileAndNoTemporaryFile)
-{
-    put(path("Notes.md"), "the old export");
-
-    const test::LimitedRun run = test::runUnderFileSizeLimit(
-        64, [&] { ExportFiles::exportMarkdown(QString(1000, u'x'), std::nullopt, path("Notes.md")); });
-    EXPECT_EQ(run.outcome, test::LimitedRun::Outcome::threw) << run.message.toStdString();
-    EXPECT_EQ(contents(path("Notes.md")), "the old export");
-    EXPECT_EQ(topLevel(), QStringList({"Notes.md"}));
 }
 
 } // namespace

@@ -519,31 +519,37 @@ void AppDocumentController::autosaveOnTimer(AppDocument& document, bool writerPa
     }
     QPointer<AppDocument> guard(&document);
     autosaveEntry(*entry, [this, guard, writerPaused](const std::optional<FileError>& error) {
-        Entry* done = guard ? entryOf(guard) : nullptr;
-        if (!done)
-            return;
-        if (!error) {
-            done->alertedAutosaveFailure.clear();
-            return;
-        }
-        if (guard->hasFile())
-            keepInDraft(*done);
-        // One alert per cause, not one every few seconds while it lasts.
-        const QString cause = failureCause(*error);
-        if (cause == done->alertedAutosaveFailure)
-            return;
-        // An alert takes the keyboard: while the writer types, it waits for the autosave after
-        // the next pause, which meets the same failure, and so it does while a dialog is open,
-        // whose name field would lose the keys to it. During a quit it would come up over the
-        // quit's question and bury it; the quit asks about this document itself when it gets to
-        // it, and a cancelled quit leaves the alert to the next pause.
-        if (!writerPaused || done->pause->isActive() || m_quitting || QApplication::activeModalWidget()) {
-            done->pause->start();
-            return;
-        }
-        done->alertedAutosaveFailure = cause;
-        presentSaveFailure(*guard, *error);
+        autosaveEnded(guard, error, writerPaused);
     });
+}
+
+void AppDocumentController::autosaveEnded(
+    const QPointer<AppDocument>& document, const std::optional<FileError>& error, bool writerPaused)
+{
+    Entry* done = document ? entryOf(document) : nullptr;
+    if (!done)
+        return;
+    if (!error) {
+        done->alertedAutosaveFailure.clear();
+        return;
+    }
+    if (document->hasFile())
+        keepInDraft(*done);
+    // One alert per cause, not one every few seconds while it lasts.
+    const QString cause = failureCause(*error);
+    if (cause == done->alertedAutosaveFailure)
+        return;
+    // An alert takes the keyboard: while the writer types, it waits for the autosave after the
+    // next pause, which meets the same failure, and so it does while a dialog is open, whose name
+    // field would lose the keys to it. During a quit it would come up over the quit's question and
+    // bury it; the quit asks about this document itself when it gets to it, and a cancelled quit
+    // leaves the alert to the next pause.
+    if (!writerPaused || done->pause->isActive() || m_quitting || QApplication::activeModalWidget()) {
+        done->pause->start();
+        return;
+    }
+    done->alertedAutosaveFailure = cause;
+    presentSaveFailure(*document, *error);
 }
 
 void AppDocumentController::autosave(DocumentToken token, AutosaveCompletion completion)
@@ -560,7 +566,13 @@ void AppDocumentController::autosave(DocumentToken token, AutosaveCompletion com
             QStringLiteral("%1 was changed by another application.").arg(quoted(*document))));
         return;
     }
-    autosaveEntry(*entry, std::move(completion));
+    // A failure is told, and the words kept, as a timed autosave's after the writer's pause: the
+    // writer has just chosen a command, and the caller need not tell it.
+    QPointer<AppDocument> guard(document);
+    autosaveEntry(*entry, [this, guard, completion = std::move(completion)](const std::optional<FileError>& error) {
+        autosaveEnded(guard, error, true);
+        completion(error);
+    });
 }
 
 void AppDocumentController::autosaveEntry(Entry& entry, WriteCompletion completion)

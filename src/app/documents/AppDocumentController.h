@@ -138,6 +138,9 @@ private:
     // The pause timer runs it once the writer stops typing, the latest timer while typing goes on.
     void autosaveOnTimer(AppDocument& document, bool writerPaused);
     void autosaveEntry(Entry& entry, WriteCompletion completion);
+    // A failed autosave keeps a titled document's words in a draft and is told once per cause,
+    // after a pause in the typing.
+    void autosaveEnded(const QPointer<AppDocument>& document, const std::optional<FileError>& error, bool writerPaused);
     void writeDraft(Entry& entry, WriteCompletion completion);
     void keepInDraft(Entry& entry);
     bool writeInPlaceNow(AppDocument& document);

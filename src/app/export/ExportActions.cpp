@@ -4,6 +4,7 @@
 #include "app/export/DocumentPrinting.h"
 #include "app/export/PrintSetup.h"
 #include "app/window/DocumentWindow.h"
+#include "document/files/BundleAssets.h"
 #include "editor/coordinator/EditorController.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
@@ -46,6 +47,39 @@ template <typename T> using Outcome = std::variant<T, FileError>;
 QString listed(const QStringList& names)
 {
     return names.join(QStringLiteral(", ")) + u'.';
+}
+
+// What the Markdown and ZIP exports left behind, and the document's media that a failed autosave
+// did not put on disk.
+struct MarkdownLeft {
+    ExportFiles::NotCopied notCopied;
+    QStringList unsaved;
+};
+
+struct ArchiveLeft {
+    QStringList notArchived;
+    QStringList unsaved;
+};
+
+// The pending media missing from the bundle's assets folder: the export copies the folder, so
+// these are not in it.
+QStringList notOnDisk(const QStringList& pending, const std::optional<QString>& bundle)
+{
+    QStringList missing;
+    if (!bundle)
+        return missing;
+    const QDir assets(QDir(*bundle).filePath(QStringLiteral("assets")));
+    for (const QString& name : pending) {
+        if (!ExportWriting::occupied(assets.filePath(name)))
+            missing.append(name);
+    }
+    return missing;
+}
+
+QString notSavedYet(const QStringList& names)
+{
+    return QStringLiteral("These were added since the document was last saved, so they are not on disk yet: ")
+        + listed(names);
 }
 
 QAction* copyItem(QMenu& menu, const QString& title, ExportActions& actions, void (ExportActions::*run)())
@@ -132,12 +166,16 @@ void ExportActions::exportAsMarkdown()
     m_services.count(UsageFeature::exportMarkdown);
     const QString text = this->text();
     const std::optional<QString> source = sourceBundle();
+    const QStringList pending = pendingMedia();
     ask({QStringLiteral("Markdown (*.md)"), QStringLiteral("md"), documentName() + QStringLiteral(".md")},
-        [this, text, source](const QString& path) {
-            afterAutosave([this, text, source, path] {
-                onWorker<ExportFiles::NotCopied>(
-                    [text, source, path] { return ExportFiles::exportMarkdown(text, source, path); },
-                    [this](const ExportFiles::NotCopied& left) { reportNotCopied(left); });
+        [this, text, source, pending](const QString& path) {
+            afterAutosave([this, text, source, pending, path] {
+                onWorker<MarkdownLeft>(
+                    [text, source, pending, path] {
+                        return MarkdownLeft{
+                            ExportFiles::exportMarkdown(text, source, path), notOnDisk(pending, source)};
+                    },
+                    [this](const MarkdownLeft& left) { reportNotCopied(left.notCopied, left.unsaved); });
             });
         });
 }
@@ -147,15 +185,15 @@ void ExportActions::exportAsZip()
     const QString text = this->text();
     const QString name = documentName();
     const std::optional<QString> source = sourceBundle();
+    const QStringList pending = pendingMedia();
     ask({QStringLiteral("ZIP Archive (*.zip)"), QStringLiteral("zip"), name + QStringLiteral(".zip")},
-        [this, text, name, source](const QString& path) {
-            afterAutosave([this, text, name, source, path] {
-                onWorker<QStringList>([text, source, name, path] { return ExportFiles::writeZip(text, source, name, path); },
-                    [this](const QStringList& left) {
-                        if (!left.isEmpty())
-                            say(QStringLiteral("Some images were not archived"),
-                                QStringLiteral("These could not be read or are not ordinary files: ") + listed(left));
-                    });
+        [this, text, name, source, pending](const QString& path) {
+            afterAutosave([this, text, name, source, pending, path] {
+                onWorker<ArchiveLeft>(
+                    [text, source, name, pending, path] {
+                        return ArchiveLeft{ExportFiles::writeZip(text, source, name, path), notOnDisk(pending, source)};
+                    },
+                    [this](const ArchiveLeft& left) { reportNotArchived(left.notArchived, left.unsaved); });
             });
         });
 }
@@ -232,14 +270,11 @@ void ExportActions::afterAutosave(std::function<void()> next)
     if (!document)
         return;
     QPointer<ExportActions> guard(this);
-    m_services.documents.autosave(document, [guard, next = std::move(next)](const std::optional<FileError>& error) {
-        if (!guard)
-            return;
-        // Without the autosave, media added since the last save would be missing from the export.
-        if (error)
-            guard->say(QStringLiteral("“%1” was not exported.").arg(guard->documentName()),
-                error->message() + QStringLiteral("\n\nExporting saves the document first."));
-        else
+    // The export is how the words get out when the document's own disk is full or its file was
+    // changed elsewhere, so a failed autosave does not stop it: the controller tells of that
+    // failure, and the media it left unsaved are reported with the export.
+    m_services.documents.autosave(document, [guard, next = std::move(next)](const std::optional<FileError>&) {
+        if (guard)
             next();
     });
 }
@@ -288,10 +323,18 @@ QWidget* ExportActions::showProgress()
     return progress;
 }
 
-void ExportActions::reportNotCopied(const ExportFiles::NotCopied& left)
+QStringList ExportActions::pendingMedia() const
 {
-    if (left.isEmpty())
-        return;
+    QStringList names;
+    if (sourceBundle()) {
+        for (const auto& [name, bytes] : m_document.assets()->added())
+            names.append(name);
+    }
+    return names;
+}
+
+void ExportActions::reportNotCopied(const ExportFiles::NotCopied& left, const QStringList& unsaved)
+{
     QStringList reasons;
     if (!left.clashes.isEmpty())
         reasons.append(QStringLiteral("The assets folder beside the exported file already has images with these names, "
@@ -299,7 +342,21 @@ void ExportActions::reportNotCopied(const ExportFiles::NotCopied& left)
             + listed(left.clashes));
     if (!left.failed.isEmpty())
         reasons.append(QStringLiteral("These could not be copied: ") + listed(left.failed));
-    say(QStringLiteral("Some images were not copied"), reasons.join(u'\n'));
+    if (!unsaved.isEmpty())
+        reasons.append(notSavedYet(unsaved));
+    if (!reasons.isEmpty())
+        say(QStringLiteral("Some images were not copied"), reasons.join(u'\n'));
+}
+
+void ExportActions::reportNotArchived(const QStringList& left, const QStringList& unsaved)
+{
+    QStringList reasons;
+    if (!left.isEmpty())
+        reasons.append(QStringLiteral("These could not be read or are not ordinary files: ") + listed(left));
+    if (!unsaved.isEmpty())
+        reasons.append(notSavedYet(unsaved));
+    if (!reasons.isEmpty())
+        say(QStringLiteral("Some images were not archived"), reasons.join(u'\n'));
 }
 
 void ExportActions::reportLeftOut(const QStringList& left)

@@ -32,7 +32,8 @@ class UserDefaults;
 // for a destination on the window, writes through the export writers, counts its usage feature
 // and shows what failed: nothing is lost or left half-written silently. The file exports run on a
 // worker thread from a copy of the text taken when the command is chosen, so the window stays
-// usable and the writer may go on typing; the Markdown and ZIP exports autosave the document first.
+// usable and the writer may go on typing; the Markdown and ZIP exports autosave the document first,
+// and go on with the text as it is when that fails.
 class ExportActions final : public QObject {
     Q_OBJECT
 
@@ -113,13 +114,19 @@ private:
     // The selected Markdown; nothing, with the system's beep, when nothing is selected.
     std::optional<QString> selectionOrBeep() const;
     void ask(const ExportDestination& request, std::function<void(const QString&)> chosen);
-    // Runs next once the document's autosave has succeeded; shows the autosave's error instead.
+    // Runs next once the document's autosave has ended, whether or not it wrote.
     void afterAutosave(std::function<void()> next);
+    // The names in "assets" of the media pasted or inserted into the document's TextBundle since
+    // it was opened; none for any other document, whose exports carry no media.
+    QStringList pendingMedia() const;
     // Runs the work off the GUI thread and reports its result or error back on it; a busy
     // indication shows once the work has taken longer than the progress delay.
     template <typename T> void onWorker(std::function<T()> work, std::function<void(const T&)> report);
     QWidget* showProgress();
-    void reportNotCopied(const ExportFiles::NotCopied& left);
+    // Tells the writer which media a Markdown or ZIP export left out, and those it could not take
+    // because the document's autosave did not put them on disk.
+    void reportNotCopied(const ExportFiles::NotCopied& left, const QStringList& unsaved);
+    void reportNotArchived(const QStringList& left, const QStringList& unsaved);
     // Tells the writer which linked files an HTML or Word export or a copy did not read.
     void reportLeftOut(const QStringList& left);
     // Runs a write, showing its error.

@@ -668,14 +668,41 @@ TEST(AppDocumentController, ClosingSavesATitledDocumentAndAsksWhenThatFails)
     EXPECT_TRUE(failing->isEdited());
 }
 
+namespace {
+
+// An edited document on a full disk.
+AppDocument* openFullDocument(ControllerHarness& harness)
+{
+    writeBytes(harness.docs("Full.md"), "old");
+    AppDocument* full = harness.open(harness.docs("Full.md"));
+    if (full)
+        ControllerHarness::edit(*full, QStringLiteral("words the disk has no room for"));
+    return full;
+}
+
+// The writer pauses in the full document; its autosave ends either alerted or waiting for the next
+// pause.
+bool autosaveAfterAPause(ControllerHarness& harness, AppDocument& full)
+{
+    auto* pause = full.findChild<QTimer*>(AppDocumentController::autosavePauseTimerName);
+    auto* writer = full.findChild<DocumentWriter*>();
+    // The draft the last failure kept is written first: a write under way defers the autosave.
+    if (!pause || !writer || !waitUntil([&] { return !writer->isWriting(); }))
+        return false;
+    const FileSizeCap cap(4);
+    pause->stop();
+    QMetaObject::invokeMethod(pause, "timeout");
+    return waitUntil([&] { return pause->isActive() || !harness.alerts.said.empty(); });
+}
+
+} // namespace
+
 TEST(AppDocumentController, ASaveThatFailedIsToldOnceNotAgainByTheAutosaveAfterIt)
 {
     ControllerHarness harness;
     AppDocumentController& controller = harness.start();
-    writeBytes(harness.docs("Full.md"), "old");
-    AppDocument* document = harness.open(harness.docs("Full.md"));
+    AppDocument* document = openFullDocument(harness);
     ASSERT_NE(document, nullptr);
-    ControllerHarness::edit(*document, QStringLiteral("words the disk has no room for"));
     auto* pause = document->findChild<QTimer*>(AppDocumentController::autosavePauseTimerName);
     auto* writer = document->findChild<DocumentWriter*>();
     ASSERT_TRUE(pause && writer);
@@ -690,6 +717,32 @@ TEST(AppDocumentController, ASaveThatFailedIsToldOnceNotAgainByTheAutosaveAfterI
     QApplication::processEvents();
     EXPECT_EQ(harness.alerts.said.size(), 1);
     EXPECT_EQ(bytesOf(harness.docs("Full.md")), "old");
+}
+
+// An export autosaves first and goes on whatever comes of it: the failure is told here, once per
+// cause as for a timed autosave, by the document's name and the cause, not the staging file's.
+TEST(AppDocumentController, AnAutosaveAskedForThatFailsIsToldOncePerCause)
+{
+    ControllerHarness harness;
+    AppDocumentController& controller = harness.start();
+    AppDocument* document = openFullDocument(harness);
+    ASSERT_NE(document, nullptr);
+
+    std::vector<std::optional<FileError>> ended;
+    {
+        const FileSizeCap cap(4);
+        for (size_t attempt = 1; attempt <= 2; ++attempt) {
+            controller.autosave(DocumentToken{document}, [&](const auto& error) { ended.push_back(error); });
+            ASSERT_TRUE(waitUntil([&] { return ended.size() == attempt; }));
+        }
+    }
+    EXPECT_TRUE(ended[0] && ended[1]);
+    ASSERT_EQ(messages(harness.alerts.said), QStringList{"The document “Full” could not be saved."});
+    const QString informative = harness.alerts.said[0].informative;
+    EXPECT_TRUE(informative.startsWith("“Full” could not be written in the folder")) << informative.toStdString();
+    EXPECT_TRUE(informative.endsWith("There is no space left for it on the disk.")) << informative.toStdString();
+    EXPECT_EQ(bytesOf(harness.docs("Full.md")), "old");
+    EXPECT_TRUE(document->isEdited());
 }
 
 TEST(AppDocumentController, QuittingSavesDocumentsAndKeepsDrafts)
@@ -765,35 +818,6 @@ TEST(AppDocumentController, QuittingAgainBringsTheQuestionForwardAndItsCancelEnd
 }
 
 // An autosave failing in another window while the quit asks would put its alert over the question.
-namespace {
-
-// An edited document on a full disk.
-AppDocument* openFullDocument(ControllerHarness& harness)
-{
-    writeBytes(harness.docs("Full.md"), "old");
-    AppDocument* full = harness.open(harness.docs("Full.md"));
-    if (full)
-        ControllerHarness::edit(*full, QStringLiteral("words the disk has no room for"));
-    return full;
-}
-
-// The writer pauses in the full document; its autosave ends either alerted or waiting for the next
-// pause.
-bool autosaveAfterAPause(ControllerHarness& harness, AppDocument& full)
-{
-    auto* pause = full.findChild<QTimer*>(AppDocumentController::autosavePauseTimerName);
-    auto* writer = full.findChild<DocumentWriter*>();
-    // The draft the last failure kept is written first: a write under way defers the autosave.
-    if (!pause || !writer || !waitUntil([&] { return !writer->isWriting(); }))
-        return false;
-    const FileSizeCap cap(4);
-    pause->stop();
-    QMetaObject::invokeMethod(pause, "timeout");
-    return waitUntil([&] { return pause->isActive() || !harness.alerts.said.empty(); });
-}
-
-} // namespace
-
 TEST(AppDocumentController, AnAutosaveFailureWaitsUntilTheQuitsQuestionIsAnswered)
 {
     ControllerHarness harness;

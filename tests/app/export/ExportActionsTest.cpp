@@ -1,5 +1,6 @@
 #include "ExportTestSupport.h"
 #include "app/export/ExportCommands.h"
+#include "document/files/BundleAssets.h"
 #include "editor/view/MarkdownEditorView.h"
 #include "editor/view/MarkdownTextView.h"
 #include "export/DocumentExport.h"
@@ -215,22 +216,33 @@ TEST_F(ExportActionsTest, ABundlesMediaAreCopiedOnlyOnceTheAutosaveHasCompleted)
     EXPECT_EQ(usage.days().value(usage.dayKey(usageEnvironment.clock)).features.size(), 1);
 }
 
-TEST_F(ExportActionsTest, AFailedAutosaveStopsTheExportAndSaysWhy)
+// The export is how the words get out when the document's own disk is full or its file was changed
+// elsewhere: a failed autosave, which the controller tells of, does not stop it. What the autosave
+// did not put on disk, a picture pasted since the last save, is named instead of silently missing.
+TEST_F(ExportActionsTest, AFailedAutosaveStillExportsTheTextAndNamesTheMediaNotOnDisk)
 {
-    openWith("# Trip\n", false, bundle("Trip.textbundle"));
+    const QString text = "# Trip\n![](assets/boat.png)\n![](assets/sea.png)\n";
+    openWith(text, false, bundle("Trip.textbundle"));
+    ASSERT_EQ(documents.back()->assets()->add("waves", "sea", "png"), "assets/sea.png");
     controller.autosaves = test::AutosavingController::Autosave::fails;
     QDir().mkpath(path("out"));
-    destination = path("out/Trip.md");
-    actions->exportAsMarkdown();
-    destination = path("out/Trip.zip");
-    actions->exportAsZip();
 
+    destination = path("out/Trip.md");
+    EXPECT_TRUE(exported([&] { actions->exportAsMarkdown(); }));
+    EXPECT_EQ(bytesOf(path("out/Trip (Markdown)/Trip.md")), text.toUtf8());
+    EXPECT_EQ(membersOf(path("out/Trip (Markdown)/assets")), QStringList{"boat.png"});
+    destination = path("out/Trip.zip");
+    EXPECT_TRUE(exported([&] { actions->exportAsZip(); }));
+    EXPECT_EQ(zipPart(destination, "Trip/Trip.md"), text.toUtf8());
+    EXPECT_EQ(zipPart(destination, "Trip/assets/boat.png"), "a boat");
+
+    EXPECT_EQ(controller.asked, 2);
     ASSERT_EQ(alerts.said.size(), 2u);
-    for (const auto& said : alerts.said) {
-        EXPECT_EQ(said.message, "“Trip” was not exported.");
-        EXPECT_TRUE(said.informative.startsWith("The disk is full.")) << said.informative.toStdString();
-    }
-    EXPECT_TRUE(membersOf(path("out")).isEmpty());
+    EXPECT_EQ(alerts.said[0].message, "Some images were not copied");
+    EXPECT_EQ(alerts.said[1].message, "Some images were not archived");
+    for (const auto& said : alerts.said)
+        EXPECT_EQ(said.informative,
+            "These were added since the document was last saved, so they are not on disk yet: sea.png.");
 }
 
 TEST_F(ExportActionsTest, APlainFileNeverCopiesMediaButHtmlAndWordCarryItsPictures)
