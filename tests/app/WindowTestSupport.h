@@ -42,7 +42,7 @@ public:
         documents.push_back(
             std::make_unique<AppDocument>(MarkdownFile(MarkdownDocument(text, screenplay)), type, path));
         windows.push_back(std::make_unique<DocumentWindow>(
-            *documents.back(), DocumentWindow::Services{stores.context(), usage, nullptr, nullptr, counter}));
+            *documents.back(), DocumentWindow::Services{stores.context(), usage, nullptr, timer, counter}));
         DocumentWindow& window = *windows.back();
         window.resize(800, 600);
         return window;
@@ -90,6 +90,8 @@ public:
     StylingStores stores;
     // How the windows opened next count whole texts; none counts them on a worker.
     BackgroundStatistics::Counter counter;
+    // The timer of the windows opened next; none leaves their Timer item out.
+    WritingTimer* timer = nullptr;
     std::vector<std::unique_ptr<AppDocument>> documents;
     std::vector<std::unique_ptr<DocumentWindow>> windows;
 };

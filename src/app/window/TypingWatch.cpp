@@ -60,6 +60,9 @@ bool TypingWatch::typesText(const QKeyEvent& event)
 {
     if (isModifierKey(event.key()))
         return false;
+    // Tab moves between a popover's fields; taken for writing, it closed the popover instead.
+    if ((event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) && QApplication::activePopupWidget())
+        return false;
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     if (modifiers & (Qt::ControlModifier | Qt::MetaModifier))
         return false;

@@ -20,7 +20,7 @@ public:
     static TypingWatch& shared();
 
     // A key press that types: no Ctrl or Meta, no Alt unless it produces a character other than
-    // the key's own (AltGr characters do), no modifier key alone.
+    // the key's own (AltGr characters do), no modifier key alone, no Tab in an open popup.
     static bool typesText(const QKeyEvent& event);
     // Widgets whose typing is a field's, not writing: line edits (the find field included), spin
     // boxes and editable combo boxes.

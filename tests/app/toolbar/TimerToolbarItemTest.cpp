@@ -70,5 +70,25 @@ TEST_F(TimerToolbarItemTest, TheItemShowsTheTimersStateAndItsPopoverHangsUnderIt
     EXPECT_FALSE(button->isEnabled());
 }
 
+// Tab in the popover moves into its fields: it is not the writer starting to write, which closes
+// the popover and hands the keys to the text.
+TEST_F(TimerToolbarItemTest, TabInThePopoverMovesIntoItsFieldsAndKeepsItOpen)
+{
+    timer = &rig.timer;
+    DocumentWindow& window = openShown();
+    item(window.toolbar(), QStringLiteral("Timer"))->click();
+    ASSERT_TRUE(window.toolbar().showsTimer());
+    TimerPopover* popover = window.toolbar().timerPopover();
+    // The popover opens with no field focused.
+    QApplication::processEvents();
+    ASSERT_EQ(popover->focusWidget(), nullptr);
+
+    QTest::keyClick(popover->windowHandle(), Qt::Key_Tab);
+    EXPECT_TRUE(window.toolbar().showsTimer());
+    EXPECT_NE(popover->focusWidget(), nullptr);
+    QTest::keyClick(popover->windowHandle(), Qt::Key_5);
+    EXPECT_EQ(window.editorView().textView().text(), QString());
+}
+
 } // namespace
 } // namespace bw
