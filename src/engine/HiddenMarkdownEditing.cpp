@@ -75,18 +75,6 @@ std::optional<TextRange> lineMarkEndingAt(const HiddenMarkdown& map, qsizetype p
     return mark;
 }
 
-// Whole lines put in at the start of a marked line's words, a scene pasted there, go in front of the
-// mark: put in after it, they took the mark to their first line and left the marked line without it.
-std::optional<ProposedChange> linesBeforeLineMark(const HiddenMarkdown& map, TextRange at, const QString& string)
-{
-    if (!at.isEmpty() || string.isEmpty() || string.back() != u'\n')
-        return std::nullopt;
-    const std::optional<TextRange> mark = lineMarkEndingAt(map, at.location);
-    if (!mark)
-        return std::nullopt;
-    return caretEdit({mark->location, 0}, string, mark->location + string.size());
-}
-
 } // namespace
 
 std::optional<ProposedChange> HiddenMarkdown::edit(
@@ -105,8 +93,6 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(TextRange asked, const QSt
 {
     if (auto beside = typedBeside(asked, string, selection))
         return beside;
-    if (auto lines = linesBeforeLineMark(*this, asked, string))
-        return lines;
 
     TextRange range = asked;
     bool forwardDelete = false;

@@ -61,6 +61,21 @@ std::optional<ProposedChange> movedAsCut(const std::vector<TextReplacement>& rep
     return moved;
 }
 
+// Whole lines pasted or dropped where a caret rests, after the hidden mark that opens a line, go in
+// front of the mark: a chapter pasted before another's heading, or a scene before a forced scene
+// heading, would take the mark and leave that line a plain one behind it.
+std::optional<ProposedChange> linesBeforeLineMark(const TextReplacement& change, const HiddenMarkdown& map)
+{
+    const qsizetype at = change.range.location;
+    if (!change.range.isEmpty() || !change.replacement.endsWith(u'\n'))
+        return std::nullopt;
+    const std::optional<TextRange> mark = map.run(at);
+    if (!mark || mark->max() != at || mark->location >= at
+        || (mark->location > 0 && map.text[mark->location - 1] != u'\n'))
+        return std::nullopt;
+    return ProposedChange::replacing({mark->location, 0}, change.replacement, change.replacement.size() + at);
+}
+
 } // namespace
 
 Decision decide(const Input& input, TypingPast& typing, const InputHandlers& handlers)
@@ -76,6 +91,9 @@ Decision decide(const Input& input, TypingPast& typing, const InputHandlers& han
     if (isHistory(input.kind) || input.replacements.size() != 1)
         return {Verdict::allow, std::nullopt};
     const TextReplacement& change = input.replacements.front();
+    if (!input.rewriting && input.map && (input.kind == EditKind::paste || input.kind == EditKind::drop))
+        if (auto edit = linesBeforeLineMark(change, *input.map))
+            return {Verdict::rewrite, std::move(edit)};
     if (!input.rewriting && input.map) {
         if (auto edit = typing.keystroke(*input.map, change.replacement, change.range, input.selection))
             return {Verdict::rewrite, std::move(edit)};

@@ -387,10 +387,20 @@ void EditorCoordinator::replaceFromDocument()
     if (hooks.checkProofreadingSoon)
         hooks.checkProofreadingSoon(0.5);
     m_restyling->restyle(true);
+    restCaret();
     if (selection.location == 0)
         m_view->scrollToTopOfText();
     else
         m_view->scrollRangeToVisible(selection);
+}
+
+// A text opens, or comes back from outside, with its caret at the top, in front of a heading's
+// hidden mark: the first words typed would go before the mark and undo the heading.
+void EditorCoordinator::restCaret()
+{
+    const TextRange selection = m_view ? m_view->selectedRange() : TextRange{};
+    if (m_view && selection.isEmpty() && willChangeSelection(selection, selection) != selection)
+        m_view->setSelectedRange(selection);
 }
 
 // Where the writer was, in a text another program changed: a file synced or appended to while it

@@ -139,6 +139,8 @@ public:
     void setPaper(const QPageSize& paper);
     // The bound document's text differs from the view's: it was replaced from outside.
     void replaceFromDocument();
+    // A caret that a new text put in front of hidden markup goes where the writer's caret rests.
+    void restCaret();
     // Restyles, full passes in idle slices, width settling and pictures arriving.
     RestyleScheduler& restyling() const { return *m_restyling; }
 

@@ -63,6 +63,7 @@ MarkdownEditorView::MarkdownEditorView(const EditorInputs& inputs, const Styling
             m_textView->setSelectedRange(*title);
     }
     m_coordinator->restyling().restyle(false);
+    m_coordinator->restCaret();
     m_coordinator->setController(inputs.editor);
     if (inputs.editor)
         inputs.editor->refresh();

@@ -217,6 +217,47 @@ TEST(EditorCoordinator, AnOutsideReplacementKeepsTheWritersPlace)
     }
 }
 
+// A text opened or reloaded with its caret at the top, where a heading's or a quote's mark is
+// hidden: the first words typed go into that line, after the mark the writer cannot see.
+TEST(EditorCoordinator, TheFirstWordsTypedAtTheTopGoAfterTheHiddenLineMark)
+{
+    struct Case {
+        QString text;
+        QString typed;
+    };
+    const Case cases[] = {
+        {QStringLiteral("# Title\n\nText.\n"), QStringLiteral("# ZTitle\n\nText.\n")},
+        {QStringLiteral("> Quoted\n\nText.\n"), QStringLiteral("> ZQuoted\n\nText.\n")},
+        {QStringLiteral("Plain\n"), QStringLiteral("ZPlain\n")},
+    };
+    for (const Case& c : cases) {
+        EditorFixture opened(c.text);
+        opened.type(QStringLiteral("Z"));
+        EXPECT_EQ(opened.text(), c.typed) << "opened " << c.text.toStdString();
+
+        EditorFixture reloaded(QStringLiteral("Other words\n"));
+        reloaded.replaceFromOutside(c.text);
+        reloaded.type(QStringLiteral("Z"));
+        EXPECT_EQ(reloaded.text(), c.typed) << "reloaded " << c.text.toStdString();
+    }
+}
+
+// A chapter cut whole and pasted where the caret rests at another chapter's heading goes in front
+// of that heading, and both headings stay headings.
+TEST(EditorCoordinator, AChapterPastedAtAHeadingGoesBeforeItsMark)
+{
+    EditorFixture f(QStringLiteral("# One\n\nFirst.\n\n# Two\n\nSecond.\n\n# Three\n"));
+    f.select(15, 16);
+    f.view().cut();
+    ASSERT_EQ(f.text(), QStringLiteral("# One\n\nFirst.\n\n# Three\n"));
+    f.select(2);
+    f.view().paste();
+    EXPECT_EQ(f.text(), QStringLiteral("# Two\n\nSecond.\n\n# One\n\nFirst.\n\n# Three\n"));
+    EXPECT_EQ(f.view().selectedRange(), (TextRange{18, 0}));
+    f.view().undo();
+    EXPECT_EQ(f.text(), QStringLiteral("# One\n\nFirst.\n\n# Three\n"));
+}
+
 TEST(EditorCoordinator, EditsThatNoLongerFitTheTextAreRefused)
 {
     EditorFixture f(QStringLiteral("a \U0001F600 b"));
