@@ -559,6 +559,129 @@ TEST(DocumentEngine, KeysInALongParagraphOfLinesMatchAFullStyle)
     }
 }
 
+// An outline of many items (tasks, steps under some, a few styled words) and a schedule of many
+// rows, each one long block.
+QString longListAndTable()
+{
+    QString text = QStringLiteral("# Plan\n\n");
+    for (int item = 0; item < 160; ++item) {
+        if (item % 10 == 3)
+            text += QStringLiteral("- [ ] call %1 about the venue\n").arg(item);
+        else if (item % 20 == 7)
+            text += QStringLiteral("- item %1 is **bold** about the plan\n").arg(item);
+        else
+            text += QStringLiteral("- item %1 is about the plan of day %1\n").arg(item);
+        if (item % 15 == 5)
+            text += QStringLiteral("  - nested step %1 under it\n").arg(item);
+    }
+    text += QStringLiteral("\n| Day | Place | Note |\n|---|:-:|--:|\n");
+    for (int row = 0; row < 120; ++row)
+        text += QStringLiteral("| day %1 | town %1 | noted here |\n").arg(row);
+    return text + QStringLiteral("\nAfter them the text goes on.\n");
+}
+
+// Keys inside a long list and a long table, those that change only an item's or a cell's words
+// and those that change what the list or table is (its kind, its looseness, its columns, its
+// delimiter row), match a full style; so does the block once the caret leaves it, styled from the
+// tree the keys left. A word typed between an item's words restyles nothing.
+TEST(DocumentEngine, KeysInALongListAndTableMatchAFullStyle)
+{
+    const QString text = longListAndTable();
+    const struct {
+        const char* name;
+        const char* phrase;
+        qsizetype offset;
+        qsizetype length;
+        QString typed;
+    } keys[] = {
+        {"a letter between an item's words", "plan of day 80", 5, 0, QStringLiteral("x")},
+        {"a space there", "plan xof day 80", 6, 0, QStringLiteral(" ")},
+        {"a backspace there", "plan x of day 80", 6, 1, QString()},
+        {"a letter at an item's end", "day 81\n", 6, 0, QStringLiteral("s")},
+        {"a backspace at an item's end", "day 81s\n", 6, 1, QString()},
+        {"a letter at an item's first word", "item 82 ", 0, 0, QStringLiteral("w")},
+        {"a letter in a nested step", "step 95 under", 6, 0, QStringLiteral("y")},
+        {"a letter in a task", "call 83 about", 6, 0, QStringLiteral("z")},
+        {"a letter beside bold", "**bold** about the plan", 8, 0, QStringLiteral("e")},
+        {"a star opening emphasis in an item", "plan of day 84", 5, 0, QStringLiteral("*")},
+        {"Return making a new item", "day 85\n", 6, 0, QStringLiteral("\n- ")},
+        {"Backspace joining two items", "day 86\n- ", 6, 3, QString()},
+        {"a dash turned into 1.", "- item 88 ", 0, 1, QStringLiteral("1.")},
+        {"the dash back", "1. item 88 ", 0, 2, QStringLiteral("-")},
+        {"a blank line making the list loose", "day 89\n", 6, 0, QStringLiteral("\n")},
+        {"the blank line taken away", "day 89\n\n", 6, 1, QString()},
+        {"a letter in a cell", "town 60 ", 5, 0, QStringLiteral("x")},
+        {"a backspace in a cell", "town x60 ", 5, 1, QString()},
+        {"a pipe adding a column", "| noted here |\n| day 61", 12, 0, QStringLiteral(" extra |")},
+        {"Return making a new row", "town 62 | noted here |\n", 22, 0, QStringLiteral("\n| new | row | here |")},
+        {"the delimiter row broken", "|---|:-:|", 2, 0, QStringLiteral("x")},
+        {"the delimiter row mended", "|-x--|:-:|", 2, 1, QString()},
+        {"an alignment changed", "|---|:-:|", 5, 1, QString()},
+    };
+    for (const bool dims : {false, true}) {
+        StylingStores stores;
+        auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+        styler->dimsUnfocusedBlocks = dims;
+        styler->columnWidth = 700;
+        DocumentEngine engine(text, false, styler, TextRange{0, 0});
+        for (const auto& key : keys) {
+            const qsizetype found = engine.string().indexOf(QLatin1String(key.phrase));
+            ASSERT_GE(found, 0) << key.name;
+            const TextRange range{found + key.offset, key.length};
+            const QString label = QStringLiteral("dims %1: %2").arg(dims).arg(QLatin1String(key.name));
+            engine.select(TextRange{range.location, 0});
+            engine.apply(
+                ProposedChange::replacing(range, key.typed, range.location + key.typed.size()), EditKind::typing);
+            expectSameAsFullStyle(engine, label);
+            engine.select(TextRange{0, 0});
+            expectSameAsFullStyle(engine, label + QStringLiteral(", the caret gone to the heading"));
+            if (::testing::Test::HasFailure())
+                return;
+        }
+        const qsizetype between = engine.string().indexOf(QStringLiteral("plan of day 120")) + 5;
+        engine.select(TextRange{between, 0});
+        const EngineUpdate update
+            = engine.apply(ProposedChange::replacing({between, 0}, QStringLiteral("q"), between + 1), EditKind::typing);
+        EXPECT_TRUE(engine.document().editedTextRunOnly());
+        EXPECT_TRUE(update.restyled.empty());
+        expectSameAsFullStyle(engine, QStringLiteral("a word typed in an item"));
+    }
+}
+
+// Keys of every kind at random places in the list and the table, the caret now and then leaving
+// for the heading.
+TEST(DocumentEngine, RandomKeysInALongListAndTableMatchAFullStyle)
+{
+    const QStringList typed{QStringLiteral("x"), QStringLiteral(" "), QStringLiteral("é"), QStringLiteral("."),
+        QStringLiteral("*"), QStringLiteral("\n"), QStringLiteral("- "), QStringLiteral("1. "), QStringLiteral("|"),
+        QStringLiteral("-"), QStringLiteral("["), QStringLiteral("\n\n")};
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    styler->columnWidth = 700;
+    DocumentEngine engine(longListAndTable(), false, styler, TextRange{0, 0});
+    QRandomGenerator random(11);
+    for (int step = 0; step < 200; ++step) {
+        const qsizetype at = 10 + random.bounded(engine.string().size() - 40);
+        QString what;
+        const int action = random.bounded(8);
+        if (action < 2) {
+            what = QStringLiteral("delete %1 at %2").arg(engine.string().mid(at, 1)).arg(at);
+            engine.apply(ProposedChange::replacing({at, 1}, QString(), at), EditKind::typing);
+        } else if (action < 7) {
+            // Mostly words, as a writer types.
+            const QString key = typed.at(random.bounded(2) == 0 ? random.bounded(typed.size()) : 0);
+            what = QStringLiteral("type %1 at %2").arg(key).arg(at);
+            engine.apply(ProposedChange::replacing({at, 0}, key, at + key.size()), EditKind::typing);
+        } else {
+            engine.select(TextRange{0, 0});
+            what = QStringLiteral("caret to the heading");
+        }
+        expectSameAsFullStyle(engine, QStringLiteral("step %1: %2").arg(step).arg(what));
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
 // Edits at the edges of styled spans, inside hidden markup, across paragraphs and of what a block
 // is, then each taken back: the result and the map carried across each step are those of a full
 // style. A block's look hangs on its neighbours (a paragraph's first-line indent on the block

@@ -210,10 +210,11 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::textRunEdited(
     const BlockList& blocks = old.blockRanges;
     const auto index
         = size_t(firstBlock(blocks, 0, [&](TextRange range) { return range.max() >= changed.range.location; }));
-    if (index == blocks.size() || blocks.kind(index) != BlockKind::paragraph
+    if (index == blocks.size() || (blocks.kind(index) != BlockKind::paragraph && blocks.kind(index) != BlockKind::list)
         || blocks.range(index).length < TextRunEdit::minimumLength)
         return nullptr;
-    // Definitions are read from a paragraph's first lines; a change among them may change them.
+    // Definitions are read from a paragraph's first lines, an item's too; a change among them may
+    // change them.
     const TextRange paragraph = blocks.range(index);
     const auto [held, heldEnd]
         = definitionsIn(old.definitions, {paragraph.location, changed.oldEnd() + 1 - paragraph.location});

@@ -110,6 +110,32 @@ QString withoutTrailingSpaces(QStringView characters)
     return characters.toString();
 }
 
+// The paragraph that holds the position, found through the items of lists alone; the block's
+// own node when it is a paragraph.
+const MarkdownNode* paragraphHolding(const MarkdownNode& block, SourcePosition position)
+{
+    for (const MarkdownNode* node = &block;;) {
+        switch (node->kind()) {
+        case MarkdownNodeKind::paragraph:
+            return node;
+        case MarkdownNodeKind::unorderedList:
+        case MarkdownNodeKind::orderedList:
+        case MarkdownNodeKind::listItem:
+            break;
+        default:
+            return nullptr;
+        }
+        const auto children = node->children();
+        const auto holding = std::find_if(children.begin(), children.end(), [&](const MarkdownNode& child) {
+            const auto range = child.sourceRange();
+            return range && range->start <= position && position <= range->end;
+        });
+        if (holding == children.end())
+            return nullptr;
+        node = &*holding;
+    }
+}
+
 } // namespace
 
 std::optional<BlockRange> TextRunEdit::edited(const BlockRange& paragraph, const QString& newText,
@@ -120,9 +146,9 @@ std::optional<BlockRange> TextRunEdit::edited(const BlockRange& paragraph, const
     const QStringView inserted = QStringView(newText).sliced(start, change.range.length);
     const TextRange old = paragraph.utf16Range;
     // Typing or deleting only: a replacement goes the long way.
-    if (paragraph.kind != BlockKind::paragraph || old.length < minimumLength || !paragraph.markup
-        || inserted.isEmpty() == replaced.isEmpty() || !isPlain(inserted) || !isPlain(replaced) || start <= old.location
-        || change.oldEnd() > old.max())
+    if ((paragraph.kind != BlockKind::paragraph && paragraph.kind != BlockKind::list) || old.length < minimumLength
+        || !paragraph.markup || inserted.isEmpty() == replaced.isEmpty() || !isPlain(inserted) || !isPlain(replaced)
+        || start <= old.location || change.oldEnd() > old.max())
         return std::nullopt;
     const TextRange now{old.location, old.length + change.changeInLength()};
     const int line = newIndex.lineHolding(start);
@@ -131,16 +157,28 @@ std::optional<BlockRange> TextRunEdit::edited(const BlockRange& paragraph, const
     const TextRange lineRange{lineStart, (lineBreak < 0 ? newText.size() : lineBreak) - lineStart};
     const QStringView rest = QStringView(newText).sliced(end, lineRange.max() - end);
     const bool atLineEnd = std::all_of(rest.begin(), rest.end(), isSpace);
-    if (!isApartFromMarks(newText, now, lineRange, {start, end - start}, replaced, atLineEnd))
-        return std::nullopt;
 
     const int column = 1 + utf8Bytes(QStringView(newText).sliced(lineStart, start - lineStart));
     Place place;
     place.start = {line - paragraph.lineOffset, column};
     place.oldEnd = {place.start.line, column + utf8Bytes(replaced)};
     place.byteShift = utf8Bytes(inserted) - utf8Bytes(replaced);
-    place.text = atLineEnd ? lastTextNodeBefore(*paragraph.markup, place.start)
-                           : textNodeHolding(*paragraph.markup, place.start, place.oldEnd);
+    // The text before the change on its line, where both texts agree, is read in the old tree.
+    const MarkdownNode* holding = paragraphHolding(*paragraph.markup, place.start);
+    if (!holding)
+        return std::nullopt;
+    // An item's paragraph begins after the item's marker on its first line.
+    qsizetype contentStart = lineStart;
+    if (const auto held = holding->sourceRange(); held && held->start.line == place.start.line) {
+        const auto offset = newIndex.offset(line, held->start.column);
+        if (!offset || *offset < lineStart || *offset >= start)
+            return std::nullopt;
+        contentStart = *offset;
+    }
+    if (!isApartFromMarks(newText, now, lineRange, contentStart, {start, end - start}, replaced, atLineEnd))
+        return std::nullopt;
+    place.text
+        = atLineEnd ? lastTextNodeBefore(*holding, place.start) : textNodeHolding(*holding, place.start, place.oldEnd);
     if (!place.text)
         return std::nullopt;
     const SourceRange range = *place.text->sourceRange();
@@ -167,8 +205,7 @@ std::optional<BlockRange> TextRunEdit::edited(const BlockRange& paragraph, const
         || range.end.column != range.start.column + utf8Bytes(wasWritten))
         return std::nullopt;
     place.newTextEnd = range.start.column + utf8Bytes(written);
-    return BlockRange{
-        now, BlockKind::paragraph, copied(*paragraph.markup, now.length, place, written), paragraph.lineOffset};
+    return BlockRange{now, paragraph.kind, copied(*paragraph.markup, now.length, place, written), paragraph.lineOffset};
 }
 
 bool TextRunEdit::isPlain(QStringView characters)
@@ -176,15 +213,15 @@ bool TextRunEdit::isPlain(QStringView characters)
     return std::all_of(characters.begin(), characters.end(), isInert);
 }
 
-bool TextRunEdit::isApartFromMarks(const QString& text, TextRange paragraph, TextRange line, TextRange changed,
-    const QString& replaced, bool atLineEnd)
+bool TextRunEdit::isApartFromMarks(const QString& text, TextRange paragraph, TextRange line, qsizetype contentStart,
+    TextRange changed, const QString& replaced, bool atLineEnd)
 {
     const qsizetype start = changed.location;
     const qsizetype end = changed.max();
     const QStringView characters = QStringView(text).sliced(line.location, line.length);
-    // A line that starts with a letter starts no block; one without a pipe is no table row, and
-    // one without tabs or carriage returns ends where the parser sees it end.
-    qsizetype first = line.location;
+    // A line whose text starts with a letter starts no block; one without a pipe is no table row,
+    // and one without tabs or carriage returns ends where the parser sees it end.
+    qsizetype first = contentStart;
     while (first < start && text[first] == u' ')
         ++first;
     if (first >= start || !text[first].isLetter() || characters.contains(u'|') || characters.contains(u'\r')

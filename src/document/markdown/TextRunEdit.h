@@ -15,13 +15,14 @@ namespace bw {
 // Words, spaces and the punctuation of prose typed or taken away inside one run of a long
 // paragraph's plain text, apart from every mark that could read them: each node stays what it was, so the
 // paragraph is updated by moving its nodes instead of being parsed again, which for a text of
-// lines joined by single line breaks would mean parsing most of the document on every key.
+// lines joined by single line breaks would mean parsing most of the document on every key. The
+// same holds for the paragraph of an item in a long list, whose items would all be parsed again.
 struct TextRunEdit {
     // Shorter paragraphs are parsed again, which costs little.
     static constexpr qsizetype minimumLength = 4096;
 
-    // The paragraph as the change leaves it; none when the change might do more than lengthen or
-    // shorten one run of its text. newIndex indexes the new text.
+    // The paragraph or list as the change leaves it; none when the change might do more than
+    // lengthen or shorten one run of a paragraph's text. newIndex indexes the new text.
     static std::optional<BlockRange> edited(const BlockRange& paragraph, const QString& newText,
         const TextChange& change, const QString& replaced, const LineIndex& newIndex);
 
@@ -43,8 +44,8 @@ private:
     // with or turn into: the line stays a paragraph's line without a hard break, the neighbours are
     // inert too, and neither the word nor a bracket around them starts an entity, an
     // address or a label.
-    static bool isApartFromMarks(const QString& text, TextRange paragraph, TextRange line, TextRange changed,
-        const QString& replaced, bool atLineEnd);
+    static bool isApartFromMarks(const QString& text, TextRange paragraph, TextRange line, qsizetype contentStart,
+        TextRange changed, const QString& replaced, bool atLineEnd);
     // A tree of its own for the paragraph, its text node's literal the new one and every position
     // on the change's line from its old end on moved by the change's bytes.
     static MarkdownNode::Pointer copied(

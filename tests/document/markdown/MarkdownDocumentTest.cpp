@@ -1,4 +1,5 @@
 #include "document/markdown/MarkdownDocument.h"
+#include "document/markdown/TextRunEdit.h"
 #include "text/TextDifference.h"
 
 #include "support/BlockDescriptions.h"
@@ -11,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,32 @@ std::vector<const MarkdownNode*> markups(const MarkdownDocument& document)
     for (const BlockRange& block : document.blockRanges())
         out.push_back(block.markup.get());
     return out;
+}
+
+// A key typed or deleted at an offset from the last place of a marker in a long block, and whether
+// it only moves the block's nodes.
+struct TextRunKey {
+    const char* name;
+    const char* marker;
+    qsizetype offset;
+    qsizetype removing;
+    const char* typed;
+    bool movesNodes;
+};
+
+// Each key moves the nodes or is parsed again as it says, and either way the update equals a full
+// parse.
+void expectTextRunKeys(const MarkdownDocument& document, const QString& text, std::span<const TextRunKey> keys)
+{
+    for (const TextRunKey& key : keys) {
+        const qsizetype found = text.lastIndexOf(QString::fromUtf8(key.marker));
+        ASSERT_GE(found, 0) << key.name;
+        const qsizetype at = found + key.offset;
+        const MarkdownDocument edited
+            = updatedTo(document, QString(text).replace(at, key.removing, QString::fromUtf8(key.typed)));
+        EXPECT_EQ(edited.editedTextRunOnly(), key.movesNodes) << key.name;
+        expectSameAsFullParse(edited, key.name);
+    }
 }
 
 } // namespace
@@ -380,14 +408,7 @@ TEST(MarkdownDocument, KeysInALongParagraphMoveItsNodesOnlyWhenNothingCanReadThe
     const QString text = QStringLiteral("# Title\n\nA short paragraph of plain words.\n\n") + paragraph
         + QStringLiteral("The last line\n\n[ref]: https://example.com/ref\n");
     const MarkdownDocument document(text);
-    const struct {
-        const char* name;
-        const char* marker;
-        qsizetype offset;
-        qsizetype removing;
-        const char* typed;
-        bool movesNodes;
-    } keys[] = {
+    const TextRunKey keys[] = {
         {"a letter inside a plain word", "words run", 2, 0, "x", true},
         {"a space between two letters", "words run", 2, 0, " ", true},
         {"a letter deleted", "words run", 2, 1, "", true},
@@ -424,15 +445,53 @@ TEST(MarkdownDocument, KeysInALongParagraphMoveItsNodesOnlyWhenNothingCanReadThe
         {"a letter at a line's start", "Plain words", 0, 0, "x", false},
         {"a letter in a short paragraph", "short paragraph", 2, 0, "x", false},
     };
-    for (const auto& key : keys) {
-        const qsizetype found = text.lastIndexOf(QString::fromUtf8(key.marker));
-        ASSERT_GE(found, 0) << key.name;
-        const qsizetype at = found + key.offset;
-        const QString typed = QString::fromUtf8(key.typed);
-        const MarkdownDocument edited = updatedTo(document, QString(text).replace(at, key.removing, typed));
-        EXPECT_EQ(edited.editedTextRunOnly(), key.movesNodes) << key.name;
-        expectSameAsFullParse(edited, key.name);
+    expectTextRunKeys(document, text, keys);
+}
+
+// In a long list the same keys between an item's plain words move the list's nodes without a
+// parse, in nested items, tasks, numbered items, continuation lines and an item's second
+// paragraph too; at an item's first letter, in its marker, inside a quote or in a short list, the
+// list is parsed again. Either way the update equals a full parse.
+TEST(MarkdownDocument, KeysInALongListMoveItsNodesOnlyWhenNothingCanReadThem)
+{
+    QString bullets;
+    QString numbered;
+    for (int item = 0; item < 150; ++item) {
+        bullets += item % 25 == 3 ? QStringLiteral("- [ ] task %1 to do soon\n").arg(item)
+                                  : QStringLiteral("- plain item %1 with words here\n").arg(item);
+        if (item % 10 == 5)
+            bullets += QStringLiteral("  - nested item %1 in words\n").arg(item);
+        if (item == 40)
+            bullets += QStringLiteral(
+                "- item with a lazy\ncontinuation line here\n- loose item\n\n  Second paragraph words\n");
+        numbered += QStringLiteral("%1. numbered item words %1\n").arg(item + 1);
     }
+    const QString text = QStringLiteral("# Outline\n\n- one short\n- two short\n\nThe long one:\n\n") + bullets
+        + QStringLiteral("\nBetween the lists.\n\n") + numbered
+        + QStringLiteral("\n> - quoted item words\n> - another quoted one\n");
+    ASSERT_GT(bullets.size(), TextRunEdit::minimumLength);
+    const MarkdownDocument document(text);
+    const TextRunKey keys[] = {
+        {"a letter inside an item's word", "item 70 with", 2, 0, "x", true},
+        {"a space between two words", "item 70 with", 7, 0, " ", true},
+        {"a letter deleted", "item 70 with", 2, 1, "", true},
+        {"a letter in the last item", "item 149 with", 2, 0, "x", true},
+        {"a letter at an item's end", "item 76 with words here\n", 23, 0, "x", true},
+        {"a letter deleted at an item's end", "item 77 with words here\n", 22, 1, "", true},
+        {"a letter in a nested item", "nested item 75", 3, 0, "x", true},
+        {"a letter in a task", "task 53 to", 3, 0, "x", true},
+        {"a letter in a numbered item", "numbered item words 80", 3, 0, "x", true},
+        {"a letter on a continuation line", "continuation line", 3, 0, "x", true},
+        {"a letter in an item's second paragraph", "Second paragraph", 3, 0, "x", true},
+        {"a letter at an item's first letter", "plain item 71", 0, 0, "x", false},
+        {"a letter after an item's first letter", "plain item 71", 1, 0, "x", true},
+        {"a letter between the marker and the text", "- plain item 72", 1, 0, "x", false},
+        {"a letter before the marker", "- plain item 73", 0, 0, "x", false},
+        {"a star in an item", "item 74 with", 2, 0, "*", false},
+        {"a letter in a short list", "one short", 1, 0, "x", false},
+        {"a letter in a quoted item", "quoted item", 2, 0, "x", false},
+    };
+    expectTextRunKeys(document, text, keys);
 }
 
 TEST(MarkdownDocument, RegionIsWidenedPastContinuingBlocks)
