@@ -199,14 +199,15 @@ std::optional<ProposedChange> HiddenMarkdown::rewrite(TextRange asked, const QSt
 
     std::stable_sort(kept.begin(), kept.end(), [](TextRange a, TextRange b) { return a.location < b.location; });
     // Markers the range starts with stay in front of the typed text: typing over "**dark" of
-    // "**dark**" gives "**light**", not "light****".
+    // "**dark**" gives "**light**", not "light****". A deletion leaves the caret after them, where
+    // its text was, so that what it took goes back there.
     QString keptBefore;
     QString keptAfter;
     qsizetype takenEnd = -1;
     for (const TextRange part : kept) {
         if (part.location < takenEnd)
             continue;
-        const bool leading = !string.isEmpty() && part.location == range.location + keptBefore.size();
+        const bool leading = part.location == range.location + keptBefore.size();
         (leading ? keptBefore : keptAfter) += QStringView(text).mid(part.location, part.length);
         takenEnd = part.max();
     }

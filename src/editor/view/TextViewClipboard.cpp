@@ -10,18 +10,41 @@
 
 namespace bw {
 
+namespace {
+
+// What a change took out of the text, when all of it went from the caret's place: none when it
+// also put something in or took text from both sides of the caret.
+std::optional<QString> removedAt(const QString& before, const QString& after, qsizetype caret)
+{
+    const qsizetype length = before.size() - after.size();
+    if (length <= 0 || caret < 0 || caret > after.size())
+        return std::nullopt;
+    const QStringView kept(after);
+    if (!before.startsWith(kept.left(caret)) || !before.endsWith(kept.mid(caret)))
+        return std::nullopt;
+    return before.mid(caret, length);
+}
+
+} // namespace
+
 TextViewClipboard::TextViewClipboard(MarkdownTextView& view)
     : m_view(view)
 {
 }
 
+// A cut into a styled span keeps the markers it cut into, so the clipboard takes what the cut
+// removed rather than the selection: pasted back at the caret, the markers would come twice.
 void TextViewClipboard::cut()
 {
     const TextRange range = m_view.selectedRange();
     if (range.isEmpty())
         return;
-    copy();
-    m_view.applyChange({{range, QString()}}, EditKind::cut, {range.location, 0});
+    const QString before = m_view.text();
+    const QString selected = before.mid(range.location, range.length);
+    std::optional<QString> removed;
+    if (m_view.applyChange({{range, QString()}}, EditKind::cut, {range.location, 0}))
+        removed = removedAt(before, m_view.text(), m_view.selectedRange().location);
+    QGuiApplication::clipboard()->setMimeData(mimeData(removed.value_or(selected)).release());
 }
 
 void TextViewClipboard::copy()
@@ -33,10 +56,14 @@ void TextViewClipboard::copy()
 std::unique_ptr<QMimeData> TextViewClipboard::selectionMimeData() const
 {
     const TextRange range = m_view.selectedRange();
-    const QString selected = m_view.text().mid(range.location, range.length);
+    return mimeData(m_view.text().mid(range.location, range.length));
+}
+
+std::unique_ptr<QMimeData> TextViewClipboard::mimeData(const QString& copied) const
+{
     auto data = std::make_unique<QMimeData>();
-    data->setText(selected);
-    if (const auto payload = m_view.client()->mediaForCopy(selected))
+    data->setText(copied);
+    if (const auto payload = m_view.client()->mediaForCopy(copied))
         ClipboardMedia::writePayload(*data, *payload);
     return data;
 }

@@ -39,6 +39,8 @@ public:
 
 private:
     bool pasteWithMedia(const QMimeData& data);
+    // The copied text, with the media its links name.
+    std::unique_ptr<QMimeData> mimeData(const QString& copied) const;
 
     MarkdownTextView& m_view;
     bool m_pasteBlocked = false;

@@ -257,6 +257,41 @@ TEST(TypedMarkup, LinesSelectedDownHoldTheirMarksWhole)
     }
 }
 
+// A cut into a styled span keeps the markers it cut into, so the clipboard holds only the words
+// that went: pasted back at the caret the cut left, they give the text as it was, not the markers
+// twice. Pasted elsewhere they bring no stray markers.
+TEST(TypedMarkup, CutIntoAStyledSpanPastesBackAsItWas)
+{
+    const QString link = QStringLiteral("See [the harbour](https://example.com/h) today.");
+    const struct {
+        const char* name;
+        QString before;
+        qsizetype caret;
+        int letters;
+        QString cut;
+    } cases[] = {
+        {"bold from before its markers", QStringLiteral("See **strong** end"), 4, 3, QStringLiteral("str")},
+        {"bold from after its markers", QStringLiteral("See **strong** end"), 6, 3, QStringLiteral("str")},
+        {"bold up to its closing markers", QStringLiteral("See **strong** end"), 9, 3, QStringLiteral("ong")},
+        {"emphasis", QStringLiteral("See *em* end"), 4, 1, QStringLiteral("e")},
+        {"strikethrough", QStringLiteral("See ~~gone~~ end"), 4, 2, QStringLiteral("go")},
+        {"a code span", QStringLiteral("See `code` end"), 4, 2, QStringLiteral("co")},
+        {"a link's first word", link, 4, 3, QStringLiteral("the")},
+        {"a link's last word, to its address", link, 9, 7, QStringLiteral("harbour")},
+    };
+    for (const auto& c : cases) {
+        TypingEditor f(c.before);
+        ASSERT_TRUE(f.focused) << c.name;
+        f.select(c.caret);
+        for (int i = 0; i < c.letters; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.cut.toStdString()) << c.name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(f.text().toStdString(), c.before.toStdString()) << c.name;
+    }
+}
+
 // Whole lines pasted with the caret at the start of a marked line's words, where a click puts it,
 // go in front of the line's hidden mark, so the line keeps it; words pasted there go after it.
 TEST(TypedMarkup, LinesPastedAtAMarkedLineGoInFrontOfItsMark)
