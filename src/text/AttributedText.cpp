@@ -101,16 +101,26 @@ void AttributedText::modifyRuns(TextRange range, const std::function<TextAttribu
         if (attributes != previousIn) {
             previousIn = attributes;
             TextAttributes changed = change(*attributes);
-            previousOut
-                = changed == *attributes ? attributes : std::make_shared<const TextAttributes>(std::move(changed));
+            previousOut = changed == *attributes ? attributes : shared(std::move(changed));
         }
         return previousOut;
     });
 }
 
+std::shared_ptr<const TextAttributes> AttributedText::shared(TextAttributes attributes)
+{
+    for (const auto& made : m_recentlyMade) {
+        if (made && *made == attributes)
+            return made;
+    }
+    auto made = std::make_shared<const TextAttributes>(std::move(attributes));
+    m_recentlyMade[m_nextMade++ % m_recentlyMade.size()] = made;
+    return made;
+}
+
 void AttributedText::setAttributes(const TextAttributes& attributes, TextRange range)
 {
-    const auto replacement = std::make_shared<const TextAttributes>(attributes);
+    const auto replacement = shared(attributes);
     rewriteRuns(range, [&](const std::shared_ptr<const TextAttributes>&) { return replacement; });
 }
 

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -94,6 +95,9 @@ private:
     // Gives every character of the range the attributes inside answers for its run's.
     void rewriteRuns(TextRange range, const AttributesOf& inside);
     void modifyRuns(TextRange range, const std::function<TextAttributes(const TextAttributes&)>& change);
+    // The attributes to store: one of the few made last when it holds the same, so that writes
+    // over many like blocks (the items of a long list) share one copy instead of making one each.
+    std::shared_ptr<const TextAttributes> shared(TextAttributes attributes);
     // The runs over the range, cut to it.
     std::vector<Run> runsIn(TextRange range) const;
     // Keeps the runs an attribute write is about to change, for settleAttributeWrites().
@@ -111,6 +115,8 @@ private:
 
     QString m_string;
     AttributeRuns m_runs;
+    std::array<std::shared_ptr<const TextAttributes>, 4> m_recentlyMade;
+    size_t m_nextMade = 0;
     int m_editingDepth = 0;
     // The log is completed lazily: reading it settles attribute writes still pending.
     mutable std::deque<TextChange> m_log;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <tuple>
 
 namespace bw {
@@ -1028,6 +1029,25 @@ TEST(DocumentEngine, OnlyAttributesThatComeOutDifferentAreLogged)
     ASSERT_FALSE(typed.changes.empty());
     for (const TextChange& change : typed.changes)
         EXPECT_TRUE(typedIn.contains(change.range) || left.contains(change.range)) << change.range.location;
+}
+
+// A document of thousands of like list items holds a few attribute sets between them, not one
+// each: every item once took its own copy of the same paragraph style, hundreds of bytes a line.
+TEST(DocumentEngine, LikeListItemsShareTheirAttributes)
+{
+    const QString text = QStringLiteral("- a\n").repeated(500);
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    DocumentEngine engine(text, false, styler, TextRange{0, 0});
+    engine.restyle();
+    std::set<const TextAttributes*> held;
+    size_t runs = 0;
+    engine.text().enumerateAttributes({0, text.size()}, [&](const TextAttributes& attributes, TextRange) {
+        held.insert(&attributes);
+        ++runs;
+    });
+    ASSERT_GT(runs, 500u);
+    EXPECT_LE(held.size(), 8u);
 }
 
 } // namespace
