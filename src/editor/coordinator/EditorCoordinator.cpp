@@ -398,9 +398,11 @@ void EditorCoordinator::replaceFromDocument()
 // hidden mark: the first words typed would go before the mark and undo the heading.
 void EditorCoordinator::restCaret()
 {
-    const TextRange selection = m_view ? m_view->selectedRange() : TextRange{};
-    if (m_view && selection.isEmpty() && willChangeSelection(selection, selection) != selection)
-        m_view->setSelectedRange(selection);
+    if (!m_view || !m_view->selectedRange().isEmpty())
+        return;
+    const TextRange caret = m_view->selectedRange();
+    if (const TextRange rested = willChangeSelection(caret, caret); rested != caret)
+        m_view->setSelectedRange(rested);
 }
 
 // Where the writer was, in a text another program changed: a file synced or appended to while it
