@@ -70,13 +70,20 @@ TEST_F(TimerToolbarItemTest, TheItemShowsTheTimersStateAndItsPopoverHangsUnderIt
     EXPECT_FALSE(button->isEnabled());
 }
 
+// A window with the application's timer, which outlives the window.
+class TimerPopoverInAWindowTest : public ::testing::Test {
+protected:
+    test::TimerRig rig;
+    test::WindowFixture fixture;
+};
+
 // Tab in the popover moves into its fields: it is not the writer starting to write, which closes
 // the popover and hands the keys to the text.
-TEST_F(TimerToolbarItemTest, TabInThePopoverMovesIntoItsFieldsAndKeepsItOpen)
+TEST_F(TimerPopoverInAWindowTest, TabMovesIntoItsFieldsAndKeepsItOpen)
 {
-    timer = &rig.timer;
-    DocumentWindow& window = openShown();
-    item(window.toolbar(), QStringLiteral("Timer"))->click();
+    fixture.timer = &rig.timer;
+    DocumentWindow& window = fixture.openShown();
+    test::WindowFixture::item(window.toolbar(), QStringLiteral("Timer"))->click();
     ASSERT_TRUE(window.toolbar().showsTimer());
     TimerPopover* popover = window.toolbar().timerPopover();
     // The popover opens with no field focused.
