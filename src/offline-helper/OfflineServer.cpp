@@ -47,6 +47,8 @@ OfflineServer::~OfflineServer()
 {
     if (m_acceptRetry)
         m_loop.cancelTimer(*m_acceptRetry);
+    if (m_refusalNote)
+        m_loop.cancelTimer(*m_refusalNote);
     for (auto& [socket, connection] : m_connections) {
         socket->disconnect(this);
         if (connection.idleTimer)
@@ -145,7 +147,7 @@ void OfflineServer::admit(int descriptor)
         return;
     }
     if (!withinLimits(peer.uid)) {
-        qCWarning(logOfflineHelper, "refused a connection from uid %u: too many connections", peer.uid);
+        noteRefusal(peer.uid);
         ::close(descriptor);
         return;
     }
@@ -173,6 +175,27 @@ bool OfflineServer::withinLimits(uid_t uid) const
     const auto sameUser = std::count_if(
         m_connections.begin(), m_connections.end(), [uid](const auto& entry) { return entry.second.uid == uid; });
     return m_connections.size() < m_limits.connections && std::size_t(sameUser) < m_limits.connectionsPerUser;
+}
+
+void OfflineServer::noteRefusal(uid_t uid)
+{
+    if (m_refusalNote) {
+        ++m_heldRefusals;
+        return;
+    }
+    qCWarning(logOfflineHelper, "refused a connection from uid %u: too many connections", uid);
+    m_refusalNote = m_loop.startTimer(m_limits.refusalNoteInterval, [this] { noteHeldRefusals(); });
+}
+
+void OfflineServer::noteHeldRefusals()
+{
+    m_refusalNote.reset();
+    if (m_heldRefusals == 0)
+        return;
+    qCWarning(logOfflineHelper, "refused %zu more connections: too many connections", m_heldRefusals);
+    m_heldRefusals = 0;
+    // Refusals that go on are held for another interval.
+    m_refusalNote = m_loop.startTimer(m_limits.refusalNoteInterval, [this] { noteHeldRefusals(); });
 }
 
 void OfflineServer::serveTurn(QLocalSocket* socket)

@@ -41,6 +41,9 @@ public:
         qint64 unreadReplyBytes = 64 * 1024;
         std::chrono::milliseconds idleTimeout{std::chrono::seconds(60)};
         std::chrono::milliseconds acceptRetryDelay{250};
+        // Connections refused over the bounds are logged once, then counted and logged together
+        // at most once per this long: any peer may repeat them, and the log is not theirs to fill.
+        std::chrono::milliseconds refusalNoteInterval{std::chrono::seconds(60)};
     };
 
     // Timers (idle connections, the pause after a failed accept) run on `loop` and read `clock`.
@@ -70,6 +73,8 @@ private:
     void pauseAccepting();
     void admit(int descriptor);
     bool withinLimits(uid_t uid) const;
+    void noteRefusal(uid_t uid);
+    void noteHeldRefusals();
     void serveTurn(QLocalSocket* socket);
     void queueTurn(QLocalSocket* socket);
     void watchIdle(QLocalSocket* socket, std::chrono::steady_clock::duration after);
@@ -86,6 +91,9 @@ private:
     QString m_boundPath;
     QSocketNotifier* m_notifier = nullptr;
     std::optional<EventLoop::TimerId> m_acceptRetry;
+    // Running while refusals are held back; they are counted until it fires.
+    std::optional<EventLoop::TimerId> m_refusalNote;
+    std::size_t m_heldRefusals = 0;
     std::unordered_map<QLocalSocket*, Connection> m_connections;
 };
 

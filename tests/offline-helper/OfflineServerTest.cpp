@@ -1,5 +1,6 @@
 #include "offline-helper/OfflineServer.h"
 #include "FakeCut.h"
+#include "HelperLog.h"
 #include "ManualClock.h"
 #include "ManualEventLoop.h"
 #include "QStringPrinting.h"
@@ -208,6 +209,46 @@ TEST_F(LimitedServerTest, ConnectionsAreBoundedPerUserAndInAll)
         EXPECT_TRUE(serving(*fourth));
         EXPECT_TRUE(serving(*second));
     }
+}
+
+// Any peer may open connection after connection over the bounds: the refusals are logged once,
+// then counted and logged together once an interval, so the log does not grow with them.
+TEST_F(LimitedServerTest, RefusalsOverTheBoundsAreLoggedOnceAnInterval)
+{
+    OfflineServer::Limits limits;
+    limits.connectionsPerUser = 1;
+    limits.refusalNoteInterval = 60s;
+    // The connection that fills the bound stays open throughout.
+    limits.idleTimeout = 1h;
+    start(limits);
+    HelperLog log;
+    HelperLog::lines().clear();
+    const auto refusals = [] {
+        QStringList lines = HelperLog::lines().filter(QStringLiteral("refused"));
+        HelperLog::lines().clear();
+        return lines;
+    };
+    auto kept = connectClient();
+    ASSERT_TRUE(serving(*kept));
+    const auto refuseSome = [this](int count) {
+        for (int i = 0; i < count; ++i) {
+            auto refused = connectClient();
+            EXPECT_TRUE(closed(*refused));
+        }
+    };
+
+    refuseSome(5);
+    EXPECT_EQ(refusals().size(), 1);
+    timers.advance(30s);
+    refuseSome(3);
+    EXPECT_EQ(refusals(), QStringList());
+    timers.advance(30s);
+    EXPECT_EQ(refusals(), QStringList{QStringLiteral("info: refused 7 more connections: too many connections")});
+    // A quiet interval ends the holding; the next refusal is logged at once.
+    timers.advance(60s);
+    EXPECT_EQ(refusals(), QStringList());
+    refuseSome(1);
+    EXPECT_EQ(refusals().size(), 1);
 }
 
 TEST_F(LimitedServerTest, AConnectionQuietForTheIdleTimeIsClosed)
