@@ -4,6 +4,7 @@
 #include "shell/Alerts.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 
 namespace bw {
@@ -25,9 +26,19 @@ SavePanel::SavePanel(const QStringList& nameFilters, QWidget* parent)
     setNameFilters(nameFilters);
 }
 
+QString SavePanel::typedPath() const
+{
+    // Qt reads a name holding '"' as a list of quoted names and keeps the first, so that
+    // 'Notes "final"' would be saved as "final": such a name is taken as typed.
+    const auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!field || !field->text().contains(u'"'))
+        return selectedFiles().value(0);
+    return directory().absoluteFilePath(field->text());
+}
+
 void SavePanel::accept()
 {
-    const QString typed = selectedFiles().value(0);
+    const QString typed = typedPath();
     if (typed.isEmpty() || QFileInfo(typed).fileName().isEmpty())
         return;
     const QString path = FileExtension::withExtension(typed, extension());

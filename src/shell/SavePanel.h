@@ -32,6 +32,9 @@ protected:
     virtual bool isItem(const QString& folder, const QString& path) const { return folder == path; }
 
 private:
+    // The path of the name in the name field.
+    QString typedPath() const;
+
     QString m_extension;
     QString m_chosen;
 };

@@ -56,7 +56,8 @@ TEST_F(ExportDestinationTest, EveryExportGivesTheChosenNameItsExtension)
         QString typed;
         // The one export whose extension the name already ends in.
         QString endsIn;
-    } names[] = {{"Chapter v1.2", ""}, {"Notes.DOCX", "docx"}, {"plain", ""}, {"a.b.c", ""}};
+    } names[]
+        = {{"Chapter v1.2", ""}, {"Notes.DOCX", "docx"}, {"plain", ""}, {"a.b.c", ""}, {"The \"last\" draft", ""}};
     for (const ExportDestination& request : panels) {
         for (const auto& name : names) {
             QWidget window;
