@@ -6,6 +6,7 @@
 #include "export/ExportImages.h"
 #include "export/RenderingStores.h"
 #include "layout/TextLayout.h"
+#include "rendering/ImageStore.h"
 #include "styling/MarkdownStyler.h"
 
 #include <QPainter>
@@ -50,6 +51,8 @@ RenderedDocument::RenderedDocument(const QString& text, const MarkdownTheme& the
     auto styler = std::make_shared<MarkdownStyler>(theme, m_stores->context());
     styler->hidesComments = options.paper;
     styler->documentURL = options.documentURL;
+    if (options.readsOnlyDocumentFolder)
+        styler->fileScope = FolderScope(ImageStore::documentFolder(options.documentURL).value_or(QString()));
     // The column is measured before styling, so that pictures and tables are fitted to it.
     styler->columnWidth = columnWidth(theme, options);
     m_engine = std::make_unique<DocumentEngine>(text, options.screenplay, styler, std::nullopt);

@@ -145,12 +145,19 @@ std::optional<QUrl> ImageStore::resolve(const QString& destination, const std::o
     if (path == u"~" || path.startsWith(u"~/"))
         return QUrl::fromLocalFile(QDir::homePath() + path.mid(1));
 
+    const std::optional<QString> base = documentFolder(documentURL);
+    if (!base)
+        return std::nullopt;
+    return QUrl::fromLocalFile(QDir::cleanPath(*base + u'/' + path));
+}
+
+std::optional<QString> ImageStore::documentFolder(const std::optional<QUrl>& documentURL)
+{
     if (!documentURL || !documentURL->isLocalFile())
         return std::nullopt;
     const QString document = QDir::cleanPath(documentURL->toLocalFile());
     const bool isBundle = QFileInfo(document).suffix().toLower() == u"textbundle";
-    const QString base = isBundle ? document : QFileInfo(document).path();
-    return QUrl::fromLocalFile(QDir::cleanPath(base + u'/' + path));
+    return isBundle ? document : QFileInfo(document).path();
 }
 
 bool ImageStore::isRendering(const QUrl& url)

@@ -47,6 +47,9 @@ public:
     // (inside a TextBundle, relative to the bundle folder). Nothing for an empty destination or
     // a relative one without a document.
     static std::optional<QUrl> resolve(const QString& destination, const std::optional<QUrl>& documentURL);
+    // The folder relative destinations start from: a TextBundle itself, else the document's
+    // folder; nothing without a local document.
+    static std::optional<QString> documentFolder(const std::optional<QUrl>& documentURL);
 
     // Never waits for the network: a web picture not here yet starts its fetch and answers
     // nothing, and ImageStoreDidLoad follows when it arrives.

@@ -94,6 +94,11 @@ MarkdownStyler::MarkdownStyler(MarkdownTheme theme, StylingContext context)
 {
 }
 
+bool MarkdownStyler::mayRead(const QUrl& url) const
+{
+    return !fileScope || !url.isLocalFile() || fileScope->contains(url.toLocalFile());
+}
+
 ParagraphStyle MarkdownStyler::lineStyle(const QFont& font) const
 {
     ParagraphStyle style;

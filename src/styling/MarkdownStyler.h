@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/markdown/LineIndex.h"
+#include "platform/FolderScope.h"
 #include "styling/PendingTable.h"
 #include "styling/StylingContext.h"
 #include "styling/StylingResult.h"
@@ -48,6 +49,9 @@ public:
     std::optional<QUrl> documentURL;
     // Pictures, formulas and tables are fitted to it.
     std::optional<qreal> columnWidth;
+    // When set, pictures and media are read only from files inside it: a rendering that leaves
+    // the editor (a thumbnail, a preview) shows none of the writer's other files.
+    std::optional<FolderScope> fileScope;
 
     // The run in progress.
     // The caret, for the passes that react to it; none between runs.
@@ -63,6 +67,9 @@ public:
     // the document's text.
     StylingResult applyStyles(AttributedText& storage, const MarkdownDocument& document,
         std::optional<qsizetype> cursorPosition, std::optional<TextRange> limit = std::nullopt);
+
+    // Whether the picture or medium at the URL may be read: anything but a file outside fileScope.
+    bool mayRead(const QUrl& url) const;
 
     // The body paragraph style, which newly typed text takes too.
     ParagraphStyle baseParagraphStyle() const;

@@ -5,10 +5,14 @@
 #include "styling/theme/ColorTheme.h"
 #include "support/TestOutput.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace bw {
 namespace {
@@ -73,6 +77,53 @@ TEST(DocumentRenderer, ShortDocumentFillsAWholePageWithTheBackground)
         for (int y = 0; y < 120 && !dark; ++y)
             dark = page.pixelColor(x, y).lightness() < 100;
     EXPECT_TRUE(dark);
+}
+
+// A rendering leaves the editor, so it reads pictures only from inside the document's folder or
+// bundle, every link resolved: a received document cannot draw the writer's other files into it.
+TEST(DocumentRenderer, ReadsPicturesOnlyFromInsideTheDocumentsFolder)
+{
+    const QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const auto at = [&root](const QString& name) { return root.filePath(name); };
+    ASSERT_TRUE(QDir().mkpath(at(QStringLiteral("private"))));
+    ASSERT_TRUE(QDir().mkpath(at(QStringLiteral("notes/story.textbundle/assets"))));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (const char* name : {"private/photo.png", "notes/inside.png", "notes/story.textbundle/assets/inside.png"})
+        ASSERT_TRUE(picture.save(at(QString::fromLatin1(name)), "PNG"));
+    const QByteArray outside = QFile::encodeName(at(QStringLiteral("private/photo.png")));
+    ASSERT_EQ(::symlink(outside.constData(), QFile::encodeName(at(QStringLiteral("notes/link.png"))).constData()), 0);
+    ASSERT_EQ(::symlink(outside.constData(),
+                  QFile::encodeName(at(QStringLiteral("notes/story.textbundle/assets/link.png"))).constData()),
+        0);
+
+    struct Case {
+        const char* name;
+        const char* document;
+        QString destination;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"beside a plain file", "notes/a.md", QStringLiteral("inside.png"), true},
+        {"inside a bundle", "notes/story.textbundle", QStringLiteral("assets/inside.png"), true},
+        {"an absolute path", "notes/a.md", QString::fromUtf8(outside), false},
+        {"out of the folder through ..", "notes/a.md", QStringLiteral("../private/photo.png"), false},
+        {"a link out of the folder", "notes/a.md", QStringLiteral("link.png"), false},
+        {"out of a bundle through ..", "notes/story.textbundle", QStringLiteral("../inside.png"), false},
+        {"a link out of a bundle", "notes/story.textbundle", QStringLiteral("assets/link.png"), false},
+        {"an untitled document", "", QString::fromUtf8(outside), false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        RenderedDocument::Options options;
+        if (*test.document)
+            options.documentURL = QUrl::fromLocalFile(at(QString::fromLatin1(test.document)));
+        options.width = 700;
+        const RenderedDocument rendering(
+            QStringLiteral("Text\n\n![](%1)\n").arg(test.destination), lightTheme(), options);
+        EXPECT_EQ(!rendering.result().images.empty(), test.drawn);
+    }
 }
 
 TEST(DocumentRenderer, EmptyTextGivesABackgroundPage)

@@ -105,7 +105,7 @@ bool PicturePlacement::placeImage(StylingRun& run, const MarkdownNode& image, Te
     if (destination.isEmpty())
         return false;
     const std::optional<QUrl> url = ImageStore::resolve(destination, styler.documentURL);
-    if (!url)
+    if (!url || !styler.mayRead(*url))
         return false;
     const qreal width = widthLimit(styler) - indent;
 
@@ -217,7 +217,7 @@ void PicturePlacement::applyInlinePictures(StylingRun& run)
             if (destination.startsWith(u'<'))
                 destination = destination.mid(1, destination.size() - 2);
             const std::optional<QUrl> url = ImageStore::resolve(destination, styler.documentURL);
-            if (!url || MediaStore::isLive(*url))
+            if (!url || MediaStore::isLive(*url) || !styler.mayRead(*url))
                 continue;
             const std::optional<Picture> picture = run.stores().pictures.image(*url);
             if (!picture)
