@@ -3,6 +3,7 @@
 #include "export/ExportAssets.h"
 #include "export/ExportWriting.h"
 #include "export/ZipArchive.h"
+#include "platform/UndecodableNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +32,11 @@ QStringList listing(const QString& folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+bool isEmptyFolder(const QString& folder)
+{
+    return listing(folder).isEmpty() && UndecodableNames::in(folder).isEmpty();
+}
+
 QString assetsOf(const QString& bundle)
 {
     return QDir(bundle).filePath(QStringLiteral("assets"));
@@ -39,7 +45,7 @@ QString assetsOf(const QString& bundle)
 bool hasAssets(const QString& bundle)
 {
     const QString assets = assetsOf(bundle);
-    return entryKind(assets) == EntryKind::folder && !listing(assets).isEmpty();
+    return entryKind(assets) == EntryKind::folder && !isEmptyFolder(assets);
 }
 
 // What to do with each carried entry, by its path inside "assets" and on disk; false when it
@@ -50,9 +56,12 @@ struct AssetVisitor {
 };
 
 // Visits the folders and regular files below the folder, depth first in name order, without
-// following any symbolic link; everything else and whatever the visitor refuses is collected.
+// following any symbolic link; everything else and whatever the visitor refuses is collected,
+// names that are not UTF-8 among them: Qt can name no such file to copy or archive.
 void visitAssets(const QString& folder, const QString& prefix, const AssetVisitor& visitor, QStringList& notCarried)
 {
+    for (const QString& name : UndecodableNames::in(folder))
+        notCarried.append(prefix + name);
     for (const QString& name : listing(folder)) {
         const QString path = QDir(folder).filePath(name);
         const QString relative = prefix + name;
@@ -81,7 +90,7 @@ bool makeFolderIfNeeded(const QString& path)
 
 ExportFiles::NotCopied copyAssets(const QString& from, const QString& to)
 {
-    if (entryKind(from) != EntryKind::folder || listing(from).isEmpty())
+    if (entryKind(from) != EntryKind::folder || isEmptyFolder(from))
         return {};
     // A target that cannot be made fails every copy below, and each is reported.
     QDir().mkpath(to);

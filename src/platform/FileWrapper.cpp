@@ -2,6 +2,7 @@
 
 #include "FileError.h"
 #include "StagingNames.h"
+#include "UndecodableNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -263,25 +263,6 @@ void carryFileAttributes(const QString& from, const QString& to)
     carryExtendedAttributes(source, target);
 }
 
-// Qt's listings leave out an entry whose name is not UTF-8: such a member would be neither read
-// nor written back. Answers the first, its name decoded as near as it goes.
-QString unnamedEntry(const QString& path)
-{
-    DIR* folder = ::opendir(QFile::encodeName(path).constData());
-    if (!folder)
-        return {};
-    QString unnamed;
-    while (const dirent* entry = ::readdir(folder)) {
-        const QByteArray name(entry->d_name);
-        if (QFile::encodeName(QFile::decodeName(name)) != name) {
-            unnamed = QFile::decodeName(name);
-            break;
-        }
-    }
-    ::closedir(folder);
-    return unnamed;
-}
-
 bool allNamesValid(const FileWrapper& wrapper)
 {
     for (const auto& [name, member] : wrapper.members())
@@ -366,7 +347,8 @@ FileWrapper FileWrapper::readFolder(
     wrapper.m_kind = Kind::directory;
     wrapper.m_fileName = QFileInfo(path).fileName();
     wrapper.m_unlisted = ::access(QFile::encodeName(path).constData(), R_OK | X_OK) != 0;
-    wrapper.m_unnamed = unnamedEntry(path);
+    // Such a member would be neither read nor written back.
+    wrapper.m_unnamed = UndecodableNames::in(path).value(0);
     const auto entries = QDir(path).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
@@ -382,12 +364,13 @@ FileWrapper FileWrapper::readMember(
     if (!entry.isSymLink()) {
         if (entry.isDir())
             return readFolder(entry.filePath(), source, relative);
-        if (!entry.isFile())
-            throw FileError(
-                FileError::Code::fileReadUnknown, QStringLiteral("Not a regular file: ") + entry.filePath());
         FileWrapper file;
-        file.m_kind = Kind::regularFile;
         file.m_fileName = entry.fileName();
+        if (!entry.isFile()) {
+            file.m_kind = Kind::special;
+            return file;
+        }
+        file.m_kind = Kind::regularFile;
         file.m_sourceFolder = source;
         file.m_sourcePath = relative;
         return file;
@@ -466,6 +449,11 @@ void FileWrapper::dropUnreadable(QStringList& leftOut, const QString& prefix)
         if (!item.m_unnamed.isEmpty())
             refuseToLose(path + QLatin1Char('/') + item.m_unnamed);
         item.dropUnreadable(leftOut, path + QLatin1Char('/'));
+        if (item.isSpecial()) {
+            leftOut << path;
+            member = m_members.erase(member);
+            continue;
+        }
         if (item.isRegularFile() && !item.m_contents && !item.m_sourcePath.isEmpty()) {
             errno = 0;
             const int fd = item.openSource();
@@ -594,6 +582,8 @@ void FileWrapper::writeInto(const QString& path, Access access, const std::optio
     case Kind::regularFile:
         copyContentsTo(path, access, replaced);
         return;
+    case Kind::special:
+        failWrite(QStringLiteral("Cannot copy a FIFO, socket or device"), path);
     case Kind::symbolicLink:
         if (::symlink(m_linkDestination.constData(), QFile::encodeName(path).constData()) != 0)
             failWrite(QStringLiteral("Cannot create link"), path, systemReason());

@@ -16,11 +16,14 @@ namespace bw {
 // disk keep only their place until their bytes are asked for, so a bundle with large media opens
 // without loading them; a folder read from disk stays open, so that its members can still be read
 // after another program renames or moves it. A symbolic link inside a folder stays a link: it is never followed, so a
-// folder from anywhere cannot make a save copy or lose what the link points to. Members are kept
-// in name order, which makes every walk over them stable.
+// folder from anywhere cannot make a save copy or lose what the link points to. A FIFO, socket or
+// device inside a folder is kept by name only and left out of a save, which names it. Members are
+// kept in name order, which makes every walk over them stable.
 class FileWrapper {
 public:
-    enum class Kind { regularFile, directory, symbolicLink };
+    // A special member (a FIFO, a socket, a device) is never opened: reading one could block for
+    // good or never end, and it holds no contents to save.
+    enum class Kind { regularFile, directory, symbolicLink, special };
     // Who may read what write() creates: as the umask allows, or the writer alone (files 0600 from
     // their creation, folders 0700), which a replaced file's old mode does not widen.
     enum class Access { asUmaskAllows, ownerOnly };
@@ -41,6 +44,7 @@ public:
     bool isRegularFile() const { return m_kind == Kind::regularFile; }
     bool isDirectory() const { return m_kind == Kind::directory; }
     bool isSymbolicLink() const { return m_kind == Kind::symbolicLink; }
+    bool isSpecial() const { return m_kind == Kind::special; }
 
     // The name the item had on disk, empty for one made in memory.
     QString fileName() const { return m_fileName; }
@@ -50,10 +54,10 @@ public:
     // Reads now the lazily loaded files of at most the size, so that they no longer depend on the
     // original; a file that cannot be read stays as it is.
     void keepInMemory(qint64 largest);
-    // The tree without the lazily loaded files whose originals are gone, whose paths inside the
-    // tree are added to the list. Throws FileError when an original is still there but may not be
-    // read, or a folder may not be listed or holds a name that is not UTF-8: writing the tree over
-    // its folder would lose them.
+    // The tree without the special members and the lazily loaded files whose originals are gone,
+    // whose paths inside the tree are added to the list. Throws FileError when an original is
+    // still there but may not be read, or a folder may not be listed or holds a name that is not
+    // UTF-8: writing the tree over its folder would lose them.
     FileWrapper readablePart(QStringList& leftOut) const;
     const Members& members() const { return m_members; }
     // What a symbolic link holds, byte for byte as on disk.

@@ -10,10 +10,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace bw {
 namespace {
@@ -156,6 +159,39 @@ TEST_F(ExportFilesTest, OnlyRegularFilesAndFoldersOfABundleAreCarried)
     EXPECT_EQ(entries(path("out/Received.zip")),
         QStringList({"Received/", "Received/Received.md", "Received/assets/", "Received/assets/a.png",
             "Received/assets/sub/", "Received/assets/sub/b.png"}));
+}
+
+// Qt lists no file whose name is not UTF-8 (media zipped in a legacy code page) and can name none
+// to copy: such a file is reported, even when it is all the assets folder holds.
+TEST_F(ExportFilesTest, MediaNamedInAnotherEncodingAreReportedAsNotCarried)
+{
+    const struct {
+        const char* bundle;
+        const char* folder;
+        bool withOtherMedia;
+        const char* reported;
+    } cases[] = {{"Alone.textbundle", "/assets", false, "Caf"}, {"Mixed.textbundle", "/assets/sub", true, "sub/Caf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bundle);
+        const QString source = c.withOtherMedia ? bundle(c.bundle) : path(c.bundle);
+        ASSERT_TRUE(QDir().mkpath(source + c.folder));
+        put(source + "/text.markdown", "text");
+        const QByteArray legacy = QFile::encodeName(source) + c.folder + "/Caf\xE9.png";
+        const int fd = ::open(legacy.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        // Qt cannot remove what it does not list.
+        const auto removeLegacy = qScopeGuard([&legacy] { ::unlink(legacy.constData()); });
+        const QString out = path(QStringLiteral("out-%1").arg(c.bundle));
+        ASSERT_TRUE(QDir().mkdir(out));
+
+        const ExportFiles::NotCopied copied = ExportFiles::exportMarkdown("text", source, out + "/Notes.md");
+        ASSERT_EQ(copied.failed.size(), 1);
+        EXPECT_TRUE(copied.failed.first().startsWith(c.reported)) << copied.failed.first().toStdString();
+        const QStringList archived = ExportFiles::writeZip("text", source, "Notes", out + "/Notes.zip");
+        EXPECT_EQ(archived, copied.failed);
+        EXPECT_TRUE(entries(out + "/Notes.zip").contains("Notes/assets/"));
+    }
 }
 
 TEST_F(ExportFilesTest, ArchivesHoldTheNamedFolderWithTextAndMedia)

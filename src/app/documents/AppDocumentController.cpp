@@ -794,8 +794,7 @@ void AppDocumentController::presentLeftOut(const AppDocument& document, const QS
     const QString text = written == Written::toDraft ? QStringLiteral("The text was kept in a draft until it is saved.")
                                                      : QStringLiteral("The text was saved.");
     Questions::tell(QStringLiteral("Some items of %1 could not be saved.").arg(quoted(document)),
-        QStringLiteral("They could no longer be read and were left out: %1. ").arg(paths.join(QStringLiteral(", ")))
-            + text,
+        QStringLiteral("They could not be read and were left out: %1. ").arg(paths.join(QStringLiteral(", "))) + text,
         WindowToken{windowOf(document)});
 }
 

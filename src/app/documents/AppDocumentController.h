@@ -162,7 +162,7 @@ private:
     void presentSaveFailure(const AppDocument& document, const FileError& error, const QString& path = QString());
     // Where a write put the text: the document's own file (or the one chosen), or a draft.
     enum class Written { toFile, toDraft };
-    // Members of a bundle that could no longer be read were left out of a save.
+    // Members of a bundle that could not be read were left out of a save.
     std::function<void(const QStringList&)> leftOutReporter(AppDocument& document, Written written = Written::toFile);
     void presentLeftOut(const AppDocument& document, const QStringList& paths, Written written);
     void warnLeftOut(const AppDocument& document, const QStringList& paths);

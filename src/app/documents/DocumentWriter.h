@@ -31,7 +31,8 @@ public:
         // whatever stands there is replaced whole.
         bool keepExisting = true;
         Completion completion;
-        // Hears, before the completion, of members that could no longer be read and were left out.
+        // Hears, before the completion, of members that could not be read (gone, or a FIFO, socket or
+        // device) and were left out.
         std::function<void(const QStringList& paths)> leftOut;
         FileWrapper::Access access = FileWrapper::Access::asUmaskAllows;
     };

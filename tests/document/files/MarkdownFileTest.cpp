@@ -11,7 +11,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace bw;
@@ -376,6 +380,39 @@ TEST_F(MarkdownFileTest, LinkedMembersStayLinksAndNothingIsReadThroughThem)
     }
     EXPECT_EQ(readAll(path(QStringLiteral("secret.txt"))), secret);
     EXPECT_EQ(readAll(path(QStringLiteral("Private/diary.txt"))), secret);
+}
+
+// A FIFO or a socket inside a bundle is never opened, not even when its name makes it look like
+// the text: the bundle opens, and each save leaves it out and names it.
+TEST_F(MarkdownFileTest, SpecialMembersAreNeverReadAndEachSaveNamesThemLeftOut)
+{
+    const QString bundle = path(QStringLiteral("Special.textbundle"));
+    writeFile(bundle + QStringLiteral("/text.markdown"), "words");
+    QDir().mkpath(bundle + QStringLiteral("/assets"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(bundle + QStringLiteral("/text.md")).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(bundle + QStringLiteral("/assets/pipe.png")).constData(), 0600), 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(bundle + QStringLiteral("/assets/socket"));
+    ASSERT_LT(std::size_t(socketPath.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.constData(), std::size_t(socketPath.size()));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    MarkdownFile file = MarkdownFile::read(bundle);
+    EXPECT_EQ(file.textFileName, QStringLiteral("text.markdown"));
+    file.document = MarkdownDocument(QStringLiteral("edited"), false);
+    const QStringList special{
+        QStringLiteral("assets/pipe.png"), QStringLiteral("assets/socket"), QStringLiteral("text.md")};
+    EXPECT_EQ(file.save(path(QStringLiteral("Copy.textbundle")), MarkdownFileType::textBundle()), special);
+    EXPECT_EQ(file.save(bundle, MarkdownFileType::textBundle()), special);
+    ::close(listener);
+    for (const QString& saved : {bundle, path(QStringLiteral("Copy.textbundle"))}) {
+        EXPECT_EQ(entries(saved),
+            (QStringList{QStringLiteral("assets"), QStringLiteral("info.json"), QStringLiteral("text.markdown")}));
+        EXPECT_EQ(readAll(saved + QStringLiteral("/text.markdown")), QByteArray("edited"));
+        EXPECT_EQ(entries(saved + QStringLiteral("/assets")), QStringList());
+    }
 }
 
 // Qt lists no entry whose name is not UTF-8 (a bundle zipped in a legacy code page): replacing
