@@ -25,6 +25,32 @@ std::optional<QString> removedAt(const QString& before, const QString& after, qs
     return before.mid(caret, length);
 }
 
+// How a cut of the range changed the text when it kept markers among the pieces it took: the text
+// around the range as it was, and only the markers left of the range. The markers are matched in
+// order to characters of the cut text, so that what lies between those goes back between them.
+std::optional<TextViewClipboard::CutAround> cutAround(const QString& before, const QString& after, TextRange range)
+{
+    const qsizetype tail = before.size() - range.max();
+    const TextRange kept{range.location, after.size() - range.location - tail};
+    const QStringView was(before);
+    const QStringView is(after);
+    if (kept.length <= 0 || was.left(range.location) != is.left(range.location) || was.right(tail) != is.right(tail))
+        return std::nullopt;
+    TextViewClipboard::CutAround around{
+        before.mid(range.location, range.length), kept, after.mid(kept.location, kept.length), {}};
+    qsizetype from = 0;
+    for (qsizetype marker = 0; marker <= kept.length; ++marker) {
+        const qsizetype to
+            = marker < kept.length ? around.cut.indexOf(after[kept.location + marker], from) : around.cut.size();
+        if (to < 0)
+            return std::nullopt;
+        if (to > from)
+            around.pieces.push_back({{kept.location + marker, 0}, around.cut.mid(from, to - from)});
+        from = to + 1;
+    }
+    return around;
+}
+
 } // namespace
 
 TextViewClipboard::TextViewClipboard(MarkdownTextView& view)
@@ -42,9 +68,29 @@ void TextViewClipboard::cut()
     const QString before = m_view.text();
     const QString selected = before.mid(range.location, range.length);
     std::optional<QString> removed;
-    if (m_view.applyChange({{range, QString()}}, EditKind::cut, {range.location, 0}))
+    m_cutAround.reset();
+    if (m_view.applyChange({{range, QString()}}, EditKind::cut, {range.location, 0})) {
         removed = removedAt(before, m_view.text(), m_view.selectedRange().location);
+        if (!removed)
+            m_cutAround = cutAround(before, m_view.text(), range);
+    }
     QGuiApplication::clipboard()->setMimeData(mimeData(removed.value_or(selected)).release());
+}
+
+// A cut across a styled span's edge keeps the span's markers among the pieces it takes, and the
+// clipboard holds them too: pasted back where the cut left them, the pieces go back around them
+// instead of bringing the markers a second time. The caret may rest on either side of them: after
+// them at a line's start, in front of them elsewhere.
+bool TextViewClipboard::pasteAroundKeptMarkers(const QString& pasted, TextRange range)
+{
+    if (!m_cutAround || pasted != m_cutAround->cut || !range.isEmpty())
+        return false;
+    const CutAround& around = *m_cutAround;
+    const TextRange kept = around.kept;
+    if ((range.location != kept.location && range.location != kept.max())
+        || m_view.text().mid(kept.location, kept.length) != around.keptText)
+        return false;
+    return m_view.applyChange(around.pieces, EditKind::paste, {kept.location + pasted.size(), 0});
 }
 
 void TextViewClipboard::copy()
@@ -93,7 +139,7 @@ void TextViewClipboard::pastePlainText()
 
 void TextViewClipboard::insertPlain(const QString& pasted, TextRange range, EditKind kind)
 {
-    if (pasted.isEmpty())
+    if (pasted.isEmpty() || (kind == EditKind::paste && pasteAroundKeptMarkers(pasted, range)))
         return;
     m_view.applyChange({{range, pasted}}, kind, {range.location + pasted.size(), 0});
 }

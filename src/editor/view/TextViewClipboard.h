@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EditKind.h"
+#include "text/ProposedChange.h"
 #include "text/TextRange.h"
 
 #include <QPointF>
@@ -8,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMimeData;
 
@@ -37,13 +39,26 @@ public:
     // Nothing when the text is empty.
     void insertPlain(const QString& pasted, TextRange range, EditKind kind);
 
+    // The last cut, when it kept a span's markers among the pieces it took.
+    struct CutAround {
+        // What went to the clipboard: the selection, with the kept markers in it.
+        QString cut;
+        // The kept markers in the text after the cut, and their text.
+        TextRange kept;
+        QString keptText;
+        // The insertions that give the text as it was before the cut.
+        std::vector<TextReplacement> pieces;
+    };
+
 private:
+    bool pasteAroundKeptMarkers(const QString& pasted, TextRange range);
     bool pasteWithMedia(const QMimeData& data);
     // The copied text, with the media its links name.
     std::unique_ptr<QMimeData> mimeData(const QString& copied) const;
 
     MarkdownTextView& m_view;
     bool m_pasteBlocked = false;
+    std::optional<CutAround> m_cutAround;
 };
 
 } // namespace bw

@@ -259,7 +259,9 @@ TEST(TypedMarkup, LinesSelectedDownHoldTheirMarksWhole)
 
 // A cut into a styled span keeps the markers it cut into, so the clipboard holds only the words
 // that went: pasted back at the caret the cut left, they give the text as it was, not the markers
-// twice. Pasted elsewhere they bring no stray markers.
+// twice. Pasted elsewhere they bring no stray markers. A cut across the span's edge keeps the
+// markers among the pieces it takes and its clipboard holds them as they were selected: pasted
+// back beside them, the pieces go around them.
 TEST(TypedMarkup, CutIntoAStyledSpanPastesBackAsItWas)
 {
     const QString link = QStringLiteral("See [the harbour](https://example.com/h) today.");
@@ -278,6 +280,18 @@ TEST(TypedMarkup, CutIntoAStyledSpanPastesBackAsItWas)
         {"a code span", QStringLiteral("See `code` end"), 4, 2, QStringLiteral("co")},
         {"a link's first word", link, 4, 3, QStringLiteral("the")},
         {"a link's last word, to its address", link, 9, 7, QStringLiteral("harbour")},
+        {"bold across its closing markers into a plain word", QStringLiteral("See **strong** end."), 9, 5,
+            QStringLiteral("ong** e")},
+        {"a plain word across bold's opening markers", QStringLiteral("See **strong** end."), 2, 5,
+            QStringLiteral("e **str")},
+        {"a line's first word across bold's opening markers", QStringLiteral("x **bold** y"), 0, 3,
+            QStringLiteral("x **b")},
+        {"emphasis across its closing marker", QStringLiteral("See *em* end"), 6, 3, QStringLiteral("m* e")},
+        {"a code span across its closing backtick", QStringLiteral("See `code` end"), 7, 4, QStringLiteral("de` e")},
+        {"strikethrough across its closing tildes", QStringLiteral("See ~~gone~~ end"), 8, 4, QStringLiteral("ne~~ e")},
+        {"a link across its hidden address", link, 12, 6, QStringLiteral("bour](https://example.com/h) t")},
+        {"a plain word across a link's opening bracket", link, 2, 3, QStringLiteral("e [t")},
+        {"from bold into emphasis", QStringLiteral("x **ab** *cd* y"), 5, 3, QStringLiteral("b** *c")},
     };
     for (const auto& c : cases) {
         TypingEditor f(c.before);
