@@ -21,8 +21,6 @@ namespace {
 constexpr qreal kHairline = 0.05;
 // The distance between default tab stops.
 constexpr qreal kTabInterval = 28;
-// How many paragraphs keep their QTextLayout between queries.
-constexpr size_t kCachedLayouts = 512;
 // Glyph runs closer than this stand side by side.
 constexpr qreal kTouching = 0.01;
 
@@ -152,8 +150,7 @@ struct TextLayout::Paragraph {
     qreal lineCount = 1;
     bool laidOut = false;
     std::vector<Line> lines;
-    mutable std::unique_ptr<QTextLayout> layout;
-    mutable quint64 lastUse = 0;
+    mutable LayoutCache::Ticket layout;
 
     static Paragraph spanning(qsizetype start, qsizetype length, qsizetype contentLength)
     {
@@ -316,7 +313,7 @@ void TextLayout::splitParagraphs() const
     m_shift = 0;
     m_laidOut = 0;
     m_sliceLength = 0;
-    m_cachedLayouts = 0;
+    m_layouts.clear();
     qsizetype position = 0;
     while (position < text.size()) {
         const LineRule::Bounds bounds = LineRule::paragraphBounds(text, {position, 0});
@@ -516,14 +513,11 @@ void TextLayout::layOut(size_t index) const
         return;
     // The shaped layout is kept for the painting and queries that usually follow at once.
     releaseLayout(paragraph);
-    paragraph.layout = shape(paragraph);
-    paragraph.lastUse = ++m_useClock;
-    ++m_cachedLayouts;
+    paragraph.layout = m_layouts.hold(shape(paragraph));
     paragraph.laidOut = true;
     paragraph.lineCount = qreal(paragraph.lines.size());
     ++m_laidOut;
     m_heights.set(index, paragraph.height());
-    trimLayoutCache();
 }
 
 std::unique_ptr<QTextLayout> TextLayout::shape(Paragraph& paragraph) const
@@ -688,38 +682,16 @@ const QTextCharFormat& TextLayout::formatOf(const QFont& font) const
 
 QTextLayout& TextLayout::layoutOf(const Paragraph& paragraph) const
 {
-    paragraph.lastUse = ++m_useClock;
-    if (!paragraph.layout) {
-        // Laid out before and evicted since: the same input gives the same lines again.
-        paragraph.layout = shape(const_cast<Paragraph&>(paragraph));
-        ++m_cachedLayouts;
-        trimLayoutCache();
-    }
-    return *paragraph.layout;
+    if (QTextLayout* layout = m_layouts.use(paragraph.layout))
+        return *layout;
+    // Laid out before and dropped since: the same input gives the same lines again.
+    paragraph.layout = m_layouts.hold(shape(const_cast<Paragraph&>(paragraph)));
+    return *m_layouts.use(paragraph.layout);
 }
 
 void TextLayout::releaseLayout(const Paragraph& paragraph) const
 {
-    if (paragraph.layout)
-        --m_cachedLayouts;
-    paragraph.layout.reset();
-}
-
-void TextLayout::trimLayoutCache() const
-{
-    if (m_cachedLayouts <= 2 * kCachedLayouts)
-        return;
-    std::vector<quint64> uses;
-    uses.reserve(m_cachedLayouts);
-    for (const Paragraph& paragraph : m_paragraphs)
-        if (paragraph.layout)
-            uses.push_back(paragraph.lastUse);
-    std::nth_element(uses.begin(), uses.end() - kCachedLayouts, uses.end());
-    const quint64 oldestKept = *(uses.end() - kCachedLayouts);
-    for (const Paragraph& paragraph : m_paragraphs) {
-        if (paragraph.lastUse < oldestKept)
-            releaseLayout(paragraph);
-    }
+    m_layouts.remove(paragraph.layout);
 }
 
 size_t TextLayout::paragraphIndexAt(qsizetype index) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "layout/LayoutCache.h"
 #include "layout/ParagraphHeights.h"
 #include "platform/SteadyClock.h"
 #include "text/AttributedText.h"
@@ -69,6 +70,8 @@ public:
     };
 
     static constexpr qreal defaultLineFragmentPadding = 5;
+    // How many paragraphs keep their shaped QTextLayout between queries: those used last.
+    static constexpr size_t cachedLayouts = 512;
 
     explicit TextLayout(const AttributedText* text);
     ~TextLayout();
@@ -180,7 +183,6 @@ private:
     std::unique_ptr<QTextLayout> shape(Paragraph& paragraph) const;
     QTextLayout& layoutOf(const Paragraph& paragraph) const;
     void releaseLayout(const Paragraph& paragraph) const;
-    void trimLayoutCache() const;
     size_t paragraphIndexAt(qsizetype index) const;
     // The paragraph at y, laid out along with any above it whose laying out moved y into them.
     size_t laidOutParagraphAtY(qreal y) const;
@@ -248,8 +250,7 @@ private:
     // run of idle slices so far. A paragraph made stale or split again ends the run before it.
     mutable size_t m_sliceFrom = 0;
     mutable size_t m_sliceLength = 0;
-    mutable size_t m_cachedLayouts = 0;
-    mutable quint64 m_useClock = 0;
+    mutable LayoutCache m_layouts{cachedLayouts};
     mutable QHash<QFont, QTextCharFormat> m_fontFormats;
 };
 

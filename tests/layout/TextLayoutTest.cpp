@@ -1189,5 +1189,124 @@ TEST(TextLayout, TwoLayoutsAndACaretFollowRandomEdits)
     }
 }
 
+// Paragraphs of many widths, one line each: a paragraph given another's shaped layout would answer
+// with the other's glyph positions.
+AttributedText shortParagraphs(int count)
+{
+    QString string;
+    for (int i = 0; i < count; ++i)
+        string += QString(QChar(u'a' + i % 26)).repeated(1 + i % 29) + QLatin1Char('\n');
+    return AttributedText(string, body());
+}
+
+// The shaped layouts of the paragraphs used last are kept for the queries that follow; older ones
+// are let go and shaped again when a query needs them.
+TEST(TextLayout, KeepsTheShapedLayoutsUsedLastAndShapesOlderOnesAgain)
+{
+    constexpr size_t kept = TextLayout::cachedLayouts;
+    const AttributedText text = shortParagraphs(4 * int(kept));
+    const std::vector<qsizetype> starts = paragraphStarts(text);
+    TextLayout layout(&text);
+    int shaped = 0;
+    layout.setLineRoom([&](TextRange, qreal) {
+        ++shaped;
+        return 0.0;
+    });
+    layout.ensureLayout();
+    const auto shapingFor = [&](size_t paragraph) {
+        shaped = 0;
+        layout.glyphRect(starts[paragraph]);
+        return shaped;
+    };
+
+    // The last laid out are at hand; the first went long ago.
+    for (size_t p = starts.size() - kept; p < starts.size(); ++p)
+        ASSERT_EQ(shapingFor(p), 0) << p;
+    EXPECT_EQ(shapingFor(0), 1);
+    // A use renews a layout: the one used among the old ones outlives them.
+    const size_t renewed = starts.size() - kept + 1;
+    EXPECT_EQ(shapingFor(renewed), 0);
+    for (size_t p = 1; p < kept; ++p)
+        ASSERT_EQ(shapingFor(p), 1) << p;
+    EXPECT_EQ(shapingFor(renewed), 0);
+    EXPECT_EQ(shapingFor(renewed + 1), 1);
+}
+
+// Edits that add and remove paragraphs move the others, in the text and in the layout's list of
+// paragraphs: a paragraph no edit touched keeps its shaped layout wherever it moved, and every
+// paragraph answers with its own glyphs, as in a fresh layout.
+TEST(TextLayout, EditsCarryTheShapedLayoutsOfTheParagraphsTheyMove)
+{
+    AttributedText text = shortParagraphs(2000);
+    TextLayout layout(&text);
+    int shaped = 0;
+    layout.setLineRoom([&](TextRange, qreal) {
+        ++shaped;
+        return 0.0;
+    });
+    layout.ensureLayout();
+    // A hundred paragraphs used last, followed through the edits.
+    struct Kept {
+        qsizetype start;
+        qsizetype end;
+        bool touched = false;
+    };
+    std::vector<Kept> kept;
+    const std::vector<qsizetype> starts = paragraphStarts(text);
+    for (size_t p = 1200; p < 1300; ++p) {
+        kept.push_back({starts[p], starts[p + 1]});
+        layout.glyphRect(starts[p]);
+    }
+    // Where an edit goes: from the start of a kept paragraph, or of the text (fromKept −1) or from
+    // its end (−2).
+    const struct {
+        const char* name;
+        int fromKept;
+        qsizetype offset;
+        qsizetype removed;
+        QString inserted;
+    } edits[] = {
+        {"new paragraphs before them", -1, 40, 0, QStringLiteral("new\nlines\n")},
+        {"a new paragraph among them", 50, 0, 0, QStringLiteral("x\n")},
+        {"typing in one of them", 10, 1, 0, QStringLiteral("typed")},
+        {"one joined to the one before it", 30, -1, 1, QString()},
+        {"more new paragraphs than the list has room for", -1, 3, 0, QStringLiteral("p\n").repeated(400)},
+        {"a stretch of them deleted", 60, 0, kept[70].start - kept[60].start, QString()},
+        {"paragraphs after them deleted", -2, -500, 500, QString()},
+    };
+    for (const auto& [name, fromKept, offset, removed, inserted] : edits) {
+        SCOPED_TRACE(name);
+        const qsizetype from = fromKept >= 0 ? kept[size_t(fromKept)].start : fromKept == -1 ? 0 : text.length();
+        const TextRange replaced{from + offset, removed};
+        text.replaceCharacters(replaced, inserted);
+        const qsizetype shift = inserted.size() - replaced.length;
+        for (Kept& k : kept) {
+            if (k.start <= replaced.max() && k.end > replaced.location) {
+                k.touched = true;
+            } else if (k.start >= replaced.max()) {
+                k.start += shift;
+                k.end += shift;
+            }
+        }
+        layout.caretRect(replaced.location);
+    }
+
+    const AttributedText copy = text;
+    TextLayout fresh(&copy);
+    shaped = 0;
+    size_t untouched = 0;
+    for (const Kept& k : kept) {
+        if (k.touched)
+            continue;
+        ++untouched;
+        // Across the line: the new paragraphs above are not laid out yet, so the tops differ.
+        ASSERT_EQ(layout.glyphRect(k.start).width(), fresh.glyphRect(k.start).width()) << k.start;
+        ASSERT_EQ(layout.caretRect(k.end - 1).x(), fresh.caretRect(k.end - 1).x()) << k.start;
+    }
+    EXPECT_GT(untouched, 80u);
+    EXPECT_EQ(shaped, 0);
+    expectSameGeometry(layout, fresh, "after the edits");
+}
+
 } // namespace
 } // namespace bw
