@@ -362,8 +362,63 @@ bool IncrementalStyler::keepsLook(const MarkdownDocument& document, const TextCh
         && !anyInOrderMeets(r.callouts, RangeField{}) && !anyInOrderMeets(r.math, RangeField{});
 }
 
+std::optional<TableCellEdit> IncrementalStyler::linedUpTable(
+    AttributedText& storage, const MarkdownDocument& document, const TextChange& edit) const
+{
+    if (!styledDocument || !document.editedTextRunOnly() || document.updatedFrom() != styledDocument->revision())
+        return std::nullopt;
+    const BlockList& blocks = document.blockRanges();
+    const std::optional<size_t> index = blockIndex(edit.range.location, blocks);
+    if (!index || blocks.kind(*index) != BlockKind::table)
+        return std::nullopt;
+    // The table's rule from the last pass, in the old text.
+    const TextRange now = blocks.range(*index);
+    const TextRange was{now.location, now.length - edit.changeInLength()};
+    const auto rules = result.tableRules.around(was);
+    const auto rule
+        = std::find_if(rules.begin(), rules.end(), [&](const TableRule& r) { return was.contains(r.range); });
+    if (rule == rules.end())
+        return std::nullopt;
+    TableRule moved = *rule;
+    if (moved.range.location >= edit.oldEnd())
+        moved.range.location += edit.changeInLength();
+    const MarkdownTheme& theme = styler->theme;
+    const qreal available
+        = std::min(styler->columnWidth.value_or(std::numeric_limits<qreal>::infinity()), theme.contentWidth());
+    return TableCellEdit::lineUp(
+        storage, blocks[*index], moved, edit, document.textBefore().replaced(), theme.bodyFont, available);
+}
+
+bool IncrementalStyler::keepsTableSource(const MarkdownDocument& document, const TextChange& edit) const
+{
+    if (!styledDocument || !document.editedTextRunOnly() || document.updatedFrom() != styledDocument->revision())
+        return false;
+    const BlockList& blocks = document.blockRanges();
+    const std::optional<size_t> index = blockIndex(edit.range.location, blocks);
+    if (!index || blocks.kind(*index) != BlockKind::table)
+        return false;
+    // Neither lined up as text nor drawn as a picture in the last pass: its source showed.
+    const TextRange now = blocks.range(*index);
+    const TextRange was{now.location, now.length - edit.changeInLength()};
+    if (!result.tableRules.around(was).empty() || !result.images.around(was).empty())
+        return false;
+    return TableCellEdit::leavesSourceWide(
+        document.text(), edit, document.textBefore().replaced(), styler->theme.bodyFont);
+}
+
+void IncrementalStyler::takeLinedUpTable(const TableCellEdit& linedUp, const std::vector<TextRange>& scopes)
+{
+    if (std::any_of(scopes.begin(), scopes.end(), [&](TextRange scope) { return scope.intersects(linedUp.lined); }))
+        return;
+    const size_t at = result.tableRules.firstReaching(linedUp.rule.range.location);
+    if (at == result.tableRules.size() || result.tableRules[at].range != linedUp.rule.range)
+        return;
+    placementsChanged = placementsChanged || result.tableRules[at] != linedUp.rule;
+    result.tableRules.splice(at, at + 1, {linedUp.rule}, 0);
+}
+
 std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const MarkdownDocument& document,
-    const std::optional<TextChange>& edit, std::optional<qsizetype> cursor, qsizetype length) const
+    const std::optional<TextChange>& edit, std::optional<qsizetype> cursor, qsizetype length, bool tableKept) const
 {
     if (!styledDocument || settingsChanged(document))
         return std::nullopt;
@@ -383,9 +438,12 @@ std::optional<std::vector<TextRange>> IncrementalStyler::dirtyScopes(const Markd
         dirty = LinkReferences::blocksReferring(document.text(), blocks, *labels);
     }
     const std::optional<qsizetype> oldCaret = carriedCaret(edit);
+    // In a table the cells after the edited one move with its width, unless lined up again, and
+    // a table whose source shows may come to fit the column.
+    const bool inTable = edit && blocks.kind(*blockIndex(edit->range.location, blocks)) == BlockKind::table;
     // A paragraph's look hangs on the caret only through the focus, which stays with a caret that
     // stays in the paragraph.
-    bool lookKept = edit && keepsLook(document, *edit);
+    bool lookKept = edit && keepsLook(document, *edit) && (!inTable || tableKept);
     for (const auto caret : {oldCaret, cursor})
         lookKept = lookKept
             && (!caret
@@ -526,7 +584,9 @@ const StylingResult& IncrementalStyler::restyle(AttributedText& storage, const M
     const qsizetype length = storage.length();
     const std::optional<TextChange> edit = editSinceLastPass(document, change);
 
-    const auto scopes = dirtyScopes(document, edit, cursor, length);
+    const std::optional<TableCellEdit> linedUp = edit ? linedUpTable(storage, document, *edit) : std::nullopt;
+    const bool tableKept = linedUp || (edit && keepsTableSource(document, *edit));
+    const auto scopes = dirtyScopes(document, edit, cursor, length, tableKept);
     if (!scopes) {
         StylingResult styled = styler->applyStyles(storage, document, cursor);
         // Partial passes rely on the order: they look up the part of the result they restyle.
@@ -537,7 +597,10 @@ const StylingResult& IncrementalStyler::restyle(AttributedText& storage, const M
         remember(document, cursor);
         return result;
     }
-    return stylePartially(storage, document, cursor, edit, *scopes);
+    stylePartially(storage, document, cursor, edit, *scopes);
+    if (linedUp)
+        takeLinedUpTable(*linedUp, *scopes);
+    return result;
 }
 
 const StylingResult& IncrementalStyler::restyleAround(AttributedText& storage, const MarkdownDocument& document,

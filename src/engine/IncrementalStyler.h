@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/markdown/MarkdownDocument.h"
+#include "engine/TableCellEdit.h"
 #include "styling/StylerSettings.h"
 #include "styling/StylingResult.h"
 #include "text/TextChange.h"
@@ -110,8 +111,21 @@ private:
     // A changed column width counts when the document being styled has tables (shown or not).
     bool settingsChanged(const MarkdownDocument& document) const;
 
-    std::optional<std::vector<TextRange>> dirtyScopes(const MarkdownDocument& document, const std::optional<TextChange>& edit,
-        std::optional<qsizetype> cursor, qsizetype length) const;
+    // tableKept tells that the edit was inside a cell of a table whose look it keeps: lined up
+    // again as text, or its source still shown.
+    std::optional<std::vector<TextRange>> dirtyScopes(const MarkdownDocument& document,
+        const std::optional<TextChange>& edit, std::optional<qsizetype> cursor, qsizetype length,
+        bool tableKept = false) const;
+    // After an edit that only lengthened or shortened a run of a cell's text in a table whose
+    // source showed: whether it stays too wide to be shown otherwise.
+    bool keepsTableSource(const MarkdownDocument& document, const TextChange& edit) const;
+    // After an edit that only lengthened or shortened a run of a cell's text in a table shown as
+    // aligned text: the table lined up again in the storage, or none.
+    std::optional<TableCellEdit> linedUpTable(
+        AttributedText& storage, const MarkdownDocument& document, const TextChange& edit) const;
+    // Puts the lined-up table's rule in the result, unless a scope styled the table afresh. The
+    // kerns written count as no restyle: the layout follows them as it follows any attribute.
+    void takeLinedUpTable(const TableCellEdit& linedUp, const std::vector<TextRange>& scopes);
     // The previous result moved across the edit, what the scopes styled again replaced by the
     // fresh result of the scopes (in order by location); the replaced placements go to
     // scopedPlacements when it is given, moved across the edit.

@@ -15,6 +15,8 @@ struct PendingTable {
     std::vector<TableAlignment> alignments;
     // The delimiter row's line content, without its line break.
     TextRange delimiter;
+    // The width of each column as measured from its cells' source.
+    std::vector<qreal> sourceColumns;
 
     friend bool operator==(const PendingTable&, const PendingTable&) = default;
 };

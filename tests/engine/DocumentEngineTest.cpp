@@ -21,8 +21,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace bw {
 namespace {
@@ -576,7 +578,7 @@ QString longListAndTable()
             text += QStringLiteral("  - nested step %1 under it\n").arg(item);
     }
     text += QStringLiteral("\n| Day | Place | Note |\n|---|:-:|--:|\n");
-    for (int row = 0; row < 120; ++row)
+    for (int row = 0; row < 160; ++row)
         text += QStringLiteral("| day %1 | town %1 | noted here |\n").arg(row);
     return text + QStringLiteral("\nAfter them the text goes on.\n");
 }
@@ -613,6 +615,16 @@ TEST(DocumentEngine, KeysInALongListAndTableMatchAFullStyle)
         {"the blank line taken away", "day 89\n\n", 6, 1, QString()},
         {"a letter in a cell", "town 60 ", 5, 0, QStringLiteral("x")},
         {"a backspace in a cell", "town x60 ", 5, 1, QString()},
+        {"a word widening the first column", "day 63 ", 4, 0, QStringLiteral("wide ")},
+        {"a letter widening it further", "day wide 63 ", 5, 0, QStringLiteral("w")},
+        {"a letter in a narrower cell of it", "day 64 ", 5, 0, QStringLiteral("x")},
+        {"a backspace narrowing the widest cell", "day wwide 63 ", 5, 1, QString()},
+        {"a word in the header's first cell", "| Day |", 3, 0, QStringLiteral("s of")},
+        {"a word widening the centred column", "town 65 ", 5, 0, QStringLiteral("wide ")},
+        {"a word widening the right-aligned column", "noted here |\n| day 66", 3, 0, QStringLiteral("wide ")},
+        {"a long word making the table too wide", "town 67 ", 5, 0, QString(100, u'm') + u' '},
+        {"a letter in the wide table", "town 68 ", 5, 0, QStringLiteral("x")},
+        {"the long word taken away", "town mmmm", 5, 101, QString()},
         {"a pipe adding a column", "| noted here |\n| day 61", 12, 0, QStringLiteral(" extra |")},
         {"Return making a new row", "town 62 | noted here |\n", 22, 0, QStringLiteral("\n| new | row | here |")},
         {"the delimiter row broken", "|---|:-:|", 2, 0, QStringLiteral("x")},
@@ -646,11 +658,45 @@ TEST(DocumentEngine, KeysInALongListAndTableMatchAFullStyle)
         EXPECT_TRUE(engine.document().editedTextRunOnly());
         EXPECT_TRUE(update.restyled.empty());
         expectSameAsFullStyle(engine, QStringLiteral("a word typed in an item"));
+
+        // A word typed in a cell restyles nothing: its row is lined up again.
+        const qsizetype inCell = engine.string().indexOf(QStringLiteral("town 150 ")) + 5;
+        engine.select(TextRange{inCell, 0});
+        const EngineUpdate cellUpdate
+            = engine.apply(ProposedChange::replacing({inCell, 0}, QStringLiteral("q"), inCell + 1), EditKind::typing);
+        EXPECT_TRUE(engine.document().editedTextRunOnly());
+        EXPECT_TRUE(cellUpdate.restyled.empty());
+        expectSameAsFullStyle(engine, QStringLiteral("a word typed in a cell"));
     }
 }
 
-// Keys of every kind at random places in the list and the table, the caret now and then leaving
-// for the heading.
+// A place inside the words of a cell of the table, at random, and the cell's words; none when the
+// keys so far left no such cell there.
+std::optional<std::pair<qsizetype, TextRange>> placeInACell(const QString& text, QRandomGenerator& random)
+{
+    const qsizetype start = text.indexOf(QStringLiteral("| Day"));
+    const qsizetype end = text.indexOf(QStringLiteral("\nAfter them"));
+    if (start < 0 || end <= start)
+        return std::nullopt;
+    const qsizetype at = start + random.bounded(end - start);
+    const qsizetype open = text.lastIndexOf(u'|', at);
+    const qsizetype close = text.indexOf(u'|', at + 1);
+    if (open < start || close < 0 || text.mid(open, close - open).contains(u'\n'))
+        return std::nullopt;
+    qsizetype first = open + 1;
+    while (first < close && text[first] == u' ')
+        ++first;
+    qsizetype last = close;
+    while (last > first && text[last - 1] == u' ')
+        --last;
+    if (last - first < 2)
+        return std::nullopt;
+    return std::pair{first + 1 + random.bounded(last - first - 1), TextRange{first, last - first}};
+}
+
+// Keys of every kind at random places in the list and the table, words typed into the table's
+// cells that widen their columns and letters taken out of them that narrow them, the caret now
+// and then leaving for the heading.
 TEST(DocumentEngine, RandomKeysInALongListAndTableMatchAFullStyle)
 {
     const QStringList typed{QStringLiteral("x"), QStringLiteral(" "), QStringLiteral("é"), QStringLiteral("."),
@@ -664,11 +710,25 @@ TEST(DocumentEngine, RandomKeysInALongListAndTableMatchAFullStyle)
     for (int step = 0; step < 200; ++step) {
         const qsizetype at = 10 + random.bounded(engine.string().size() - 40);
         QString what;
-        const int action = random.bounded(8);
-        if (action < 2) {
+        const int action = random.bounded(10);
+        const auto cell = action >= 8 ? placeInACell(engine.string(), random) : std::nullopt;
+        if (cell && action == 8) {
+            const QStringList words{QStringLiteral("w"), QStringLiteral("wide"), QStringLiteral("widening words")};
+            const QString word = words.at(random.bounded(words.size()));
+            what = QStringLiteral("type %1 in a cell at %2").arg(word).arg(cell->first);
+            engine.select(TextRange{cell->first, 0});
+            engine.apply(
+                ProposedChange::replacing({cell->first, 0}, word, cell->first + word.size()), EditKind::typing);
+        } else if (cell) {
+            what = QStringLiteral("delete %1 in a cell at %2")
+                       .arg(engine.string().mid(cell->first - 1, 1))
+                       .arg(cell->first - 1);
+            engine.select(TextRange{cell->first, 0});
+            engine.apply(ProposedChange::replacing({cell->first - 1, 1}, QString(), cell->first - 1), EditKind::typing);
+        } else if (action < 2) {
             what = QStringLiteral("delete %1 at %2").arg(engine.string().mid(at, 1)).arg(at);
             engine.apply(ProposedChange::replacing({at, 1}, QString(), at), EditKind::typing);
-        } else if (action < 7) {
+        } else if (action < 7 || action >= 8) {
             // Mostly words, as a writer types.
             const QString key = typed.at(random.bounded(2) == 0 ? random.bounded(typed.size()) : 0);
             what = QStringLiteral("type %1 at %2").arg(key).arg(at);

@@ -1,5 +1,6 @@
 #include "styling/StylingRun.h"
 #include "styling/StylingStores.h"
+#include "styling/TableColumns.h"
 #include "styling/passes/FinishingPasses.h"
 #include "styling/passes/InlineStyles.h"
 #include "styling/passes/ScreenplayStyler.h"
@@ -236,12 +237,12 @@ TEST(FinishingPasses, LayOutTablesKernsCellsToTheirAlignedColumnStarts)
     AttributedText storage(text, body);
     StylingResult result;
     styler.pendingTables
-        = {{{{{0, 1}, {2, 1}}, {{4, 4}, {9, 1}}}, {TableAlignment::right, TableAlignment::center}, {3, 1}}};
+        = {{{{{0, 1}, {2, 1}}, {{4, 4}, {9, 1}}}, {TableAlignment::right, TableAlignment::center}, {3, 1}, {}}};
     StylingRun run{styler, storage, document, {0, text.size()}, result};
     FinishingPasses::layOutTables(run);
 
-    const auto width = [&](TextRange r) { return FinishingPasses::measuredWidth(storage, r); };
-    const qreal gap = 1.5 * Font::pointSize(styler.theme.bodyFont);
+    const auto width = [&](TextRange r) { return TableColumns::cellWidth(storage, r); };
+    const qreal gap = TableColumns::gap(styler.theme.bodyFont);
     const qreal longWidth = width({4, 4});
     const qreal second = std::max(width({2, 1}), width({9, 1}));
     ASSERT_GT(longWidth, width({0, 1}));

@@ -210,7 +210,7 @@ std::shared_ptr<MarkdownDocument::State> MarkdownDocument::textRunEdited(
     const BlockList& blocks = old.blockRanges;
     const auto index
         = size_t(firstBlock(blocks, 0, [&](TextRange range) { return range.max() >= changed.range.location; }));
-    if (index == blocks.size() || (blocks.kind(index) != BlockKind::paragraph && blocks.kind(index) != BlockKind::list)
+    if (index == blocks.size() || !TextRunEdit::holdsTextRuns(blocks.kind(index))
         || blocks.range(index).length < TextRunEdit::minimumLength)
         return nullptr;
     // Definitions are read from a paragraph's first lines, an item's too; a change among them may

@@ -102,8 +102,8 @@ private:
     static std::shared_ptr<State> frontMatterEdited(
         const State& old, const QString& newText, const TextChange& change, const TextBeforeChange& oldText);
     // Words, spaces or the punctuation of prose typed or deleted in the plain text of a long
-    // paragraph, or of an item's paragraph in a long list: only that block's nodes are moved. None
-    // for any other edit.
+    // paragraph, of an item's paragraph in a long list or of a cell in a long table: only that
+    // block's nodes are moved. None for any other edit.
     static std::shared_ptr<State> textRunEdited(
         const State& old, const QString& newText, const TextChange& change, const TextBeforeChange& oldText);
     // Whether the front matter is the same in both texts and ends before the change, so that a

@@ -110,17 +110,20 @@ QString withoutTrailingSpaces(QStringView characters)
     return characters.toString();
 }
 
-// The paragraph that holds the position, found through the items of lists alone; the block's
-// own node when it is a paragraph.
+// The paragraph or table cell that holds the position, found through the items of lists or the
+// rows of a table alone; the block's own node when it is a paragraph.
 const MarkdownNode* paragraphHolding(const MarkdownNode& block, SourcePosition position)
 {
     for (const MarkdownNode* node = &block;;) {
         switch (node->kind()) {
         case MarkdownNodeKind::paragraph:
+        case MarkdownNodeKind::tableCell:
             return node;
         case MarkdownNodeKind::unorderedList:
         case MarkdownNodeKind::orderedList:
         case MarkdownNodeKind::listItem:
+        case MarkdownNodeKind::table:
+        case MarkdownNodeKind::tableRow:
             break;
         default:
             return nullptr;
@@ -146,10 +149,11 @@ std::optional<BlockRange> TextRunEdit::edited(const BlockRange& paragraph, const
     const QStringView inserted = QStringView(newText).sliced(start, change.range.length);
     const TextRange old = paragraph.utf16Range;
     // Typing or deleting only: a replacement goes the long way.
-    if ((paragraph.kind != BlockKind::paragraph && paragraph.kind != BlockKind::list) || old.length < minimumLength
-        || !paragraph.markup || inserted.isEmpty() == replaced.isEmpty() || !isPlain(inserted) || !isPlain(replaced)
-        || start <= old.location || change.oldEnd() > old.max())
+    if (!holdsTextRuns(paragraph.kind) || old.length < minimumLength || !paragraph.markup
+        || inserted.isEmpty() == replaced.isEmpty() || !isPlain(inserted) || !isPlain(replaced) || start <= old.location
+        || change.oldEnd() > old.max())
         return std::nullopt;
+    const bool inTable = paragraph.kind == BlockKind::table;
     const TextRange now{old.location, old.length + change.changeInLength()};
     const int line = newIndex.lineHolding(start);
     const qsizetype lineStart = newIndex.lineStart(line);
@@ -157,6 +161,9 @@ std::optional<BlockRange> TextRunEdit::edited(const BlockRange& paragraph, const
     const TextRange lineRange{lineStart, (lineBreak < 0 ? newText.size() : lineBreak) - lineStart};
     const QStringView rest = QStringView(newText).sliced(end, lineRange.max() - end);
     const bool atLineEnd = std::all_of(rest.begin(), rest.end(), isSpace);
+    // The parser trims a cell's text: a key at a row's end may change what it keeps.
+    if (inTable && atLineEnd)
+        return std::nullopt;
 
     const int column = 1 + utf8Bytes(QStringView(newText).sliced(lineStart, start - lineStart));
     Place place;
@@ -175,7 +182,9 @@ std::optional<BlockRange> TextRunEdit::edited(const BlockRange& paragraph, const
             return std::nullopt;
         contentStart = *offset;
     }
-    if (!isApartFromMarks(newText, now, lineRange, contentStart, {start, end - start}, replaced, atLineEnd))
+    const bool lineKept
+        = inTable ? staysTableRow(newText, lineRange) : staysProseLine(newText, lineRange, contentStart, start);
+    if (!lineKept || !isApartFromMarks(newText, now, lineRange, {start, end - start}, replaced, atLineEnd))
         return std::nullopt;
     place.text
         = atLineEnd ? lastTextNodeBefore(*holding, place.start) : textNodeHolding(*holding, place.start, place.oldEnd);
@@ -208,25 +217,46 @@ std::optional<BlockRange> TextRunEdit::edited(const BlockRange& paragraph, const
     return BlockRange{now, paragraph.kind, copied(*paragraph.markup, now.length, place, written), paragraph.lineOffset};
 }
 
+bool TextRunEdit::holdsTextRuns(BlockKind kind)
+{
+    return kind == BlockKind::paragraph || kind == BlockKind::list || kind == BlockKind::table;
+}
+
 bool TextRunEdit::isPlain(QStringView characters)
 {
     return std::all_of(characters.begin(), characters.end(), isInert);
 }
 
-bool TextRunEdit::isApartFromMarks(const QString& text, TextRange paragraph, TextRange line, qsizetype contentStart,
-    TextRange changed, const QString& replaced, bool atLineEnd)
+bool TextRunEdit::staysProseLine(const QString& text, TextRange line, qsizetype contentStart, qsizetype start)
 {
-    const qsizetype start = changed.location;
-    const qsizetype end = changed.max();
     const QStringView characters = QStringView(text).sliced(line.location, line.length);
     // A line whose text starts with a letter starts no block; one without a pipe is no table row,
     // and one without tabs or carriage returns ends where the parser sees it end.
     qsizetype first = contentStart;
     while (first < start && text[first] == u' ')
         ++first;
-    if (first >= start || !text[first].isLetter() || characters.contains(u'|') || characters.contains(u'\r')
-        || characters.contains(u'\t'))
-        return false;
+    return first < start && text[first].isLetter() && !characters.contains(u'|') && !characters.contains(u'\r')
+        && !characters.contains(u'\t');
+}
+
+bool TextRunEdit::staysTableRow(const QString& text, TextRange line)
+{
+    const QStringView characters = QStringView(text).sliced(line.location, line.length);
+    // A row that opens with its pipe starts no other block whatever its cells hold; without tabs
+    // or carriage returns it ends where the parser sees it end.
+    qsizetype first = 0;
+    while (first < 3 && first < characters.size() && characters[first] == u' ')
+        ++first;
+    return first < characters.size() && characters[first] == u'|' && !characters.contains(u'\r')
+        && !characters.contains(u'\t');
+}
+
+bool TextRunEdit::isApartFromMarks(const QString& text, TextRange paragraph, TextRange line, TextRange changed,
+    const QString& replaced, bool atLineEnd)
+{
+    const qsizetype start = changed.location;
+    const qsizetype end = changed.max();
+    const QStringView characters = QStringView(text).sliced(line.location, line.length);
     // Emphasis, code and strikethrough marks read the characters right beside them.
     if (!isInert(text[start - 1]) || (!atLineEnd && !isInert(text[end])))
         return false;
@@ -316,6 +346,11 @@ std::shared_ptr<MarkdownTree> TextRunEdit::subtreeOf(
         node.m_literal = append(original.literal());
         node.m_second = append(original.string(original.m_second));
         node.m_third = append(original.string(original.m_third));
+        // A table's alignments and spans go with its node.
+        if (original.m_table >= 0) {
+            node.m_table = std::int32_t(tree->tables.size());
+            tree->tables.push_back(original.m_tree->tables[size_t(original.m_table)]);
+        }
     }
     return tree;
 }

@@ -16,15 +16,19 @@ namespace bw {
 // paragraph's plain text, apart from every mark that could read them: each node stays what it was, so the
 // paragraph is updated by moving its nodes instead of being parsed again, which for a text of
 // lines joined by single line breaks would mean parsing most of the document on every key. The
-// same holds for the paragraph of an item in a long list, whose items would all be parsed again.
+// same holds for the paragraph of an item in a long list, whose items would all be parsed again,
+// and for a cell of a long table, whose rows would.
 struct TextRunEdit {
     // Shorter paragraphs are parsed again, which costs little.
     static constexpr qsizetype minimumLength = 4096;
 
-    // The paragraph or list as the change leaves it; none when the change might do more than
-    // lengthen or shorten one run of a paragraph's text. newIndex indexes the new text.
+    // The paragraph, list or table as the change leaves it; none when the change might do more
+    // than lengthen or shorten one run of a paragraph's or a cell's text, away from the cell's
+    // edges. newIndex indexes the new text.
     static std::optional<BlockRange> edited(const BlockRange& paragraph, const QString& newText,
         const TextChange& change, const QString& replaced, const LineIndex& newIndex);
+    // Whether blocks of the kind are taken: paragraphs, lists and tables.
+    static bool holdsTextRuns(BlockKind kind);
 
 private:
     // Where the text node holding the change lies and how its bytes move.
@@ -41,11 +45,16 @@ private:
     // Inert characters only: letters, digits, spaces, the punctuation of prose.
     static bool isPlain(QStringView characters);
     // Whether the text around the changed characters of the new text leaves them nothing to pair
-    // with or turn into: the line stays a paragraph's line without a hard break, the neighbours are
-    // inert too, and neither the word nor a bracket around them starts an entity, an
-    // address or a label.
-    static bool isApartFromMarks(const QString& text, TextRange paragraph, TextRange line, qsizetype contentStart,
-        TextRange changed, const QString& replaced, bool atLineEnd);
+    // with or turn into: the line gets no hard break, the neighbours are inert too, and neither
+    // the word nor a bracket around them starts an entity, an address or a label.
+    static bool isApartFromMarks(const QString& text, TextRange paragraph, TextRange line, TextRange changed,
+        const QString& replaced, bool atLineEnd);
+    // Whether the line stays a paragraph's line: its text, from contentStart, opens with a letter
+    // before the change, and it holds no pipe, tab or carriage return.
+    static bool staysProseLine(const QString& text, TextRange line, qsizetype contentStart, qsizetype start);
+    // Whether the line stays the table row it was: it opens with a pipe and holds no tab or
+    // carriage return.
+    static bool staysTableRow(const QString& text, TextRange line);
     // A tree of its own for the paragraph, its text node's literal the new one and every position
     // on the change's line from its old end on moved by the change's bytes.
     static MarkdownNode::Pointer copied(

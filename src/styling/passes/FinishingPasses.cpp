@@ -6,9 +6,8 @@
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingResult.h"
 #include "styling/StylingRun.h"
+#include "styling/TableColumns.h"
 #include "text/AttributedText.h"
-
-#include <QFontMetricsF>
 
 #include <algorithm>
 #include <cmath>
@@ -155,61 +154,27 @@ void shrinkBlankLines(StylingRun& run)
     }
 }
 
-qreal measuredWidth(const AttributedText& storage, TextRange range)
-{
-    qreal width = 0;
-    storage.enumerateAttributes(range, [&](const TextAttributes& attributes, TextRange run) {
-        const QFontMetricsF metrics(attributes.font.value_or(QFont()));
-        width += metrics.horizontalAdvance(storage.string().mid(run.location, run.length));
-        width += attributes.kern.value_or(0) * run.length;
-    });
-    return width;
-}
-
 void layOutTables(StylingRun& run)
 {
-    const qreal gap = 1.5 * Font::pointSize(run.theme().bodyFont);
+    const qreal gap = TableColumns::gap(run.theme().bodyFont);
     AttributedText& storage = run.storage;
     for (const PendingTable& table : run.styler.pendingTables) {
         std::vector<std::vector<qreal>> widths;
-        std::vector<qreal> columnWidths;
+        std::vector<qreal> columns;
         for (const auto& row : table.rows) {
             auto& rowWidths = widths.emplace_back();
             for (size_t column = 0; column < row.size(); ++column) {
-                rowWidths.push_back(row[column].isEmpty() ? 0 : measuredWidth(storage, row[column]));
-                if (columnWidths.size() <= column)
-                    columnWidths.push_back(0);
-                columnWidths[column] = std::max(columnWidths[column], rowWidths.back());
+                rowWidths.push_back(TableColumns::cellWidth(storage, row[column]));
+                if (columns.size() <= column)
+                    columns.push_back(0);
+                columns[column] = std::max(columns[column], rowWidths.back());
             }
         }
-        std::vector<qreal> columnStarts;
-        qreal tableWidth = 0;
-        for (size_t column = 0; column < columnWidths.size(); ++column) {
-            columnStarts.push_back(column == 0 ? 0 : columnStarts.back() + columnWidths[column - 1] + gap);
-            tableWidth += columnWidths[column] + (column > 0 ? gap : 0);
-        }
-        run.result.tableRules.push_back({table.delimiter, std::max<qreal>(tableWidth, 0)});
-
-        for (size_t r = 0; r < table.rows.size(); ++r) {
-            qreal x = 0;
-            for (size_t column = 0; column < table.rows[r].size(); ++column) {
-                const TextRange cell = table.rows[r][column];
-                const qreal width = widths[r][column];
-                const qreal spare = columnWidths[column] - width;
-                const TableAlignment alignment
-                    = column < table.alignments.size() ? table.alignments[column] : TableAlignment::none;
-                const qreal room = alignment == TableAlignment::center ? spare * 0.5
-                    : alignment == TableAlignment::right               ? spare
-                                                                       : 0;
-                const qreal target = columnStarts[column] + room;
-                if (cell.location > 0 && target - x > 0.01) {
-                    TextAttributes kern;
-                    kern.kern = target - x;
-                    storage.addAttributes(kern, {cell.location - 1, 1});
-                }
-                x = target + width;
-            }
-        }
+        const std::vector<qreal> starts = TableColumns::starts(columns, gap);
+        run.result.tableRules.push_back(
+            {table.delimiter, TableColumns::tableWidth(columns, gap), columns, table.sourceColumns});
+        for (size_t r = 0; r < table.rows.size(); ++r)
+            TableColumns::lineUpRow(storage, table.rows[r], widths[r], columns, starts, table.alignments);
     }
     run.styler.pendingTables.clear();
 }

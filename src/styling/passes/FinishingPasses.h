@@ -8,7 +8,6 @@
 
 namespace bw {
 
-class AttributedText;
 class MarkdownDocument;
 struct StylingRun;
 
@@ -31,9 +30,6 @@ void shrinkBlankLines(StylingRun& run);
 // each cell moves it to its column's start, or its end or middle for right and centred columns;
 // a rule as wide as the table goes under each header.
 void layOutTables(StylingRun& run);
-
-// The natural width of the styled text of the range, in points.
-qreal measuredWidth(const AttributedText& storage, TextRange range);
 
 // A kern over the first character of each inline formula, as wide as its picture.
 void layOutMath(StylingRun& run);

@@ -8,16 +8,15 @@
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingResult.h"
 #include "styling/StylingRun.h"
+#include "styling/TableColumns.h"
 #include "styling/passes/InlineStyles.h"
 #include "text/AttributedText.h"
 #include "text/LineRule.h"
 
-#include <QFontMetricsF>
 #include <QHash>
 
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace bw::TableStyles {
 
@@ -76,49 +75,44 @@ void paragraphStyle(StylingRun& run, TextRange range, const ParagraphStyle& styl
     run.storage.addAttributes(attributes, range);
 }
 
-// Widths of the cells in the body font, the header's a little wider for its bold face.
-qreal measuredTableWidth(const StylingRun& run, const Rows& rows)
+// The widths of the columns from their cells' source.
+std::vector<qreal> measuredColumns(const StylingRun& run, const Rows& rows)
 {
-    const QFontMetricsF metrics(run.theme().bodyFont);
     std::vector<qreal> columns;
     for (size_t r = 0; r < rows.size(); ++r) {
         for (size_t j = 0; j < rows[r].size(); ++j) {
             const TextRange cell = rows[r][j];
-            const qreal width
-                = metrics.horizontalAdvance(run.text().mid(cell.location, cell.length)) * (r == 0 ? 1.08 : 1.0);
+            const qreal width = TableColumns::sourceWidth(
+                run.theme().bodyFont, QStringView(run.text()).sliced(cell.location, cell.length), r == 0);
             if (columns.size() <= j)
                 columns.push_back(0);
             columns[j] = std::max(columns[j], width);
         }
     }
-    const qreal gutters
-        = Font::pointSize(run.theme().bodyFont) * 1.5 * qreal(std::max<qsizetype>(qsizetype(columns.size()) - 1, 0));
-    return gutters + std::accumulate(columns.begin(), columns.end(), qreal(0));
+    return columns;
 }
 
 // Shaping every cell is most of a table's styling, and each key beside a table restyles it
 // unchanged: the widths measured last are kept per thread, for the font they were measured in.
-qreal naturalTableWidth(const StylingRun& run, const Rows& rows, TextRange table)
+const std::vector<qreal>& sourceColumns(const StylingRun& run, const Rows& rows, TextRange table)
 {
     constexpr qsizetype kRememberedTables = 64;
     struct Measured {
         QFont font;
-        QHash<QString, qreal> widths;
+        QHash<QString, std::vector<qreal>> columns;
     };
     thread_local Measured measured;
     const QFont& font = run.theme().bodyFont;
-    if (measured.font != font || measured.widths.size() >= kRememberedTables)
+    if (measured.font != font || measured.columns.size() >= kRememberedTables)
         measured = Measured{font, {}};
     const QString source = run.text().mid(table.location, table.length);
-    if (const auto found = measured.widths.constFind(source); found != measured.widths.cend())
+    if (const auto found = measured.columns.constFind(source); found != measured.columns.cend())
         return *found;
-    const qreal width = measuredTableWidth(run, rows);
-    measured.widths.insert(source, width);
-    return width;
+    return *measured.columns.insert(source, measuredColumns(run, rows));
 }
 
 void layOutAsText(StylingRun& run, const std::vector<TextRange>& rowLines, const Rows& rows, TextRange delimiter,
-    const MarkdownNode& markup)
+    const MarkdownNode& markup, const std::vector<qreal>& sourceColumns)
 {
     for (size_t r = 0; r < rows.size(); ++r) {
         qsizetype position = rowLines[r].location;
@@ -137,7 +131,7 @@ void layOutAsText(StylingRun& run, const std::vector<TextRange>& rowLines, const
     paragraphStyle(run, hiddenDelimiter, LineHelpers::collapsedLineStyle());
 
     const std::span<const TableAlignment> alignments = markup.columnAlignments();
-    run.styler.pendingTables.push_back({rows, {alignments.begin(), alignments.end()}, delimiter});
+    run.styler.pendingTables.push_back({rows, {alignments.begin(), alignments.end()}, delimiter, sourceColumns});
 }
 
 void showSource(StylingRun& run, const std::vector<TextRange>& lines, TextRange delimiter)
@@ -289,8 +283,9 @@ void apply(StylingRun& run, const BlockRange& block)
 
     const qreal available
         = std::min(run.styler.columnWidth.value_or(std::numeric_limits<qreal>::infinity()), run.theme().contentWidth());
-    if (naturalTableWidth(run, rows, table) <= available) {
-        layOutAsText(run, rowLines, rows, delimiter, markup);
+    const std::vector<qreal> columns = sourceColumns(run, rows, table);
+    if (TableColumns::sourceTableWidth(run.theme().bodyFont, columns) <= available) {
+        layOutAsText(run, rowLines, rows, delimiter, markup, columns);
         return;
     }
 

@@ -494,6 +494,53 @@ TEST(MarkdownDocument, KeysInALongListMoveItsNodesOnlyWhenNothingCanReadThem)
     expectTextRunKeys(document, text, keys);
 }
 
+// In a long table the same keys inside a cell's words move the table's nodes without a parse,
+// in the header too; at a cell's edges, on a row that does not open with a pipe, at the end of a
+// row without a closing pipe, in a cell the header has no column for, in a cell holding an escaped pipe, in the
+// delimiter row, in a short table or as a key that can split or join cells, the table is parsed
+// again. Either way the update equals a full parse.
+TEST(MarkdownDocument, KeysInALongTableMoveItsNodesOnlyWhenNothingCanReadThem)
+{
+    QString rows;
+    for (int row = 0; row < 150; ++row) {
+        rows += QStringLiteral("| name %1 here | town %1 | noted here |\n").arg(row);
+        if (row == 40)
+            rows += QStringLiteral("bare %1 row | bare town | bare note\n"
+                                   "| open %1 row | open town | open note\n"
+                                   "| extra cells | here | and | beyond words |\n"
+                                   "| escaped a \\| b words | town | note |\n")
+                        .arg(row);
+    }
+    const QString table = QStringLiteral("| Name words | Place | Note |\n|---|:-:|--:|\n") + rows;
+    const QString text = QStringLiteral("# Data\n\n| Short | One |\n|---|---|\n| tiny words | x |\n\n") + table
+        + QStringLiteral("\nAfter.\n");
+    ASSERT_GT(table.size(), TextRunEdit::minimumLength);
+    const MarkdownDocument document(text);
+    const TextRunKey keys[] = {
+        {"a letter inside a cell's word", "name 70 here", 2, 0, "x", true},
+        {"a space between two words", "name 70 here", 7, 0, " ", true},
+        {"a letter deleted", "name 70 here", 2, 1, "", true},
+        {"a letter in the last cell of a row", "noted here |\n| name 71", 3, 0, "x", true},
+        {"a letter in the header", "Name words", 2, 0, "x", true},
+        {"a letter in the last row", "name 149 here", 2, 0, "x", true},
+        {"a letter at a cell's first letter", "name 72 here", 0, 0, "x", false},
+        {"a letter at a cell's end", "name 72 here", 12, 0, "x", false},
+        {"a letter deleted at a cell's end", "name 72 here", 11, 1, "", false},
+        {"a pipe in a cell", "name 73 here", 2, 0, "|", false},
+        {"a backslash in a cell", "name 73 here", 2, 0, "\\", false},
+        {"a backquote in a cell", "name 73 here", 2, 0, "`", false},
+        {"a star in a cell", "name 73 here", 2, 0, "*", false},
+        {"a letter on a row without an opening pipe", "bare 40 row", 2, 0, "x", false},
+        {"a letter on a row without a closing pipe", "open 40 row", 2, 0, "x", true},
+        {"a letter at the end of a row without a closing pipe", "open note\n", 9, 0, "x", false},
+        {"a letter in a cell past the header's", "beyond words", 2, 0, "x", false},
+        {"a letter in a cell holding an escaped pipe", "escaped a", 2, 0, "x", false},
+        {"a dash in the delimiter row", "|---|:-:|", 2, 0, "-", false},
+        {"a letter in a short table", "tiny words", 2, 0, "x", false},
+    };
+    expectTextRunKeys(document, text, keys);
+}
+
 TEST(MarkdownDocument, RegionIsWidenedPastContinuingBlocks)
 {
     // Typing right after a list: the reparsed region must take the list in, or "  more" would not
