@@ -143,6 +143,11 @@ bool AppDocument::followFile()
     return false;
 }
 
+bool AppDocument::fileGone() const
+{
+    return hasFile() && m_followed.locate(m_path).whereabouts == FollowedFile::Whereabouts::deleted;
+}
+
 void AppDocument::keepMembersOf(const QString& path)
 {
     if (!QFileInfo(path).isDir())

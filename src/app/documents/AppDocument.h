@@ -87,6 +87,9 @@ public:
     // followed where it went; a deleted one leaves the document untitled under its old name, with
     // its text to be saved as a new file. Answers false when the file was deleted.
     bool followFile();
+    // The file is neither at its path nor anywhere it was moved to: deleted, or taken away by
+    // another program's save that writes the new file a moment later.
+    bool fileGone() const;
 
     // A bundle was written at the path: the members kept for the next save are read from it, as
     // the folder they were read from was replaced.

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -942,18 +943,29 @@ bool AppDocumentController::reload(AppDocument& document)
 
 void AppDocumentController::watch(Entry& entry)
 {
-    if (!entry.watched.isEmpty())
-        m_watcher.removePaths(entry.watched);
-    entry.watched.clear();
+    unwatch(entry);
     const QString path = entry.document->filePath();
     if (path.isEmpty())
         return;
     QStringList paths{path};
-    if (QFileInfo(path).isDir())
+    if (!QFileInfo::exists(path))
+        paths = QStringList{QFileInfo(path).absolutePath()};
+    else if (QFileInfo(path).isDir())
         paths << QDir(path).filePath(entry.document->textFileName());
     for (const QString& candidate : paths) {
-        if (QFileInfo::exists(candidate) && m_watcher.addPath(candidate))
+        const bool watched = m_watcher.files().contains(candidate) || m_watcher.directories().contains(candidate);
+        if (QFileInfo::exists(candidate) && (watched || m_watcher.addPath(candidate)))
             entry.watched << candidate;
+    }
+}
+
+void AppDocumentController::unwatch(Entry& entry)
+{
+    for (const QString& path : std::exchange(entry.watched, {})) {
+        const bool shared = std::any_of(
+            m_entries.begin(), m_entries.end(), [&path](const Entry& other) { return other.watched.contains(path); });
+        if (!shared)
+            m_watcher.removePath(path);
     }
 }
 
@@ -975,6 +987,14 @@ void AppDocumentController::externalChange(AppDocument& document)
     Entry* entry = entryOf(&document);
     if (!entry)
         return;
+    // Some programs save by deleting the file, or renaming it away, and writing the new one a
+    // moment later, the longer on a slow or network disk: only the next autosave or save takes a
+    // file gone from its path for deleted. One back by then is a change.
+    if (entry->document->fileGone()) {
+        watch(*entry);
+        scheduleAutosave(*entry);
+        return;
+    }
     if (!followFile(*entry, Telling::tellAfterTyping))
         return;
     // A replaced file is a new one to watch; our own writes are noted when they end.
@@ -1267,8 +1287,7 @@ void AppDocumentController::finishClose(AppDocument& document)
         m_entries.begin(), m_entries.end(), [&document](const Entry& entry) { return entry.document == &document; });
     if (found == m_entries.end())
         return;
-    if (!found->watched.isEmpty())
-        m_watcher.removePaths(found->watched);
+    unwatch(*found);
     found->pause->stop();
     found->latest->stop();
     if (QWidget* window = found->window) {

@@ -198,7 +198,10 @@ private:
     void deleteDraft(Entry& entry);
     void finishClose(AppDocument& document);
 
+    // Watches the entry's file, or the folder it was in while it is gone, to see it come back.
     void watch(Entry& entry);
+    // Stops watching what no other entry watches: a folder may be watched for several files.
+    void unwatch(Entry& entry);
     void fileChangedOnDisk(const QString& path);
     void externalChange(AppDocument& document);
     // An unedited document takes what another program wrote to its file.

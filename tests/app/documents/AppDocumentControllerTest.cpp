@@ -889,8 +889,8 @@ TEST(AppDocumentController, AFileDeletedDuringTheQuitsQuestionIsToldOnlyOnceTheQ
         controller.prepareToQuit([&](bool mayQuit) { quit = mayQuit; });
         ASSERT_EQ(messages(harness.alerts.asked), QStringList{"“Shared” was changed by another application."});
         QFile::remove(harness.docs("Gone.md"));
-        ASSERT_TRUE(waitUntil([&] { return !gone->hasFile(); }));
         ASSERT_TRUE(pauseInGone());
+        ASSERT_FALSE(gone->hasFile());
         EXPECT_TRUE(harness.alerts.said.empty()) << messages(harness.alerts.said).join(", ").toStdString();
 
         harness.alerts.answer(c.answer);

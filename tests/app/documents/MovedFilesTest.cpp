@@ -63,6 +63,15 @@ AppDocument* openEditedThenDeleted(ControllerHarness& harness)
     return document;
 }
 
+// One of the document's autosave timers runs out now.
+void runOut(AppDocument& document, const QString& timer)
+{
+    auto* found = document.findChild<QTimer*>(timer);
+    ASSERT_NE(found, nullptr);
+    found->stop();
+    QMetaObject::invokeMethod(found, "timeout");
+}
+
 // The id of a process that has ended and been reaped.
 QString endedProcess()
 {
@@ -277,6 +286,61 @@ TEST(MovedFiles, AFileRenamedIsFollowedAndOneDeletedIsNeverWrittenAgainUnasked)
     EXPECT_EQ(MarkdownFile::read(harness.drafts() + "/" + harness.draftFiles()[0]).document.text(), "typed again");
 }
 
+// Sync tools and other editors save by deleting the file, or moving it to the trash, and writing
+// the new one a moment later. The watcher looks in between; the file is back by the autosave.
+TEST(MovedFiles, AFileTakenAwayAndWrittenBackByAnotherProgramIsAChangeNotADeletion)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const QString& path, const QString& trash)> takeAway;
+    } cases[] = {
+        {"deleted", [](const QString& path, const QString&) { return QFile::remove(path); }},
+        {"moved to the trash",
+            [](const QString& path, const QString& trash) {
+                QFile::remove(trash + "/Notes.md");
+                return QDir().mkpath(trash) && QFile::rename(path, trash + "/Notes.md");
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControllerHarness harness;
+        AppDocumentController& controller = harness.start();
+        const QString path = harness.docs("Notes.md");
+        const QString trash = harness.docs(".local/share/Trash/files");
+        writeBytes(path, "old");
+        AppDocument* document = harness.open(path);
+        auto* pause = document->findChild<QTimer*>(AppDocumentController::autosavePauseTimerName);
+        ASSERT_NE(pause, nullptr);
+        // The watcher's look at the gap starts the autosave that settles it.
+        const auto takeAwayAndWaitForTheWatcher
+            = [&] { return c.takeAway(path, trash) && waitUntil([&] { return pause->isActive(); }); };
+
+        // Unedited, the document takes the new file's text as soon as it is back.
+        ASSERT_TRUE(takeAwayAndWaitForTheWatcher());
+        EXPECT_TRUE(document->hasFile());
+        writeBytes(path, "theirs");
+        EXPECT_TRUE(waitUntil([&] { return document->text() == "theirs"; })) << document->text().toStdString();
+        runOut(*document, AppDocumentController::autosavePauseTimerName);
+
+        // Words typed in the gap wait in a draft, and the next save asks whose version wins.
+        ASSERT_TRUE(takeAwayAndWaitForTheWatcher());
+        ControllerHarness::edit(*document, QStringLiteral("typed"));
+        writeBytes(path, "theirs again");
+        runOut(*document, AppDocumentController::autosavePauseTimerName);
+        EXPECT_EQ(document->filePath(), path);
+        EXPECT_EQ(controller.windowOf(*document)->windowTitle(), "Notes[*]");
+        EXPECT_TRUE(waitUntil([&] { return harness.draftFiles().size() == 1; }));
+        std::optional<bool> saved;
+        controller.save(*document, [&](bool result) { saved = result; });
+        ASSERT_EQ(messages(harness.alerts.asked), QStringList{"“Notes” was changed by another application."});
+        harness.alerts.answer(0);
+        ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
+        EXPECT_TRUE(*saved);
+        EXPECT_EQ(bytesOf(path), "typed");
+        EXPECT_TRUE(harness.alerts.said.empty()) << messages(harness.alerts.said).join(", ").toStdString();
+    }
+}
+
 // An alert takes the keyboard: one the writer did not ask for waits until the typing pauses, or
 // the keys typed meanwhile go into it and are lost.
 TEST(MovedFiles, ADeletionWhileTheWriterTypesIsToldOnceTheTypingPauses)
@@ -289,8 +353,10 @@ TEST(MovedFiles, ADeletionWhileTheWriterTypesIsToldOnceTheTypingPauses)
     auto* pause = document->findChild<QTimer*>(AppDocumentController::autosavePauseTimerName);
     ASSERT_TRUE(pause && pause->isActive());
 
+    // The autosave that comes while the typing goes on finds the file deleted.
     QFile::remove(harness.docs("Notes.md"));
-    ASSERT_TRUE(waitUntil([&] { return !document->hasFile(); }));
+    runOut(*document, AppDocumentController::autosaveLatestTimerName);
+    ASSERT_FALSE(document->hasFile());
     EXPECT_TRUE(harness.alerts.said.empty());
 
     pause->setInterval(0);
@@ -325,13 +391,15 @@ TEST(MovedFiles, ADeletionHeldBackIsToldByTheNextSaveAndNotAfterTheTextFollowsAN
         ControllerHarness::edit(*document, QStringLiteral("typing on"));
         auto* pause = document->findChild<QTimer*>(AppDocumentController::autosavePauseTimerName);
         ASSERT_NE(pause, nullptr);
-        const auto deleteAndWaitForTheWatcher = [&] {
+        // Found by the autosave that comes while the typing goes on, and held back.
+        const auto deleteWhileTyping = [&] {
             QFile::remove(harness.docs("Notes.md"));
-            return waitUntil([&] { return !document->hasFile(); });
+            runOut(*document, AppDocumentController::autosaveLatestTimerName);
+            return !document->hasFile() && harness.alerts.said.empty();
         };
 
         if (c.deletedBeforeTheCommand) {
-            ASSERT_TRUE(deleteAndWaitForTheWatcher());
+            ASSERT_TRUE(deleteWhileTyping());
         }
         std::optional<bool> saved;
         c.command(controller, *document, [&](bool result) { saved = result; });
@@ -346,7 +414,7 @@ TEST(MovedFiles, ADeletionHeldBackIsToldByTheNextSaveAndNotAfterTheTextFollowsAN
         dialog->setDirectory(harness.docs());
         dialog->selectFile(QStringLiteral("Kept"));
         if (!c.deletedBeforeTheCommand) {
-            ASSERT_TRUE(deleteAndWaitForTheWatcher());
+            ASSERT_TRUE(deleteWhileTyping());
         }
         dialog->accept();
         ASSERT_TRUE(waitUntil([&] { return saved.has_value(); }));
