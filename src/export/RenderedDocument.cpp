@@ -51,8 +51,11 @@ RenderedDocument::RenderedDocument(const QString& text, const MarkdownTheme& the
     auto styler = std::make_shared<MarkdownStyler>(theme, m_stores->context());
     styler->hidesComments = options.paper;
     styler->documentURL = options.documentURL;
-    if (options.readsOnlyDocumentFolder)
-        styler->fileScope = FolderScope(ImageStore::documentFolder(options.documentURL).value_or(QString()));
+    // Pictures and media are read only from inside the document's folder (a TextBundle itself), as
+    // an export reads them: a rendering leaves the editor (a thumbnail kept in a bundle or by the
+    // file manager, a preview), and a document received from someone else must not draw the
+    // writer's private files into it.
+    styler->fileScope = FolderScope(ImageStore::documentFolder(options.documentURL).value_or(QString()));
     // The column is measured before styling, so that pictures and tables are fitted to it.
     styler->columnWidth = columnWidth(theme, options);
     m_engine = std::make_unique<DocumentEngine>(text, options.screenplay, styler, std::nullopt);

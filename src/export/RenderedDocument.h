@@ -36,11 +36,6 @@ public:
         // Lays out at first, and at each new width, only what is painted or asked; the rest
         // follows with layOutSlice(). Until then the height is an estimate.
         bool deferredLayout = false;
-        // Pictures and media are read only from files inside the document's folder (a TextBundle
-        // itself), every link on the way resolved, as an export reads them: a rendering leaves
-        // the editor (a thumbnail kept in a bundle or by the file manager, a preview), and a
-        // document received from someone else must not draw the writer's private files into it.
-        bool readsOnlyDocumentFolder = true;
     };
 
     RenderedDocument(const QString& text, const MarkdownTheme& theme, const Options& options);
