@@ -90,6 +90,9 @@ struct HiddenMarkdown {
     TextRange selection(TextRange range) const;
     // The run that holds the position or ends or begins at it.
     std::optional<TextRange> run(qsizetype touching) const;
+    // The hidden mark that begins a line and ends at the position: a heading's "# ", a forced
+    // scene heading's ".".
+    std::optional<TextRange> lineMarkEndingAt(qsizetype position) const;
     qsizetype rest(TextRange run) const;
     bool isParagraphGap(qsizetype position) const;
     // Whether the range holds hidden markup and shows nothing else but spaces and tabs: no word of

@@ -65,17 +65,22 @@ bool isLineBreak(QChar c)
 
 // The hidden mark that begins a line and ends at the position, in a screenplay shown styled, where
 // the mark decides what the line is.
-std::optional<TextRange> lineMarkEndingAt(const HiddenMarkdown& map, qsizetype position)
+std::optional<TextRange> decisiveLineMarkEndingAt(const HiddenMarkdown& map, qsizetype position)
 {
     if (!map.keepsLineMarks || map.literal)
         return std::nullopt;
-    const std::optional<TextRange> mark = map.run(position);
-    if (!mark || mark->max() != position || mark->location >= position || !beginsLine(map.text, mark->location))
-        return std::nullopt;
-    return mark;
+    return map.lineMarkEndingAt(position);
 }
 
 } // namespace
+
+std::optional<TextRange> HiddenMarkdown::lineMarkEndingAt(qsizetype position) const
+{
+    const std::optional<TextRange> mark = run(position);
+    if (!mark || mark->max() != position || mark->location >= position || !beginsLine(text, mark->location))
+        return std::nullopt;
+    return mark;
+}
 
 std::optional<ProposedChange> HiddenMarkdown::edit(
     TextRange replacing, const QString& string, TextRange selection) const
@@ -403,7 +408,7 @@ qsizetype HiddenMarkdown::newlinePoint(qsizetype position) const
         return position;
     // A newline at the start of a screenplay line's words goes in front of the line's mark, which
     // stays with them, instead of leaving it alone on a line above.
-    if (const std::optional<TextRange> mark = lineMarkEndingAt(*this, position))
+    if (const std::optional<TextRange> mark = decisiveLineMarkEndingAt(*this, position))
         return mark->location;
     position = pastClosingMarkers(position);
     return hiddenLineEnd(position).value_or(position);

@@ -362,8 +362,8 @@ bool IncrementalStyler::keepsLook(const MarkdownDocument& document, const TextCh
         && !anyInOrderMeets(r.callouts, RangeField{}) && !anyInOrderMeets(r.math, RangeField{});
 }
 
-std::optional<TableCellEdit> IncrementalStyler::linedUpTable(
-    AttributedText& storage, const MarkdownDocument& document, const TextChange& edit) const
+std::optional<IncrementalStyler::EditedTable> IncrementalStyler::editedTable(
+    const MarkdownDocument& document, const TextChange& edit) const
 {
     if (!styledDocument || !document.editedTextRunOnly() || document.updatedFrom() != styledDocument->revision())
         return std::nullopt;
@@ -371,12 +371,20 @@ std::optional<TableCellEdit> IncrementalStyler::linedUpTable(
     const std::optional<size_t> index = blockIndex(edit.range.location, blocks);
     if (!index || blocks.kind(*index) != BlockKind::table)
         return std::nullopt;
-    // The table's rule from the last pass, in the old text.
     const TextRange now = blocks.range(*index);
-    const TextRange was{now.location, now.length - edit.changeInLength()};
-    const auto rules = result.tableRules.around(was);
+    return EditedTable{*index, {now.location, now.length - edit.changeInLength()}};
+}
+
+std::optional<TableCellEdit> IncrementalStyler::linedUpTable(
+    AttributedText& storage, const MarkdownDocument& document, const TextChange& edit) const
+{
+    const std::optional<EditedTable> table = editedTable(document, edit);
+    if (!table)
+        return std::nullopt;
+    // The table's rule from the last pass, in the old text.
+    const auto rules = result.tableRules.around(table->was);
     const auto rule
-        = std::find_if(rules.begin(), rules.end(), [&](const TableRule& r) { return was.contains(r.range); });
+        = std::find_if(rules.begin(), rules.end(), [&](const TableRule& r) { return table->was.contains(r.range); });
     if (rule == rules.end())
         return std::nullopt;
     TableRule moved = *rule;
@@ -385,22 +393,15 @@ std::optional<TableCellEdit> IncrementalStyler::linedUpTable(
     const MarkdownTheme& theme = styler->theme;
     const qreal available
         = std::min(styler->columnWidth.value_or(std::numeric_limits<qreal>::infinity()), theme.contentWidth());
-    return TableCellEdit::lineUp(
-        storage, blocks[*index], moved, edit, document.textBefore().replaced(), theme.bodyFont, available);
+    return TableCellEdit::lineUp(storage, document.blockRanges()[table->index], moved, edit,
+        document.textBefore().replaced(), theme.bodyFont, available);
 }
 
 bool IncrementalStyler::keepsTableSource(const MarkdownDocument& document, const TextChange& edit) const
 {
-    if (!styledDocument || !document.editedTextRunOnly() || document.updatedFrom() != styledDocument->revision())
-        return false;
-    const BlockList& blocks = document.blockRanges();
-    const std::optional<size_t> index = blockIndex(edit.range.location, blocks);
-    if (!index || blocks.kind(*index) != BlockKind::table)
-        return false;
+    const std::optional<EditedTable> table = editedTable(document, edit);
     // Neither lined up as text nor drawn as a picture in the last pass: its source showed.
-    const TextRange now = blocks.range(*index);
-    const TextRange was{now.location, now.length - edit.changeInLength()};
-    if (!result.tableRules.around(was).empty() || !result.images.around(was).empty())
+    if (!table || !result.tableRules.around(table->was).empty() || !result.images.around(table->was).empty())
         return false;
     return TableCellEdit::leavesSourceWide(
         document.text(), edit, document.textBefore().replaced(), styler->theme.bodyFont);

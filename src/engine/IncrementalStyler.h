@@ -116,6 +116,13 @@ private:
     std::optional<std::vector<TextRange>> dirtyScopes(const MarkdownDocument& document,
         const std::optional<TextChange>& edit, std::optional<qsizetype> cursor, qsizetype length,
         bool tableKept = false) const;
+    // The table an edit that only lengthened or shortened a run of text was made in, since the last
+    // pass: its block, and its range in the old text.
+    struct EditedTable {
+        size_t index;
+        TextRange was;
+    };
+    std::optional<EditedTable> editedTable(const MarkdownDocument& document, const TextChange& edit) const;
     // After an edit that only lengthened or shortened a run of a cell's text in a table whose
     // source showed: whether it stays too wide to be shown otherwise.
     bool keepsTableSource(const MarkdownDocument& document, const TextChange& edit) const;

@@ -1097,6 +1097,15 @@ TEST(TextLayout, TheEmptyLineAfterTheLastBreakFollowsTheLastCharactersStyle)
     }
 }
 
+// Adds to the count each line the layout shapes: shaping asks the line-room callback once a line.
+void countShaping(TextLayout& layout, int& shaped)
+{
+    layout.setLineRoom([&shaped](TextRange, qreal) {
+        ++shaped;
+        return 0.0;
+    });
+}
+
 // Shaping runs the line-room callback once per line: a paragraph changed once is shaped once,
 // however many queries and paints follow.
 TEST(TextLayout, AChangedParagraphIsShapedOnce)
@@ -1104,10 +1113,7 @@ TEST(TextLayout, AChangedParagraphIsShapedOnce)
     AttributedText text(QStringLiteral("first paragraph\nsecond\nthird"), body());
     TextLayout layout(&text);
     int shaped = 0;
-    layout.setLineRoom([&](TextRange, qreal) {
-        ++shaped;
-        return 0.0;
-    });
+    countShaping(layout, shaped);
     layout.ensureLayout();
     EXPECT_EQ(shaped, 3);
     text.replaceCharacters({16, 0}, QStringLiteral("a "));
@@ -1208,10 +1214,7 @@ TEST(TextLayout, KeepsTheShapedLayoutsUsedLastAndShapesOlderOnesAgain)
     const std::vector<qsizetype> starts = paragraphStarts(text);
     TextLayout layout(&text);
     int shaped = 0;
-    layout.setLineRoom([&](TextRange, qreal) {
-        ++shaped;
-        return 0.0;
-    });
+    countShaping(layout, shaped);
     layout.ensureLayout();
     const auto shapingFor = [&](size_t paragraph) {
         shaped = 0;
@@ -1240,10 +1243,7 @@ TEST(TextLayout, EditsCarryTheShapedLayoutsOfTheParagraphsTheyMove)
     AttributedText text = shortParagraphs(2000);
     TextLayout layout(&text);
     int shaped = 0;
-    layout.setLineRoom([&](TextRange, qreal) {
-        ++shaped;
-        return 0.0;
-    });
+    countShaping(layout, shaped);
     layout.ensureLayout();
     // A hundred paragraphs used last, followed through the edits.
     struct Kept {

@@ -69,9 +69,8 @@ std::optional<ProposedChange> linesBeforeLineMark(const TextReplacement& change,
     const qsizetype at = change.range.location;
     if (!change.range.isEmpty() || !change.replacement.endsWith(u'\n'))
         return std::nullopt;
-    const std::optional<TextRange> mark = map.run(at);
-    if (!mark || mark->max() != at || mark->location >= at
-        || (mark->location > 0 && map.text[mark->location - 1] != u'\n'))
+    const std::optional<TextRange> mark = map.lineMarkEndingAt(at);
+    if (!mark)
         return std::nullopt;
     return ProposedChange::replacing({mark->location, 0}, change.replacement, change.replacement.size() + at);
 }
