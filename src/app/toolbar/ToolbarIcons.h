@@ -15,7 +15,8 @@ namespace ToolbarIcons {
 QIcon icon(const QString& name, const QString& themeName, const QColor& tint);
 
 // Reads the desktop's icon theme and loads the SVG reader, which the first toolbar otherwise
-// pays for: a step for the start-up to take while a launch document is still being parsed.
+// pays for: a step for the start-up to take while it waits for the bundled fonts or a launch
+// document's parse.
 void warmUp();
 
 } // namespace ToolbarIcons

@@ -20,6 +20,10 @@ constexpr int widthSettleMilliseconds = 150;
 constexpr double sliceMilliseconds = 4;
 // While an input method composes, nothing is styled; look again after this.
 constexpr int compositionWaitMilliseconds = 100;
+// Idle slices wait for a view's first paint, looking again after this; a view that is never
+// painted (a window never exposed) holds them no longer than the longest wait.
+constexpr int firstPaintLookMilliseconds = 10;
+constexpr int longestFirstPaintWaitMilliseconds = 1000;
 
 } // namespace
 
@@ -35,7 +39,7 @@ RestyleScheduler::RestyleScheduler(DocumentEngine& engine, EditPresenter& presen
     m_imagesArrived.setInterval(0);
     connect(&m_imagesArrived, &QTimer::timeout, this, [this] { restyle(true); });
     m_slices.setSingleShot(true);
-    connect(&m_slices, &QTimer::timeout, this, [this] { styleSlice(sliceMilliseconds); });
+    connect(&m_slices, &QTimer::timeout, this, &RestyleScheduler::idleSlice);
     connect(&ImageStoreDidLoad::center(), &ImageStoreDidLoad::posted, this, [this] { m_imagesArrived.start(); });
 }
 
@@ -100,6 +104,26 @@ void RestyleScheduler::styleSlice(double milliseconds)
     // way of the writer's first key, which would otherwise wait for a map of the whole text.
     if (passEnded)
         QTimer::singleShot(0, this, [this] { m_engine.hiddenMarkdown(); });
+}
+
+void RestyleScheduler::idleSlice()
+{
+    if (waitsForFirstPaint()) {
+        m_slices.start(firstPaintLookMilliseconds);
+        return;
+    }
+    styleSlice(sliceMilliseconds);
+}
+
+bool RestyleScheduler::waitsForFirstPaint()
+{
+    // The rest of an opening pass would take the window's thread between its showing and the
+    // paint of the words already styled.
+    if (!m_view || !m_view->isVisible() || m_view->hasPainted())
+        return false;
+    if (!m_firstPaintWait)
+        m_firstPaintWait = QDeadlineTimer(longestFirstPaintWaitMilliseconds);
+    return !m_firstPaintWait->hasExpired();
 }
 
 void RestyleScheduler::continuePass()

@@ -2,6 +2,7 @@
 
 #include "text/TextRange.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -17,8 +18,9 @@ class MarkdownTextView;
 
 // When the editor restyles besides the edits: a restyle asked for (from scratch when full), the
 // rest of a full pass in slices while the editor is idle, a column width once a live resize
-// settles, and pictures once they arrive. Nothing is styled while an input method composes; a
-// slice due meanwhile looks again later. Each styling goes to the presenter.
+// settles, and pictures once they arrive. Nothing is styled while an input method composes, nor
+// in idle slices while a view on screen waits for its first paint; a slice due meanwhile looks
+// again later. Each styling goes to the presenter.
 class RestyleScheduler final : public QObject {
     Q_OBJECT
 
@@ -59,6 +61,9 @@ private:
     std::optional<TextRange> rangeInSight() const;
     bool dependsOnWidth() const;
     void restyleForWidth();
+    // The idle slice the timer runs, unless the view's first paint is still to come.
+    void idleSlice();
+    bool waitsForFirstPaint();
 
     DocumentEngine& m_engine;
     EditPresenter& m_presenter;
@@ -70,6 +75,8 @@ private:
     // The rest of a full pass, a slice at each idle turn of the event loop.
     QTimer m_slices;
     int m_sliceInterval = 0;
+    // How long idle slices still wait for the view's first paint, from the first slice held.
+    std::optional<QDeadlineTimer> m_firstPaintWait;
 };
 
 } // namespace bw

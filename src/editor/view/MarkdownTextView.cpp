@@ -1218,6 +1218,7 @@ void MarkdownTextView::paintEvent(QPaintEvent* event)
         drewOverCaret = drewOverCaret || (m_drawnCaret && clip.contains(*m_drawnCaret));
     }
     m_paintedPrompt = m_canvas->isPromptVisible();
+    m_painted = true;
     m_scrolling->painted();
     noteShownHeight();
     if (overlay.caret)

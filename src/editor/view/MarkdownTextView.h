@@ -82,6 +82,8 @@ public:
     TextCaret caret() const { return m_active; }
 
     bool hasMarkedText() const { return !m_preedit.isEmpty(); }
+    // Whether the text has been painted on screen since the view was made.
+    bool hasPainted() const { return m_painted; }
     QString markedText() const { return m_preedit; }
     // Asks the input method to commit its composition; one that sends nothing has it dropped.
     void commitComposition();
@@ -361,6 +363,7 @@ private:
     // The lines around a single replacement about to be made, taken for its repaint.
     std::optional<EditedLines> m_editedLines;
     bool m_paintedPrompt = false;
+    bool m_painted = false;
     // A change of the text was shown and has not been painted yet.
     bool m_changeUnpainted = false;
 

@@ -48,6 +48,7 @@
 #include <QDir>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <future>
@@ -102,8 +103,8 @@ int main(int argc, char** argv)
         bw::LaunchArguments::parse(argumentsOf(argc, argv)).files, bw::DocumentReading::defaultSizeCap);
 
     QApplication application(argc, argv);
-    // Registering the bundled fonts starts the font database, which takes as long as settling the
-    // instance and reading the settings together; nothing asks for a font before the palette.
+    // Registering the bundled fonts starts fontconfig and fills Qt's font database beside settling
+    // the instance and reading the settings; nothing asks for a font before the palette.
     std::future<QStringList> bundledFonts = std::async(std::launch::async, bw::BundledFonts::registerAll);
     const std::future<void> imagePlugins = std::async(std::launch::async, bw::ImagePluginWarmUp::load);
     QApplication::setApplicationName(QStringLiteral("Brellonwick"));
@@ -137,6 +138,11 @@ int main(int argc, char** argv)
     bw::UsageData& usage = bw::UsageData::shared();
     usage.setSettingsSources(bw::UsageSources::installed());
     bw::OfflineDialogs::setActiveWindowSource([] { return bw::WindowToken{QApplication::activeWindow()}; });
+    // The toolbar's icons need no font: read while the fonts register, they no longer wait for a
+    // parse that has mostly ended by the time the window is made.
+    const bool iconsWarm = bundledFonts.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    if (iconsWarm)
+        bw::ToolbarIcons::warmUp();
     bundledFonts.wait();
     // Before the first widget, and after the fonts: the theme it reads resolves their families once
     // for the whole run. The desktop's appearance was read meanwhile.
@@ -146,7 +152,8 @@ int main(int argc, char** argv)
     // its parse; the fonts first, as they cost that paint the most.
     std::vector<std::function<void()>> warmUp
         = bw::FontWarmUp::steps(bw::MarkdownTheme::current(bw::SystemAppearance::Watcher::shared().isDark()));
-    warmUp.push_back(bw::ToolbarIcons::warmUp);
+    if (!iconsWarm)
+        warmUp.push_back(bw::ToolbarIcons::warmUp);
     earlyReads->doMeanwhile(std::move(warmUp));
 
     // The commands reach objects made below; none runs before the event loop does.

@@ -562,6 +562,50 @@ TEST(EditorCoordinator, ALongDocumentIsStyledInSlicesWhatIsShownFirst)
     EXPECT_TRUE(engine.isMapCurrent());
 }
 
+// Swallows a widget's paints.
+class PaintHold final : public QObject {
+public:
+    explicit PaintHold(QWidget& widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Paint; }
+};
+
+// Between a window's showing and its first paint, the rest of an opening pass waits, so that the
+// words styled already reach the screen first; a view shown but never painted holds it only a
+// while, and the pass then ends as one full pass would.
+TEST(EditorCoordinator, TheRestOfAnOpeningPassWaitsForTheFirstPaint)
+{
+    QTemporaryDir defaults;
+    UserDefaults::setStorageDirectory(defaults.path());
+    test::TestStyler styler;
+    test::FakeBinding binding;
+    QString text;
+    for (int i = 0; i < 4000; ++i)
+        text += QStringLiteral("Paragraph %1 with **bold** words.\n\n").arg(i);
+    binding.bound = MarkdownDocument(text, false);
+    EditorInputs inputs;
+    inputs.document = &binding;
+    inputs.theme = MarkdownTheme::make(TypeSettings{}, ColorTheme::light());
+    MarkdownEditorView editor(inputs, styler.stores.context());
+    DocumentEngine& engine = editor.coordinator().engine();
+    // A clock that stands still: one idle slice would end the whole pass.
+    engine.setSliceClock(test::steppingClock(std::chrono::microseconds(0)));
+    // Shown, but its paints held back, as a window's are until the display exposes it.
+    PaintHold hold(*editor.textView().viewport());
+    editor.resize(700, 500);
+    editor.show();
+    ASSERT_TRUE(editor.textView().isVisible());
+    ASSERT_FALSE(engine.isFullyStyled());
+
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turned; }));
+    EXPECT_FALSE(engine.isFullyStyled()) << "an idle slice ran before the view's first paint";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.isFullyStyled(); }, 20000));
+    EXPECT_EQ(test::differenceFromFullStyle(engine), QString());
+    UserDefaults::setStorageDirectory(defaults.path() + QStringLiteral("/gone"));
+}
+
 // Slices that restyle text off screen, and find what is drawn over it there, leave the screen
 // alone; the last one repaints it, and that paint starts the layout of the restyled text.
 TEST(EditorCoordinator, SlicesRepaintOnlyWhatTheyRestyleOnScreen)
