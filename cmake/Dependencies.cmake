@@ -7,6 +7,8 @@ pkg_check_modules(CMARK REQUIRED IMPORTED_TARGET libcmark-gfm)
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
+# The bundled fonts are added as a folder, through fontconfig's cache of it.
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # The video probe reads container headers only; the tests also encode the videos they probe.
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavutil)
 pkg_check_modules(LIBAVCODEC REQUIRED IMPORTED_TARGET libavcodec)

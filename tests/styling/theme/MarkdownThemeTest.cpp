@@ -203,20 +203,34 @@ TEST(MarkdownTheme, HighlightColours)
     }
 }
 
+// The paths of the bundled font files.
+QStringList bundledFontFiles()
+{
+    for (const QString& path : BundledFonts::searchPaths()) {
+        const QDir dir(path);
+        QStringList files = dir.entryList({"*.otf", "*.ttf"}, QDir::Files);
+        for (QString& file : files)
+            file = dir.filePath(file);
+        if (!files.isEmpty())
+            return files;
+    }
+    return {};
+}
+
 // Takes the bundled faces out of the font database while it lives.
 class WithoutBundledFonts {
 public:
-    WithoutBundledFonts() { QFontDatabase::removeAllApplicationFonts(); }
+    WithoutBundledFonts()
+    {
+        // Qt drops the faces fontconfig was given as a folder along with its own application
+        // fonts, and only when it has some of its own to drop.
+        QFontDatabase::addApplicationFont(bundledFontFiles().value(0));
+        QFontDatabase::removeAllApplicationFonts();
+    }
     ~WithoutBundledFonts()
     {
-        for (const QString& path : BundledFonts::searchPaths()) {
-            const QDir dir(path);
-            const QStringList files = dir.entryList({"*.otf", "*.ttf"}, QDir::Files);
-            for (const QString& file : files)
-                QFontDatabase::addApplicationFont(dir.filePath(file));
-            if (!files.isEmpty())
-                return;
-        }
+        for (const QString& file : bundledFontFiles())
+            QFontDatabase::addApplicationFont(file);
     }
     WithoutBundledFonts(const WithoutBundledFonts&) = delete;
     WithoutBundledFonts& operator=(const WithoutBundledFonts&) = delete;
