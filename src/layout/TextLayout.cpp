@@ -105,6 +105,47 @@ bool holdsRightToLeft(QStringView text)
     });
 }
 
+// The character whose glyph stands under x on the line, as an offset into the shaped paragraph;
+// none off the glyphs. Where the direction changes Qt can answer with a neighbour of the character
+// under x, so its answer is checked against where the glyphs stand, and the search goes out from it.
+std::optional<int> characterUnder(const QTextLine& line, qreal x)
+{
+    // Points beside the line, as at the column's edges, are under no glyph: no search.
+    const QRectF glyphs = line.naturalTextRect();
+    if (x < glyphs.left() || x >= glyphs.right())
+        return std::nullopt;
+    const int guess = line.xToCursor(x, QTextLine::CursorOnCharacter);
+    const int first = line.textStart();
+    const int end = first + line.textLength();
+    for (int distance = 0; guess - distance >= first || guess + distance < end; ++distance)
+        for (const int character : {guess - distance, guess + distance})
+            if (character >= first && character < end)
+                for (const QGlyphRun& run : line.glyphRuns(character, 1))
+                    if (run.boundingRect().left() <= x && x < run.boundingRect().right())
+                        return character;
+    return std::nullopt;
+}
+
+// The caret place nearest to x on the line, as an offset into the shaped paragraph: over a glyph,
+// the edge of its cluster on the side of x, which in right-to-left text is the start on the right.
+// Qt's answer stands where it agrees; at a change of direction it can be the other edge.
+int caretUnder(const QTextLayout& layout, const QTextLine& line, qreal x)
+{
+    const int answer = line.xToCursor(x);
+    const std::optional<int> character = characterUnder(line, x);
+    if (!character)
+        return answer;
+    const QGlyphRun run = line.glyphRuns(*character, 1).front();
+    const qreal middle = run.boundingRect().center().x();
+    const bool leadingHalf = run.isRightToLeft() ? x > middle : x < middle;
+    const int start = layout.isValidCursorPosition(*character) ? *character : layout.previousCursorPosition(*character);
+    const int end = layout.nextCursorPosition(start);
+    // Inside a ligature Qt shares the glyph between its characters: a place between them stands.
+    if (answer >= start && answer <= end && answer != (leadingHalf ? end : start))
+        return answer;
+    return leadingHalf ? start : end;
+}
+
 struct Metrics {
     qreal ascent = 0;
     qreal descent = 0;
@@ -954,9 +995,11 @@ qsizetype TextLayout::characterIndexAt(QPointF point) const
     const size_t p = laidOutParagraphAtY(point.y());
     const Paragraph& paragraph = paragraphAt(p);
     const Line& line = lineAtY(paragraph, point.y() - m_heights.top(p));
-    const QTextLayout& layout = layoutOf(paragraph);
-    const qsizetype offset = fromShaped(paragraph,
-        layout.lineAt(int(&line - paragraph.lines.data())).xToCursor(point.x(), QTextLine::CursorOnCharacter));
+    const QTextLine qtLine = layoutOf(paragraph).lineAt(int(&line - paragraph.lines.data()));
+    const std::optional<int> under
+        = runsRightToLeft(paragraph, line) ? characterUnder(qtLine, point.x()) : std::nullopt;
+    const qsizetype offset
+        = fromShaped(paragraph, under.value_or(qtLine.xToCursor(point.x(), QTextLine::CursorOnCharacter)));
     const qsizetype lastInLine = std::max<qsizetype>(line.start + line.length - 1, line.start);
     return std::min(startOf(paragraph) + std::clamp<qsizetype>(offset, line.start, lastInLine),
         std::max<qsizetype>(m_text->length() - 1, 0));
@@ -969,8 +1012,9 @@ qsizetype TextLayout::caretPositionAt(QPointF point) const
     const Paragraph& paragraph = paragraphAt(p);
     const Line& line = lineAtY(paragraph, point.y() - m_heights.top(p));
     const QTextLayout& layout = layoutOf(paragraph);
-    const qsizetype offset
-        = fromShaped(paragraph, layout.lineAt(int(&line - paragraph.lines.data())).xToCursor(point.x()));
+    const QTextLine qtLine = layout.lineAt(int(&line - paragraph.lines.data()));
+    const qsizetype offset = fromShaped(paragraph,
+        runsRightToLeft(paragraph, line) ? caretUnder(layout, qtLine, point.x()) : qtLine.xToCursor(point.x()));
     return startOf(paragraph)
         + std::clamp<qsizetype>(offset, line.start, std::min(line.start + line.length, paragraph.contentLength));
 }

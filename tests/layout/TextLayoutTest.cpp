@@ -483,8 +483,14 @@ TEST(TextLayout, PaintsSelectionAndCaretInsideTheClip)
             ASSERT_EQ(QColor(image.pixel(x, y)), QColor(Qt::white)) << x << "," << y;
 }
 
-// The x extents each character's glyph covers, left to right, from Qt's own layout of the line.
-std::vector<std::pair<qreal, qreal>> glyphExtents(const QString& line, const QFont& font, qreal padding, qreal width)
+struct ReferenceGlyph {
+    qreal left = 0;
+    qreal right = 0;
+    bool rightToLeft = false;
+};
+
+// Where each character's glyph stands, from Qt's own layout of the line.
+std::vector<ReferenceGlyph> glyphExtents(const QString& line, const QFont& font, qreal padding, qreal width)
 {
     QTextLayout reference(line, font);
     QTextOption option;
@@ -495,10 +501,10 @@ std::vector<std::pair<qreal, qreal>> glyphExtents(const QString& line, const QFo
     qtLine.setLineWidth(width - 2 * padding);
     qtLine.setPosition({padding, 0});
     reference.endLayout();
-    std::vector<std::pair<qreal, qreal>> extents;
+    std::vector<ReferenceGlyph> extents;
     for (int i = 0; i < line.size(); ++i) {
-        const QList<QGlyphRun> runs = qtLine.glyphRuns(i, 1);
-        extents.emplace_back(runs.front().boundingRect().left(), runs.front().boundingRect().right());
+        const QGlyphRun run = qtLine.glyphRuns(i, 1).front();
+        extents.push_back({run.boundingRect().left(), run.boundingRect().right(), run.isRightToLeft()});
     }
     return extents;
 }
@@ -530,8 +536,8 @@ TEST(TextLayout, SelectionsOverRightToLeftTextCoverExactlyTheirGlyphs)
                 // the selected glyphs together: nothing else is covered.
                 qreal selectedWidth = 0;
                 for (qsizetype i = from; i < to; ++i) {
-                    const qreal left = glyphs[size_t(i)].first;
-                    const qreal right = glyphs[size_t(i)].second;
+                    const qreal left = glyphs[size_t(i)].left;
+                    const qreal right = glyphs[size_t(i)].right;
                     selectedWidth += right - left;
                     ASSERT_TRUE(std::ranges::any_of(
                         rects, [&](const QRectF& r) { return r.left() <= left + 0.01 && right <= r.right() + 0.01; }))
@@ -542,6 +548,39 @@ TEST(TextLayout, SelectionsOverRightToLeftTextCoverExactlyTheirGlyphs)
                     coveredWidth += r.width();
                 ASSERT_NEAR(coveredWidth, selectedWidth, 0.01) << label;
             }
+        }
+    }
+}
+
+// Clicks over each glyph of lines whose direction changes, against where Qt's own layout draws the
+// glyphs: a glyph's middle is its character, and the caret goes to the glyph's edge on the side
+// clicked, which in right-to-left text is the character's start on its right.
+TEST(TextLayout, ClicksWhereTheDirectionChangesLandOnTheGlyphClicked)
+{
+    const QString shalom = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+    const QString marhaba = QStringLiteral("\u0645\u0631\u062D\u0628\u0627");
+    const QString lines[] = {
+        QStringLiteral("say ") + shalom + QStringLiteral(" now"),
+        shalom + QStringLiteral(" abc ") + shalom,
+        QStringLiteral("ab") + shalom + QStringLiteral("cd"),
+        marhaba + QStringLiteral(" xy ") + marhaba,
+        shalom + QStringLiteral(", (abc) ") + marhaba + QStringLiteral(" 12."),
+    };
+    for (const QString& line : lines) {
+        AttributedText text(line, body());
+        TextLayout layout(&text);
+        layout.setContainerWidth(400);
+        const auto glyphs = glyphExtents(line, *body().font, layout.lineFragmentPadding(), 400);
+        const qreal y = layout.lineFragment(0).usedRect.center().y();
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const ReferenceGlyph& glyph = glyphs[size_t(i)];
+            const qreal quarter = (glyph.right - glyph.left) / 4;
+            const qreal leading = glyph.rightToLeft ? glyph.right - quarter : glyph.left + quarter;
+            const qreal trailing = glyph.rightToLeft ? glyph.left + quarter : glyph.right - quarter;
+            const std::string label = line.toStdString() + " glyph " + std::to_string(i);
+            EXPECT_EQ(layout.characterIndexAt({(glyph.left + glyph.right) / 2, y}), i) << label;
+            EXPECT_EQ(layout.caretPositionAt({leading, y}), i) << label;
+            EXPECT_EQ(layout.caretPositionAt({trailing, y}), i + 1) << label;
         }
     }
 }
