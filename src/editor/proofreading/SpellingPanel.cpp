@@ -7,10 +7,20 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace bw {
+
+namespace {
+
+// Room between the panel and the window it stands beside.
+constexpr int windowGap = 8;
+
+} // namespace
 
 SpellingPanel& SpellingPanel::shared()
 {
@@ -82,6 +92,8 @@ void SpellingPanel::showWord(const QString& word, Proofreader* client)
         m_suggestions->setCurrentRow(0);
     updateButtons();
     if (client) {
+        if (!m_placed)
+            placeBeside(client->editorWindow());
         show();
         raise();
     }
@@ -116,6 +128,30 @@ void SpellingPanel::follow(Proofreader* client)
     // Its editor goes with the document window the panel stood beside.
     if (client)
         m_clientGone = connect(client, &QObject::destroyed, this, &QWidget::hide);
+}
+
+// Right of the window, else left of it, else over its lower corner clear of its menus, inside its
+// screen, as a window manager would place it: without one the panel would open at the screen's
+// corner over the window's menus.
+void SpellingPanel::placeBeside(const QWidget* window)
+{
+    if (!window || !window->screen())
+        return;
+    m_placed = true;
+    adjustSize();
+    // Made now, the window knows its frame: the panel is placed by its frame, as the window is.
+    create();
+    const QSize size = frameGeometry().size();
+    const QRect beside = window->frameGeometry();
+    const QRect screen = window->screen()->availableGeometry();
+    const int right = beside.right() + 1 + windowGap;
+    const int left = beside.left() - windowGap - size.width();
+    QPoint at(right, beside.top());
+    if (right + size.width() > screen.right() + 1)
+        at = left >= screen.left() ? QPoint(left, beside.top())
+                                   : QPoint(screen.right() + 1 - size.width(), beside.bottom() + 1 - size.height());
+    move(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())),
+        std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height())));
 }
 
 void SpellingPanel::updateButtons()

@@ -45,8 +45,11 @@ protected:
 private:
     void follow(Proofreader* client);
     void updateButtons();
+    void placeBeside(const QWidget* window);
 
     QString m_word;
+    // Placed beside a document window once; after that it stays where it was left.
+    bool m_placed = false;
     QPointer<Proofreader> m_client;
     QMetaObject::Connection m_clientGone;
     QLabel* m_wordLabel;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -312,6 +313,35 @@ TEST_F(ProofreaderTest, TheSpellingPanelStepsThroughIssuesAndChangesIgnoresAndLe
     EXPECT_EQ(panel.word(), QString());
     // The shared panel would stand over the windows of later tests and take their pointer.
     panel.hide();
+}
+
+// Without a window manager nothing else places the panel: it opens beside the document's window,
+// on the right where the screen has room, else on the left, else over the window's lower corner,
+// never over the window's menus.
+TEST_F(ProofreaderTest, TheSpellingPanelOpensBesideItsDocumentWindow)
+{
+    open(QStringLiteral("teh dog"));
+    checkOnce();
+    QWidget& window = *editor->editor;
+    const QRect screen = window.screen()->availableGeometry();
+    enum class Side { right, left, over };
+    const std::pair<QRect, Side> cases[] = {
+        {QRect(screen.left() + 20, screen.top() + 40, 300, 400), Side::right},
+        {QRect(screen.right() - 320, screen.top() + 40, 300, 400), Side::left},
+        {QRect(screen.left() + 20, screen.top() + 40, screen.width() - 40, 400), Side::over},
+    };
+    for (const auto& [geometry, side] : cases) {
+        SCOPED_TRACE(int(side));
+        window.setGeometry(geometry);
+        SpellingPanel panel;
+        panel.showWord(QStringLiteral("teh"), &proofreader());
+        const QRect placed = panel.frameGeometry();
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(screen.contains(placed));
+        EXPECT_EQ(placed.left() > frame.right(), side == Side::right);
+        EXPECT_EQ(placed.right() < frame.left(), side == Side::left);
+        EXPECT_EQ(placed.top(), side == Side::over ? frame.bottom() + 1 - placed.height() : frame.top());
+    }
 }
 
 TEST_F(ProofreaderTest, EscapeOrCtrlWClosesTheSpellingPanelAndTheKeysGoBackToTheText)
