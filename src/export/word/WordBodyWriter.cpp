@@ -681,14 +681,26 @@ void WordBodyWriter::referenceNote(int number)
     }
     // Readers number notes in the order of their references, whatever their ids.
     m_noteMarks.emplace(number, int(m_noteMarks.size()) + 1);
+    const auto comments = m_commentsByNote.find(number);
+    const std::vector<int> anchored = comments != m_commentsByNote.end() ? comments->second : std::vector<int>{};
+    for (const int id : anchored)
+        startComment(id);
     m_runs += QStringLiteral("<w:r>") + referenceStyle
         + QStringLiteral("<w:footnoteReference w:id=\"%1\"/></w:r>").arg(number);
+    for (const int id : anchored)
+        endComment(id);
 }
 
 // A range starts once, for a comment the preparation made, whatever hand-written markers say.
 void WordBodyWriter::startComment(int id)
 {
-    if (id < 0 || size_t(id) >= m_prepared.comments.size() || !m_claimedComments.insert(id).second)
+    if (id < 0 || size_t(id) >= m_prepared.comments.size())
+        return;
+    if (m_inNote) {
+        m_noteComments.push_back(id);
+        return;
+    }
+    if (!m_claimedComments.insert(id).second)
         return;
     m_openComments.push_back(id);
     m_runs += QStringLiteral("<w:commentRangeStart w:id=\"%1\"/>").arg(id);

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace bw {
@@ -71,6 +72,12 @@ public:
     // Runs not yet closed into a paragraph; in note mode, every run of the note.
     const QString& runs() const { return m_runs; }
     const std::vector<Image>& images() const { return m_images; }
+    // In note mode, the comments the note's text starts, in order. Readers take no comment inside
+    // a note (LibreOffice refuses the whole package), so the note writes none of them: the body
+    // anchors them on the note's mark instead.
+    const std::vector<int>& noteComments() const { return m_noteComments; }
+    // The comments of each note by note number, anchored on the note's first mark.
+    void anchorNoteComments(std::map<int, std::vector<int>> comments) { m_commentsByNote = std::move(comments); }
     // The linked files that were not read: see ExportSources.
     QStringList leftOut() const { return m_sources.leftOut(); }
 
@@ -131,6 +138,8 @@ private:
     std::map<int, int> m_noteMarks;
     // Started by this writer, in the order started; ended ones leave.
     std::vector<int> m_openComments;
+    std::vector<int> m_noteComments;
+    std::map<int, std::vector<int>> m_commentsByNote;
     std::map<std::pair<QString, bool>, std::optional<ExportImages::Formula>> m_typeset;
 };
 

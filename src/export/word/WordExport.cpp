@@ -252,19 +252,23 @@ QByteArray WordExport::docx(
 {
     const PreparedExport prepared = ExportPreparation::prepare(text, ExportTarget::word, document);
     WordBodyWriter::ClaimedComments claimed;
-    WordBodyWriter body(prepared, stores, assets, false, claimed);
-    body.visit(*MarkdownParser::parse(prepared.markdown));
-    body.finish();
-    if (leftOut)
-        *leftOut = body.leftOut();
-
+    // The notes come first: the body anchors their comments on their marks.
     QString notes;
+    std::map<int, std::vector<int>> noteComments;
     for (const PreparedExport::Note& note : prepared.notes) {
         WordBodyWriter writer(prepared, stores, nullptr, true, claimed);
         writer.visit(*MarkdownParser::parse(note.text));
         writer.finish();
         notes += footnoteXML(note.number, writer.body() + writer.runs());
+        noteComments.emplace(note.number, writer.noteComments());
     }
+
+    WordBodyWriter body(prepared, stores, assets, false, claimed);
+    body.anchorNoteComments(std::move(noteComments));
+    body.visit(*MarkdownParser::parse(prepared.markdown));
+    body.finish();
+    if (leftOut)
+        *leftOut = body.leftOut();
 
     const bool footnotes = !prepared.notes.empty();
     const bool comments = !prepared.comments.empty();

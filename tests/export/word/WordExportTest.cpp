@@ -79,6 +79,32 @@ TEST_F(WordExportTest, NotesCommentsAndPicturesFollowInOrder)
     EXPECT_EQ(QImage::fromData(entry(entries, u"word/media/image1.png"_qs)).size(), QSize(20, 10));
 }
 
+// LibreOffice refuses a package with a comment inside a note: a note's comments, replies and all,
+// stand on the note's mark in the text, and the note keeps its words.
+TEST_F(WordExportTest, CommentsInANoteStandOnItsMark)
+{
+    const auto entries = exported(u"Text[^n] and {==body==}{>>Cy: here<<}.\n\n"
+                                  "[^n]: A note {==with words==}{>>Ann (2024-05-01 09:30 +0000): in the note<<}"
+                                  "{>>Bob: a reply<<} and {>>Dee: bare<<} end."_qs);
+    const QString footnotes = QString::fromUtf8(entry(entries, u"word/footnotes.xml"_qs));
+    EXPECT_FALSE(footnotes.contains(u"comment"_qs));
+    EXPECT_TRUE(footnotes.contains(run(u"with words"_qs)));
+    const auto ends = [](std::initializer_list<int> ids) {
+        QString xml;
+        for (const int id : ids)
+            xml += u"<w:commentRangeEnd w:id=\"%1\"/><w:r><w:commentReference w:id=\"%1\"/></w:r>"_qs.arg(id);
+        return xml;
+    };
+    const QString document = QString::fromUtf8(entry(entries, u"word/document.xml"_qs));
+    EXPECT_TRUE(document.contains(run(u"Text"_qs)
+        + u"<w:commentRangeStart w:id=\"1\"/><w:commentRangeStart w:id=\"2\"/><w:commentRangeStart w:id=\"3\"/>"
+          "<w:r><w:rPr><w:rStyle w:val=\"FootnoteReference\"/></w:rPr><w:footnoteReference w:id=\"1\"/></w:r>"_qs
+        + ends({1, 2, 3}) + run(u" and "_qs) + u"<w:commentRangeStart w:id=\"0\"/>"_qs + run(u"body"_qs) + ends({0})));
+    const QString comments = QString::fromUtf8(entry(entries, u"word/comments.xml"_qs));
+    for (const QString& text : {u"Cy: here"_qs, u"in the note"_qs, u"Bob: a reply"_qs, u"Dee: bare"_qs})
+        EXPECT_TRUE(comments.contains(run(text))) << text.toStdString();
+}
+
 QString noteElement(int number, const QString& runs)
 {
     return u"<w:footnote w:id=\""_qs + QString::number(number)

@@ -206,7 +206,7 @@ TEST_F(WordReaders, LibreOfficeConvertsEveryPackage)
     const Ran text = runTool(u"pdftotext"_qs, {pdfOf(s_folder->filePath(u"notes.docx"_qs)), u"-"_qs});
     const QString simplified = text.output.simplified();
     for (const QString& expected : {u"Body text with a note"_qs, u"these words"_qs,
-             u"Alpha note with emphasis and a link."_qs, u"Beta note."_qs, u"[^gone]"_qs})
+             u"Alpha note with emphasis and a link."_qs, u"Beta note."_qs, u"Gamma note."_qs, u"[^gone]"_qs})
         EXPECT_TRUE(simplified.contains(expected)) << expected.toStdString() << "\n" << text.output.toStdString();
 }
 
