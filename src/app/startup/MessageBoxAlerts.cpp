@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <memory>
+
 namespace bw {
 namespace {
 
@@ -35,6 +37,25 @@ void setPlainTexts(QMessageBox& box, const QString& message, const QString& info
         label->setTextFormat(Qt::PlainText);
 }
 
+// The alert holds the keys itself (see open()) while its default button is drawn as the one chosen.
+// The first Tab out of it goes on from that button to the next, as it would were the button focused,
+// instead of landing on it unseen and leaving Space to press the button the writer tabbed away from.
+void tabOnFromTheDefault(QMessageBox& box, const QList<QPushButton*>& buttons)
+{
+    if (buttons.size() < 2)
+        return;
+    auto once = std::make_shared<QMetaObject::Connection>();
+    const auto goOn = [&box, buttons, once](QWidget* old, QWidget* now) {
+        if (old != &box || !now || !box.isAncestorOf(now))
+            return;
+        QObject::disconnect(*once);
+        // A press of the mouse chooses the button it lands on; only the keyboard goes on past it.
+        if (now == buttons.first() && QGuiApplication::mouseButtons() == Qt::NoButton)
+            buttons.at(1)->setFocus(Qt::TabFocusReason);
+    };
+    *once = QObject::connect(qApp, &QApplication::focusChanged, &box, goOn);
+}
+
 // The box deletes itself once answered; the completion gets the index of the button chosen.
 QMessageBox* makeBox(const QString& message, const QString& informative, const QStringList& buttons, WindowToken window,
     std::function<void(QMessageBox& box, int button)> completion)
@@ -52,6 +73,7 @@ QMessageBox* makeBox(const QString& message, const QString& informative, const Q
     for (const QString& title : titles)
         added.append(box->addButton(title, QMessageBox::AcceptRole));
     box->setDefaultButton(added.first());
+    tabOnFromTheDefault(*box, added);
     QPushButton* escape = added.at(escapeIndex(titles));
     box->setEscapeButton(escape);
     QObject::connect(box, &QMessageBox::finished, box, [box, added, escape, completion] {

@@ -102,6 +102,61 @@ TEST(MessageBoxAlerts, ShowsNamesAndMessagesAsTheyAreNotAsMarkup)
     box->close();
 }
 
+// Asks which version of a file changed elsewhere to keep, as a save does; the alert shown.
+QMessageBox* askWhichVersion(MessageBoxAlerts& alerts, std::optional<int>& answer)
+{
+    alerts.ask(QStringLiteral("“Notes” was changed by another application."), QString(),
+        {QStringLiteral("Keep Brellonwick's Version"), QStringLiteral("Use the Other Version"),
+            QStringLiteral("Cancel")},
+        WindowToken{}, [&answer](int button) { answer = button; });
+    return openBox();
+}
+
+// The alert holds the keys while its default button is drawn as the one chosen, so a writer who tabs
+// away from "Keep Brellonwick's Version" and presses Space means the button after it; going on round
+// the buttons still reaches the default.
+TEST(MessageBoxAlerts, TabGoesOnFromTheDefaultButtonAndRoundToIt)
+{
+    struct Case {
+        int tabs;
+        int answer;
+    };
+    const Case cases[] = {{1, 1}, {2, 2}, {4, 0}};
+    MessageBoxAlerts alerts;
+    for (const Case& c : cases) {
+        std::optional<int> answer;
+        QMessageBox* box = askWhichVersion(alerts, answer);
+        ASSERT_NE(box, nullptr);
+        QApplication::setActiveWindow(box);
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        for (int tab = 0; tab < c.tabs; ++tab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, c.answer) << c.tabs << " Tab";
+        ASSERT_TRUE(QTest::qWaitFor([] { return !openBox(); }));
+    }
+}
+
+// Pressing the mouse on the default button and letting go off it chooses nothing and leaves the
+// button the default: Return then keeps the writer's version.
+TEST(MessageBoxAlerts, AMousePressOnTheDefaultButtonLeavesItTheDefault)
+{
+    MessageBoxAlerts alerts;
+    std::optional<int> answer;
+    QMessageBox* box = askWhichVersion(alerts, answer);
+    ASSERT_NE(box, nullptr);
+    QApplication::setActiveWindow(box);
+    auto* keep = qobject_cast<QPushButton*>(box->buttons().value(0));
+    ASSERT_NE(keep, nullptr);
+    QTest::mousePress(keep, Qt::LeftButton);
+    QTest::mouseRelease(keep, Qt::LeftButton, {}, QPoint(-5, -5));
+    EXPECT_FALSE(answer.has_value());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&answer] { return answer.has_value(); }));
+    EXPECT_EQ(*answer, 0);
+}
+
 // Nothing but the alert hands the keyboard back on X without a window manager, and only a window
 // system hands the alert the keys; the offscreen platform does neither. The test runs itself again
 // under Xvfb. A writer who types on as an alert comes up (the welcome over the first document, say)
