@@ -63,7 +63,11 @@ void OfflineToggle::toggle()
         return;
     setBusy(true);
     if (isOffline()) {
-        m_services.controller.goOnline([this](const OfflineController::CommandResult&) { setBusy(false); });
+        m_services.controller.goOnline([this](const OfflineController::CommandResult& result) {
+            setBusy(false);
+            if (const std::optional<QString> detail = onlineFailure(result))
+                m_services.dialogs.tell(onlineFailureTitle, *detail);
+        });
         return;
     }
     // The helper hangs up on another copy: setting it up again from here would not help.
@@ -105,6 +109,20 @@ void OfflineToggle::cutTheNetwork()
         else
             m_services.dialogs.tell(failureTitle, noAnswerDetail);
     });
+}
+
+std::optional<QString> OfflineToggle::onlineFailure(const OfflineController::CommandResult& result)
+{
+    if (result.outcome && result.outcome->ok)
+        return std::nullopt;
+    // A failed restore is one the helper goes on trying: it may have succeeded by the report.
+    if (result.followUp && !result.followUp->isOffline)
+        return std::nullopt;
+    if (result.outcome)
+        return result.outcome->message;
+    if (!result.followUp)
+        return QString(OfflineController::unknownNetworkText);
+    return noAnswerDetail;
 }
 
 void OfflineToggle::setBusy(bool busy)

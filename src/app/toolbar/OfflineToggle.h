@@ -1,18 +1,21 @@
 #pragma once
 
+#include "sessions/OfflineController.h"
+
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace bw {
 
-class OfflineController;
 class OfflineDialogs;
 
 // What the toolbar's Offline item does, for every window at once: go online when offline; else,
 // with the helper set up, confirm and cut the network for four hours; else offer the set-up first.
-// A copy the helper does not serve is told so instead.
+// A copy the helper does not serve is told so instead. A cut that stays in force after going online
+// was asked for is told with the helper's reason.
 // One request at a time for the whole application: a press while one is under way does nothing,
 // and the items show it busy meanwhile.
 class OfflineToggle final : public QObject {
@@ -33,6 +36,7 @@ public:
     static inline const QString noAnswerDetail = QStringLiteral(
         "The helper did not answer, so the network was not changed.\n\nTry restarting the helper under "
         "Settings ▸ Offline.");
+    static inline const QString onlineFailureTitle = QStringLiteral("Brellonwick could not go online.");
 
     // Over the shared controller and dialogs, confirming through the shared alerts.
     static OfflineToggle& shared();
@@ -49,6 +53,8 @@ signals:
 
 private:
     void cutTheNetwork();
+    // What to tell the writer after going online was asked for; nothing when the network is back.
+    static std::optional<QString> onlineFailure(const OfflineController::CommandResult& result);
     void setBusy(bool busy);
 
     Services m_services;

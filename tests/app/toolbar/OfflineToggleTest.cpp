@@ -121,6 +121,50 @@ TEST_F(OfflineToggleTest, AHelperThatRefusesIsReportedWithItsReason)
     EXPECT_EQ(offlineOnCounts(), 0);
 }
 
+// Going online that leaves the network cut is told with the helper's reason; the helper goes on
+// trying, so a follow-up report that finds the network back tells nothing.
+TEST_F(OfflineToggleTest, GoingOnlineThatLeavesTheCutInForceIsToldWithTheReason)
+{
+    struct Case {
+        const char* name;
+        std::optional<ScriptedHelper::Answer> goOnline;
+        std::optional<bool> reportsOffline;
+        const char* detail;
+    };
+    const QString reason = QStringLiteral("nmcli: could not switch back on: eth0");
+    const Case cases[] = {
+        {"restored", ScriptedHelper::command(true, QStringLiteral("online")), false, nullptr},
+        {"refused, still offline", ScriptedHelper::command(false, reason), true, "nmcli: could not switch back on"},
+        {"refused, back by the report", ScriptedHelper::command(false, reason), false, nullptr},
+        {"unanswered, still offline", std::nullopt, true, "the network was not changed"},
+        {"unanswered, no report", std::nullopt, std::nullopt, "cannot tell whether the network is blocked"},
+    };
+    for (const Case& c : cases) {
+        test::OfflineRig rig({.command = std::chrono::milliseconds(300), .followUp = std::chrono::milliseconds(300)});
+        bool cut = true;
+        rig.helper.respond = [&c, &cut](const OfflineCall& call) {
+            if (call.method == OfflineMethod::report)
+                return cut ? ScriptedHelper::report(true)
+                           : (c.reportsOffline ? ScriptedHelper::report(*c.reportsOffline) : ScriptedHelper::silence());
+            return c.goOnline.value_or(ScriptedHelper::silence());
+        };
+        OfflineToggle offline({*rig.controller, rig.dialogs, [](std::function<void(bool)> then) { then(true); }});
+        rig.controller->report(std::chrono::hours(1), [](const auto&) {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return offline.isOffline(); }, 10000)) << c.name;
+        cut = false;
+        offline.toggle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !offline.isBusy(); }, 10000)) << c.name;
+        EXPECT_EQ(rig.helper.callsOf(OfflineMethod::goOnline), 1) << c.name;
+        if (!c.detail) {
+            EXPECT_TRUE(rig.alerts.shown.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(rig.alerts.shown.size(), 1u) << c.name;
+        EXPECT_EQ(rig.alerts.shown.front().message, QStringLiteral("Brellonwick could not go online.")) << c.name;
+        EXPECT_TRUE(rig.alerts.shown.front().informative.contains(QString::fromLatin1(c.detail))) << c.name;
+    }
+}
+
 TEST_F(OfflineToggleTest, WithoutTheHelperItOffersSetUpAndNotNowChangesNothing)
 {
     rig.setStatus("disabled\n", "inactive\n");
