@@ -154,9 +154,11 @@ public:
     {
         const auto& elements = screenplay.elements;
         for (size_t i = 0; i < elements.size(); ++i) {
-            m_cueSpeaks = i + 1 < elements.size() && speaks(elements[i + 1].kind);
+            m_cueSpeaks = speaks(shownAfter(elements, i));
             take(elements[i]);
             m_previous = elements[i].kind;
+            if (elements[i].kind != Kind::boneyard)
+                m_previousShown = elements[i].kind;
         }
     }
 
@@ -176,9 +178,19 @@ private:
         return cells(m_text, element.range, removing(element), uppercase);
     }
 
-    static bool speaks(Kind kind)
+    static bool speaks(std::optional<Kind> kind)
     {
         return kind == Kind::dialogue || kind == Kind::parenthetical || kind == Kind::lyric;
+    }
+
+    // The kind of the first element after i that prints: hidden lines inside a speech do not end it.
+    static std::optional<Kind> shownAfter(const std::vector<Screenplay::Element>& elements, size_t i)
+    {
+        while (++i < elements.size()) {
+            if (elements[i].kind != Kind::boneyard)
+                return elements[i].kind;
+        }
+        return std::nullopt;
     }
 
     void take(const Screenplay::Element& element)
@@ -295,9 +307,8 @@ private:
             for (size_t i = 1; i < lines.size(); ++i)
                 lines[i].column += 1;
         }
-        const bool continues = (m_previous == Kind::character || m_previous == Kind::parenthetical
-                                   || m_previous == Kind::dialogue || m_previous == Kind::lyric)
-            && !blocks.empty() && blocks.back().role == Role::name && !m_pendingBreak;
+        const bool continues = (m_previousShown == Kind::character || speaks(m_previousShown)) && !blocks.empty()
+            && blocks.back().role == Role::name && !m_pendingBreak;
         if (!continues) {
             addBlock(Role::action, std::move(lines), std::max(m_blank, 1));
             return;
@@ -356,8 +367,11 @@ private:
     const Layout& m_layout;
     int m_blank = 0;
     std::optional<qsizetype> m_pendingBreak;
+    // The kind of the element taken last, and of the last one that prints (hidden lines left out).
     std::optional<Kind> m_previous;
-    // Whether the element being taken is followed by dialogue, a parenthetical or a lyric.
+    std::optional<Kind> m_previousShown;
+    // Whether the element being taken is followed by dialogue, a parenthetical or a lyric, hidden
+    // lines aside.
     bool m_cueSpeaks = false;
 };
 
@@ -596,13 +610,25 @@ private:
     {
         for (Cell& cell : name)
             cell.source = -1;
-        const Cells cont = cells(u" (CONT'D)");
-        name.insert(name.end(), cont.begin(), cont.end());
+        if (!saysContinued(name)) {
+            const Cells cont = cells(u" (CONT'D)");
+            name.insert(name.end(), cont.begin(), cont.end());
+        }
         std::vector<Line> result
             = wrapped(std::move(name), m_layout.characterIndent, 60 - int(std::ceil(m_layout.characterIndent)));
         result.insert(result.end(), std::make_move_iterator(lines.begin() + qsizetype(from)),
             std::make_move_iterator(lines.end()));
         return result;
+    }
+
+    // Whether the cue already ends in the writer's own "(CONT'D)", which the cue extensions offer.
+    static bool saysContinued(const Cells& name)
+    {
+        QString text;
+        for (const Cell& cell : name)
+            text += QStringView(cell.character);
+        text = text.toUpper().replace(u'\u2019', u'\'');
+        return text.endsWith(QStringLiteral("(CONT'D)"));
     }
 
     void newPage(std::optional<qsizetype> forcedAt = std::nullopt)

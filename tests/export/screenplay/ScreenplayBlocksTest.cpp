@@ -69,6 +69,25 @@ TEST(ScreenplayBlocks, PrintACueWithNothingSaidAsAction)
         EXPECT_EQ(onOnePage(c.text), "page -\n" + c.rows) << c.name;
 }
 
+// A line hidden in a boneyard, as Hide Text leaves a parenthetical or a line of a speech, prints
+// nothing and keeps the cue and its speech together.
+TEST(ScreenplayBlocks, KeepASpeechTogetherAcrossAHiddenLine)
+{
+    const struct {
+        const char* name;
+        QString text;
+        std::string rows;
+    } cases[] = {
+        {"hidden right after the cue", "BOB\n/*(quietly)*/\nHello there.\nHow are you?\n",
+            "  0 | 19.58 | BOB\n  1 | 9.86 | Hello there.\n  2 | 9.86 | How are you?\n"},
+        {"hidden inside the speech", "MARY\nFine.\n/* She lies. */\n(beat)\nReally.\n",
+            "  0 | 19.58 | MARY\n  1 | 9.86 | Fine.\n  2 | 13.75 | (beat)\n  3 | 9.86 | Really.\n"},
+        {"hidden before a blank line", "A.\n\nBOB\n/* Hi. */\n\nB.", "  0 | 0 | A.\n  2 | 0 | BOB\n  4 | 0 | B.\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(onOnePage(c.text), "page -\n" + c.rows) << c.name;
+}
+
 TEST(ScreenplayBlocks, SetDualDialogueSideBySideUnlessABreakComesBetween)
 {
     EXPECT_EQ(onOnePage("ANNA\n(softly)\nLeft side.\n\nBEN ^\nRight side and more words to wrap.\n"),

@@ -72,6 +72,28 @@ TEST(ScreenplayPagination, SplitsASpeechBetweenSpeechLinesOnly)
     }
 }
 
+// A cue already marked as continuing, as the cue extensions offer it, is marked once on the next
+// page, however the writer spelt the mark.
+TEST(ScreenplayPagination, MarksACueThatAlreadyContinuesOnce)
+{
+    const QString fill = "Fill one.\nFill two.\nFill three.\nFill four.\n\n";
+    const QString speech = "\nLine a.\nLine b.\nLine c.\nLine d.\nLine e.";
+    const struct {
+        QString cue;
+        QString next;
+    } cases[] = {
+        {"BOB (CONT'D)", "BOB (CONT'D)"},
+        {"BOB (cont'd)", "BOB (cont'd)"},
+        {"BOB (CONT’D)", "BOB (CONT’D)"},
+        {"BOB (V.O.)", "BOB (V.O.) (CONT'D)"},
+    };
+    for (const auto& c : cases) {
+        const ScreenplayPages pages = test::laidOut(fill + c.cue + speech, 10);
+        ASSERT_GE(pages.pages.size(), 2u) << c.cue.toStdString();
+        EXPECT_EQ(test::dump(pages.pages[1].rows.front().line.cells).toStdString(), c.next.toStdString());
+    }
+}
+
 // A speech of that many lines after fill lines of action, every parentheticalEvery-th line a
 // parenthetical (none at 0), each line told apart by its number.
 QString speechAfterFill(int fill, int lines, int parentheticalEvery)
