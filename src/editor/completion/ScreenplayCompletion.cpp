@@ -94,6 +94,17 @@ std::optional<Offer> headingOffer(
     return filtered(text, place.location, caret, places(screenplay.get(), text, lineStart));
 }
 
+// Without "@" only capitals make a cue: a name forced in mixed case ("McCLANE") is offered in
+// capitals there, so that the line chosen is a cue.
+QStringList inCapitals(QStringList names)
+{
+    for (QString& name : names) {
+        if (!Screenplay::isUppercase(name))
+            name = name.toUpper();
+    }
+    return names;
+}
+
 std::optional<Offer> cueOffer(const QString& text, qsizetype lineStart, qsizetype caret, ParsedOnDemand& screenplay)
 {
     const bool forced = text.at(lineStart) == u'@';
@@ -105,7 +116,10 @@ std::optional<Offer> cueOffer(const QString& text, qsizetype lineStart, qsizetyp
     if (open < 0 || name.indexOf(u')', open) >= 0) {
         if (!isUpperCase(name))
             return std::nullopt;
-        return filtered(text, nameStart, caret, names(screenplay.get(), text, lineStart) + transitions());
+        QStringList candidates = names(screenplay.get(), text, lineStart);
+        if (!forced)
+            candidates = inCapitals(candidates);
+        return filtered(text, nameStart, caret, candidates + transitions());
     }
     if (!forced && !isUpperCase(name.left(open)))
         return std::nullopt;
@@ -162,7 +176,11 @@ QStringList places(const Screenplay& screenplay, const QString& text, qsizetype 
     for (auto it = screenplay.elements.rbegin(); it != screenplay.elements.rend(); ++it) {
         if (it->kind != Kind::sceneHeading || it->range.location == except)
             continue;
-        const auto match = heading().firstMatch(text, it->range);
+        // A scene number names the scene, not its place: "INT. CAR #5#" is set in the car.
+        TextRange words = it->range;
+        if (it->sceneNumber)
+            words.length = it->sceneNumber->location - words.location;
+        const auto match = heading().firstMatch(text, words);
         if (!match)
             continue;
         QString place = match->captured(text, 1);

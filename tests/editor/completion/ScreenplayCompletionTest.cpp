@@ -11,6 +11,10 @@ namespace {
 
 const QString kitchen = QStringLiteral("INT. KITCHEN - DAY\n\nRain.\n\n");
 const QString sarahThenSam = QStringLiteral("SARAH\nHello.\n\nSAM\nHi.\n\n");
+// Cues forced in mixed case, the latest spelling of SARAH among them.
+const QString forcedNames = QStringLiteral("SARAH\nHello.\n\n@McCLANE\nYes.\n\n@Sarah\nNo.\n\n");
+// Numbered scenes: the number belongs to the scene, not to its place.
+const QString numbered = QStringLiteral("INT. KITCHEN #1#\n\nRain.\n\nEXT. GARDEN - DAY #2A#\n\nSun.\n\n");
 
 struct OfferCase {
     QString script;
@@ -47,6 +51,13 @@ TEST(ScreenplayCompletion, Offers)
         {sarahThenSam, u"SA‸M", nullptr, {}},
         {sarahThenSam + QStringLiteral("Rain.\n"), u"SA‸", nullptr, {}},
         {kitchen + QStringLiteral("Rain.\n"), u"EXT. KIT‸", nullptr, {}},
+        {forcedNames, u"MC‸", u"MC", {QStringLiteral("MCCLANE")}},
+        {forcedNames, u"@MC‸", u"MC", {QStringLiteral("McCLANE")}},
+        {forcedNames, u"SA‸", u"SA", {QStringLiteral("SARAH")}},
+        {forcedNames, u"@SA‸", u"SA", {QStringLiteral("Sarah")}},
+        {numbered, u"EXT. ‸", nullptr, {}},
+        {numbered, u"EXT. K‸", u"K", {QStringLiteral("KITCHEN")}},
+        {numbered, u"INT. G‸", u"G", {QStringLiteral("GARDEN")}},
     };
     for (const OfferCase& c : cases) {
         const MarkedText typed = MarkedText::parse(QString::fromUtf16(c.typed));
