@@ -2,6 +2,7 @@
 
 #include "document/Footnotes.h"
 #include "document/markdown/CodeRangeCollector.h"
+#include "export/PrintedPages.h"
 #include "settings/TypeKeys.h"
 #include "styling/theme/ColorTheme.h"
 #include "styling/theme/MarkdownTheme.h"
@@ -47,15 +48,19 @@ bool DocumentPrinting::paint(
     const std::unique_ptr<PaperView> view = render(numbered, theme, document, width);
     const qreal pageHeight = printer.pageLayout().paintRect(QPageLayout::Point).height();
     std::vector<qreal> tops = pageTops(view->lines(), pageHeight);
+    const std::vector<int> chosen = PrintedPages::chosen(printer, int(tops.size()));
+    if (chosen.empty())
+        return true;
 
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     // The view is in points; the printer counts in its own dots.
     const qreal scale = printer.resolution() / 72.0;
-    for (size_t page = 0; page < tops.size(); ++page) {
-        if (page > 0 && !printer.newPage())
+    for (const int index : chosen) {
+        if (index != chosen.front() && !printer.newPage())
             return false;
+        const size_t page = size_t(index);
         const qreal top = tops[page];
         const qreal bottom = page + 1 < tops.size() ? std::min(tops[page + 1], top + pageHeight) : top + pageHeight;
         const QRectF clip(0, top, width, bottom - top);

@@ -24,8 +24,9 @@ std::vector<qreal> pageTops(const std::vector<PaperView::Band>& lines, qreal pag
 // both margins when that is narrower.
 qreal printableWidth(const QPrinter& printer);
 
-// Paints the text on the printer under the job title. False when painting could not begin, a
-// page could not be added or the printer ended in an error.
+// Paints the text on the printer under the job title: only the pages of the printer's chosen
+// range, when it has one. False when painting could not begin, a page could not be added or the
+// printer ended in an error.
 bool paint(const QString& text, const QString& jobTitle, const QUrl& document, QPrinter& printer,
     const PaperRenderer& render);
 

@@ -1,6 +1,7 @@
 #include "export/screenplay/ScreenplayPrinting.h"
 
 #include "document/screenplay/Screenplay.h"
+#include "export/PrintedPages.h"
 #include "export/screenplay/ScreenplayPagesPainter.h"
 
 #include <QPagedPaintDevice>
@@ -44,17 +45,21 @@ bool paint(const QString& text, QPagedPaintDevice& device)
 
     const ScreenplayPages laidOut = pages(text, paper.height());
     const ScreenplayPagesPainter pagesPainter(laidOut.pages);
+    const std::vector<int> chosen = PrintedPages::chosen(device, int(laidOut.pages.size()));
+    // An empty screenplay still gives its one blank sheet; a range past the last page gives none.
+    if (chosen.empty() && !laidOut.pages.empty())
+        return true;
     QPainter painter;
     if (!painter.begin(&device))
         return false;
     painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
-    for (size_t k = 0; k < laidOut.pages.size(); ++k) {
-        if (k > 0 && !device.newPage()) {
+    for (const int k : chosen) {
+        if (k != chosen.front() && !device.newPage()) {
             painter.end();
             return false;
         }
         painter.setClipRect(QRectF(-inset, paper));
-        pagesPainter.paint(painter, laidOut.pages[k], inset);
+        pagesPainter.paint(painter, laidOut.pages[size_t(k)], inset);
     }
     return painter.end();
 }

@@ -18,7 +18,8 @@ ScreenplayPages pages(const QString& text, qreal paperHeight);
 
 // Paints the screenplay on the device (a printer, a PDF writer), one sheet per page, at least one,
 // from the paper's corner: the device is set to full page with no margins and nothing is scaled
-// to fit. False when painting could not begin, a sheet could not be added or the device failed.
+// to fit. Only the pages of the device's chosen range are painted, when it has one. False when
+// painting could not begin, a sheet could not be added or the device failed.
 bool paint(const QString& text, QPagedPaintDevice& device);
 
 } // namespace ScreenplayPrinting

@@ -73,13 +73,19 @@ QString document()
 
 class DocumentPrintingTest : public ::testing::Test, public test::WindowFixture {
 protected:
-    QString print(const QString& name, const QPageLayout& layout, const QString& text = document())
+    // Pages from "from" to "to" as the print dialog chooses them; none chosen prints every page.
+    QString print(
+        const QString& name, const QPageLayout& layout, const QString& text = document(), int from = 0, int to = 0)
     {
         const QString pdf = folder.filePath(name);
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         printer.setPageLayout(layout);
+        if (from > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(from, to);
+        }
         EXPECT_TRUE(DocumentPrinting::paint(text, "Printed", {}, printer, CanvasPaperView::renderer(stores.context(), videos)));
         return pdf;
     }
@@ -207,6 +213,25 @@ TEST_F(DocumentPrintingTest, TheTextLayerGivesBackTheWordsWithTheirLigatures)
     const QString pdf = print("ligatures.pdf", setup(QLocale::MetricSystem), text);
     ASSERT_EQ(info(pdf, "Pages"), "2");
     EXPECT_EQ(run("pdftotext", {pdf, "-"}).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts), words);
+}
+
+TEST_F(DocumentPrintingTest, OnlyThePagesChosenInTheDialogArePrinted)
+{
+    const QPageLayout layout = setup(QLocale::MetricSystem);
+    const QString all = print("all.pdf", layout);
+    ASSERT_GE(info(all, "Pages").toInt(), 3);
+    const auto page = [](const QString& pdf, int number) {
+        const QString n = QString::number(number);
+        return run("pdftotext", {"-f", n, "-l", n, pdf, "-"});
+    };
+
+    const QString chosen = print("chosen.pdf", layout, document(), 2, 3);
+    EXPECT_EQ(info(chosen, "Pages"), "2");
+    EXPECT_EQ(page(chosen, 1), page(all, 2));
+    EXPECT_EQ(page(chosen, 2), page(all, 3));
+
+    // Pages the document does not have print nothing, not a blank sheet.
+    EXPECT_FALSE(QFileInfo::exists(print("past.pdf", layout, document(), 50, 60)));
 }
 
 TEST_F(DocumentPrintingTest, APrinterThatCannotStartIsReported)

@@ -258,6 +258,25 @@ TEST(ScreenplayPrinting, PutsEveryWordWhereThePdfDoesWhateverThePrinterMargins)
     }
 }
 
+TEST(ScreenplayPrinting, PrintsOnlyThePagesChosenInTheDialog)
+{
+    const QString all = written(QPageSize(QPageSize::Letter), "screenplay-all.pdf");
+    const auto page = [](const QString& pdf, int number) {
+        const QString n = QString::number(number);
+        return run("pdftotext", {"-f", n, "-l", n, pdf, "-"});
+    };
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(test::outputPath("screenplay-page-2.pdf"));
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 2);
+    ASSERT_TRUE(ScreenplayPrinting::paint(script(), printer));
+
+    EXPECT_TRUE(run("pdfinfo", {printer.outputFileName()}).contains(QRegularExpression(R"(Pages:\s+1\n)")));
+    EXPECT_EQ(page(printer.outputFileName(), 1), page(all, 2));
+}
+
 TEST(ScreenplayPrinting, GivesShortPaperTenLinesAPage)
 {
     EXPECT_EQ(ScreenplayPrinting::linesPerPage(792), 55);
