@@ -237,7 +237,9 @@ std::optional<TextRange> HiddenMarkdown::deleteKeyTarget(TextRange asked, qsizet
             if (atom.location == caret)
                 return atom;
         const auto hidden = runContaining(asked.location);
-        if (!hidden)
+        // A word deleted forward reaches past a span's markers to the word they mark, which goes
+        // whole with them.
+        if (!hidden || (asked.max() > hidden->max() && opensOrClosesInside(*hidden)))
             return asked;
         const qsizetype end = hidden->max();
         if (end >= text.size())
