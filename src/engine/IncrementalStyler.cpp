@@ -393,8 +393,8 @@ std::optional<TableCellEdit> IncrementalStyler::linedUpTable(
     const MarkdownTheme& theme = styler->theme;
     const qreal available
         = std::min(styler->columnWidth.value_or(std::numeric_limits<qreal>::infinity()), theme.contentWidth());
-    return TableCellEdit::lineUp(storage, document.blockRanges()[table->index], moved, edit,
-        document.textBefore().replaced(), theme.bodyFont, available);
+    return TableCellEdit::lineUp(
+        storage, document.blockRanges()[table->index], moved, edit, document.lineIndex(), theme.bodyFont, available);
 }
 
 bool IncrementalStyler::keepsTableSource(const MarkdownDocument& document, const TextChange& edit) const

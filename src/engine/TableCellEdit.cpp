@@ -1,62 +1,46 @@
 #include "engine/TableCellEdit.h"
 
+#include "document/markdown/LineIndex.h"
 #include "document/markdown/PipeTable.h"
 #include "styling/TableColumns.h"
 #include "text/AttributedText.h"
 #include "text/LineRule.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace bw {
 
-std::optional<qreal> TableCellEdit::column(qreal width, Widths cell)
+std::optional<size_t> TableCellEdit::rowOf(
+    const LineIndex& lines, TextRange block, TextRange header, TextRange delimiter, TextRange edited, size_t rowCount)
 {
-    if (cell.after > width)
-        return cell.after;
-    // The widest cell narrowed: another cell may now be the widest, or none as wide.
-    if (cell.before >= width && cell.after < cell.before)
+    const int first = lines.lineHolding(header.location);
+    // The delimiter row is no row.
+    if (size_t(lines.lineHolding(block.max() - 1) - first) != rowCount)
         return std::nullopt;
-    return width;
+    return size_t(lines.lineHolding(edited.location) - first) - (edited.location > delimiter.location ? 1 : 0);
 }
 
-void TableCellEdit::shiftAfter(
-    AttributedText& storage, TextRange rows, TextRange delimiter, TextRange edited, size_t column, qreal shift)
+void TableCellEdit::lineUpOtherRows(AttributedText& storage, TextRange rows, TextRange delimiter, TextRange edited,
+    const TableCellWidths& widths, const std::vector<qreal>& columns, std::span<const TableAlignment> alignments,
+    qreal gap, size_t column)
 {
     const QString& text = storage.string();
+    const std::vector<qreal> starts = TableColumns::starts(columns, gap);
+    size_t row = 0;
     for (qsizetype position = rows.location; position < rows.max();) {
         const LineRule::Bounds bounds = LineRule::lineBounds(text, {position, 0});
         const TextRange line{bounds.start, std::min(bounds.contentsEnd, rows.max()) - bounds.start};
-        if (line != delimiter && line != edited) {
-            const std::vector<TextRange> cells = TableInputHandler::cells(line, text);
-            if (column + 1 < cells.size()) {
-                // A cell after another always stands a gap away from it, so it has its kern.
-                const qsizetype before = cells[column + 1].location - 1;
-                TextAttributes kern;
-                kern.kern = storage.attributesAt(before).kern.value_or(0) + shift;
-                storage.addAttributes(kern, {before, 1});
-            }
+        if (line != delimiter) {
+            if (line != edited)
+                TableColumns::lineUpRow(storage, TableInputHandler::cells(line, text), widths.row(row), columns, starts,
+                    alignments, column);
+            ++row;
         }
         if (bounds.end <= position)
             break;
         position = bounds.end;
     }
-}
-
-TableCellEdit::Widths TableCellEdit::laidOutWidths(
-    const AttributedText& storage, TextRange cell, const TextChange& change, const QString& replaced)
-{
-    // The cell as it was: its characters then took the attributes of those around the change.
-    AttributedText before = storage.attributedSubstring(cell);
-    before.replaceCharacters({change.range.location - cell.location, change.range.length}, replaced);
-    return {TableColumns::cellWidth(before, {0, before.length()}), TableColumns::cellWidth(storage, cell)};
-}
-
-TableCellEdit::Widths TableCellEdit::sourceWidths(const QString& text, TextRange cell, const TextChange& change,
-    const QString& replaced, const QFont& body, bool header)
-{
-    const QString now = text.mid(cell.location, cell.length);
-    const QString was = QString(now).replace(change.range.location - cell.location, change.range.length, replaced);
-    return {TableColumns::sourceWidth(body, was, header), TableColumns::sourceWidth(body, now, header)};
 }
 
 std::optional<size_t> TableCellEdit::cellHolding(const std::vector<TextRange>& cells, const TextChange& change)
@@ -76,17 +60,20 @@ bool TableCellEdit::leavesSourceWide(
     const auto holding = cellHolding(cells, change);
     if (!holding)
         return false;
-    const Widths source = sourceWidths(text, cells[*holding], change, replaced, body, false);
-    return source.after >= source.before;
+    const TextRange cell = cells[*holding];
+    const QString now = text.mid(cell.location, cell.length);
+    const QString was = QString(now).replace(change.range.location - cell.location, change.range.length, replaced);
+    return TableColumns::sourceWidth(body, now, false) >= TableColumns::sourceWidth(body, was, false);
 }
 
 std::optional<TableCellEdit> TableCellEdit::lineUp(AttributedText& storage, const BlockRange& table,
-    const TableRule& rule, const TextChange& change, const QString& replaced, const QFont& body, qreal available)
+    const TableRule& rule, const TextChange& change, const LineIndex& lines, const QFont& body, qreal available)
 {
     const QString& text = storage.string();
     const TextRange block = table.utf16Range;
     const TextRange delimiter = rule.range;
-    if (!table.markup || delimiter.location < block.location + 1 || !block.contains(change.range.location))
+    if (!table.markup || !rule.cells || !rule.sourceCells || delimiter.location < block.location + 1
+        || !block.contains(change.range.location))
         return std::nullopt;
     // The rows are the header, the line before the delimiter row, and the lines after it.
     const TextRange header = LineRule::lineBounds(text, {delimiter.location - 1, 0}).contentsRange();
@@ -96,42 +83,42 @@ std::optional<TableCellEdit> TableCellEdit::lineUp(AttributedText& storage, cons
         return std::nullopt;
     const std::vector<TextRange> cells = TableInputHandler::cells(edited, text);
     const auto holding = cellHolding(cells, change);
-    if (!holding)
+    const auto row = rowOf(lines, block, header, delimiter, edited, rule.cells->rowCount());
+    const size_t columnCount = rule.columns.size();
+    if (!holding || !row || cells.size() > columnCount || rule.cells->columnCount() != columnCount
+        || rule.sourceCells->columnCount() != columnCount || rule.sourceCells->rowCount() != rule.cells->rowCount())
         return std::nullopt;
     const size_t k = *holding;
-    if (k >= rule.columns.size() || k >= rule.sourceColumns.size())
-        return std::nullopt;
 
-    const bool isHeader = edited == header;
-    const auto columnWidth = column(rule.columns[k], laidOutWidths(storage, cells[k], change, replaced));
-    const auto sourceWidth
-        = column(rule.sourceColumns[k], sourceWidths(text, cells[k], change, replaced, body, isHeader));
-    if (!columnWidth || !sourceWidth)
-        return std::nullopt;
     TableCellEdit result{rule, edited};
-    result.rule.columns[k] = *columnWidth;
-    result.rule.sourceColumns[k] = *sourceWidth;
+    auto laidOut = std::make_shared<TableCellWidths>(*rule.cells);
+    laidOut->set(*row, k, TableColumns::cellWidth(storage, cells[k]));
+    auto source = std::make_shared<TableCellWidths>(*rule.sourceCells);
+    const QStringView cellSource = QStringView(text).sliced(cells[k].location, cells[k].length);
+    source->set(*row, k, TableColumns::sourceWidth(body, cellSource, edited == header));
+    result.rule.columns[k] = laidOut->widest(k);
+    result.rule.sourceColumns[k] = source->widest(k);
     if (TableColumns::sourceTableWidth(body, result.rule.sourceColumns) > available)
-        return std::nullopt;
-    const std::span<const TableAlignment> alignments = table.markup->columnAlignments();
-    const TableAlignment alignment = k < alignments.size() ? alignments[k] : TableAlignment::none;
-    const qreal shift = *columnWidth - rule.columns[k];
-    if (shift != 0 && (alignment == TableAlignment::center || alignment == TableAlignment::right))
         return std::nullopt;
 
     const qreal gap = TableColumns::gap(body);
-    result.rule.width = TableColumns::tableWidth(result.rule.columns, gap);
-    std::vector<qreal> widths;
-    for (const TextRange each : cells)
-        widths.push_back(TableColumns::cellWidth(storage, each));
+    const std::span<const TableAlignment> alignments = table.markup->columnAlignments();
+    const std::vector<qreal>& columns = result.rule.columns;
+    result.rule.width = TableColumns::tableWidth(columns, gap);
     TableColumns::lineUpRow(
-        storage, cells, widths, result.rule.columns, TableColumns::starts(result.rule.columns, gap), alignments);
-    // No row has a cell after the last column.
-    if (shift != 0 && k + 1 < result.rule.columns.size()) {
+        storage, cells, laidOut->row(*row), columns, TableColumns::starts(columns, gap), alignments);
+    // The cells of a column that keeps to the left stay where they are when its width changes:
+    // only those after it move.
+    const TableAlignment alignment = k < alignments.size() ? alignments[k] : TableAlignment::none;
+    const bool aligned = alignment == TableAlignment::center || alignment == TableAlignment::right;
+    const size_t moving = aligned ? k : k + 1;
+    if (columns[k] != rule.columns[k] && moving < columns.size()) {
         const TextRange rows{header.location, block.max() - header.location};
-        shiftAfter(storage, rows, delimiter, edited, k, shift);
+        lineUpOtherRows(storage, rows, delimiter, edited, *laidOut, columns, alignments, gap, moving);
         result.lined = rows;
     }
+    result.rule.cells = std::move(laidOut);
+    result.rule.sourceCells = std::move(source);
     return result;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "document/markdown/MarkdownNode.h"
+#include "styling/TableCellWidths.h"
 #include "text/TextRange.h"
 
+#include <memory>
 #include <vector>
 
 namespace bw {
@@ -15,8 +17,8 @@ struct PendingTable {
     std::vector<TableAlignment> alignments;
     // The delimiter row's line content, without its line break.
     TextRange delimiter;
-    // The width of each column as measured from its cells' source.
-    std::vector<qreal> sourceColumns;
+    // The width of each cell as measured from its source.
+    std::shared_ptr<const TableCellWidths> sourceCells;
 
     friend bool operator==(const PendingTable&, const PendingTable&) = default;
 };

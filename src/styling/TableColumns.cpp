@@ -62,19 +62,25 @@ std::vector<qreal> starts(const std::vector<qreal>& columns, qreal gap)
     return starts;
 }
 
-void lineUpRow(AttributedText& storage, const std::vector<TextRange>& cells, const std::vector<qreal>& widths,
-    const std::vector<qreal>& columns, const std::vector<qreal>& starts, std::span<const TableAlignment> alignments)
+qreal cellStart(size_t column, qreal width, const std::vector<qreal>& columns, const std::vector<qreal>& starts,
+    std::span<const TableAlignment> alignments)
 {
-    qreal x = 0;
-    for (size_t column = 0; column < cells.size(); ++column) {
+    const qreal spare = columns[column] - width;
+    const TableAlignment alignment = column < alignments.size() ? alignments[column] : TableAlignment::none;
+    const qreal room = alignment == TableAlignment::center ? spare * 0.5
+        : alignment == TableAlignment::right               ? spare
+                                                           : 0;
+    return starts[column] + room;
+}
+
+void lineUpRow(AttributedText& storage, const std::vector<TextRange>& cells, std::span<const qreal> widths,
+    const std::vector<qreal>& columns, const std::vector<qreal>& starts, std::span<const TableAlignment> alignments,
+    size_t from)
+{
+    qreal x = from == 0 ? 0 : cellStart(from - 1, widths[from - 1], columns, starts, alignments) + widths[from - 1];
+    for (size_t column = from; column < cells.size(); ++column) {
         const TextRange cell = cells[column];
-        const qreal width = widths[column];
-        const qreal spare = columns[column] - width;
-        const TableAlignment alignment = column < alignments.size() ? alignments[column] : TableAlignment::none;
-        const qreal room = alignment == TableAlignment::center ? spare * 0.5
-            : alignment == TableAlignment::right               ? spare
-                                                               : 0;
-        const qreal target = starts[column] + room;
+        const qreal target = cellStart(column, widths[column], columns, starts, alignments);
         if (cell.location > 0) {
             if (target - x > 0.01) {
                 TextAttributes kern;
@@ -84,7 +90,7 @@ void lineUpRow(AttributedText& storage, const std::vector<TextRange>& cells, con
                 storage.removeAttribute(TextAttribute::kern, {cell.location - 1, 1});
             }
         }
-        x = target + width;
+        x = target + widths[column];
     }
 }
 

@@ -33,10 +33,14 @@ qreal sourceTableWidth(const QFont& body, const std::vector<qreal>& columns);
 qreal tableWidth(const std::vector<qreal>& columns, qreal gap);
 // Where each column starts.
 std::vector<qreal> starts(const std::vector<qreal>& columns, qreal gap);
-// Lines up one row: each cell that does not start where its column and alignment put it gets a
-// kern on the character before it, and any other kern there goes.
-void lineUpRow(AttributedText& storage, const std::vector<TextRange>& cells, const std::vector<qreal>& widths,
-    const std::vector<qreal>& columns, const std::vector<qreal>& starts, std::span<const TableAlignment> alignments);
+// Where a cell of the width starts in its column, as the column's alignment puts it.
+qreal cellStart(size_t column, qreal width, const std::vector<qreal>& columns, const std::vector<qreal>& starts,
+    std::span<const TableAlignment> alignments);
+// Lines up one row, from the column on: each cell that does not start where its column and
+// alignment put it gets a kern on the character before it, and any other kern there goes.
+void lineUpRow(AttributedText& storage, const std::vector<TextRange>& cells, std::span<const qreal> widths,
+    const std::vector<qreal>& columns, const std::vector<qreal>& starts, std::span<const TableAlignment> alignments,
+    size_t from = 0);
 
 } // namespace TableColumns
 } // namespace bw

@@ -282,7 +282,7 @@ TEST_F(DrawingTest, RulesAndMarkersInkTheirPlaces)
 {
     load("Above\n---\nName | Age\n--- | ---\nAnn | 3\n\nPAGE TWO\n");
     canvas.thematicBreakRanges = {{6, 3}};
-    canvas.tableRules = {{{21, 9}, 120, {}, {}}};
+    canvas.tableRules = {{{21, 9}, 120, {}, {}, {}, {}}};
     canvas.pageMarkers = {{44, 2, false}};
     const QImage image = render();
     image.save(test::outputPath("canvas-rules-and-markers.png"));
@@ -353,7 +353,7 @@ TEST_F(DrawingTest, PaintingTheTopLaysOutOnlyTheLinesItShows)
         canvas.thematicBreakRanges.push_back({line.location + 12, 2});
         canvas.imagePlacements.push_back({{line.location + 20, 4}, redUrl, QSizeF(10, 10), false, 0});
         canvas.mathPlacements.push_back({{line.location + 30, 4}, redUrl, QSizeF(10, 10), 2});
-        canvas.tableRules.push_back({{line.location + 40, 4}, 50, {}, {}});
+        canvas.tableRules.push_back({{line.location + 40, 4}, 50, {}, {}, {}, {}});
         canvas.calloutBoxes.push_back({{line.location, 50}, {}, false, std::nullopt});
         canvas.pageMarkers.push_back({line.location, i, false});
     }

@@ -583,6 +583,15 @@ QString longListAndTable()
     return text + QStringLiteral("\nAfter them the text goes on.\n");
 }
 
+// A key typed at an offset from where a phrase of the text starts, replacing length characters.
+struct KeyAtPhrase {
+    const char* name;
+    const char* phrase;
+    qsizetype offset;
+    qsizetype length;
+    QString typed;
+};
+
 // Keys inside a long list and a long table, those that change only an item's or a cell's words
 // and those that change what the list or table is (its kind, its looseness, its columns, its
 // delimiter row), match a full style; so does the block once the caret leaves it, styled from the
@@ -590,13 +599,7 @@ QString longListAndTable()
 TEST(DocumentEngine, KeysInALongListAndTableMatchAFullStyle)
 {
     const QString text = longListAndTable();
-    const struct {
-        const char* name;
-        const char* phrase;
-        qsizetype offset;
-        qsizetype length;
-        QString typed;
-    } keys[] = {
+    const KeyAtPhrase keys[] = {
         {"a letter between an item's words", "plan of day 80", 5, 0, QStringLiteral("x")},
         {"a space there", "plan xof day 80", 6, 0, QStringLiteral(" ")},
         {"a backspace there", "plan x of day 80", 6, 1, QString()},
@@ -667,6 +670,30 @@ TEST(DocumentEngine, KeysInALongListAndTableMatchAFullStyle)
         EXPECT_TRUE(engine.document().editedTextRunOnly());
         EXPECT_TRUE(cellUpdate.restyled.empty());
         expectSameAsFullStyle(engine, QStringLiteral("a word typed in a cell"));
+
+        // Keys that narrow a column's widest cell, or widen or narrow a centred or right-aligned
+        // column, restyle nothing either: the table is lined up again from the widths it keeps.
+        const KeyAtPhrase linedUp[] = {
+            {"a backspace in the widest cell of the first column", "day wide 63 ", 7, 1, QString()},
+            {"the rest of the word deleted", "day wid 63 ", 4, 3, QString()},
+            {"a word widening the header's cell", "| Ds ofay |", 6, 0, QStringLiteral("xx")},
+            {"a backspace in the widest header cell", "| Ds oxxfay |", 7, 1, QString()},
+            {"a word widening the centred column", "town 70 ", 5, 0, QStringLiteral("wider ")},
+            {"a backspace narrowing it", "town wider 70 ", 8, 1, QString()},
+            {"a word widening the right-aligned column", "noted here |\n| day 71", 6, 0, QStringLiteral("wider ")},
+            {"a backspace narrowing it", "noted wider here |\n| day 71", 8, 1, QString()},
+        };
+        for (const auto& key : linedUp) {
+            const qsizetype found = engine.string().indexOf(QLatin1String(key.phrase));
+            ASSERT_GE(found, 0) << key.name;
+            const TextRange range{found + key.offset, key.length};
+            engine.select(TextRange{range.location, 0});
+            const EngineUpdate update = engine.apply(
+                ProposedChange::replacing(range, key.typed, range.location + key.typed.size()), EditKind::typing);
+            const QString label = QStringLiteral("dims %1: %2").arg(dims).arg(QLatin1String(key.name));
+            EXPECT_TRUE(update.restyled.empty()) << label.toStdString();
+            expectSameAsFullStyle(engine, label);
+        }
     }
 }
 
@@ -696,7 +723,7 @@ std::optional<std::pair<qsizetype, TextRange>> placeInACell(const QString& text,
 
 // Keys of every kind at random places in the list and the table, words typed into the table's
 // cells that widen their columns and letters taken out of them that narrow them, the caret now
-// and then leaving for the heading.
+// and then leaving for the heading; then keys among the cells' words alone.
 TEST(DocumentEngine, RandomKeysInALongListAndTableMatchAFullStyle)
 {
     const QStringList typed{QStringLiteral("x"), QStringLiteral(" "), QStringLiteral("é"), QStringLiteral("."),
@@ -738,6 +765,35 @@ TEST(DocumentEngine, RandomKeysInALongListAndTableMatchAFullStyle)
             what = QStringLiteral("caret to the heading");
         }
         expectSameAsFullStyle(engine, QStringLiteral("step %1: %2").arg(step).arg(what));
+        if (::testing::Test::HasFailure())
+            return;
+    }
+
+    // Then keys among the cells' words alone, which keep the table whole: away from a cell's first
+    // and last characters they restyle nothing while the table fits, whether they widen or narrow
+    // its columns, which keep to the left, the centre and the right.
+    DocumentEngine cells(longListAndTable(), false, styler, TextRange{0, 0});
+    const QStringList words{QStringLiteral("x"), QStringLiteral("ide"), QStringLiteral("long")};
+    for (int step = 0; step < 300; ++step) {
+        const auto place = placeInACell(cells.string(), random);
+        if (!place)
+            continue;
+        const auto [at, cellWords] = *place;
+        const QString word = random.bounded(5) < 2 ? words.at(random.bounded(words.size())) : QString();
+        const TextRange range = word.isEmpty() ? TextRange{at - 1, 1} : TextRange{at, 0};
+        const QString what = QStringLiteral("cell key %1: \"%2\" for \"%3\" at %4")
+                                 .arg(step)
+                                 .arg(word, cells.string().mid(range.location, range.length))
+                                 .arg(range.location);
+        cells.select(TextRange{at, 0});
+        const bool linedUp = !cells.result().tableRules.empty();
+        const EngineUpdate update
+            = cells.apply(ProposedChange::replacing(range, word, range.location + word.size()), EditKind::typing);
+        if (linedUp && !cells.result().tableRules.empty() && range.location - 1 > cellWords.location
+            && range.max() + 1 < cellWords.max()) {
+            EXPECT_TRUE(update.restyled.empty()) << what.toStdString();
+        }
+        expectSameAsFullStyle(cells, what);
         if (::testing::Test::HasFailure())
             return;
     }

@@ -1,5 +1,6 @@
 #include "styling/StylingRun.h"
 #include "styling/StylingStores.h"
+#include "styling/TableCellWidths.h"
 #include "styling/TableColumns.h"
 #include "styling/passes/FinishingPasses.h"
 #include "styling/passes/InlineStyles.h"
@@ -236,8 +237,8 @@ TEST(FinishingPasses, LayOutTablesKernsCellsToTheirAlignedColumnStarts)
     body.font = styler.theme.bodyFont;
     AttributedText storage(text, body);
     StylingResult result;
-    styler.pendingTables
-        = {{{{{0, 1}, {2, 1}}, {{4, 4}, {9, 1}}}, {TableAlignment::right, TableAlignment::center}, {3, 1}, {}}};
+    styler.pendingTables = {{{{{0, 1}, {2, 1}}, {{4, 4}, {9, 1}}}, {TableAlignment::right, TableAlignment::center},
+        {3, 1}, std::make_shared<const TableCellWidths>()}};
     StylingRun run{styler, storage, document, {0, text.size()}, result};
     FinishingPasses::layOutTables(run);
 
@@ -255,6 +256,10 @@ TEST(FinishingPasses, LayOutTablesKernsCellsToTheirAlignedColumnStarts)
     ASSERT_EQ(result.tableRules.size(), 1u);
     EXPECT_EQ(result.tableRules[0].range, (TextRange{3, 1}));
     EXPECT_DOUBLE_EQ(result.tableRules[0].width, longWidth + gap + second);
+    // Each cell's width is kept for later keys, row by row.
+    ASSERT_TRUE(result.tableRules[0].cells);
+    EXPECT_EQ(result.tableRules[0].cells->row(1)[0], longWidth);
+    EXPECT_EQ(result.tableRules[0].cells->row(0)[1], width({2, 1}));
     EXPECT_TRUE(styler.pendingTables.empty());
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -80,6 +81,17 @@ inline FullStyle fullStyleOf(const DocumentEngine& engine)
     return full;
 }
 
+// Whether the tables' rules keep the same cell widths, which the rules' own comparison leaves out.
+inline bool sameKeptCellWidths(const StylingResult& a, const StylingResult& b)
+{
+    const auto same = [](const std::shared_ptr<const TableCellWidths>& x,
+                          const std::shared_ptr<const TableCellWidths>& y) { return x == y || (x && y && *x == *y); };
+    return std::equal(a.tableRules.begin(), a.tableRules.end(), b.tableRules.begin(), b.tableRules.end(),
+        [&](const TableRule& x, const TableRule& y) {
+            return same(x.cells, y.cells) && same(x.sourceCells, y.sourceCells);
+        });
+}
+
 // What differs from the full style first, by field; empty when nothing does.
 inline QString differenceFromFullStyle(const DocumentEngine& engine, const FullStyle& full)
 {
@@ -97,6 +109,7 @@ inline QString differenceFromFullStyle(const DocumentEngine& engine, const FullS
         {"code backgrounds", a.codeBlockBackgrounds == b.codeBlockBackgrounds},
         {"pictures", a.images == b.images},
         {"table rules", a.tableRules == b.tableRules},
+        {"table cell widths", sameKeptCellWidths(a, b)},
         {"callouts", a.callouts == b.callouts},
         {"formulas", a.math == b.math},
         // Whatever a pass adds later is compared too.

@@ -6,11 +6,13 @@
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingResult.h"
 #include "styling/StylingRun.h"
+#include "styling/TableCellWidths.h"
 #include "styling/TableColumns.h"
 #include "text/AttributedText.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace bw::FinishingPasses {
 
@@ -160,21 +162,18 @@ void layOutTables(StylingRun& run)
     AttributedText& storage = run.storage;
     for (const PendingTable& table : run.styler.pendingTables) {
         std::vector<std::vector<qreal>> widths;
-        std::vector<qreal> columns;
         for (const auto& row : table.rows) {
             auto& rowWidths = widths.emplace_back();
-            for (size_t column = 0; column < row.size(); ++column) {
-                rowWidths.push_back(TableColumns::cellWidth(storage, row[column]));
-                if (columns.size() <= column)
-                    columns.push_back(0);
-                columns[column] = std::max(columns[column], rowWidths.back());
-            }
+            for (const TextRange cell : row)
+                rowWidths.push_back(TableColumns::cellWidth(storage, cell));
         }
+        auto cells = std::make_shared<const TableCellWidths>(widths);
+        const std::vector<qreal> columns = cells->columns();
         const std::vector<qreal> starts = TableColumns::starts(columns, gap);
-        run.result.tableRules.push_back(
-            {table.delimiter, TableColumns::tableWidth(columns, gap), columns, table.sourceColumns});
         for (size_t r = 0; r < table.rows.size(); ++r)
-            TableColumns::lineUpRow(storage, table.rows[r], widths[r], columns, starts, table.alignments);
+            TableColumns::lineUpRow(storage, table.rows[r], cells->row(r), columns, starts, table.alignments);
+        run.result.tableRules.push_back({table.delimiter, TableColumns::tableWidth(columns, gap), columns,
+            table.sourceCells->columns(), std::move(cells), table.sourceCells});
     }
     run.styler.pendingTables.clear();
 }

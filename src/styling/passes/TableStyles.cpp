@@ -8,6 +8,7 @@
 #include "styling/MarkdownStyler.h"
 #include "styling/StylingResult.h"
 #include "styling/StylingRun.h"
+#include "styling/TableCellWidths.h"
 #include "styling/TableColumns.h"
 #include "styling/passes/InlineStyles.h"
 #include "text/AttributedText.h"
@@ -17,6 +18,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace bw::TableStyles {
 
@@ -75,44 +77,40 @@ void paragraphStyle(StylingRun& run, TextRange range, const ParagraphStyle& styl
     run.storage.addAttributes(attributes, range);
 }
 
-// The widths of the columns from their cells' source.
-std::vector<qreal> measuredColumns(const StylingRun& run, const Rows& rows)
+// The widths of the cells' source.
+std::shared_ptr<const TableCellWidths> measuredCells(const StylingRun& run, const Rows& rows)
 {
-    std::vector<qreal> columns;
+    std::vector<std::vector<qreal>> widths;
     for (size_t r = 0; r < rows.size(); ++r) {
-        for (size_t j = 0; j < rows[r].size(); ++j) {
-            const TextRange cell = rows[r][j];
-            const qreal width = TableColumns::sourceWidth(
-                run.theme().bodyFont, QStringView(run.text()).sliced(cell.location, cell.length), r == 0);
-            if (columns.size() <= j)
-                columns.push_back(0);
-            columns[j] = std::max(columns[j], width);
-        }
+        auto& rowWidths = widths.emplace_back();
+        for (const TextRange cell : rows[r])
+            rowWidths.push_back(TableColumns::sourceWidth(
+                run.theme().bodyFont, QStringView(run.text()).sliced(cell.location, cell.length), r == 0));
     }
-    return columns;
+    return std::make_shared<const TableCellWidths>(widths);
 }
 
 // Shaping every cell is most of a table's styling, and each key beside a table restyles it
 // unchanged: the widths measured last are kept per thread, for the font they were measured in.
-const std::vector<qreal>& sourceColumns(const StylingRun& run, const Rows& rows, TextRange table)
+std::shared_ptr<const TableCellWidths> sourceCells(const StylingRun& run, const Rows& rows, TextRange table)
 {
     constexpr qsizetype kRememberedTables = 64;
     struct Measured {
         QFont font;
-        QHash<QString, std::vector<qreal>> columns;
+        QHash<QString, std::shared_ptr<const TableCellWidths>> cells;
     };
     thread_local Measured measured;
     const QFont& font = run.theme().bodyFont;
-    if (measured.font != font || measured.columns.size() >= kRememberedTables)
+    if (measured.font != font || measured.cells.size() >= kRememberedTables)
         measured = Measured{font, {}};
     const QString source = run.text().mid(table.location, table.length);
-    if (const auto found = measured.columns.constFind(source); found != measured.columns.cend())
+    if (const auto found = measured.cells.constFind(source); found != measured.cells.cend())
         return *found;
-    return *measured.columns.insert(source, measuredColumns(run, rows));
+    return *measured.cells.insert(source, measuredCells(run, rows));
 }
 
 void layOutAsText(StylingRun& run, const std::vector<TextRange>& rowLines, const Rows& rows, TextRange delimiter,
-    const MarkdownNode& markup, const std::vector<qreal>& sourceColumns)
+    const MarkdownNode& markup, std::shared_ptr<const TableCellWidths> sourceCells)
 {
     for (size_t r = 0; r < rows.size(); ++r) {
         qsizetype position = rowLines[r].location;
@@ -131,7 +129,8 @@ void layOutAsText(StylingRun& run, const std::vector<TextRange>& rowLines, const
     paragraphStyle(run, hiddenDelimiter, LineHelpers::collapsedLineStyle());
 
     const std::span<const TableAlignment> alignments = markup.columnAlignments();
-    run.styler.pendingTables.push_back({rows, {alignments.begin(), alignments.end()}, delimiter, sourceColumns});
+    run.styler.pendingTables.push_back(
+        {rows, {alignments.begin(), alignments.end()}, delimiter, std::move(sourceCells)});
 }
 
 void showSource(StylingRun& run, const std::vector<TextRange>& lines, TextRange delimiter)
@@ -283,9 +282,9 @@ void apply(StylingRun& run, const BlockRange& block)
 
     const qreal available
         = std::min(run.styler.columnWidth.value_or(std::numeric_limits<qreal>::infinity()), run.theme().contentWidth());
-    const std::vector<qreal> columns = sourceColumns(run, rows, table);
-    if (TableColumns::sourceTableWidth(run.theme().bodyFont, columns) <= available) {
-        layOutAsText(run, rowLines, rows, delimiter, markup, columns);
+    std::shared_ptr<const TableCellWidths> cells = sourceCells(run, rows, table);
+    if (TableColumns::sourceTableWidth(run.theme().bodyFont, cells->columns()) <= available) {
+        layOutAsText(run, rowLines, rows, delimiter, markup, std::move(cells));
         return;
     }
 
