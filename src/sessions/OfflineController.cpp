@@ -1,12 +1,15 @@
 #include "sessions/OfflineController.h"
 
 #include "analytics/UsageData.h"
+#include "offline-helper/protocol/OfflineUsers.h"
 #include "platform/Logging.h"
 #include "platform/UserDefaults.h"
 #include "sessions/HelperConnection.h"
 #include "sessions/HelperRegistration.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <unistd.h>
 
 namespace bw {
 
@@ -31,6 +34,8 @@ OfflineController::Settings OfflineController::installedSettings()
     settings.socketPath = QString::fromLatin1(OfflineServiceProtocol::socketPath);
     settings.servedExecutable = QStringLiteral(BW_APPLICATION_PATH);
     settings.runningExecutable = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    settings.usersFile = OfflineUsers::defaultPath();
+    settings.user = ::getuid();
     settings.defaults = &UserDefaults::standard();
     settings.registration = &HelperRegistration::shared();
     settings.countUsage = [](UsageFeature feature) { UsageData::shared().count(feature); };
@@ -57,6 +62,14 @@ OfflineController::~OfflineController() = default;
 bool OfflineController::servesThisCopy() const
 {
     return canonical(m_settings.runningExecutable) == canonical(m_settings.servedExecutable);
+}
+
+bool OfflineController::servesThisUser() const
+{
+    if (m_settings.user == m_settings.helperUser)
+        return true;
+    const std::vector<uid_t> users = OfflineUsers::read(m_settings.usersFile, m_settings.helperUser);
+    return std::find(users.begin(), users.end(), m_settings.user) != users.end();
 }
 
 QString OfflineController::anotherCopyText(const QString& servedExecutable)
@@ -140,7 +153,7 @@ void OfflineController::setUp(std::function<void(const SetUpOutcome&)> done)
         return;
     HelperRegistration& registration = *m_settings.registration;
     registration.readStatus([this, &registration](HelperStatus before) {
-        if (before == HelperStatus::enabled) {
+        if (before == HelperStatus::enabled && servesThisUser()) {
             finishSetUp({SetUpOutcome::Kind::done, {}});
             return;
         }
@@ -154,7 +167,7 @@ void OfflineController::setUp(std::function<void(const SetUpOutcome&)> done)
                 if (after == HelperStatus::requiresApproval) {
                     qCInfo(logOffline, "offline daemon registered; waiting on the writer to approve it");
                     finishSetUp({SetUpOutcome::Kind::needsApproval, {}});
-                } else if (after == HelperStatus::enabled) {
+                } else if (after == HelperStatus::enabled && servesThisUser()) {
                     qCInfo(logOffline, "registered the offline daemon");
                     finishSetUp({SetUpOutcome::Kind::done, {}});
                 } else {
@@ -232,7 +245,8 @@ void OfflineController::reconcileSprintSettingWithHelper(std::function<void()> d
     m_settings.registration->readStatus([this, done](HelperStatus status) {
         UserDefaults& defaults = *m_settings.defaults;
         if (status == HelperStatus::enabled) {
-            if (!defaults.hasKey(sprintOfflineKey)) {
+            // Set up for other users only, the helper would hang up on this one's sprints.
+            if (!defaults.hasKey(sprintOfflineKey) && servesThisUser()) {
                 defaults.setBool(true, sprintOfflineKey);
                 qCInfo(logOffline, "helper present and no choice made: turned the sprint's Offline setting on");
             }

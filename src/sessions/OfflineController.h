@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <sys/types.h>
 #include <vector>
 
 namespace bw {
@@ -52,6 +53,10 @@ public:
         // The one executable the helper serves, and the one running here.
         QString servedExecutable;
         QString runningExecutable;
+        // The helper serves its own user and those recorded in `usersFile`; it hangs up on everyone else.
+        QString usersFile;
+        uid_t helperUser = 0;
+        uid_t user = 0;
         std::chrono::milliseconds commandTimeout{10000};
         std::chrono::milliseconds followUpTimeout{10000};
         std::chrono::milliseconds pollInterval{10000};
@@ -83,6 +88,8 @@ public:
     bool isPollScheduled() const { return m_watch.isActive(); }
     // False when this copy is not the executable the helper serves: the helper hangs up on it.
     bool servesThisCopy() const;
+    // False when the helper was set up for other users only: it hangs up on this one too.
+    bool servesThisUser() const;
     const QString& servedExecutable() const { return m_settings.servedExecutable; }
     // What a copy the helper does not serve tells the writer wherever Offline is offered.
     static QString anotherCopyText(const QString& servedExecutable);
@@ -95,8 +102,8 @@ public:
     // No `within` waits for the reply or the connection's end.
     void report(std::optional<std::chrono::milliseconds> within, std::function<void(std::optional<Report>)> done);
 
-    // Switches the helper on unless it already is. One set-up at a time: a request while one runs
-    // gets that one's outcome.
+    // Switches the helper on and records this user unless both are done. One set-up at a time: a
+    // request while one runs gets that one's outcome.
     void setUp(std::function<void(const SetUpOutcome&)> done);
     // Goes online first, and refuses while the helper reports a cut it cannot end.
     void uninstall(std::function<void(const Removal&)> done);

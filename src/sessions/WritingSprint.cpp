@@ -171,6 +171,12 @@ void WritingSprint::goOfflineIfWanted()
         [controller, dialogs = m_environment.dialogs, seconds, sprint = QPointer(this)](HelperStatus status) {
             if (!sprint || !sprint->isActive() || status != HelperStatus::enabled)
                 return;
+            // The helper hangs up on a user it was not set up for: asking would only time out.
+            if (!controller->servesThisUser()) {
+                if (dialogs)
+                    dialogs->tell(failedOfflineTitle, notThisUserText.toString());
+                return;
+            }
             controller->goOffline(seconds, [controller, dialogs, sprint](const OfflineController::CommandResult& result) {
                 if (!sprint)
                     return;

@@ -41,6 +41,8 @@ public:
     static constexpr QLatin1String unchangedNetworkText{"The helper did not answer, so the network was not changed."};
     static constexpr QStringView repairHintText{
         u"If this keeps happening, remove the helper in Settings ▸ Offline and set it up again."};
+    static constexpr QStringView notThisUserText{
+        u"Offline is not set up for this user. Set up Offline for this user from Settings ▸ Offline."};
 
     // The standard defaults, the shared timer, recorder, controller and dialogs, and the active window.
     static Environment systemEnvironment();

@@ -46,8 +46,11 @@ TEST(LaunchDuties, SprintSettingFollowsTheHelper)
         QByteArray status;
         std::optional<bool> stored;
         std::optional<bool> after;
+        bool recorded = true;
     } cases[] = {
         {"enabled\n", std::nullopt, true},
+        // The helper would hang up on this user's sprints.
+        {"enabled\n", std::nullopt, std::nullopt, false},
         {"enabled\n", false, false},
         {"enabled\n", true, true},
         {"disabled\n", true, false},
@@ -58,6 +61,8 @@ TEST(LaunchDuties, SprintSettingFollowsTheHelper)
         SCOPED_TRACE(c.status.toStdString());
         OfflineRig rig;
         rig.setStatus(c.status);
+        if (!c.recorded)
+            rig.forgetTheUser();
         if (c.stored)
             rig.defaults.setBool(*c.stored, sprintOffline);
         bool done = false;

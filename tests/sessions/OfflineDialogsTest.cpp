@@ -79,6 +79,22 @@ TEST_F(OfflineDialogsTest, RegistrationErrorShowsItsTextAndWhereToTryAgain)
     EXPECT_FALSE(rig.defaults.hasKey(QStringLiteral("sprintOffline")));
 }
 
+// With the helper switched on for others, set-up still runs the script, which records this user.
+TEST_F(OfflineDialogsTest, CancelledSetUpForAUserTheHelperWasNotSetUpForSaysSo)
+{
+    rig.setStatus("enabled\n");
+    rig.forgetTheUser();
+    rig.pkexec.answer(rig.scriptRun(QStringLiteral("enable")), {}, 126);
+    offerAndAnswer(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    EXPECT_EQ(result, false);
+    EXPECT_EQ(rig.pkexec.calls(), QList<QStringList>{rig.scriptRun(QStringLiteral("enable"))});
+    EXPECT_EQ(last().informative,
+        QStringLiteral(
+            "The password request was cancelled, so nothing was changed.\n\nYou can try again in Settings."));
+    EXPECT_TRUE(rig.counted.empty());
+}
+
 TEST_F(OfflineDialogsTest, PendingApprovalOffersToTryAgain)
 {
     rig.setStatus("enabled\n", "inactive\n");

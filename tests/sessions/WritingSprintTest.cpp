@@ -258,6 +258,19 @@ TEST_F(SprintOfflineTest, HelperNotEnabledStaysOnlineSilently)
     EXPECT_TRUE(rig.offline.alerts.shown.empty());
 }
 
+TEST_F(SprintOfflineTest, AUserTheHelperWasNotSetUpForIsToldWhereToSetItUp)
+{
+    rig.offline.setStatus("enabled\n");
+    rig.offline.forgetTheUser();
+    startAndExpectTheTimerAtOnce();
+    ASSERT_TRUE(rig.offline.alerts.waitFor(1));
+    EXPECT_EQ(rig.offline.alerts.shown[0].message, QStringLiteral("Brellonwick could not go offline."));
+    EXPECT_EQ(rig.offline.alerts.shown[0].informative,
+        QStringLiteral("Offline is not set up for this user. Set up Offline for this user from Settings ▸ Offline."));
+    ASSERT_TRUE(rig.offline.helperHasReadEveryCall());
+    EXPECT_EQ(rig.offline.helper.callsOf(OfflineMethod::goOffline), 0);
+}
+
 TEST_F(SprintOfflineTest, RefusedCutTellsTheHelpersWordsAndThatTheSprintRunsOnline)
 {
     rig.offline.setStatus("enabled\n");

@@ -9,6 +9,7 @@
 #include "support/ScriptedHelper.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace bw::test {
@@ -112,6 +114,7 @@ struct OfflineRig {
     explicit OfflineRig(OfflineWaits waits = {})
         : waits(waits)
     {
+        recordUsers({user});
     }
 
     OfflineWaits waits;
@@ -122,6 +125,8 @@ struct OfflineRig {
     ScriptedHelper helper{socketPath()};
     HelperRegistration registration{{systemctl.path(), pkexec.path(), script, waits.tool, waits.tool}};
     std::vector<UsageFeature> counted;
+    // The helper runs as the tests' own user and serves, besides it, those in the users file.
+    uid_t user = ::geteuid() + 1;
     std::unique_ptr<OfflineController> controller = makeController(QCoreApplication::applicationFilePath(), {}, waits);
     RecordingAlerts alerts;
     QObject window;
@@ -129,6 +134,22 @@ struct OfflineRig {
     OfflineDialogs dialogs = makeDialogs();
 
     QString socketPath() const { return folder.filePath(QStringLiteral("helper.sock")); }
+    QString usersFile() const { return folder.filePath(QStringLiteral("users")); }
+
+    // Writes the users file as the set-up script does: one uid a line, writable by its owner only.
+    void recordUsers(const std::vector<uid_t>& users) const
+    {
+        QFile file(usersFile());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        for (const uid_t recorded : users)
+            file.write(QByteArray::number(recorded) + '\n');
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    // Makes the rig's user one the helper was not set up for.
+    void forgetTheUser() const { recordUsers({user + 1}); }
+    // Has the set-up script's stand-in record the rig's user, as pkexec and the script do.
+    void recordTheUserOnSetUp() { pkexec.alsoRun(QStringLiteral("echo %1 >> '%2'").arg(user).arg(usersFile())); }
 
     // Makes the controller and dialogs those of a copy the helper does not serve: it answers only
     // the installed one.
@@ -151,6 +172,9 @@ struct OfflineRig {
         settings.socketPath = socket.isEmpty() ? socketPath() : socket;
         settings.servedExecutable = served;
         settings.runningExecutable = QCoreApplication::applicationFilePath();
+        settings.usersFile = usersFile();
+        settings.helperUser = ::geteuid();
+        settings.user = user;
         settings.commandTimeout = timing.command;
         settings.followUpTimeout = timing.followUp;
         settings.pollInterval = std::chrono::milliseconds(100);

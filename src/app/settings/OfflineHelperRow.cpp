@@ -19,14 +19,17 @@ const QString setUpCaption = QStringLiteral("Offline needs this. Setting it up a
 
 } // namespace
 
-OfflineHelperRow::Content OfflineHelperRow::contentFor(
-    HelperStatus status, std::optional<bool> reachable, bool servesThisCopy, const QString& servedExecutable)
+OfflineHelperRow::Content OfflineHelperRow::contentFor(HelperStatus status, std::optional<bool> reachable,
+    bool servesThisCopy, bool servesThisUser, const QString& servedExecutable)
 {
     if (!servesThisCopy)
         return {QStringLiteral("serves another copy"), {}, Action::none,
             OfflineController::anotherCopyText(servedExecutable)};
     switch (status) {
     case HelperStatus::enabled:
+        if (!servesThisUser)
+            return {QStringLiteral("not set up for this user"), QStringLiteral("Set Up\u2026"), Action::setUp,
+                setUpCaption};
         if (reachable == false)
             return {QStringLiteral("installed but not answering"), QStringLiteral("Restart\u2026"), Action::restart,
                 QStringLiteral("`journalctl -u com.osterlaine.brellonwick.offline.service` shows why it is silent.")};
@@ -73,7 +76,8 @@ OfflineHelperRow::OfflineHelperRow(
         if (state == Qt::ApplicationActive && isVisible())
             refresh();
     });
-    present(contentFor(m_status, m_reachable, m_controller.servesThisCopy(), m_controller.servedExecutable()));
+    present(contentFor(m_status, m_reachable, m_controller.servesThisCopy(), m_controller.servesThisUser(),
+        m_controller.servedExecutable()));
 }
 
 void OfflineHelperRow::showEvent(QShowEvent* event)
@@ -89,7 +93,7 @@ void OfflineHelperRow::refresh()
     const auto presentLatest = [row, number] {
         if (row && number == row->m_latestRefresh)
             row->present(contentFor(row->m_status, row->m_reachable, row->m_controller.servesThisCopy(),
-                row->m_controller.servedExecutable()));
+                row->m_controller.servesThisUser(), row->m_controller.servedExecutable()));
     };
     m_controller.registration().readStatus([row, number, presentLatest](HelperStatus status) {
         if (!row || number != row->m_latestRefresh)
@@ -97,8 +101,9 @@ void OfflineHelperRow::refresh()
         row->m_status = status;
         row->m_reachable.reset();
         presentLatest();
-        // Another copy gets no answer from the helper, so it is not asked.
-        if (status != HelperStatus::enabled || !row->m_controller.servesThisCopy())
+        // Another copy or user gets no answer from the helper, so it is not asked.
+        if (status != HelperStatus::enabled || !row->m_controller.servesThisCopy()
+            || !row->m_controller.servesThisUser())
             return;
         row->m_controller.report(row->m_reportTimeout, [row, number, presentLatest](std::optional<OfflineController::Report> report) {
             if (!row || number != row->m_latestRefresh)

@@ -34,7 +34,7 @@ public:
 
     // `reachable`: whether the enabled helper answered the last report; nothing while not asked.
     static Content contentFor(HelperStatus status, std::optional<bool> reachable, bool servesThisCopy,
-        const QString& servedExecutable);
+        bool servesThisUser, const QString& servedExecutable);
 
     OfflineHelperRow(OfflineController& controller, OfflineDialogs& dialogs,
         std::chrono::milliseconds reportTimeout = std::chrono::milliseconds(8000), QWidget* parent = nullptr);

@@ -138,8 +138,9 @@ void SprintSettingsSection::offlineChanged(bool on)
     // The store and the dialogs outlive the window, and the answer must land even after it closed.
     UserDefaults* defaults = &m_defaults;
     OfflineDialogs* dialogs = &m_dialogs;
-    m_offline.registration().readStatus([defaults, dialogs](HelperStatus status) {
-        if (status == HelperStatus::enabled)
+    OfflineController* controller = &m_offline;
+    m_offline.registration().readStatus([defaults, dialogs, controller](HelperStatus status) {
+        if (status == HelperStatus::enabled && controller->servesThisUser())
             return;
         dialogs->offerSetUp([defaults](bool working) {
             if (!working)

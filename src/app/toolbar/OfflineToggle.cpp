@@ -83,7 +83,8 @@ void OfflineToggle::toggle()
             else
                 setBusy(false);
         };
-        if (status == HelperStatus::enabled)
+        // Set up for other users only, the helper hangs up on this one: setting up records them.
+        if (status == HelperStatus::enabled && m_services.controller.servesThisUser())
             m_services.confirm(cutIf);
         else
             m_services.dialogs.offerSetUp(cutIf);

@@ -13,9 +13,9 @@ namespace bw {
 class OfflineDialogs;
 
 // What the toolbar's Offline item does, for every window at once: go online when offline; else,
-// with the helper set up, confirm and cut the network for four hours; else offer the set-up first.
-// A copy the helper does not serve is told so instead. A cut that stays in force after going online
-// was asked for is told with the helper's reason.
+// with the helper set up for this user, confirm and cut the network for four hours; else offer the
+// set-up first. A copy the helper does not serve is told so instead. A cut that stays in force after
+// going online was asked for is told with the helper's reason.
 // One request at a time for the whole application: a press while one is under way does nothing,
 // and the items show it busy meanwhile.
 class OfflineToggle final : public QObject {

@@ -8,7 +8,7 @@ namespace bw {
 
 // The users offline mode was set up for. The set-up script, run as root with the administrator's
 // consent, writes each one's uid on a line of its own to a root-owned file; the helper serves only
-// them and root, and the settings row names them.
+// them and root, and the application reads the file to tell whether the helper serves its user.
 namespace OfflineUsers {
 
 // Where this build records them (BRELLONWICK_OFFLINE_USERS_PATH).

@@ -29,6 +29,7 @@ TEST(OfflineHelperRowContent, FollowsStatusAnswerAndServedCopy)
         std::optional<bool> reachable;
         bool servesThisCopy;
         OfflineHelperRow::Content content;
+        bool servesThisUser = true;
     } cases[] = {
         {HelperStatus::enabled, true, false,
             {"serves another copy", {}, Action::none,
@@ -39,10 +40,12 @@ TEST(OfflineHelperRowContent, FollowsStatusAnswerAndServedCopy)
         {HelperStatus::enabled, false, true,
             {"installed but not answering", "Restart\u2026", Action::restart,
                 "`journalctl -u com.osterlaine.brellonwick.offline.service` shows why it is silent."}},
-        {HelperStatus::enabled, true, true,
-            {"installed", "Remove", Action::remove, installedCaption}},
+        {HelperStatus::enabled, true, true, {"installed", "Remove", Action::remove, installedCaption}},
         {HelperStatus::enabled, std::nullopt, true,
-            {"installed", "Remove", Action::remove, installedCaption}},
+            {"not set up for this user", "Set Up\u2026", Action::setUp, setUpCaption}, false},
+        {HelperStatus::notRegistered, std::nullopt, true, {"not set up", "Set Up\u2026", Action::setUp, setUpCaption},
+            false},
+        {HelperStatus::enabled, std::nullopt, true, {"installed", "Remove", Action::remove, installedCaption}},
         {HelperStatus::requiresApproval, std::nullopt, true,
             {"switched on but not running", "Start\u2026", Action::setUp,
                 "Starting it asks for an administrator's password."}},
@@ -53,7 +56,8 @@ TEST(OfflineHelperRowContent, FollowsStatusAnswerAndServedCopy)
                 "This copy of Brellonwick was installed without the helper's system files."}},
     };
     for (const auto& c : cases) {
-        const auto content = OfflineHelperRow::contentFor(c.status, c.reachable, c.servesThisCopy, served);
+        const auto content
+            = OfflineHelperRow::contentFor(c.status, c.reachable, c.servesThisCopy, c.servesThisUser, served);
         EXPECT_EQ(content.wording, c.content.wording);
         EXPECT_EQ(content.button, c.content.button) << c.content.wording.toStdString();
         EXPECT_EQ(content.action, c.content.action) << c.content.wording.toStdString();
@@ -87,6 +91,27 @@ TEST_F(OfflineHelperRowTest, ShowingTheRowReadsTheHelpersState)
     press(silent);
     const QList<QStringList> restart{rig.scriptRun(QStringLiteral("restart"))};
     EXPECT_TRUE(QTest::qWaitFor([&] { return rig.pkexec.calls() == restart; }, 10000));
+}
+
+// The helper hangs up on a user it was not set up for, so the row does not ask it and offers set-up,
+// which records them.
+TEST_F(OfflineHelperRowTest, AUserTheHelperWasNotSetUpForCanSetItUp)
+{
+    rig.setStatus("enabled\n");
+    rig.forgetTheUser();
+    rig.recordTheUserOnSetUp();
+    rig.helper.respond = [](const OfflineCall&) { return ScriptedHelper::report(false); };
+    row.refresh();
+    ASSERT_TRUE(waitForWording(QStringLiteral("not set up for this user")));
+    EXPECT_EQ(row.content().action, Action::setUp);
+    ASSERT_TRUE(rig.helperHasReadEveryCall());
+    EXPECT_EQ(rig.helper.callsOf(OfflineMethod::report), 1) << "only the rig's own report";
+
+    press();
+    ASSERT_TRUE(rig.alerts.waitFor(1));
+    EXPECT_EQ(rig.alerts.shown[0].message, QStringLiteral("Offline is set up."));
+    EXPECT_EQ(rig.pkexec.calls(), QList<QStringList>{rig.scriptRun(QStringLiteral("enable"))});
+    EXPECT_TRUE(waitForWording(QStringLiteral("installed")));
 }
 
 TEST_F(OfflineHelperRowTest, OnlyTheLatestRefreshWrites)

@@ -376,13 +376,21 @@ TEST_F(SettingsWindowTest, PagesAreFixedWidthAndBoundedByTheScreen)
 
 TEST(SprintSettings, OfflineNeedsTheHelper)
 {
-    for (const bool enabled : {true, false}) {
+    // A helper switched on for other users only hangs up on this one.
+    const struct {
+        QByteArray status;
+        bool recorded;
+    } cases[] = {{"enabled\n", true}, {"enabled\n", false}, {"disabled\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status.toStdString() + (c.recorded ? "recorded" : "not recorded"));
         test::SettingsRig rig;
-        rig.offline.setStatus(enabled ? "enabled\n" : "disabled\n");
+        rig.offline.setStatus(c.status);
+        if (!c.recorded)
+            rig.offline.forgetTheUser();
         const auto window = rig.makeWindow();
         QCheckBox* offline = window->findChild<SprintSettingsSection*>()->row(QStringLiteral("Offline:"))->toggle();
         offline->click();
-        if (enabled) {
+        if (c.status == "enabled\n" && c.recorded) {
             ASSERT_TRUE(test::waitForToolsOf(rig.offline.registration));
             EXPECT_TRUE(rig.offline.alerts.shown.empty());
             EXPECT_EQ(rig.defaults.objectForKey(QStringLiteral("sprintOffline")), QVariant(true));

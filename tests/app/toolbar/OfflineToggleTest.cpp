@@ -180,6 +180,31 @@ TEST_F(OfflineToggleTest, WithoutTheHelperItOffersSetUpAndNotNowChangesNothing)
     EXPECT_EQ(rig.helper.callsOf(OfflineMethod::goOffline), 0);
 }
 
+// The helper hangs up on a user it was not set up for: going offline could only time out, while
+// setting up records them.
+TEST_F(OfflineToggleTest, AUserTheHelperWasNotSetUpForIsOfferedSetUp)
+{
+    helperSetUp();
+    rig.forgetTheUser();
+    rig.recordTheUserOnSetUp();
+    rig.helper.respond = [](const OfflineCall& call) {
+        return call.method == OfflineMethod::goOffline ? ScriptedHelper::command(true, QStringLiteral("Offline."))
+                                                       : ScriptedHelper::report(false);
+    };
+    toggle.toggle();
+    ASSERT_TRUE(rig.alerts.waitFor(1));
+    EXPECT_EQ(rig.alerts.shown.back().message, QStringLiteral("Offline is not set up yet."));
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(rig.helper.callsOf(OfflineMethod::goOffline), 0);
+
+    rig.alerts.press(0);
+    ASSERT_TRUE(rig.alerts.waitFor(2));
+    EXPECT_EQ(rig.alerts.shown.back().message, QStringLiteral("Offline is set up."));
+    EXPECT_EQ(rig.pkexec.calls(), QList<QStringList>{rig.scriptRun(QStringLiteral("enable"))});
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(rig.helper.callsOf(OfflineMethod::goOffline), 1);
+}
+
 TEST_F(OfflineToggleTest, AnotherCopySaysWhatTheSettingsRowSaysAndSetsNothingUp)
 {
     for (const QByteArray status : {"disabled\n", "enabled\n"}) {
@@ -194,7 +219,8 @@ TEST_F(OfflineToggleTest, AnotherCopySaysWhatTheSettingsRowSaysAndSetsNothingUp)
         ASSERT_EQ(other.alerts.shown.size(), 1u);
         EXPECT_EQ(other.alerts.shown[0].message, OfflineToggle::failureTitle);
         EXPECT_EQ(other.alerts.shown[0].informative,
-            OfflineHelperRow::contentFor(HelperStatus::notRegistered, std::nullopt, false, test::OfflineRig::installed)
+            OfflineHelperRow::contentFor(
+                HelperStatus::notRegistered, std::nullopt, false, true, test::OfflineRig::installed)
                 .caption);
         EXPECT_TRUE(other.pkexec.calls().isEmpty());
         EXPECT_EQ(other.helper.callsOf(OfflineMethod::goOffline), 0);

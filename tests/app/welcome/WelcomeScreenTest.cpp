@@ -96,7 +96,8 @@ TEST(WelcomeScreenTest, AnotherCopyIsToldWhatTheSettingsRowSaysInsteadOfTheOffer
     const QStringList paragraphs = welcome.informative.split(QStringLiteral("\n\n"));
     ASSERT_EQ(paragraphs.size(), 3);
     EXPECT_EQ(paragraphs[1],
-        OfflineHelperRow::contentFor(HelperStatus::notRegistered, std::nullopt, false, OfflineRig::installed).caption);
+        OfflineHelperRow::contentFor(HelperStatus::notRegistered, std::nullopt, false, true, OfflineRig::installed)
+            .caption);
 
     rig.alerts.press(0);
     EXPECT_TRUE(rig.defaults.boolForKey(hasSeenWelcome));
