@@ -9,8 +9,8 @@
 #include "app/documents/EarlyReads.h"
 #include "app/settings/AppPalette.h"
 #include "app/settings/SettingsWindow.h"
-#include "app/startup/AppIcon.h"
 #include "app/startup/AppDelegate.h"
+#include "app/startup/AppIcon.h"
 #include "app/startup/DisplayLoss.h"
 #include "app/startup/FontWarmUp.h"
 #include "app/startup/HandOver.h"
@@ -33,6 +33,7 @@
 #include "editor/screenplay/NewScreenplay.h"
 #include "platform/BundledFonts.h"
 #include "platform/MemoryReuse.h"
+#include "platform/SessionBus.h"
 #include "platform/SystemAppearance.h"
 #include "platform/UserDefaults.h"
 #include "sessions/OfflineController.h"
@@ -93,6 +94,7 @@ void runOfflineLaunchDuties()
 
 int main(int argc, char** argv)
 {
+    bw::SessionBus::leaveUnstartedWhereNone();
     bw::MemoryReuse::keepFreedBlocks();
     // Before any other thread exists, so that every thread's crash is caught.
     bw::CrashReporter::install(bw::UsageIdentity::crashReportsDirectory());
