@@ -3,6 +3,8 @@
 #include <QColor>
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 namespace {
 
 using namespace bw;
@@ -102,6 +104,24 @@ void BM_AttributedTextTypingIntoLongText(benchmark::State& state)
 BENCHMARK(BM_AttributedTextTypingIntoLongText)
     ->ArgsProduct({{100000, 1000000, 4000000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
+
+// The key typed a quarter of the way into a long text of one run after a save: the key typed while
+// the save's snapshot shared the text wrote it anew, and the snapshot has let go since.
+void BM_AttributedTextKeyAfterASnapshot(benchmark::State& state)
+{
+    const QString words(state.range(0), u'a');
+    const qsizetype at = state.range(0) / 4;
+    std::optional<AttributedText> text;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The words stand for the snapshot: they hold the string the text starts with.
+        text.emplace(words);
+        text->replaceCharacters({at, 0}, QStringLiteral("a"));
+        state.ResumeTiming();
+        text->replaceCharacters({at + 1, 0}, QStringLiteral("a"));
+    }
+}
+BENCHMARK(BM_AttributedTextKeyAfterASnapshot)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMicrosecond);
 
 // A character typed and taken back a twentieth of the way into a long text of one run, nobody
 // else holding it: an edit near the start of a long document.

@@ -253,14 +253,20 @@ void AttributedText::replaceInString(TextRange range, const QString& replacement
             m_string.replace(range.location, range.length, replacement);
         return;
     }
-    // Readers of the last revision (a parsed document, a map) share the string: write the new
-    // one in a single pass rather than copying the whole old one before moving its tail.
+    // Readers of the last revision (a save's snapshot while it is written) share the string: write
+    // the new one in a single pass rather than copying the whole old one before moving its tail,
+    // into the middle of room at both ends, or the next change would write it all anew to grow.
     const QStringView old(m_string);
-    QString changed(old.size() - range.length + replacement.size(), Qt::Uninitialized);
-    QChar* out = changed.data();
+    const qsizetype size = old.size() - range.length + replacement.size();
+    const qsizetype room = size / typingRoomShare;
+    QString changed(room + size + room, Qt::Uninitialized);
+    QChar* out = changed.data() + room;
     out = std::copy_n(old.data(), range.location, out);
     out = std::copy_n(replacement.constData(), replacement.size(), out);
     std::copy(old.data() + range.max(), old.data() + old.size(), out);
+    changed.truncate(room + size);
+    // Taking characters off the front leaves their room before the string.
+    changed.remove(0, room);
     m_string = std::move(changed);
 }
 

@@ -30,6 +30,11 @@ class AttributedText {
 public:
     using RunVisitor = std::function<void(const TextAttributes& attributes, TextRange range)>;
 
+    // A string made for typing into (a text read from its file, one written anew because a reader
+    // shares the old one) gets this share of its length free before it and after it, so that the
+    // keys that follow move its characters within it instead of making it all again to grow.
+    static constexpr qsizetype typingRoomShare = 64;
+
     AttributedText() = default;
     explicit AttributedText(const QString& string, const TextAttributes& attributes = {});
     AttributedText(const AttributedText& other);

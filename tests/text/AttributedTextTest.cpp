@@ -130,6 +130,28 @@ TEST(AttributedText, ReplacingInAStringOthersShareLeavesTheirsAsItWas)
     }
 }
 
+// A save's snapshot shares the text while it is written: the key typed meanwhile writes the text
+// anew. The keys after it, once the snapshot let go, type into that string's room, at either end
+// and in the middle, instead of making the whole text again to grow it.
+TEST(AttributedText, AStringWrittenAnewForAReaderHasRoomForTheKeysAfterIt)
+{
+    const QString words = QStringLiteral("Words typed into a long text. ").repeated(200);
+    AttributedText text(words);
+    QString snapshot = text.string();
+    text.replaceCharacters({3000, 0}, QStringLiteral("x"));
+    EXPECT_EQ(snapshot, words);
+    snapshot = QString();
+
+    QString expected = QString(words).insert(3000, u'x');
+    const auto* block = const_cast<QString&>(text.string()).data_ptr().d_ptr();
+    for (const qsizetype at : {qsizetype(3001), qsizetype(10), expected.size() - 10, qsizetype(0), expected.size()}) {
+        text.replaceCharacters({at, 0}, QStringLiteral("yz"));
+        expected.insert(at, QStringLiteral("yz"));
+        EXPECT_EQ(text.string(), expected) << at;
+        EXPECT_EQ(const_cast<QString&>(text.string()).data_ptr().d_ptr(), block) << "a new string at " << at;
+    }
+}
+
 // Edits nearer the start move the text before them, the others the text after them; a reader
 // holding a revision now and then makes the next edit write a new string. The characters always
 // read as the same edits made on a plain string.

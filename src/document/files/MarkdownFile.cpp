@@ -3,6 +3,7 @@
 #include "document/files/MarkdownFileType.h"
 #include "document/files/TextBundleWriter.h"
 #include "platform/FileError.h"
+#include "text/AttributedText.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -24,9 +25,6 @@ constexpr qint64 kSmallMember = 1 << 20;
 {
     throw FileError(FileError::Code::fileReadCorruptFile, why);
 }
-
-// The room left before and after a text read from its file, as a share of its length.
-constexpr qsizetype typingRoomShare = 64;
 
 // The UTF-8 byte-order mark, which some editors write before the text.
 constexpr QByteArrayView byteOrderMarkBytes("\xEF\xBB\xBF");
@@ -54,7 +52,7 @@ DecodedText decodeText(const FileWrapper& file)
         QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     // The text is typed into where it was decoded: room before and after it spares the first keys
     // a new allocation of the whole text, written afresh page by page.
-    const qsizetype room = body.size() / typingRoomShare;
+    const qsizetype room = body.size() / AttributedText::typingRoomShare;
     QString text(room + decoder.requiredSpace(body.size()) + room, Qt::Uninitialized);
     const QChar* end = decoder.appendToBuffer(text.data() + room, body);
     if (decoder.hasError())
