@@ -555,6 +555,17 @@ bool isAscii(const char* text, size_t length)
     return true;
 }
 
+qsizetype nodeCount(cmark_node* document)
+{
+    qsizetype count = 0;
+    cmark_iter* iter = cmark_iter_new(document);
+    // A leaf is entered and never left.
+    for (cmark_event_type event; (event = cmark_iter_next(iter)) != CMARK_EVENT_DONE;)
+        count += event == CMARK_EVENT_ENTER;
+    cmark_iter_free(iter);
+    return count;
+}
+
 } // namespace
 
 class MarkdownTreeBuilder {
@@ -567,8 +578,9 @@ public:
 
     MarkdownNode::Pointer build(cmark_node* document, qsizetype textBytes)
     {
-        // About one node for every 30 bytes of ordinary prose; the reserve only costs address space.
-        m_tree->nodes.reserve(textBytes / 16 + 64);
+        // One node for each of the parser's: a dense list has several for every few bytes, and
+        // growing the vector on the way would hold the old and the new one at once.
+        m_tree->nodes.reserve(nodeCount(document));
         m_tree->strings.reserve(textBytes);
         m_tree->nodes.emplace_back();
         std::vector<Frame> stack;
