@@ -54,6 +54,9 @@ void DocumentEngine::catchUpMap() const
 
 void DocumentEngine::noteMapBehind(const std::optional<TextChange>& change, bool partial)
 {
+    // A pass that found nothing to restyle leaves the map as right, or as far behind, as it was.
+    if (!change && m_incremental.lastRestyledRanges.empty())
+        return;
     if (!m_mapCurrent || !partial || m_hiddenMarkdown->literal != styler().showsMarkdown) {
         forgetMap();
         return;

@@ -584,6 +584,14 @@ const StylingResult& IncrementalStyler::restyle(AttributedText& storage, const M
 {
     const qsizetype length = storage.length();
     const std::optional<TextChange> edit = editSinceLastPass(document, change);
+    if (isCurrent(document, cursor, edit)) {
+        // Nothing the look depends on moved: styling again would give the same result.
+        placementsChanged = false;
+        replacedSubstitutions.clear();
+        lastRestyledRanges.clear();
+        remember(document, cursor);
+        return result;
+    }
 
     const std::optional<TableCellEdit> linedUp = edit ? linedUpTable(storage, document, *edit) : std::nullopt;
     const bool tableKept = linedUp || (edit && keepsTableSource(document, *edit));
@@ -658,6 +666,13 @@ const StylingResult& IncrementalStyler::refitToColumn(
 {
     return stylePartially(
         storage, document, cursor, std::nullopt, blockScopes(document, columnFittedBlocks(document), storage.length()));
+}
+
+bool IncrementalStyler::isCurrent(
+    const MarkdownDocument& document, std::optional<qsizetype> cursor, const std::optional<TextChange>& edit) const
+{
+    return !edit && styledDocument && styledDocument->revision() == document.revision() && cursor == styledCursor
+        && !settingsChanged(document);
 }
 
 bool IncrementalStyler::needsFullPass(const MarkdownDocument& document) const

@@ -70,7 +70,9 @@ public:
     bool needsFullPass(const MarkdownDocument& document) const;
 
 private:
-
+    // Whether the last pass holds as it is: the same document, caret and settings, and no edit.
+    bool isCurrent(
+        const MarkdownDocument& document, std::optional<qsizetype> cursor, const std::optional<TextChange>& edit) const;
     const StylingResult& stylePartially(AttributedText& storage, const MarkdownDocument& document,
         std::optional<qsizetype> cursor, const std::optional<TextChange>& edit, const std::vector<TextRange>& scopes);
     void remember(const MarkdownDocument& document, std::optional<qsizetype> cursor);

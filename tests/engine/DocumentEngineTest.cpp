@@ -1035,6 +1035,25 @@ TEST(DocumentEngine, ASettingChangeGivesAFullPassAndNothingElseDoes)
     EXPECT_EQ(engine.restyle().restyled, whole);
 }
 
+// The editor asks for a restyle once its view is set up: with the document, caret and settings
+// the opening pass had, nothing is styled again. A long list is one block, the caret's, which a
+// restyle around the caret would style whole.
+TEST(DocumentEngine, ARestyleWithNothingChangedStylesNothing)
+{
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    const QString text = QStringLiteral("- a\n").repeated(200);
+    DocumentEngine engine(text, false, styler, TextRange{0, 0}, TextRange{0, 40});
+    ASSERT_TRUE(engine.isFullyStyled());
+    const StylingResult opened = engine.result();
+    engine.hiddenMarkdown();
+    EXPECT_TRUE(engine.restyle().restyled.empty());
+    EXPECT_TRUE(engine.isMapCurrent());
+    EXPECT_EQ(engine.result(), opened);
+    // A caret that moved still restyles the blocks it left and entered.
+    EXPECT_FALSE(engine.select(TextRange{text.size() - 1, 0}).restyled.empty());
+}
+
 TEST(DocumentEngine, TheColumnWidthCountsForPictures)
 {
     StylingStores stores;

@@ -145,7 +145,7 @@ TEST(IncrementalStyler, FullPassesWhenItCannotTrustWhatItKeeps)
         editing.restyle(c.caret);
         const std::vector<TextRange> whole{{0, editing.storage.length()}};
         if (std::string_view(c.name) == "nothing changed")
-            EXPECT_EQ(editing.incremental.lastRestyledRanges, (std::vector<TextRange>{{4, 4}})) << c.name;
+            EXPECT_TRUE(editing.incremental.lastRestyledRanges.empty()) << c.name;
         else
             EXPECT_EQ(editing.incremental.lastRestyledRanges, whole) << c.name;
     }
