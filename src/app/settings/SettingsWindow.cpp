@@ -140,6 +140,9 @@ void SettingsWindow::addPage(const QString& title, const QString& icon, const QL
     page->setWidget(content);
     page->setWidgetResizable(true);
     page->setFrameShape(QFrame::NoFrame);
+    // The page only frames its controls: as a Tab stop of its own it would take the keys unseen
+    // between the page tabs and the first control. It still scrolls to the control Tab reaches.
+    page->setFocusPolicy(Qt::NoFocus);
     page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QScreen* screen = QGuiApplication::primaryScreen();
     // Text scaled up on the screen takes the page with it.

@@ -18,6 +18,7 @@
 #include "support/TestOutput.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -167,6 +169,35 @@ TEST_F(SettingsWindowTest, EscapeAndCtrlWCloseTheWindowAndCtrlQQuits)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keySequence(window.get(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_EQ(rig.quits, 1);
+}
+
+// Tab goes round the page tabs and the shown page's controls, and stops nowhere the writer cannot
+// see: the first Tab from the page tabs reaches the page's first control.
+TEST_F(SettingsWindowTest, TabStopsOnlyAtThePageTabsAndTheControlsShown)
+{
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget* const pageTabs = window->tabs()->tabBar();
+    for (int index = 0; index < window->tabs()->count(); ++index) {
+        window->tabs()->setCurrentIndex(index);
+        QWidget* const page = window->tabs()->currentWidget();
+        const std::string title = window->tabs()->tabText(index).toStdString();
+        pageTabs->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), pageTabs) << title;
+        QList<QWidget*> stops;
+        do {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops.append(QApplication::focusWidget());
+        } while (stops.last() != pageTabs && stops.size() < 100);
+        ASSERT_EQ(stops.last(), pageTabs) << title;
+        stops.removeLast();
+        ASSERT_FALSE(stops.isEmpty()) << title;
+        for (QWidget* stop : stops) {
+            EXPECT_NE(stop, page) << title;
+            EXPECT_TRUE(page->isAncestorOf(stop)) << title << " " << stop->metaObject()->className();
+        }
+    }
 }
 
 // Lightness apart, 0 to 255.
