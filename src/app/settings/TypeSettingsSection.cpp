@@ -108,6 +108,10 @@ TypeSettingsSection::TypeSettingsSection(const TypeKeys& keys, UserDefaults& def
         {keys.fontFamily, keys.baseSize, keys.lineHeight, keys.paragraphSpacing, keys.measure, keys.bookFormatting},
         [this] { m_reset->setEnabled(!isDefault()); });
     connect(m_reset, &QPushButton::clicked, this, &TypeSettingsSection::reset);
+    // The sliders are made after the switch and the button, which would put them after both in
+    // the Tab order; Tab goes down the page as the rows stand.
+    setTabOrder(m_sliders.back(), m_book->toggle());
+    setTabOrder(m_book->toggle(), m_reset);
 }
 
 void TypeSettingsSection::addSlider(int index, QFormLayout* form)

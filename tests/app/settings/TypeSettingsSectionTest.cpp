@@ -5,10 +5,12 @@
 #include "app/settings/TypeSettingsSection.h"
 #include "settings/TypeSettings.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,6 +40,24 @@ TEST_F(TypeSettingsSectionTest, BookFormattingClosesParagraphGapsAndGivesThemBac
     screen.bookFormatting()->toggle()->click();
     EXPECT_EQ(defaults.objectForKey(QStringLiteral("paragraphSpacing")), QVariant(0.0));
     EXPECT_FALSE(resetEnabled());
+}
+
+// Tab goes down the rows as they stand: the typeface, the sliders, book formatting, then Reset.
+TEST_F(TypeSettingsSectionTest, TabGoesDownTheRowsInTheirOrder)
+{
+    step(size, 1);
+    screen.show();
+    screen.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    screen.typeface()->setFocus(Qt::TabFocusReason);
+    const QList<QWidget*> expected{screen.slider(size), screen.slider(lineHeight), screen.slider(spacing),
+        screen.slider(measure), screen.bookFormatting()->toggle(), screen.resetButton(), screen.typeface()};
+    QList<QWidget*> stops;
+    for (qsizetype tab = 0; tab < expected.size(); ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops.append(QApplication::focusWidget());
+    }
+    EXPECT_EQ(stops, expected);
 }
 
 TEST_F(TypeSettingsSectionTest, SlidersStoreValuesOnTheirStepGrid)
