@@ -89,10 +89,11 @@ QMessageBox* makeBox(const QString& message, const QString& informative, const Q
 }
 
 // A writer typing when an alert comes up presses none of its buttons with a space: the alert itself
-// takes the keys; Return answers with the default button, Escape with Cancel or the last.
+// takes the keys; Return answers with the default button, Escape with Cancel or the last. Once the
+// keys have gone on to a button, Tab goes round the buttons without stopping unseen on the alert.
 void open(QMessageBox* box)
 {
-    box->setFocusPolicy(Qt::StrongFocus);
+    box->setFocusPolicy(Qt::ClickFocus);
     box->open();
     box->setFocus(Qt::OtherFocusReason);
 }

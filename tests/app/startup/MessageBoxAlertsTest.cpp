@@ -114,14 +114,15 @@ QMessageBox* askWhichVersion(MessageBoxAlerts& alerts, std::optional<int>& answe
 
 // The alert holds the keys while its default button is drawn as the one chosen, so a writer who tabs
 // away from "Keep Brellonwick's Version" and presses Space means the button after it; going on round
-// the buttons still reaches the default.
+// the buttons reaches the default and goes on past it, never stopping on the alert itself, where
+// nothing is drawn as chosen and Space would press nothing.
 TEST(MessageBoxAlerts, TabGoesOnFromTheDefaultButtonAndRoundToIt)
 {
     struct Case {
         int tabs;
         int answer;
     };
-    const Case cases[] = {{1, 1}, {2, 2}, {4, 0}};
+    const Case cases[] = {{1, 1}, {2, 2}, {3, 0}, {4, 1}};
     MessageBoxAlerts alerts;
     for (const Case& c : cases) {
         std::optional<int> answer;
