@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -120,5 +121,79 @@ void BM_FullRestyleSlices(benchmark::State& state, const char* size)
 }
 BENCHMARK_CAPTURE(BM_FullRestyleSlices, 1m, "1m")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_FullRestyleSlices, 4m, "4m")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A fully styled document with its map of hidden markup built, as after the opening pass.
+std::unique_ptr<DocumentEngine> styledWithMap(const QString& text)
+{
+    auto engine = std::make_unique<DocumentEngine>(text, false, markdownStyler(), TextRange{0, 0}, firstScreenText);
+    while (!engine->isFullyStyled())
+        engine->styleSlice(1000);
+    engine->hiddenMarkdown();
+    return engine;
+}
+
+// A key as the editor makes it: the map of hidden markup the key reads is brought up to date
+// first, then the change is applied. How long the map and the whole key take, in milliseconds.
+struct KeyTimes {
+    std::vector<double> map;
+    std::vector<double> key;
+
+    void type(DocumentEngine& engine)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(engine.hiddenMarkdown().runs.size());
+        map.push_back(double(timer.nsecsElapsed()) / 1e6);
+        const qsizetype at = engine.selection()->location;
+        engine.apply(ProposedChange::replacing({at, 0}, QStringLiteral("x"), at + 1), EditKind::typing);
+        key.push_back(double(timer.nsecsElapsed()) / 1e6);
+        // Once the key is on the screen, out of the way of the next.
+        engine.catchUpMap();
+    }
+
+    void report(benchmark::State& state) const
+    {
+        state.counters["median_map_ms"] = bench::percentile(map, 0.5);
+        state.counters["longest_map_ms"] = bench::percentile(map, 1);
+        state.counters["median_key_ms"] = bench::percentile(key, 0.5);
+        state.counters["longest_key_ms"] = bench::percentile(key, 1);
+    }
+};
+
+// The key after a caret jump from one end of the text to the other (Ctrl+End, Ctrl+Home), the
+// jump itself not timed.
+void BM_KeyAfterCaretJump(benchmark::State& state, const char* size)
+{
+    const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
+    KeyTimes times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto engine = styledWithMap(text);
+        state.ResumeTiming();
+        for (int jump = 0; jump < 20; ++jump) {
+            engine->select(TextRange{jump % 2 == 0 ? engine->text().length() : 0, 0});
+            times.type(*engine);
+        }
+    }
+    times.report(state);
+}
+BENCHMARK_CAPTURE(BM_KeyAfterCaretJump, 4m, "4m")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The key after each idle slice of the opening pass, the slices themselves not timed.
+void BM_KeyAfterSlice(benchmark::State& state, const char* size)
+{
+    const QString text = bench::corpus(QStringLiteral("markdown"), QString::fromLatin1(size));
+    KeyTimes times;
+    for (auto _ : state) {
+        DocumentEngine engine(text, false, markdownStyler(), TextRange{0, 0}, firstScreenText);
+        engine.hiddenMarkdown();
+        while (!engine.isFullyStyled()) {
+            engine.styleSlice(5);
+            times.type(engine);
+        }
+    }
+    times.report(state);
+}
+BENCHMARK_CAPTURE(BM_KeyAfterSlice, 4m, "4m")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -37,11 +37,15 @@ const HiddenMarkdown& DocumentEngine::hiddenMarkdown() const
     const bool literal = styler().showsMarkdown;
     const std::optional<qsizetype> titleGap
         = screenplay && !literal ? screenplay->titleGap(m_text.length()) : std::nullopt;
-    if (m_hiddenMarkdown && m_mapLag)
-        m_hiddenMarkdown = std::move(*m_hiddenMarkdown)
-                               .updated(result(), string(), m_mapLag->stretch, m_mapLag->shift, titleGap);
-    else
+    if (m_hiddenMarkdown && m_mapLag) {
+        // In order: each stretch is where it stands now, and the map past it moves by its shift.
+        for (const MapLag::Stretch& stretch : m_mapLag->stretches())
+            m_hiddenMarkdown
+                = std::move(*m_hiddenMarkdown).updated(result(), string(), stretch.range, stretch.shift, titleGap);
+    } else {
         m_hiddenMarkdown.emplace(result(), string(), literal, screenplay.has_value(), titleGap);
+    }
+    m_mapLag.reset();
     m_mapCurrent = true;
     return *m_hiddenMarkdown;
 }
@@ -57,15 +61,23 @@ void DocumentEngine::noteMapBehind(const std::optional<TextChange>& change, bool
     // A pass that found nothing to restyle leaves the map as right, or as far behind, as it was.
     if (!change && m_incremental.lastRestyledRanges.empty())
         return;
-    if (!m_mapCurrent || !partial || m_hiddenMarkdown->literal != styler().showsMarkdown) {
+    if (!m_hiddenMarkdown || !partial || m_hiddenMarkdown->literal != styler().showsMarkdown) {
         forgetMap();
         return;
     }
-    std::optional<TextRange> stretch = change ? std::optional(change->range) : std::nullopt;
+    if (!m_mapLag)
+        m_mapLag.emplace();
+    if (change)
+        m_mapLag->follow(*change);
     for (const TextRange range : m_incremental.lastRestyledRanges)
-        stretch = stretch ? stretch->unionWith(range) : range;
-    m_mapLag = MapLag{stretch.value_or(TextRange{}), change ? change->changeInLength() : 0};
+        m_mapLag->add(range);
     m_mapCurrent = false;
+}
+
+bool DocumentEngine::restyledWhole() const
+{
+    const auto& done = m_incremental.lastRestyledRanges;
+    return done.size() == 1 && done.front() == TextRange{0, m_text.length()};
 }
 
 void DocumentEngine::forgetMap()
@@ -206,17 +218,18 @@ EngineUpdate DocumentEngine::styleSlice(double milliseconds)
     const quint64 revisionBefore = m_text.revision();
     const auto start = m_sliceClock();
     std::vector<TextRange> restyled;
-    forgetMap();
     m_text.beginEditing();
     while (!m_pending.empty()) {
         TextRange next = nextSlice();
         next.length = std::min(next.length, sliceStep);
         m_incremental.restyleAround(m_text, m_document, caret(), {next});
+        noteMapBehind(std::nullopt, !restyledWhole());
         const std::vector<TextRange> before = m_pending;
         noteRestyled();
         if (m_pending == before) {
             // Nothing left that blocks hold: style what remains at once.
             m_incremental.restyle(m_text, m_document, caret(), std::nullopt);
+            noteMapBehind(std::nullopt, !restyledWhole());
             noteRestyled();
         }
         restyled.insert(restyled.end(), m_incremental.lastRestyledRanges.begin(),
@@ -348,8 +361,7 @@ EngineUpdate DocumentEngine::restyled(std::optional<TextChange> change, quint64 
         addPending(change->range);
     } else {
         m_incremental.restyle(m_text, m_document, caret(), change);
-        const auto& done = m_incremental.lastRestyledRanges;
-        partial = !(done.size() == 1 && done.front() == TextRange{0, m_text.length()});
+        partial = !restyledWhole();
     }
     noteMapBehind(change, partial);
     noteRestyled();

@@ -6,6 +6,7 @@
 #include "engine/EngineUpdate.h"
 #include "engine/HiddenMarkdown.h"
 #include "engine/IncrementalStyler.h"
+#include "engine/MapLag.h"
 #include "platform/SteadyClock.h"
 #include "text/AttributedText.h"
 #include "text/ProposedChange.h"
@@ -43,7 +44,8 @@ public:
     const StylingResult& result() const { return m_incremental.result; }
     // None while nothing is selected (a document styled without a caret).
     std::optional<TextRange> selection() const { return m_selection; }
-    // Built once per step, when first asked: from the map of the step before when there was one.
+    // Built when first asked after a step: updated from the last map asked for, where the steps
+    // since restyled, when no step let go of it.
     const HiddenMarkdown& hiddenMarkdown() const;
     // Brings a map that lags the last step up to date, as asking for it would; a map let go of
     // (after a full pass, say) waits to be built when asked.
@@ -109,8 +111,11 @@ private:
     void noteRestyled();
     void invalidateChangedSubstitutions();
     std::optional<qsizetype> caret() const;
-    // After a step: the map follows the partial pass it made, or is built afresh when next asked.
+    // After a step or a slice: the map follows the partial pass it made, or is built afresh when
+    // next asked.
     void noteMapBehind(const std::optional<TextChange>& change, bool partial);
+    // Whether the styler's last pass styled the whole text.
+    bool restyledWhole() const;
     void forgetMap();
 
     AttributedText m_text;
@@ -121,15 +126,10 @@ private:
     // Stretches a full pass has not reached yet: sorted and apart.
     std::vector<TextRange> m_pending;
     SteadyClock m_sliceClock = systemSteadyClock();
-    // What the map of hidden markup lags behind by: the stretch the last step styled afresh and
-    // the shift of the text past it.
-    struct MapLag {
-        TextRange stretch;
-        qsizetype shift = 0;
-    };
     mutable std::optional<HiddenMarkdown> m_hiddenMarkdown;
     mutable bool m_mapCurrent = false;
-    std::optional<MapLag> m_mapLag;
+    // What the map lags behind by while it is not current; none once it was let go of.
+    mutable std::optional<MapLag> m_mapLag;
     std::unique_ptr<TextLayout> m_layout;
     TextMarks m_spellingMarks{&m_text};
     EditHistory m_history;

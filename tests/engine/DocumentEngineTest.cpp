@@ -309,6 +309,9 @@ TEST(DocumentEngine, ASlicedFullPassEndsAsOneFullPass)
                 } else if (action == 4) {
                     engine.select(TextRange{random.bounded(length + 1), 0});
                 }
+                // The map, once asked for, follows the slices, edits and caret moves between.
+                if (step % 7 == 6)
+                    expectMapAsBuiltAfresh(engine, QStringLiteral("seed %1, step %2").arg(seed).arg(step));
                 if (step == 3) {
                     // A new setting midway starts the pass again from the visible blocks.
                     styler->theme = themeFor(configuration, true);
@@ -910,6 +913,119 @@ TEST(DocumentEngine, TheMapStaysAsBuiltAfreshAcrossItsChunks)
         expectQueriesAsBuiltAfresh(engine, QStringLiteral("taken back"));
     }
     EXPECT_EQ(engine.string(), text);
+}
+
+// The chunks of the map's runs, by the items they share with the maps of other steps.
+std::set<const void*> runChunks(const HiddenMarkdown& map)
+{
+    std::set<const void*> chunks;
+    for (const auto& chunk : map.runs.chunks())
+        chunks.insert(chunk.items.get());
+    return chunks;
+}
+
+// The chunks of runs that lie well away from every stretch that changed are those of the map
+// before: the map was updated near what changed, not read again across the text between.
+void expectChunksKeptAwayFrom(
+    const HiddenMarkdown& map, const std::set<const void*>& before, std::vector<TextRange> changed, const QString& step)
+{
+    constexpr qsizetype margin = 4000;
+    int kept = 0;
+    for (const auto& chunk : map.runs.chunks()) {
+        const TextRange spanned = map.runs[chunk.first].unionWith(map.runs[chunk.end() - 1]);
+        const bool away = std::ranges::none_of(changed, [&](TextRange range) {
+            return spanned.location < range.max() + margin && range.location < spanned.max() + margin;
+        });
+        if (!away)
+            continue;
+        EXPECT_TRUE(before.contains(chunk.items.get()))
+            << step.toStdString() << ": the chunk of runs from " << spanned.location << " was built again";
+        ++kept;
+    }
+    EXPECT_GT(kept, 0) << step.toStdString() << ": no chunk lies away from what changed";
+}
+
+QString longDocumentOfSpans()
+{
+    QString text;
+    for (int i = 0; i < 1200; ++i)
+        text += QStringLiteral("Paragraph %1 with **bold** and *it* and `code` words.\n\n").arg(i);
+    return text;
+}
+
+// A caret jump (Ctrl+End, a click far away, Find) restyles the blocks the caret left and entered:
+// the key after it updates the map near both, and the map stays as one built afresh, also when
+// many jumps and keys come before the map is asked for again.
+TEST(DocumentEngine, TheKeyAfterACaretJumpUpdatesTheMapNearBothCarets)
+{
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    const QString text = longDocumentOfSpans();
+    DocumentEngine engine(text, false, styler, TextRange{0, 0});
+    const qsizetype end = text.size();
+    const struct {
+        const char* name;
+        qsizetype to;
+        QString typed;
+    } jumps[] = {
+        {"to the end", end, QStringLiteral("x")},
+        {"back to the start", 0, QStringLiteral("**y** ")},
+        {"to the middle", end / 2, QStringLiteral("\n\n# Heading\n\n")},
+        {"to a span near the end", text.lastIndexOf(QStringLiteral("**bold**")) + 3, QString()},
+    };
+    for (const auto& jump : jumps) {
+        const QString step = QString::fromLatin1(jump.name);
+        const std::set<const void*> before = runChunks(engine.hiddenMarkdown());
+        const qsizetype from = engine.selection()->location;
+        engine.select(TextRange{jump.to, 0});
+        if (jump.typed.isEmpty())
+            engine.apply(ProposedChange::replacing({jump.to - 1, 1}, QString(), jump.to - 1), EditKind::typing);
+        else
+            engine.apply(
+                ProposedChange::replacing({jump.to, 0}, jump.typed, jump.to + jump.typed.size()), EditKind::typing);
+        expectChunksKeptAwayFrom(engine.hiddenMarkdown(), before, {{from, 0}, {jump.to, 0}}, step);
+        expectSameAsFullStyle(engine, step);
+    }
+
+    QRandomGenerator random(5);
+    for (int i = 0; i < 40; ++i) {
+        const qsizetype at = random.bounded(engine.text().length() + 1);
+        engine.select(TextRange{at, 0});
+        const QString snippet = randomSnippet(random);
+        engine.apply(ProposedChange::replacing({at, 0}, snippet, at + snippet.size()), EditKind::typing);
+    }
+    expectSameAsFullStyle(engine, QStringLiteral("after keys at forty places"));
+    expectQueriesAsBuiltAfresh(engine, QStringLiteral("after keys at forty places"));
+}
+
+// A slice of a full pass restyles its own stretch: the key after it updates the map there and
+// near the key, and the map stays as one built afresh while the pass goes on.
+TEST(DocumentEngine, TheKeyAfterASliceUpdatesTheMapNearTheSliceAndTheKey)
+{
+    StylingStores stores;
+    auto styler = std::make_shared<MarkdownStyler>(test::stylingTheme(), stores.context());
+    const QString text = longDocumentOfSpans();
+    DocumentEngine engine(text, false, styler, TextRange{0, 0}, TextRange{0, 1000});
+    ASSERT_FALSE(engine.isFullyStyled());
+    engine.hiddenMarkdown();
+    for (int step = 0; !engine.isFullyStyled(); ++step) {
+        ASSERT_LT(step, 10000);
+        const QString label = QStringLiteral("slice %1").arg(step);
+        const std::set<const void*> before = runChunks(engine.hiddenMarkdown());
+        const EngineUpdate slice = engine.styleSlice(0);
+        const qsizetype at = engine.selection()->location;
+        engine.apply(ProposedChange::replacing({at, 0}, QStringLiteral("k"), at + 1), EditKind::typing);
+        std::vector<TextRange> changed = slice.restyled;
+        changed.push_back({at, 0});
+        // Once the pass has styled enough of the text for runs to lie away from both.
+        if (step >= 10 && step % 10 == 0) {
+            expectChunksKeptAwayFrom(engine.hiddenMarkdown(), before, changed, label);
+            expectMapAsBuiltAfresh(engine, label);
+        }
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    expectSameAsFullStyle(engine, QStringLiteral("after the last slice"));
 }
 
 TEST(DocumentEngine, TheLayoutFollowsEveryStep)

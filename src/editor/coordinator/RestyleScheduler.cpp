@@ -100,8 +100,9 @@ void RestyleScheduler::styleSlice(double milliseconds)
     // Text restyled off screen shows when it is scrolled to. The paint after the last slice starts
     // the layout of what the pass restyled.
     m_presenter.showStyling(update.restyled, rangeInSight(), passEnded);
-    // The pass let go of the map of hidden markup: built again in the next turn, it is out of the
-    // way of the writer's first key, which would otherwise wait for a map of the whole text.
+    // The pass may have let go of the map of hidden markup: brought up to date in the next turn, it
+    // is out of the way of the writer's first key, which would otherwise wait for a map of the
+    // whole text.
     if (passEnded)
         QTimer::singleShot(0, this, [this] { m_engine.hiddenMarkdown(); });
 }
