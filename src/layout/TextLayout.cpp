@@ -951,11 +951,18 @@ QRectF TextLayout::glyphRect(qsizetype index) const
     layOut(p);
     const Paragraph& paragraph = paragraphAt(p);
     const Line& line = lineAt(paragraph, index);
-    const qreal x0 = xOf(paragraph, line, index);
+    const qreal top = m_heights.top(p) + line.usedTop;
+    const qreal height = line.lineHeight + line.lineSpacing;
     const bool onLine = index + 1 - startOf(paragraph) <= line.start + line.length;
+    // Where the direction changes the cursor's x stands at the neighbouring run, not at the glyph.
+    if (onLine && runsRightToLeft(paragraph, line)) {
+        const Extents glyph = runExtents(paragraph, line, {index, 1}, nullptr);
+        if (!glyph.empty())
+            return QRectF(glyph.front().first, top, glyph.back().second - glyph.front().first, height);
+    }
+    const qreal x0 = xOf(paragraph, line, index);
     const qreal x1 = onLine ? xOf(paragraph, line, index + 1, true) : x0;
-    return QRectF(std::min(x0, x1), m_heights.top(p) + line.usedTop, std::abs(x1 - x0),
-        line.lineHeight + line.lineSpacing);
+    return QRectF(std::min(x0, x1), top, std::abs(x1 - x0), height);
 }
 
 std::vector<QRectF> TextLayout::selectionRects(TextRange range) const

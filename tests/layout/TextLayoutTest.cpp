@@ -585,6 +585,38 @@ TEST(TextLayout, ClicksWhereTheDirectionChangesLandOnTheGlyphClicked)
     }
 }
 
+// Each character's box is where Qt's own layout draws its glyph, on lines whose direction changes
+// as on Latin ones: at a change of direction the cursor's x stands at the neighbouring run, and a
+// press on a right-to-left link's first or last letter was taken for a press beside it.
+TEST(TextLayout, GlyphBoxesStandWhereTheGlyphsAreDrawn)
+{
+    const QString shalom = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+    const QString marhaba = QStringLiteral("\u0645\u0631\u062D\u0628\u0627");
+    const QString lines[] = {
+        QStringLiteral("say ") + shalom + QStringLiteral(" now"),
+        QStringLiteral("ab[") + shalom + QStringLiteral("](x)cd"),
+        shalom + QStringLiteral(" abc ") + shalom,
+        marhaba + QStringLiteral(" xy 12 ") + marhaba,
+        QStringLiteral("- [ ] ") + shalom,
+        QStringLiteral("plain Latin words."),
+    };
+    for (const QString& line : lines) {
+        AttributedText text(line, body());
+        TextLayout layout(&text);
+        layout.setContainerWidth(400);
+        const auto glyphs = glyphExtents(line, *body().font, layout.lineFragmentPadding(), 400);
+        const QRectF used = layout.lineFragment(0).usedRect;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            const QRectF box = layout.glyphRect(i);
+            const std::string label = line.toStdString() + " glyph " + std::to_string(i);
+            EXPECT_NEAR(box.left(), glyphs[size_t(i)].left, 0.01) << label;
+            EXPECT_NEAR(box.right(), glyphs[size_t(i)].right, 0.01) << label;
+            EXPECT_EQ(box.top(), used.top()) << label;
+            EXPECT_EQ(box.height(), used.height()) << label;
+        }
+    }
+}
+
 // A selection running past a line's end covers the room on the side where the line ends: to the
 // column's left in a right-to-left paragraph. Misspelled right-to-left words are underlined under
 // their glyphs.
