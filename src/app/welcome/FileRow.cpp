@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QMimeDatabase>
 #include <QVBoxLayout>
 
@@ -45,6 +46,23 @@ QLabel* label(const QString& text, Qt::TextElideMode mode, int pointSize)
         label->setFont(font);
     }
     return label;
+}
+
+void showSelected(QWidget* row, bool selected)
+{
+    if (QLabel* title = row->findChild<QLabel*>(QStringLiteral("title")))
+        title->setForegroundRole(selected ? QPalette::HighlightedText : QPalette::NoRole);
+    if (QLabel* detail = row->findChild<QLabel*>(QStringLiteral("detail")))
+        detail->setForegroundRole(selected ? QPalette::HighlightedText : QPalette::PlaceholderText);
+}
+
+void showSelection(const QListWidget* list)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        if (QWidget* row = list->itemWidget(item))
+            showSelected(row, item->isSelected());
+    }
 }
 
 } // namespace
@@ -94,6 +112,12 @@ QWidget* make(const QIcon& icon, int iconSize, const QString& title, int titlePo
     texts->addWidget(detailLabel);
     layout->addLayout(texts, 1);
     return row;
+}
+
+void followSelection(QListWidget* list)
+{
+    QObject::connect(list, &QListWidget::itemSelectionChanged, list, [list] { showSelection(list); });
+    showSelection(list);
 }
 
 } // namespace bw::FileRow

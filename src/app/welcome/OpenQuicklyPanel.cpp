@@ -70,6 +70,7 @@ OpenQuicklyPanel::OpenQuicklyPanel(QList<QUrl> candidates, QWidget* parent)
     m_table->setSpacing(0);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FileRow::followSelection(m_table);
     connect(m_table, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         m_table->setCurrentItem(item);
         openSelected();

@@ -23,6 +23,8 @@ QPushButton* button(const QString& text, const QString& iconName, const std::fun
     auto* button = new QPushButton(QIcon::fromTheme(iconName), text);
     button->setFixedWidth(220);
     button->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 10px;"));
+    // Return presses the focused button, as Space does: the window is no dialog, so Qt would not.
+    button->setAutoDefault(true);
     QObject::connect(button, &QPushButton::clicked, button, [command] { command(); });
     return button;
 }
@@ -47,9 +49,12 @@ WelcomeView::WelcomeView(const ShellCommands& commands, QWidget* parent)
     divider->setFrameShadow(QFrame::Sunken);
     row->addWidget(divider);
     row->addWidget(makeRecentsColumn());
-    // Return opens the highlighted recent document as soon as the window shows.
+    // Return opens the highlighted recent document as soon as the window shows; without one the
+    // keys start on the first button.
     if (m_list)
         m_list->setFocus();
+    else if (m_firstButton)
+        m_firstButton->setFocus();
     addShortcuts();
 }
 
@@ -86,13 +91,17 @@ QWidget* WelcomeView::makeLeftColumn()
 
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(8);
+    const auto add = [&](QPushButton* made) {
+        buttons->addWidget(made);
+        if (!m_firstButton)
+            m_firstButton = made;
+    };
     if (m_commands.newDocument)
-        buttons->addWidget(button(QStringLiteral("New Document"), QStringLiteral("document-new"), m_commands.newDocument));
+        add(button(QStringLiteral("New Document"), QStringLiteral("document-new"), m_commands.newDocument));
     if (m_commands.newScreenplay)
-        buttons->addWidget(
-            button(QStringLiteral("New Screenplay"), QStringLiteral("video-x-generic"), m_commands.newScreenplay));
+        add(button(QStringLiteral("New Screenplay"), QStringLiteral("video-x-generic"), m_commands.newScreenplay));
     if (m_commands.openDocument)
-        buttons->addWidget(button(QStringLiteral("Open…"), QStringLiteral("document-open"), m_commands.openDocument));
+        add(button(QStringLiteral("Open…"), QStringLiteral("document-open"), m_commands.openDocument));
     stack->addLayout(buttons);
     stack->setAlignment(buttons, Qt::AlignHCenter);
     stack->addStretch();
@@ -122,6 +131,7 @@ QWidget* WelcomeView::makeRecentsColumn()
         m_list->setItemWidget(
             item, FileRow::make(FileRow::icon(url), 32, FileRow::title(url), 0, FileRow::folder(url), captionSize));
     }
+    FileRow::followSelection(m_list);
     m_list->setCurrentRow(0);
     connect(m_list, &QListWidget::itemActivated, this, &WelcomeView::openSelected);
     return m_list;

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QListWidget;
+class QPushButton;
 class QStackedWidget;
 
 namespace bw {
@@ -41,6 +42,7 @@ private:
     ShellCommands m_commands;
     QList<QUrl> m_recents;
     QListWidget* m_list = nullptr;
+    QPushButton* m_firstButton = nullptr;
 };
 
 } // namespace bw

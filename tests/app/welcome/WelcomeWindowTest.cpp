@@ -106,6 +106,51 @@ TEST_F(WelcomeWindowTest, ReturnOpensTheSelectedDocumentAndARemovedOneGivesAnErr
     EXPECT_EQ(shell.opened, QList<QUrl>{first});
 }
 
+TEST_F(WelcomeWindowTest, TheSelectedRowsTextsTakeTheSelectionsTextColourInADarkPalette)
+{
+    recentFile(QStringLiteral("First.md"));
+    recentFile(QStringLiteral("Second.md"));
+    welcome.show();
+    QPalette dark = welcome.view()->palette();
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::Base, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+    dark.setColor(QPalette::PlaceholderText, QColor(0x8c, 0x8c, 0x8c));
+    dark.setColor(QPalette::Highlight, QColor(0x2f, 0x65, 0xca));
+    dark.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff));
+    welcome.view()->setPalette(dark);
+    const auto colour = [](const QLabel* label) { return label->palette().color(label->foregroundRole()); };
+    const auto expectRows = [&](int selected) {
+        const auto titles = welcome.view()->findChildren<QLabel*>(QStringLiteral("title"));
+        const auto details = welcome.view()->findChildren<QLabel*>(QStringLiteral("detail"));
+        ASSERT_EQ(details.size(), 2);
+        for (int row = 0; row < 2; ++row) {
+            const bool isSelected = row == selected;
+            EXPECT_EQ(colour(titles[row]), dark.color(isSelected ? QPalette::HighlightedText : QPalette::Text));
+            EXPECT_EQ(
+                colour(details[row]), dark.color(isSelected ? QPalette::HighlightedText : QPalette::PlaceholderText));
+        }
+    };
+    expectRows(0);
+    list()->setCurrentRow(1);
+    expectRows(1);
+}
+
+TEST_F(WelcomeWindowTest, WithoutRecentDocumentsTheKeysStartOnTheFirstButtonAndReturnPressesTheFocusedOne)
+{
+    welcome.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(welcome.view()));
+    const auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->text(), QStringLiteral("New Document"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(newDocuments, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    EXPECT_EQ(shell.openPanels, 1);
+    EXPECT_EQ(newDocuments, 1);
+}
+
 TEST_F(WelcomeWindowTest, ButtonsAndShortcutsRunTheirCommands)
 {
     welcome.show();
